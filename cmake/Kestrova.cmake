@@ -1,0 +1,34 @@
+# Helpers shared by every folder of the project.
+
+# kestrova_library(<target> [DEPS <targets>...] [PACKAGES <link items>...])
+# One static library per folder, made of every .cpp in it; headers are included
+# as "<folder>/<File>.h" from the repository root.
+function(kestrova_library target)
+  cmake_parse_arguments(ARG "" "" "DEPS;PACKAGES" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${target} STATIC ${sources})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS} ${ARG_PACKAGES})
+endfunction()
+
+# kestrova_tests(<label> LIBS <targets>...)
+# One test executable per test folder; every case is discovered and runs in its
+# own process, since the kit keeps process-wide state.
+function(kestrova_tests label)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  set(exe tests_${label})
+  add_executable(${exe} ${sources})
+  target_link_libraries(${exe} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  target_compile_definitions(${exe} PRIVATE
+    KESTROVA_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
+    KESTROVA_FIXTURES="${PROJECT_SOURCE_DIR}/../shared/fixtures/fbx")
+  gtest_discover_tests(${exe}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES LABELS ${label}
+    DISCOVERY_TIMEOUT 60)
+endfunction()
