@@ -44,6 +44,7 @@ struct CountingHandlers
 {
     CountingHandlers()
     {
+        gMallocCalls = gCallocCalls = gReallocCalls = gFreeCalls = gNullFrees = 0;
         MemoryHooks::SetMalloc(CountingMalloc);
         MemoryHooks::SetCalloc(CountingCalloc);
         MemoryHooks::SetRealloc(CountingRealloc);

@@ -38,6 +38,8 @@ struct CountingHeap
 {
     CountingHeap()
     {
+        gAllocations = gReleases = 0;
+        gFailAllocations = false;
         MemoryHooks::SetMalloc(TestMalloc);
         MemoryHooks::SetRealloc(TestRealloc);
         MemoryHooks::SetFree(TestFree);
