@@ -1,0 +1,468 @@
+#include "foundation/KitPath.h"
+
+#include "foundation/FolderIterator.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace kit::KitPath
+{
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+enum class RootKind
+{
+    None,
+    Posix,   // "/x"
+    Drive,   // "C:x"
+    Network, // "//srv/x"
+};
+
+bool IsSeparator(char c)
+{
+    return c == '/' || c == '\\';
+}
+
+std::string_view View(const char* text)
+{
+    return text ? std::string_view(text) : std::string_view();
+}
+
+KitString ToKit(std::string_view text)
+{
+    return KitString(text.data(), text.size());
+}
+
+RootKind RootOf(std::string_view path)
+{
+    if (path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':')
+        return RootKind::Drive;
+    if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1]))
+        return RootKind::Network;
+    if (!path.empty() && IsSeparator(path[0]))
+        return RootKind::Posix;
+    return RootKind::None;
+}
+
+std::string WithSlashes(std::string_view path)
+{
+    std::string result(path);
+    for (char& c : result)
+        if (c == '\\')
+            c = '/';
+    return result;
+}
+
+size_t LastSeparator(std::string_view path)
+{
+    size_t slash = path.find_last_of("/\\");
+    return slash;
+}
+
+// Splits into non-empty segments other than "."; folds "..". Climbing above the start is
+// counted in climbs.
+void FoldSegments(std::string_view rest, std::vector<std::string_view>& kept, size_t& climbs)
+{
+    size_t start = 0;
+    while (start <= rest.size())
+    {
+        size_t end = start;
+        while (end < rest.size() && !IsSeparator(rest[end]))
+            ++end;
+        std::string_view segment = rest.substr(start, end - start);
+        if (segment == "..")
+        {
+            if (!kept.empty())
+                kept.pop_back();
+            else
+                ++climbs;
+        }
+        else if (!segment.empty() && segment != ".")
+        {
+            kept.push_back(segment);
+        }
+        start = end + 1;
+    }
+}
+
+std::string NormalizeText(std::string_view path)
+{
+    RootKind kind = RootOf(path);
+    std::string prefix;
+    std::string_view rest = path;
+    switch (kind)
+    {
+    case RootKind::Drive:
+        prefix.assign(path.substr(0, 2));
+        prefix += '/';
+        rest = path.substr(2);
+        break;
+    case RootKind::Network:
+        prefix = "//";
+        break;
+    case RootKind::Posix:
+        prefix = "/";
+        break;
+    case RootKind::None:
+        break;
+    }
+    std::vector<std::string_view> kept;
+    size_t climbs = 0;
+    FoldSegments(rest, kept, climbs);
+    if (kind != RootKind::None && climbs > 0)
+        return std::string();
+    std::string result = prefix;
+    for (size_t i = 0; i < climbs; ++i)
+        result += "../";
+    for (std::string_view segment : kept)
+    {
+        result += segment;
+        result += '/';
+    }
+    if (result.size() > prefix.size())
+        result.pop_back();
+    return result;
+}
+
+std::string RootText(std::string_view path)
+{
+    switch (RootOf(path))
+    {
+    case RootKind::Drive:
+        return std::string(1,
+                           static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])))) +
+               ":";
+    case RootKind::Posix:
+        return "/";
+    case RootKind::Network:
+    {
+        // "//server/share": the text before the fourth separator.
+        size_t separators = 0;
+        for (size_t i = 0; i < path.size(); ++i)
+        {
+            if (IsSeparator(path[i]) && ++separators == 4)
+                return WithSlashes(path.substr(0, i));
+        }
+        return WithSlashes(path);
+    }
+    case RootKind::None:
+        break;
+    }
+    return std::string();
+}
+
+std::string WorkingFolderText()
+{
+    std::error_code error;
+    fs::path current = fs::current_path(error);
+    return error ? std::string() : current.string();
+}
+
+std::string FullText(std::string_view path)
+{
+    if (RootOf(path) != RootKind::None)
+        return WithSlashes(path);
+    std::string base = WorkingFolderText();
+    if (base.empty())
+        base = TempFolder().ConstChars();
+    if (!base.empty() && base.back() != '/')
+        base += '/';
+    return base + WithSlashes(path);
+}
+
+std::string FolderText(std::string_view path)
+{
+    size_t last = LastSeparator(path);
+    if (last == std::string_view::npos)
+        return std::string();
+    if (last == 0)
+        return "/";
+    return WithSlashes(path.substr(0, last));
+}
+
+std::string_view NameText(std::string_view path)
+{
+    size_t last = LastSeparator(path);
+    return last == std::string_view::npos ? path : path.substr(last + 1);
+}
+
+std::vector<std::string_view> SegmentsBelowRoot(std::string_view normalized, size_t rootLength)
+{
+    std::vector<std::string_view> segments;
+    size_t climbs = 0;
+    FoldSegments(normalized.substr(std::min(rootLength, normalized.size())), segments, climbs);
+    return segments;
+}
+
+} // namespace
+
+KitString FolderPart(const char* path)
+{
+    return ToKit(FolderText(View(path)));
+}
+
+KitString NamePart(const char* path, bool keepExtension)
+{
+    std::string_view name = NameText(View(path));
+    if (!keepExtension)
+    {
+        size_t dot = name.rfind('.');
+        if (dot != std::string_view::npos)
+            name = name.substr(0, dot);
+    }
+    return ToKit(name);
+}
+
+KitString ExtensionPart(const char* path)
+{
+    std::string_view name = NameText(View(path));
+    size_t dot = name.rfind('.');
+    return dot == std::string_view::npos ? KitString() : ToKit(name.substr(dot + 1));
+}
+
+KitString ReplaceExtension(const char* path, const char* newExtension)
+{
+    std::string_view text = View(path);
+    if (text.empty())
+        return KitString();
+    std::string_view name = NameText(text);
+    size_t dot = name.rfind('.');
+    size_t keep = text.size() - name.size() + (dot == std::string_view::npos ? name.size() : dot);
+    std::string result = WithSlashes(text.substr(0, keep));
+    result += View(newExtension);
+    return ToKit(result);
+}
+
+bool IsRelativeName(const char* path)
+{
+    return path && RootOf(path) == RootKind::None;
+}
+
+KitString Normalize(const char* path)
+{
+    return ToKit(NormalizeText(View(path)));
+}
+
+KitString JoinFolderAndName(const char* folder, const char* name, bool clean)
+{
+    std::string_view folderText = View(folder);
+    std::string_view nameText = View(name);
+    std::string joined;
+    if (RootOf(nameText) != RootKind::None || folderText.empty())
+    {
+        joined = WithSlashes(nameText);
+    }
+    else
+    {
+        joined = WithSlashes(folderText);
+        if (!IsSeparator(folderText.back()))
+            joined += '/';
+        joined += WithSlashes(nameText);
+    }
+    return ToKit(clean ? NormalizeText(joined) : joined);
+}
+
+bool JoinInsideFolder(const char* folder, const char* name, KitString& result)
+{
+    result = KitString();
+    std::string_view nameText = View(name);
+    if (RootOf(nameText) != RootKind::None)
+        return false;
+    std::string relative = NormalizeText(nameText);
+    // Empty: the name is the folder itself; a leading ".." climbs out of it.
+    if (relative.empty() || relative == ".." || relative.starts_with("../"))
+        return false;
+    std::string base = NormalizeText(View(folder));
+    if (!base.empty() && base.back() != '/')
+        base += '/';
+    result = ToKit(base + relative);
+    return true;
+}
+
+KitString Absolutize(const char* path)
+{
+    if (!path)
+        return KitString();
+    return ToKit(NormalizeText(FullText(path)));
+}
+
+KitString RootPart(const char* path)
+{
+    return ToKit(RootText(View(path)));
+}
+
+KitString FolderBelowRoot(const char* path)
+{
+    std::string folder = FolderText(View(path));
+    if (folder.empty())
+        folder = WorkingFolderText();
+    folder += '/';
+    return ToKit(std::string_view(folder).substr(std::min(RootText(folder).size(), folder.size())));
+}
+
+KitString RelativeFolderPath(const char* fromPath, const char* toPath)
+{
+    if (!fromPath || !toPath)
+        return KitString();
+    std::string fullFrom = FullText(fromPath);
+    std::string fullTo = FullText(toPath);
+    std::string fromFolder = NormalizeText(FolderText(fullFrom));
+    std::string toFolder = NormalizeText(FolderText(fullTo));
+    if (fromFolder.empty() || toFolder.empty())
+        return KitString();
+    std::string fromRoot = RootText(fromFolder);
+    std::string toRoot = RootText(toFolder);
+    if (fromRoot != toRoot)
+        return ToKit(fullTo);
+
+    std::vector<std::string_view> from = SegmentsBelowRoot(fromFolder, fromRoot.size());
+    std::vector<std::string_view> to = SegmentsBelowRoot(toFolder, toRoot.size());
+    size_t common = 0;
+    while (common < from.size() && common < to.size() && from[common] == to[common])
+        ++common;
+    std::string result;
+    for (size_t i = common; i < from.size(); ++i)
+        result += "../";
+    for (size_t i = common; i < to.size(); ++i)
+    {
+        result += to[i];
+        result += '/';
+    }
+    result += NameText(fullTo);
+    return ToKit(result);
+}
+
+KitString RelativeFileName(const char* fromPath, const char* filePath)
+{
+    if (!fromPath || !filePath)
+        return KitString();
+    std::string folder = FolderText(filePath);
+    if (folder.empty())
+        folder = WorkingFolderText();
+    folder += '/';
+    KitString relativeFolder = RelativeFolderPath(fromPath, folder.c_str());
+    std::string name(NameText(filePath));
+    return JoinFolderAndName(relativeFolder, name.c_str(), true);
+}
+
+KitString WorkingFolder()
+{
+    return ToKit(WorkingFolderText());
+}
+
+bool ChangeWorkingFolder(const char* path)
+{
+    std::string system;
+    return SystemPath(path, system) && ::chdir(system.c_str()) == 0;
+}
+
+namespace
+{
+std::string& TempOverride()
+{
+    static std::string overrideText;
+    return overrideText;
+}
+} // namespace
+
+KitString TempFolder()
+{
+    if (!TempOverride().empty())
+        return ToKit(TempOverride());
+    std::string folder;
+    const char* fromEnvironment = std::getenv("TMPDIR");
+    folder = fromEnvironment && *fromEnvironment ? fromEnvironment : "/tmp";
+    if (folder.back() != '/')
+        folder += '/';
+    return ToKit(folder);
+}
+
+bool OverrideTempFolder(const char* folder)
+{
+    TempOverride() = View(folder);
+    return true;
+}
+
+KitString ExecutableFolder()
+{
+    std::error_code error;
+    fs::path program = fs::read_symlink("/proc/self/exe", error);
+    if (error)
+        return KitString();
+    std::string folder = program.parent_path().string();
+    if (folder.empty() || folder.back() != '/')
+        folder += '/';
+    return ToKit(folder);
+}
+
+KitString EnvironmentValue(const char* name)
+{
+    if (!name)
+        return KitString();
+    return KitString(std::getenv(name));
+}
+
+bool SystemPath(const char* path, std::string& result)
+{
+    result.clear();
+    std::string_view text = View(path);
+    RootKind kind = RootOf(text);
+    if (text.empty() || kind == RootKind::Drive || kind == RootKind::Network)
+        return false;
+    result = WithSlashes(text);
+    return true;
+}
+
+bool IsExistingFolder(const char* path)
+{
+    std::string system;
+    struct stat status;
+    return SystemPath(Normalize(path), system) && ::stat(system.c_str(), &status) == 0 &&
+           S_ISDIR(status.st_mode);
+}
+
+bool IsEmptyFolder(const char* path)
+{
+    FolderIterator iterator;
+    for (bool found = iterator.Begin(path); found; found = iterator.Advance())
+    {
+        KitString name = iterator.EntryName();
+        if (name != "." && name != "..")
+            return false;
+    }
+    return true;
+}
+
+bool MakeFolders(const char* path)
+{
+    std::string system;
+    if (!SystemPath(Normalize(path), system))
+        return false;
+    std::error_code error;
+    if (fs::exists(system, error))
+        return true;
+    fs::create_directories(system, error);
+    return !error && fs::exists(system, error);
+}
+
+bool DeleteFolderTree(const char* path)
+{
+    std::string system;
+    if (!SystemPath(path, system) || system.size() < 2)
+        return false;
+    std::error_code error;
+    if (!fs::is_directory(fs::symlink_status(system, error)))
+        return false;
+    fs::remove_all(system, error);
+    return !error;
+}
+
+} // namespace kit::KitPath
