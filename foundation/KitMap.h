@@ -1,0 +1,51 @@
+// Ordered maps keyed by an object pointer (unsigned address order) or a signed 32-bit integer.
+// Insert finds the entry of a key or makes it; the map owns its entries but never what pointer
+// keys or values refer to. Entry pointers stay valid until their entry is erased.
+#pragma once
+
+#include "foundation/KitMemory.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <utility>
+
+namespace kit
+{
+
+template <class K, class V> class KitMap
+{
+    using Tree = std::map<K, V, std::less<K>, KitAllocator<std::pair<const K, V>>>;
+
+public:
+    using Entry = std::pair<const K, V>;
+
+    // Returns (entry, true) after inserting the key with the value, or (entry, false) for a
+    // present key, whose value is left unchanged.
+    std::pair<Entry*, bool> Insert(const K& key, const V& value = V())
+    {
+        auto [place, inserted] = mTree.try_emplace(key, value);
+        return {&*place, inserted};
+    }
+    Entry* Lookup(const K& key)
+    {
+        auto found = mTree.find(key);
+        return found == mTree.end() ? nullptr : &*found;
+    }
+    const Entry* Lookup(const K& key) const { return const_cast<KitMap*>(this)->Lookup(key); }
+    bool Erase(const K& key) { return mTree.erase(key) != 0; }
+    void Clear() { mTree.clear(); }
+    int Count() const { return int(mTree.size()); }
+
+    auto begin() { return mTree.begin(); }
+    auto end() { return mTree.end(); }
+    auto begin() const { return mTree.begin(); }
+    auto end() const { return mTree.end(); }
+
+private:
+    Tree mTree;
+};
+
+template <class V> using KitIntMap = KitMap<int32_t, V>;
+
+} // namespace kit

@@ -1,0 +1,56 @@
+// Why a kit operation failed: a code (0 success, 1 to 8 below) and a message. Operations return
+// a boolean and leave the code and message here on failure. Messages hold at most 4096
+// characters; a text from outside (a file name, a field) goes in as a "%s" argument.
+#pragma once
+
+#include "foundation/KitFormat.h"
+#include "foundation/KitString.h"
+
+#include <cstdarg>
+
+namespace kit
+{
+
+class KitStatus
+{
+public:
+    enum Code : int
+    {
+        Success = 0,
+        UnknownError = 1,
+        InsufficientMemory = 2,
+        InvalidParameter = 3,
+        IndexOutOfRange = 4,
+        InvalidPassword = 5,
+        UnsupportedFileVersion = 6,
+        InvalidFile = 7,
+        MalformedScene = 8,
+    };
+    static constexpr size_t kMaxMessageLength = 4096;
+
+    KitStatus() = default;
+    // The code with an empty message (not its fixed text).
+    explicit KitStatus(int code) : mCode(code) {}
+
+    int Code() const { return mCode; }
+    bool IsSuccess() const { return mCode == Success; }
+    // Never null.
+    const char* MessageText() const { return mMessage.ConstChars(); }
+    const KitString& Message() const { return mMessage; }
+
+    void Reset();
+    // Codes 1 to 8 with their fixed text; any other code resets the status.
+    void SetFixed(int code);
+    // A null or empty format gives SetFixed(code).
+    void SetFormatted(int code, const char* format, ...) KIT_PRINTF_FORMAT(3, 4);
+    void SetFormattedV(int code, const char* format, va_list arguments) KIT_PRINTF_FORMAT(3, 0);
+
+    // The fixed text of a code, "" outside 1 to 8.
+    static const char* FixedText(int code);
+
+private:
+    int mCode = Success;
+    KitString mMessage;
+};
+
+} // namespace kit

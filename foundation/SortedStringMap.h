@@ -1,0 +1,95 @@
+// A sorted table from NUL-terminated text keys to values, searched by binary search. Keys are
+// private copies; by default they compare ignoring ASCII case. Equal keys may repeat: a new
+// one goes before the equal keys already there, and which of them a look-up finds is not fixed.
+#pragma once
+
+#include "foundation/SortedTable.h"
+
+namespace kit
+{
+
+int SortedKeyCompare(const char* a, const char* b, bool caseSensitive);
+
+template <class V> class SortedStringMap : public SortedTable<char*, V>
+{
+    using Base = SortedTable<char*, V>;
+
+public:
+    explicit SortedStringMap(int blockSize = 20, bool caseSensitive = false)
+        : Base(blockSize), mCaseSensitive(caseSensitive)
+    {
+    }
+    ~SortedStringMap() { RemoveAll(); }
+
+    // Adds a copy of the key with the value at its sorted place; false when memory runs out.
+    bool Insert(const char* key, const V& value)
+    {
+        key = key ? key : "";
+        if (!this->RoomForOne())
+            return false;
+        char* copy = KitDuplicateText(key);
+        if (!copy)
+            return false;
+        this->StoreAt(Find(key), copy, value);
+        return true;
+    }
+
+    // The value of an entry with the key and its index, or V() and -1.
+    V Lookup(const char* key, int* index = nullptr) const
+    {
+        int at = key ? Find(key) : this->mCount;
+        bool found = at < this->mCount && Compare(this->mEntries[at].key, key) == 0;
+        if (index)
+            *index = found ? at : -1;
+        return found ? this->mEntries[at].value : V();
+    }
+
+    // Removes an entry of the key; true when one was found.
+    bool Erase(const char* key)
+    {
+        int index;
+        Lookup(key, &index);
+        if (index < 0)
+            return false;
+        EraseAt(index);
+        return true;
+    }
+
+    // The value and key at an index, or V() (and no key) for an index outside [0, count).
+    V EntryAt(int index, const char** key = nullptr) const
+    {
+        if (index < 0 || index >= this->mCount)
+            return V();
+        if (key)
+            *key = this->mEntries[index].key;
+        return this->mEntries[index].value;
+    }
+    // The index must be valid.
+    V& ValueSlotAt(int index) { return this->mEntries[index].value; }
+    void EraseAt(int index)
+    {
+        KitFree(this->mEntries[index].key);
+        this->RemovePairAt(index);
+    }
+
+    void RemoveAll()
+    {
+        for (int i = 0; i < this->mCount; ++i)
+            KitFree(this->mEntries[i].key);
+        this->FreeEntries();
+    }
+
+private:
+    int Compare(const char* a, const char* b) const
+    {
+        return SortedKeyCompare(a, b, mCaseSensitive);
+    }
+    int Find(const char* key) const
+    {
+        return this->LowerBound([&](const char* entry) { return Compare(entry, key) < 0; });
+    }
+
+    bool mCaseSensitive;
+};
+
+} // namespace kit
