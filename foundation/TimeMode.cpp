@@ -1,7 +1,9 @@
 #include "foundation/TimeMode.h"
 
+#include "foundation/KitFormat.h"
+#include "foundation/KitString.h"
+
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -151,8 +153,24 @@ bool TimeModeTable::SetCustomRate(double rate)
     if (!IsUsableCustomRate(rate))
         return false;
     rows_[TimeModeCustom].rate = rate;
-    std::snprintf(customName_, sizeof(customName_), "%g", rate);
+    KitFormatText(customName_, sizeof(customName_), "%g", rate);
     return true;
+}
+
+void TimeModeTable::NameList(KitString& list, int32_t protocol) const
+{
+    list = "";
+    if (protocol != TimeProtocolTimeCode && protocol != TimeProtocolFrameCount)
+        return;
+    const int32_t flag = protocol == TimeProtocolTimeCode ? 1 : 2;
+    for (int32_t mode = 0; mode < RowCount; ++mode)
+    {
+        if ((rows_[mode].listFlags & flag) == 0)
+            continue;
+        list += rows_[mode].longName;
+        if (mode != RowCount - 1)
+            list += '~';
+    }
 }
 
 bool SetProcessTimeMode(TimeMode mode, double customRate)
@@ -254,6 +272,11 @@ TimeMode TimeModeFromLegacyCode(int32_t legacyCode)
 TimeMode TimeModeFromName(const char* text)
 {
     return TimeModeTable::Process().FindByName(text);
+}
+
+void TimeModeNameList(KitString& list, int32_t protocol)
+{
+    TimeModeTable::Process().NameList(list, protocol);
 }
 
 bool TimeModeIsDropFrame(TimeMode mode)

@@ -5,6 +5,8 @@
 namespace kit
 {
 
+class KitString;
+
 // Frame-rate modes of the scene kit, kept in one process-wide table. A mode argument of 0
 // means the process-wide current mode; 7 and values outside the table are modes without
 // frames (0 ticks per frame, no time code).
@@ -78,6 +80,8 @@ public:
     TimeMode FindByName(const char* text);
     // Makes a usable rate the custom rate and its "%g" text the custom short name.
     bool SetCustomRate(double rate);
+    // The long names of the rows listed for a protocol, in mode order, joined by "~".
+    void NameList(KitString& list, int32_t protocol) const;
 
 private:
     TimeModeTable();
@@ -111,6 +115,7 @@ int32_t TimeModeLegacyCode(TimeMode mode);
 // The first mode whose legacy code equals the value; 30 fps when none does.
 TimeMode TimeModeFromLegacyCode(int32_t legacyCode);
 TimeMode TimeModeFromName(const char* text);
+void TimeModeNameList(KitString& list, int32_t protocol);
 bool TimeModeIsDropFrame(TimeMode mode);
 // Ticks of one frame, truncated where the exact length is fractional; 0 for modes without
 // frames.

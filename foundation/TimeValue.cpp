@@ -1,5 +1,8 @@
 #include "foundation/TimeValue.h"
 
+#include "foundation/KitString.h"
+
+#include <algorithm>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -402,6 +405,77 @@ char* TimeValue::WriteText(char* buffer, uint16_t size, int32_t style, TimeMode 
     else
         WriteFrameCount(*this, buffer, size, style, mode);
     return buffer;
+}
+
+void TimeValue::ToText(KitString& text, int32_t first, int32_t last, TimeMode mode,
+                       int32_t protocol) const
+{
+    // Room for every part: a sign, a 19-digit count and the time-code fields.
+    char buffer[64];
+    size_t length = 0;
+    buffer[0] = '\0';
+    const auto append = [&](const char* format, auto... values)
+    {
+        const int written =
+            std::snprintf(buffer + length, sizeof(buffer) - length, format, values...);
+        if (written > 0)
+            length = std::min(sizeof(buffer) - 1, length + static_cast<size_t>(written));
+    };
+    if (last < first)
+        last = first;
+    protocol = ResolveProtocol(protocol);
+    if (protocol == TimeProtocolFrameCount)
+    {
+        const double frames = std::fabs(FramesReal(mode));
+        append("%" PRId64, SaturateReal(frames));
+        if (frames != std::trunc(frames))
+            append("%s", "*");
+    }
+    else if (protocol == TimeProtocolTimeCode)
+    {
+        TimeCode code;
+        if (ToTimeCode(code, mode))
+        {
+            if (first > 5)
+            {
+                first = 0;
+                last = 5;
+            }
+            const char separator = TimeModeIsDropFrame(mode) ? ';' : ':';
+            for (int32_t part = std::max(first, 0); part <= std::min(last, 5); ++part)
+            {
+                const char* lead = length != 0 ? ":" : "";
+                switch (part)
+                {
+                case 0:
+                    append("%03d", code.hours);
+                    break;
+                case 1:
+                    append("%s%02d", lead, code.minutes);
+                    break;
+                case 2:
+                    append("%s%02d", lead, code.seconds);
+                    break;
+                case 3:
+                    if (length != 0)
+                        append("%c", separator);
+                    append("%02d", code.frames);
+                    break;
+                case 4:
+                    if (code.residual != 0)
+                        append("%s", "*");
+                    break;
+                default:
+                    append("%s(%02d)", length != 0 ? " " : "", code.residual);
+                    break;
+                }
+            }
+        }
+    }
+    if (length != 0 && ticks_ < 0)
+        text = KitString("-") + buffer;
+    else
+        text = buffer;
 }
 
 bool TimeValue::ParseText(const char* text, TimeMode mode, int32_t protocol)

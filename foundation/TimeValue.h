@@ -9,6 +9,8 @@
 namespace kit
 {
 
+class KitString;
+
 // A time of the scene kit: a signed 64-bit count of ticks, 46186158000 per second, so that
 // every common frame length is a whole number of ticks. The largest count is plus infinity and
 // counts at or below its negation are minus infinity. Mode arguments of 0 mean the process-wide
@@ -66,6 +68,11 @@ public:
     // terminator (27 hold every text), and returns the buffer.
     char* WriteText(char* buffer, uint16_t size, int32_t style, TimeMode mode,
                     int32_t protocol) const;
+    // Builds the text of the parts first to last (0 hours, 1 minutes, 2 seconds, 3 frames,
+    // 4 a "*" when between frames, 5 the residual) or, for the frame-count protocol, the
+    // unsigned frame count; a "-" goes in front of a negative time.
+    void ToText(KitString& text, int32_t first, int32_t last, TimeMode mode,
+                int32_t protocol) const;
     // Reads a time-code or frame-count text; false leaves the time unchanged.
     bool ParseText(const char* text, TimeMode mode, int32_t protocol);
 

@@ -1,3 +1,4 @@
+#include "foundation/KitString.h"
 #include "foundation/TimeValue.h"
 
 #include <gtest/gtest.h>
@@ -223,4 +224,54 @@ TEST(TimeText, WrittenTextsParseBack)
                 << text;
         }
     }
+}
+
+TEST(TimeText, ToTextBuildsTheChosenParts)
+{
+    struct Case
+    {
+        int64_t ticks;
+        int32_t first, last;
+        TimeMode mode;
+        int32_t protocol;
+        const char* text;
+    };
+    const int64_t code = 3723 * T + 4 * Frame30; // 1:02:03:04 at 30 fps
+    const int64_t halfPastTwelve = 12 * Frame30 + Frame30 / 2;
+    const Case cases[] = {
+        {code, 0, 3, TimeModeFrames30, TimeProtocolTimeCode, "001:02:03:04"},
+        {code, 1, 3, TimeModeFrames30, TimeProtocolTimeCode, "02:03:04"},
+        {code, 3, 3, TimeModeFrames30, TimeProtocolTimeCode, "04"},
+        {code, 3, 1, TimeModeFrames30, TimeProtocolTimeCode, "04"},
+        {halfPastTwelve, 0, 5, TimeModeFrames30, TimeProtocolTimeCode, "000:00:00:12* (50)"},
+        {halfPastTwelve, 6, 0, TimeModeFrames30, TimeProtocolTimeCode, "000:00:00:12* (50)"},
+        {halfPastTwelve, 5, 5, TimeModeFrames30, TimeProtocolTimeCode, "(50)"},
+        {12 * Frame30, 3, 4, TimeModeFrames30, TimeProtocolTimeCode, "12"},
+        {1800 * NtscFrame, 2, 3, TimeModeNtscDrop, TimeProtocolTimeCode, "00;02"},
+        {-Frame30, 1, 3, TimeModeFrames30, TimeProtocolTimeCode, "-59:59:29"},
+        {code, 0, 3, TimeModeFrames30Drop, TimeProtocolTimeCode, ""},
+        {halfPastTwelve, 0, 0, TimeModeFrames30, TimeProtocolFrameCount, "12*"},
+        {-12 * Frame30, 0, 0, TimeModeFrames30, TimeProtocolFrameCount, "-12"},
+        {TimeValue::InfiniteTicks, 0, 0, TimeModeFrames30, TimeProtocolFrameCount, "5990997586*"},
+        {code, 0, 3, TimeModeFrames30, 7, ""},
+    };
+    for (const Case& c : cases)
+    {
+        KitString text("old");
+        TimeValue(c.ticks).ToText(text, c.first, c.last, c.mode, c.protocol);
+        EXPECT_STREQ(text, c.text) << c.ticks << " parts " << c.first << "-" << c.last;
+    }
+}
+
+TEST(TimeText, ModeNameLists)
+{
+    const char* listed = "120 fps~100 fps~60 fps~50 fps~48 fps~30 fps~NTSC Drop~NTSC Full~PAL~"
+                         "24 fps~23.976 fps~Custom~96 fps~72 fps~59.94 fps";
+    KitString list("old");
+    TimeModeNameList(list, TimeProtocolTimeCode);
+    EXPECT_STREQ(list, listed);
+    TimeModeNameList(list, TimeProtocolFrameCount);
+    EXPECT_STREQ(list, listed);
+    TimeModeNameList(list, TimeProtocolDefault);
+    EXPECT_STREQ(list, "");
 }
