@@ -1,5 +1,5 @@
-#include "foundation/KitFile.h"
 #include "foundation/BufferedFileStream.h"
+#include "foundation/KitFile.h"
 #include "foundation/KitFileUtil.h"
 #include "foundation/KitMemory.h"
 #include "foundation/MemoryStream.h"

@@ -1,6 +1,6 @@
-#include "foundation/KitPath.h"
 #include "foundation/FolderIterator.h"
 #include "foundation/KitModule.h"
+#include "foundation/KitPath.h"
 
 #include "ScratchFolder.h"
 

@@ -1,5 +1,7 @@
 #include "foundation/KitStatus.h"
 
+#include "foundation/CommaLocale.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -86,4 +88,13 @@ TEST(KitStatus, MessagesAreCutAt4096Characters)
     status.SetFormatted(1, "%4096s!", "a");
     EXPECT_EQ(status.Message().Length(), 4096u);
     EXPECT_EQ(status.Message().CharAt(4095), 'a');
+}
+
+TEST(KitStatus, NumbersUseTheCLocale)
+{
+    if (!kit_test::SelectCommaLocale())
+        GTEST_SKIP() << "localedef is not available";
+    KitStatus status;
+    status.SetFormatted(1, "scale %.2f", 0.5);
+    EXPECT_STREQ(status.MessageText(), "scale 0.50");
 }

@@ -1,6 +1,8 @@
 #include "foundation/KitMemory.h"
 #include "foundation/KitString.h"
 
+#include "foundation/CommaLocale.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -93,15 +95,16 @@ TEST(KitString, ConstructionForms)
 
 TEST(KitString, NumbersUseTheCLocaleWhateverTheProcessLocale)
 {
-    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
-    std::string saved = previous ? previous : "C";
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
-        GTEST_SKIP() << "no locale with a decimal comma is installed";
+    if (!kit_test::SelectCommaLocale())
+        GTEST_SKIP() << "localedef is not available";
+    char check[16];
+    std::snprintf(check, sizeof check, "%.1f", 2.5);
+    ASSERT_STREQ(check, "2,5");
     EXPECT_EQ(KitString(2.5), "2.500000");
     KitString s("x=");
     s += 0.5;
     EXPECT_EQ(s, "x=0.500000");
-    std::setlocale(LC_NUMERIC, saved.c_str());
+    EXPECT_EQ(s + 1.25f, "x=0.5000001.250000");
 }
 
 TEST(KitString, SameLengthAssignmentReusesTheBlock)

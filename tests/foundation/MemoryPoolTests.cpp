@@ -1,5 +1,5 @@
-#include "foundation/MemoryPool.h"
 #include "foundation/KitMemory.h"
+#include "foundation/MemoryPool.h"
 
 #include <gtest/gtest.h>
 
