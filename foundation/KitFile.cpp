@@ -29,6 +29,8 @@ bool KitFile::AttachStream(CallerStream* stream, void* userData)
 
 bool KitFile::OpenPath(const char* path, int mode, bool binary)
 {
+    if (opened_ || onCallerStream_)
+        return false;
     if ((mode == 1 && !KitFileUtil::PathExists(path)) || KitPath::IsExistingFolder(path))
         return false;
     static const char* const kModes[] = {"r", "r+", "w", "w+", "a"};
@@ -50,6 +52,8 @@ bool KitFile::OpenPath(const char* path, int mode, bool binary)
 
 bool KitFile::OpenTempFile(const char* folder, const char* prefix)
 {
+    if (opened_ || onCallerStream_)
+        return false;
     KitString name;
     FILE* stream = KitFileUtil::CreateTempFile(folder, prefix, name);
     if (!stream)

@@ -25,7 +25,7 @@ public:
 
     // The opened flag becomes the stream's OpenWith answer. The stream is not owned.
     virtual bool AttachStream(CallerStream* stream, void* userData);
-    // Mode 1 needs an existing path; folders are refused. Used only on a fresh object.
+    // Mode 1 needs an existing path; folders are refused, and so is a second open.
     virtual bool OpenPath(const char* path, int mode, bool binary);
     virtual bool CloseFile();
     virtual bool SetPosition(int64_t offset, int origin);

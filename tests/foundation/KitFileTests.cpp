@@ -147,6 +147,7 @@ TEST(KitFile, OpenRulesAndSize)
     KitFile file;
     ASSERT_TRUE(file.OpenPath(path.c_str(), 2, true));
     EXPECT_EQ(file.ModeNumber(), 2);
+    EXPECT_FALSE(file.OpenPath(path.c_str(), 1, true)); // the open stream is not lost
     EXPECT_STREQ(file.PathName().ConstChars(), path.c_str());
     EXPECT_TRUE(file.SetPosition(3, 0));
     EXPECT_EQ(file.ByteSize(), 10);
