@@ -31,7 +31,8 @@ public:
     constexpr int64_t Ticks() const { return ticks_; }
     constexpr void SetTicks(int64_t ticks) { ticks_ = ticks; }
 
-    // Rounded to the nearest hundredth of a tick away from zero; saturates to the infinities.
+    // Truncated after adding 0.005 ticks away from zero, so a product a hair below a whole count
+    // reaches it; saturates to the infinities (NaN gives 0).
     static TimeValue FromSeconds(double seconds);
     double ToSeconds() const;
 
