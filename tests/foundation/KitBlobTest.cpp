@@ -36,7 +36,7 @@ TEST(KitBlob, AssignAndRelease)
     b = a;
     EXPECT_EQ(b.Size(), 4);
     EXPECT_EQ(a.RefCount(), 2);
-    b = b;
+    b.Assign(b);
     EXPECT_EQ(a.RefCount(), 2);
     b.Release();
     EXPECT_EQ(b.Size(), 0);

@@ -1,0 +1,118 @@
+#include "objects/ValueBox.h"
+
+#include "foundation/KitMemory.h"
+#include "foundation/KitString.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace kit
+{
+namespace
+{
+
+namespace T = TypeCode;
+
+TEST(ValueBox, ReadsAndWritesThroughTheConversion)
+{
+    const double initial = 3.75;
+    ValueBox* box = ValueBox::Create(&initial, T::Double);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->RefCount(), 0);
+    EXPECT_EQ(box->Code(), T::Double);
+    EXPECT_EQ(box->ValueSize(), 8);
+    EXPECT_EQ(box->ComponentCount(), 1);
+
+    int32_t integer = 0;
+    EXPECT_TRUE(box->ReadAs(&integer, T::Integer));
+    EXPECT_EQ(integer, 3);
+    unsigned char matrix[128] = {};
+    EXPECT_FALSE(box->ReadAs(matrix, T::Matrix));
+
+    const KitString text("-2.5");
+    EXPECT_TRUE(box->WriteFrom(&text, T::String));
+    double value = 0.0;
+    EXPECT_TRUE(box->ReadAs(&value, T::Double));
+    EXPECT_EQ(value, -2.5);
+    ValueBox::Destroy(box);
+}
+
+TEST(ValueBox, CloneCopiesOwnedValues)
+{
+    const KitString text("a property text");
+    ValueBox* box = ValueBox::Create(&text, T::String);
+    ASSERT_NE(box, nullptr);
+    ValueBox* clone = ValueBox::Clone(*box);
+    ASSERT_NE(clone, nullptr);
+    ValueBox::Destroy(box);
+    KitString copy;
+    EXPECT_TRUE(clone->ReadAs(&copy, T::String));
+    EXPECT_STREQ(copy, "a property text");
+    ValueBox::Destroy(clone);
+}
+
+TEST(ValueBox, ReferencesAreNotCopied)
+{
+    const uint64_t reference = 0xABCD;
+    ValueBox* box = ValueBox::Create(&reference, T::Reference);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(*static_cast<const uint64_t*>(box->Value()), 0u);
+    ValueBox::Destroy(box);
+}
+
+TEST(ValueBox, CodesWithoutValue)
+{
+    ValueBox* box = ValueBox::Create(nullptr, T::None);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->Value(), nullptr);
+    int32_t integer = 0;
+    EXPECT_FALSE(box->ReadAs(&integer, T::Integer));
+    EXPECT_FALSE(box->WriteFrom(&integer, T::Integer));
+    ValueBox::Destroy(box);
+    ValueBox::Destroy(nullptr);
+}
+
+void* gWatched = nullptr;
+int gWatchedFrees = 0;
+
+void CountingFree(void* block)
+{
+    if (block != nullptr && block == gWatched)
+    {
+        ++gWatchedFrees;
+    }
+    std::free(block);
+}
+
+TEST(ValueBox, FreedAtTheLastRelease)
+{
+    ValueBox* box = ValueBox::Create(nullptr, T::Double3);
+    ASSERT_NE(box, nullptr);
+    gWatched = box;
+    MemoryHooks::SetFree(CountingFree);
+    box->Retain();
+    box->Retain();
+    EXPECT_EQ(box->RefCount(), 2);
+    box->Release();
+    EXPECT_EQ(gWatchedFrees, 0);
+    EXPECT_EQ(box->RefCount(), 1);
+    box->Release();
+    EXPECT_EQ(gWatchedFrees, 1);
+    MemoryHooks::SetFree(MemoryHooks::RuntimeFree());
+}
+
+TEST(ValueBox, InPlaceBox)
+{
+    const KitString text("held inside a record");
+    ValueBox box;
+    ASSERT_TRUE(box.InitInPlace(&text, T::String));
+    KitString copy;
+    EXPECT_TRUE(box.ReadAs(&copy, T::String));
+    EXPECT_STREQ(copy, "held inside a record");
+    box.FreeInPlace();
+    EXPECT_EQ(box.Value(), nullptr);
+}
+
+} // namespace
+} // namespace kit
