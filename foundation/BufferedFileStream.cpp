@@ -230,12 +230,7 @@ bool BufferedFileStream::WriteFormattedV(const char* format, va_list arguments)
 {
     if (!opened_ || !format)
         return false;
-    char text[kFormatBufferSize];
-    int length = KitFormatTextV(text, sizeof text, format, arguments);
-    if (length < 0)
-        return false;
-    uint64_t bytes = std::min<uint64_t>(static_cast<uint64_t>(length), sizeof text - 1);
-    return WriteBytes(text, bytes) == bytes;
+    return WriteFormattedAsBytes(format, arguments);
 }
 
 bool BufferedFileStream::Resize(uint64_t)

@@ -217,6 +217,16 @@ bool KitFile::WriteFormattedV(const char* format, va_list arguments)
     return std::fputs(text, stream_) >= 0;
 }
 
+bool KitFile::WriteFormattedAsBytes(const char* format, va_list arguments)
+{
+    char text[kFormatBufferSize];
+    int length = KitFormatTextV(text, sizeof text, format, arguments);
+    if (length < 0)
+        return false;
+    uint64_t bytes = std::min<uint64_t>(static_cast<uint64_t>(length), sizeof text - 1);
+    return WriteBytes(text, bytes) == bytes;
+}
+
 bool KitFile::WriteFormatted(const char* format, ...)
 {
     va_list arguments;

@@ -63,6 +63,9 @@ protected:
     char* ReadLineFromStream(char* buffer, int size);
     char* ReadWordFromStream(char* buffer, int size);
     static constexpr size_t kFormatBufferSize = 16384;
+    // Formats into a bounded buffer and hands the text to WriteBytes: the formatted write of
+    // every stream that has no C stream of its own.
+    bool WriteFormattedAsBytes(const char* format, va_list arguments) KIT_PRINTF_FORMAT(2, 0);
 
     FILE* stream_ = nullptr;
     CallerStream* callerStream_ = nullptr;

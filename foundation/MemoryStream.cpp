@@ -139,12 +139,7 @@ bool MemoryStream::WriteFormattedV(const char* format, va_list arguments)
 {
     if (!opened_ || !format)
         return false;
-    char text[kFormatBufferSize];
-    int length = KitFormatTextV(text, sizeof text, format, arguments);
-    if (length < 0)
-        return false;
-    uint64_t bytes = std::min<uint64_t>(static_cast<uint64_t>(length), sizeof text - 1);
-    return WriteBytes(text, bytes) == bytes;
+    return WriteFormattedAsBytes(format, arguments);
 }
 
 bool MemoryStream::Resize(uint64_t)
