@@ -59,6 +59,13 @@ public:
     // The first object; null when the list is empty.
     T* FirstObject() const { return IsEmpty() ? nullptr : static_cast<T*>(mHead.mNext->mObject); }
 
+    // Calls fn with each object, first to last; fn must not add or remove objects of this list.
+    template <class Fn> void ForEach(Fn&& fn) const
+    {
+        for (const OwnedListLink* link = mHead.mNext; link != &mHead; link = link->mNext)
+            fn(static_cast<T*>(link->mObject));
+    }
+
     // Destroys every object, first to last, then clears the head.
     void DeleteAll()
     {

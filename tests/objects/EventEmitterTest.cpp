@@ -1,0 +1,92 @@
+#include "objects/EventEmitter.h"
+#include "objects/ImportEvents.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace kit;
+
+namespace
+{
+struct PingEvent : TypedEvent<PingEvent>
+{
+    static constexpr const char* kTypeName = "TestPing";
+};
+struct PongEvent : TypedEvent<PongEvent>
+{
+    static constexpr const char* kTypeName = "TestPong";
+};
+
+// Records calls and destruction in a journal that outlives the listener.
+class RecordingListener : public EventListener
+{
+public:
+    RecordingListener(std::vector<std::string>& journal, const char* name, int32_t type)
+        : mJournal(journal), mName(name), mType(type)
+    {
+    }
+    ~RecordingListener() override { mJournal.push_back(mName + " gone"); }
+    int32_t HandledEventType() const override { return mType; }
+    void HandleEvent(const KitEvent& event) override
+    {
+        mJournal.push_back(mName + " " + event.TypeName());
+    }
+
+private:
+    std::vector<std::string>& mJournal;
+    std::string mName;
+    int32_t mType;
+};
+} // namespace
+
+TEST(EventTypeIdOf, IdsStartAtTwoAndAreStable)
+{
+    EXPECT_EQ(EventTypeIdOf("First"), 2);
+    EXPECT_EQ(EventTypeIdOf("Second"), 3);
+    EXPECT_EQ(EventTypeIdOf("First"), 2);
+    EXPECT_EQ(EventTypeIdOf("Third"), 4);
+    // A class's cache asks once and keeps its id.
+    EXPECT_EQ(PingEvent::StaticTypeId(), 5);
+    EXPECT_EQ(PingEvent().TypeId(), 5);
+    EXPECT_EQ(EventTypeIdOf("TestPing"), 5);
+    EXPECT_STREQ(FbxEventPostImport(nullptr).TypeName(), "FbxEventPostImport");
+    EXPECT_EQ(FbxEventPostImport::StaticTypeId(), 6);
+}
+
+TEST(EventEmitter, CallsMatchingListenersInOrderAndOwnsThem)
+{
+    std::vector<std::string> journal;
+    {
+        EventEmitter emitter;
+        EXPECT_FALSE(emitter.HasList());
+        emitter.Emit(PingEvent()); // no list: nothing happens
+
+        auto* first = KitNew<RecordingListener>(journal, "L1", PingEvent::StaticTypeId());
+        auto* second = KitNew<RecordingListener>(journal, "L2", PingEvent::StaticTypeId());
+        auto* other = KitNew<RecordingListener>(journal, "L3", PongEvent::StaticTypeId());
+        ASSERT_TRUE(emitter.AddListener(first));
+        ASSERT_TRUE(emitter.AddListener(second));
+        ASSERT_TRUE(emitter.AddListener(other));
+        emitter.Emit(PingEvent());
+        EXPECT_EQ(journal, (std::vector<std::string>{"L1 TestPing", "L2 TestPing"}));
+
+        journal.clear();
+        emitter.RemoveListener(first);
+        emitter.Emit(PingEvent());
+        EXPECT_EQ(journal, (std::vector<std::string>{"L1 gone", "L2 TestPing"}));
+
+        journal.clear();
+        RecordingListener stranger(journal, "L4", PingEvent::StaticTypeId());
+        emitter.RemoveListener(&stranger); // not in the list: left alone
+        emitter.RemoveListener(second);
+        emitter.Emit(PingEvent());
+        EXPECT_EQ(journal, (std::vector<std::string>{"L2 gone"}));
+        EXPECT_TRUE(emitter.HasList());
+
+        journal.clear();
+    }
+    // The emitter's end destroys what is still attached; L4 went as a local.
+    EXPECT_EQ(journal, (std::vector<std::string>{"L4 gone", "L3 gone"}));
+}
