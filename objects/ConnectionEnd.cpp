@@ -1,0 +1,702 @@
+#include "objects/ConnectionEnd.h"
+
+#include "objects/ConnectionFilter.h"
+
+namespace kit
+{
+
+namespace
+{
+
+// Room for `extra` more entries, growing by doubling, so that the insertions that follow cannot
+// fail half-way through a link.
+template <class T> bool EnsureRoom(KitArray<T>& list, int extra = 1)
+{
+    int64_t needed = int64_t(list.Count()) + extra;
+    if (needed <= list.Capacity())
+        return true;
+    int64_t capacity = list.Capacity() < 1 ? 1 : list.Capacity();
+    while (capacity < needed)
+        capacity *= 2;
+    return capacity <= INT32_MAX && list.ReserveCapacity(int(capacity));
+}
+
+bool SameLink(const ConnectionLink& a, const ConnectionLink& b)
+{
+    return a.end == b.end && a.type == b.type;
+}
+
+// The view's index of the parent's entry at parentIndex, -1 when the view does not hold it. A
+// view holds a subsequence of its parent's list, so a greedy walk pairs them up.
+int ViewIndexOf(const KitArray<ConnectionLink>& parentList,
+                const KitArray<ConnectionLink>& viewList, int parentIndex)
+{
+    int j = 0;
+    for (int i = 0; i <= parentIndex && j < viewList.Count(); ++i)
+    {
+        if (SameLink(viewList[j], parentList[i]))
+        {
+            if (i == parentIndex)
+                return j;
+            ++j;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+ConnectionEnd::ConnectionEnd(ConnectionHolder* holder) : holder_(holder) {}
+
+ConnectionEnd::~ConnectionEnd()
+{
+    UnlinkAll();
+    if (parent_)
+        ConnectionEnd::SetParent(nullptr);
+    if (filter_)
+        filter_->Release();
+}
+
+bool ConnectionEnd::OnUnlinked(ConnectionEnd* other, ConnectionEnd* self)
+{
+    return parent_ ? parent_->OnUnlinked(other, self) : false;
+}
+
+bool ConnectionEnd::Notify(int code, ConnectionEnd* end, int index, ConnectionEnd* other,
+                           int32_t linkType, ConnectionEnd* extra)
+{
+    if ((flags_ & kOwnedView) || !parent_)
+        return true;
+    return parent_->Notify(code, end, index, other, linkType, extra);
+}
+
+void ConnectionEnd::OnLinksChanged(ConnectionEnd* end)
+{
+    if (parent_)
+        parent_->OnLinksChanged(end);
+}
+
+bool ConnectionEnd::SetParent(ConnectionEnd* parent)
+{
+    if (parent == parent_ || parent == this)
+        return false;
+    if (parent_ && IsView())
+        parent_->RemoveView(this);
+    parent_ = parent;
+    if (parent_ && IsView())
+        parent_->AddView(this);
+    return true;
+}
+
+// --- Making and removing links ---
+
+bool ConnectionEnd::AcceptsSource(ConnectionEnd* destination, ConnectionEnd* source,
+                                  int32_t linkType)
+{
+    return destination->TakesSource(source, linkType) &&
+           destination->Notify(kMayAddSource, destination, -1, source, linkType, nullptr);
+}
+
+bool ConnectionEnd::AcceptsDestination(ConnectionEnd* source, ConnectionEnd* destination,
+                                       int32_t linkType)
+{
+    return source->TakesDestination(destination, linkType) &&
+           source->Notify(kMayAddDestination, source, -1, destination, linkType, nullptr);
+}
+
+bool ConnectionEnd::TakesSource(const ConnectionEnd* other, int32_t linkType) const
+{
+    return (flags_ & kAcceptsSources) && (!filter_ || filter_->AcceptsLink(other, linkType));
+}
+
+bool ConnectionEnd::TakesDestination(const ConnectionEnd* other, int32_t linkType) const
+{
+    return (flags_ & kAcceptsDestinations) && (!filter_ || filter_->AcceptsLink(other, linkType));
+}
+
+bool ConnectionEnd::Connect(ConnectionEnd* source, ConnectionEnd* sourcePosition,
+                            ConnectionEnd* destination, ConnectionEnd* destinationPosition,
+                            int32_t linkType)
+{
+    return ConnectAt(source, {-1, sourcePosition}, destination, {-1, destinationPosition},
+                     linkType);
+}
+
+bool ConnectionEnd::ConnectAt(ConnectionEnd* source, Spot sourceSpot, ConnectionEnd* destination,
+                              Spot destinationSpot, int32_t linkType)
+{
+    // A link asked between views is made between the ends they belong to, once every level
+    // on the way up agreed.
+    for (;;)
+    {
+        if (!source || !destination || source == destination)
+            return false;
+        if (destination->flags_ & kOneSided)
+            linkType |= kOneSidedLink;
+        if (!AcceptsSource(destination, source, linkType))
+            return false;
+        if (!(linkType & kOneSidedLink) && !AcceptsDestination(source, destination, linkType))
+            return false;
+        if (!source->IsView() && !destination->IsView())
+            return InsertLink(source, sourceSpot, destination, destinationSpot, linkType);
+        if (source->IsView())
+            source = source->parent_;
+        if (destination->IsView())
+            destination = destination->parent_;
+    }
+}
+
+int ConnectionEnd::IndexOfEnd(const KitArray<ConnectionLink>& list, const ConnectionEnd* end)
+{
+    for (int i = 0; i < list.Count(); ++i)
+        if (list[i].end == end)
+            return i;
+    return -1;
+}
+
+int ConnectionEnd::ViewPosition(const KitArray<ConnectionLink>& parentList,
+                                const KitArray<ConnectionLink>& viewList, int parentPosition)
+{
+    // Appending, the common case, needs no walk.
+    if (parentPosition >= parentList.Count())
+        return viewList.Count();
+    int j = 0;
+    for (int i = 0; i < parentPosition && j < viewList.Count(); ++i)
+        if (SameLink(viewList[j], parentList[i]))
+            ++j;
+    return j;
+}
+
+namespace
+{
+
+int PositionIn(const KitArray<ConnectionLink>& list, int index, const ConnectionEnd* before)
+{
+    if (index >= 0 && index < list.Count())
+        return index;
+    if (before)
+        for (int i = 0; i < list.Count(); ++i)
+            if (list[i].end == before)
+                return i;
+    return list.Count();
+}
+
+} // namespace
+
+bool ConnectionEnd::InsertLink(ConnectionEnd* source, Spot sourceSpot, ConnectionEnd* destination,
+                               Spot destinationSpot, int32_t linkType)
+{
+    ConnectionEnd* s = source;
+    ConnectionEnd* d = destination;
+    const bool oneSided = (linkType & kOneSidedLink) != 0;
+    if (!EnsureRoom(d->sources_) || (!oneSided && !EnsureRoom(s->destinations_)))
+        return false;
+
+    d->Notify(kSourceAdding, d, -1, s, linkType, nullptr);
+    if (!oneSided)
+        s->Notify(kDestinationAdding, s, -1, d, linkType, nullptr);
+
+    const int dPos = PositionIn(d->sources_, destinationSpot.index, destinationSpot.before);
+    const int sPos =
+        oneSided ? -1 : PositionIn(s->destinations_, sourceSpot.index, sourceSpot.before);
+
+    // The views that take the link, each with its place; every list gets its room first so
+    // that the link lands everywhere or nowhere.
+    KitArray<ViewSpot> dTaking;
+    KitArray<ViewSpot> sTaking;
+    if (!d->views_.IsEmpty() && !dTaking.ReserveCapacity(d->views_.Count()))
+        return false;
+    if (!oneSided && !s->views_.IsEmpty() && !sTaking.ReserveCapacity(s->views_.Count()))
+        return false;
+    for (ConnectionEnd* view : d->views_)
+    {
+        if (!view->TakesSource(s, linkType) ||
+            !view->Notify(kMayAddSource, view, -1, s, linkType, nullptr))
+            continue;
+        if (!EnsureRoom(view->sources_))
+            return false;
+        dTaking.Append({view, ViewPosition(d->sources_, view->sources_, dPos)});
+    }
+    if (!oneSided)
+    {
+        for (ConnectionEnd* view : s->views_)
+        {
+            if (!view->TakesDestination(d, linkType) ||
+                !view->Notify(kMayAddDestination, view, -1, d, linkType, nullptr))
+                continue;
+            if (!EnsureRoom(view->destinations_))
+                return false;
+            sTaking.Append({view, ViewPosition(s->destinations_, view->destinations_, sPos)});
+        }
+    }
+    for (const ViewSpot& taking : dTaking)
+        taking.view->Notify(kSourceAdding, taking.view, -1, s, linkType, nullptr);
+    for (const ViewSpot& taking : sTaking)
+        taking.view->Notify(kDestinationAdding, taking.view, -1, d, linkType, nullptr);
+
+    d->sources_.InsertAt(dPos, {s, linkType});
+    if (!oneSided)
+        s->destinations_.InsertAt(sPos, {d, linkType});
+    for (const ViewSpot& taking : dTaking)
+        taking.view->sources_.InsertAt(taking.position, {s, linkType});
+    for (const ViewSpot& taking : sTaking)
+        taking.view->destinations_.InsertAt(taking.position, {d, linkType});
+
+    d->Notify(kSourceAdded, d, dPos, s, linkType, nullptr);
+    if (!oneSided)
+        s->Notify(kDestinationAdded, s, sPos, d, linkType, nullptr);
+    for (const ViewSpot& taking : dTaking)
+        taking.view->Notify(kSourceAdded, taking.view, taking.position, s, linkType, nullptr);
+    for (const ViewSpot& taking : sTaking)
+        taking.view->Notify(kDestinationAdded, taking.view, taking.position, d, linkType, nullptr);
+    return true;
+}
+
+bool ConnectionEnd::Disconnect(ConnectionEnd* source, ConnectionEnd* destination)
+{
+    ConnectionEnd* s = source;
+    ConnectionEnd* d = destination;
+    while (s && s->IsView())
+        s = s->parent_;
+    while (d && d->IsView())
+        d = d->parent_;
+    if (!s || !d)
+        return false;
+    if (!(d->flags_ & kAcceptsSources) || (d->filter_ && !d->filter_->Accepts(s)))
+        return false;
+    if (!(s->flags_ & kAcceptsDestinations) || (s->filter_ && !s->filter_->Accepts(d)))
+        return false;
+
+    const int e = IndexOfEnd(d->sources_, s);
+    const int dIndex = IndexOfEnd(s->destinations_, d);
+    if (e < 0 && dIndex < 0)
+        return false;
+    KitArray<ViewSpot> dHolding;
+    KitArray<ViewSpot> sHolding;
+    if (!d->views_.IsEmpty() && !dHolding.ReserveCapacity(d->views_.Count()))
+        return false;
+    if (!s->views_.IsEmpty() && !sHolding.ReserveCapacity(s->views_.Count()))
+        return false;
+
+    if (e >= 0)
+        d->Notify(kSourceRemoving, d, e, s, 0, nullptr);
+    if (dIndex >= 0)
+        s->Notify(kDestinationRemoving, s, dIndex, d, 0, nullptr);
+    for (ConnectionEnd* view : d->views_)
+        if ((view->flags_ & kAcceptsSources) && (!view->filter_ || view->filter_->Accepts(s)))
+            view->Notify(kSourceRemoving, view, -1, s, 0, nullptr);
+    for (ConnectionEnd* view : s->views_)
+        if ((view->flags_ & kAcceptsDestinations) && (!view->filter_ || view->filter_->Accepts(d)))
+            view->Notify(kDestinationRemoving, view, -1, d, 0, nullptr);
+
+    if (e >= 0)
+        for (ConnectionEnd* view : d->views_)
+            if (int position = IndexOfEnd(view->sources_, s); position >= 0)
+                dHolding.Append({view, position});
+    if (dIndex >= 0)
+        for (ConnectionEnd* view : s->views_)
+            if (int position = IndexOfEnd(view->destinations_, d); position >= 0)
+                sHolding.Append({view, position});
+
+    if (e >= 0)
+        d->sources_.RemoveRange(e, 1);
+    if (dIndex >= 0)
+        s->destinations_.RemoveRange(dIndex, 1);
+    for (const ViewSpot& holding : dHolding)
+        holding.view->sources_.RemoveRange(holding.position, 1);
+    for (const ViewSpot& holding : sHolding)
+        holding.view->destinations_.RemoveRange(holding.position, 1);
+
+    if (e >= 0)
+        d->Notify(kSourceRemoved, d, e, s, 0, nullptr);
+    if (dIndex >= 0)
+        s->Notify(kDestinationRemoved, s, dIndex, d, 0, nullptr);
+    for (const ViewSpot& holding : dHolding)
+        holding.view->Notify(kSourceRemoved, holding.view, holding.position, s, 0, nullptr);
+    for (const ViewSpot& holding : sHolding)
+        holding.view->Notify(kDestinationRemoved, holding.view, holding.position, d, 0, nullptr);
+
+    if (!s->OnUnlinked(d, s))
+    {
+        d->OnLinksChanged(d);
+        s->OnLinksChanged(s);
+    }
+    return true;
+}
+
+bool ConnectionEnd::LinkSourceEnd(ConnectionEnd* source, int32_t linkType)
+{
+    return Connect(source, nullptr, this, nullptr, linkType);
+}
+
+bool ConnectionEnd::LinkDestinationEnd(ConnectionEnd* destination, int32_t linkType)
+{
+    return Connect(this, nullptr, destination, nullptr, linkType);
+}
+
+bool ConnectionEnd::UnlinkSourceEnd(ConnectionEnd* source)
+{
+    return Disconnect(source, this);
+}
+
+bool ConnectionEnd::UnlinkDestinationEnd(ConnectionEnd* destination)
+{
+    return Disconnect(this, destination);
+}
+
+ConnectionEnd::Spot ConnectionEnd::SpotInSources(int index) const
+{
+    if (index < 0 || index >= sources_.Count())
+        return {-1, nullptr};
+    // A view's index means little to its parent: the entry it names does.
+    return IsView() ? Spot{-1, sources_[index].end} : Spot{index, nullptr};
+}
+
+ConnectionEnd::Spot ConnectionEnd::SpotInDestinations(int index) const
+{
+    if (index < 0 || index >= destinations_.Count())
+        return {-1, nullptr};
+    return IsView() ? Spot{-1, destinations_[index].end} : Spot{index, nullptr};
+}
+
+bool ConnectionEnd::InsertSourceAt(int index, ConnectionEnd* source, int32_t linkType)
+{
+    return ConnectAt(source, {-1, nullptr}, this, SpotInSources(index), linkType);
+}
+
+bool ConnectionEnd::InsertDestinationAt(int index, ConnectionEnd* destination, int32_t linkType)
+{
+    return ConnectAt(this, SpotInDestinations(index), destination, {-1, nullptr}, linkType);
+}
+
+bool ConnectionEnd::LinkAtPositions(ConnectionEnd* source, int sourceIndex,
+                                    ConnectionEnd* destination, int destinationIndex,
+                                    int32_t linkType)
+{
+    if (!source || !destination)
+        return false;
+    return ConnectAt(source, source->SpotInDestinations(sourceIndex), destination,
+                     destination->SpotInSources(destinationIndex), linkType);
+}
+
+bool ConnectionEnd::UnlinkSourceAt(int index)
+{
+    if (index < 0 || index >= sources_.Count())
+        return false;
+    return Disconnect(sources_[index].end, this);
+}
+
+bool ConnectionEnd::UnlinkDestinationAt(int index)
+{
+    if (index < 0 || index >= destinations_.Count())
+        return false;
+    return Disconnect(this, destinations_[index].end);
+}
+
+void ConnectionEnd::UnlinkAll()
+{
+    if (!IsView())
+    {
+        UnlinkAllSources();
+        UnlinkAllDestinations();
+    }
+    DestroyViews();
+}
+
+// Both walks take the count again after each removal: a notification may remove more links.
+void ConnectionEnd::UnlinkAllSources()
+{
+    for (int i = sources_.Count() - 1; i >= 0; --i)
+    {
+        if (i >= sources_.Count())
+            i = sources_.Count() - 1;
+        if (i < 0)
+            break;
+        Disconnect(sources_[i].end, this);
+    }
+}
+
+void ConnectionEnd::UnlinkAllDestinations()
+{
+    for (int i = destinations_.Count() - 1; i >= 0; --i)
+    {
+        if (i >= destinations_.Count())
+            i = destinations_.Count() - 1;
+        if (i < 0)
+            break;
+        Disconnect(this, destinations_[i].end);
+    }
+}
+
+void ConnectionEnd::DropLinks()
+{
+    sources_.Clear();
+    destinations_.Clear();
+    DestroyViews();
+}
+
+// --- Queries ---
+
+ConnectionEnd* ConnectionEnd::SourceAt(int index) const
+{
+    return index >= 0 && index < sources_.Count() ? sources_[index].end : nullptr;
+}
+
+ConnectionEnd* ConnectionEnd::DestinationAt(int index) const
+{
+    return index >= 0 && index < destinations_.Count() ? destinations_[index].end : nullptr;
+}
+
+int32_t ConnectionEnd::SourceTypeAt(int index) const
+{
+    return index >= 0 && index < sources_.Count() ? sources_[index].type : 0;
+}
+
+int32_t ConnectionEnd::DestinationTypeAt(int index) const
+{
+    return index >= 0 && index < destinations_.Count() ? destinations_[index].type : 0;
+}
+
+int ConnectionEnd::IndexOfSource(const ConnectionEnd* end) const
+{
+    return IndexOfEnd(sources_, end);
+}
+
+int ConnectionEnd::IndexOfDestination(const ConnectionEnd* end) const
+{
+    return IndexOfEnd(destinations_, end);
+}
+
+// --- Replacing and reordering ---
+
+void ConnectionEnd::NotifyViews(int code, ConnectionEnd* other, int32_t linkType,
+                                ConnectionEnd* extra)
+{
+    for (ConnectionEnd* view : views_)
+        view->Notify(code, view, -1, other, linkType, extra);
+}
+
+bool ConnectionEnd::ReplaceSource(ConnectionEnd* oldSource, ConnectionEnd* newSource)
+{
+    const int e = IndexOfSource(oldSource);
+    if (e < 0)
+        return false;
+    const int32_t linkType = sources_[e].type;
+    Notify(kSourceReplacing, this, e, oldSource, linkType, newSource);
+    NotifyViews(kSourceReplacing, oldSource, linkType, newSource);
+    oldSource->Notify(kDestinationReplacing, oldSource, oldSource->IndexOfDestination(this), this,
+                      linkType, newSource);
+    oldSource->NotifyViews(kDestinationReplacing, this, linkType, newSource);
+
+    Disconnect(oldSource, this);
+    const bool linked = ConnectAt(newSource, {-1, nullptr}, this, SpotInSources(e), 0);
+
+    Notify(kSourceReplaced, this, e, oldSource, linkType, newSource);
+    NotifyViews(kSourceReplaced, oldSource, linkType, newSource);
+    oldSource->Notify(kDestinationReplaced, oldSource, -1, this, linkType, newSource);
+    oldSource->NotifyViews(kDestinationReplaced, this, linkType, newSource);
+    OnLinksChanged(this);
+    oldSource->OnLinksChanged(oldSource);
+    return linked;
+}
+
+bool ConnectionEnd::ReplaceDestination(ConnectionEnd* oldDestination, ConnectionEnd* newDestination)
+{
+    const int d = IndexOfDestination(oldDestination);
+    if (d < 0)
+        return false;
+    const int32_t linkType = destinations_[d].type;
+    Notify(kDestinationReplacing, this, d, oldDestination, linkType, newDestination);
+    NotifyViews(kDestinationReplacing, oldDestination, linkType, newDestination);
+    oldDestination->Notify(kSourceReplacing, oldDestination, oldDestination->IndexOfSource(this),
+                           this, linkType, newDestination);
+    oldDestination->NotifyViews(kSourceReplacing, this, linkType, newDestination);
+
+    Disconnect(this, oldDestination);
+    const bool linked = ConnectAt(this, SpotInDestinations(d), newDestination, {-1, nullptr}, 0);
+
+    Notify(kDestinationReplaced, this, d, oldDestination, linkType, newDestination);
+    NotifyViews(kDestinationReplaced, oldDestination, linkType, newDestination);
+    oldDestination->Notify(kSourceReplaced, oldDestination, -1, this, linkType, newDestination);
+    oldDestination->NotifyViews(kSourceReplaced, this, linkType, newDestination);
+    OnLinksChanged(this);
+    oldDestination->OnLinksChanged(oldDestination);
+    return linked;
+}
+
+bool ConnectionEnd::SetSourceAt(int index, ConnectionEnd* source)
+{
+    if (index < 0)
+        return false;
+    if (index >= sources_.Count())
+        return LinkSourceEnd(source, 0);
+    return ReplaceSource(sources_[index].end, source);
+}
+
+bool ConnectionEnd::SetDestinationAt(int index, ConnectionEnd* destination)
+{
+    if (index < 0)
+        return false;
+    if (index >= destinations_.Count())
+        return LinkDestinationEnd(destination, 0);
+    return ReplaceDestination(destinations_[index].end, destination);
+}
+
+bool ConnectionEnd::MoveSource(int index, int target)
+{
+    const int count = sources_.Count();
+    if (index < 0 || index >= count || target < 0 || target > count || target == index ||
+        target == index + 1)
+        return false;
+    if (IsView())
+        return parent_ && parent_->MoveSourceBefore(
+                              sources_[index].end, target < count ? sources_[target].end : nullptr);
+
+    KitArray<ViewSpot> holding;
+    if (!views_.IsEmpty() && !holding.ReserveCapacity(views_.Count()))
+        return false;
+    const ConnectionLink link = sources_[index];
+    Notify(kSourceMoving, this, index, link.end, link.type, nullptr);
+    for (ConnectionEnd* view : views_)
+        if (int position = ViewIndexOf(sources_, view->sources_, index); position >= 0)
+            holding.Append({view, position});
+
+    // Taking the entry out leaves room for putting it back, so nothing below can fail.
+    sources_.RemoveRange(index, 1);
+    const int moved = target > index ? target - 1 : target;
+    sources_.InsertAt(moved, link);
+    for (const ViewSpot& held : holding)
+    {
+        held.view->sources_.RemoveRange(held.position, 1);
+        held.view->sources_.InsertAt(ViewPosition(sources_, held.view->sources_, moved), link);
+    }
+    Notify(kSourceMoved, this, moved, link.end, link.type, nullptr);
+    return true;
+}
+
+bool ConnectionEnd::MoveSourceBefore(ConnectionEnd* source, ConnectionEnd* before)
+{
+    const int index = IndexOfSource(source);
+    const int target = before ? IndexOfSource(before) : sources_.Count();
+    if (index < 0 || target < 0)
+        return false;
+    return MoveSource(index, target);
+}
+
+bool ConnectionEnd::SwapSources(int first, int second)
+{
+    const int count = sources_.Count();
+    if (first == second || first < 0 || second < 0 || first >= count || second >= count)
+        return false;
+    const int low = first < second ? first : second;
+    const int high = first < second ? second : first;
+    // The later one moves in front of the earlier, which then moves to the later's old place.
+    if (!MoveSource(high, low))
+        return false;
+    if (high > low + 1)
+        MoveSource(low + 1, high + 1);
+    return true;
+}
+
+// --- Views ---
+
+ConnectionEnd* ConnectionEnd::FindView(const ConnectionFilter* filter)
+{
+    if (!filter)
+        return this;
+    for (int i = views_.Count() - 1; i >= 0; --i)
+        if (views_[i]->filter_ && views_[i]->filter_->SameAs(filter))
+            return views_[i];
+    return nullptr;
+}
+
+ConnectionEnd* ConnectionEnd::ViewFor(ConnectionFilter* filter)
+{
+    if (ConnectionEnd* found = FindView(filter))
+        return found;
+    ConnectionEnd* view = NewView();
+    if (!view)
+        return nullptr;
+    view->SetParent(this);
+    view->SetFilter(filter, true);
+    if (views_.IsEmpty() || views_.Last() != view)
+    {
+        // The view list or the view's own lists could not grow: a view that does not follow
+        // its end would give wrong answers, so there is none.
+        view->parent_ = nullptr;
+        view->DestroySelf();
+        return nullptr;
+    }
+    view->flags_ |= kOwnedView;
+    return view;
+}
+
+ConnectionEnd* ConnectionEnd::NewView()
+{
+    return KitNew<ConnectionEnd>(nullptr);
+}
+
+void ConnectionEnd::SetFilter(ConnectionFilter* filter, bool view)
+{
+    ConnectionFilter* kept = filter ? filter->Share() : nullptr;
+    if (filter_)
+        filter_->Release();
+    filter_ = kept;
+    const bool wasView = IsView();
+    flags_ = view ? (flags_ | kView) : (flags_ & ~kView);
+    if (!parent_)
+        return;
+    if (view && !wasView)
+        parent_->AddView(this);
+    else if (view)
+        parent_->FillView(this);
+    else if (wasView)
+        parent_->RemoveView(this);
+}
+
+bool ConnectionEnd::FillView(ConnectionEnd* view) const
+{
+    view->sources_.RemoveRange(0, view->sources_.Count());
+    view->destinations_.RemoveRange(0, view->destinations_.Count());
+    for (const ConnectionLink& link : sources_)
+        if (view->TakesSource(link.end, link.type) && view->sources_.Append(link) < 0)
+            return false;
+    for (const ConnectionLink& link : destinations_)
+        if (view->TakesDestination(link.end, link.type) && view->destinations_.Append(link) < 0)
+            return false;
+    return true;
+}
+
+bool ConnectionEnd::AddView(ConnectionEnd* view)
+{
+    if (views_.Append(view) < 0)
+        return false;
+    if (FillView(view))
+        return true;
+    views_.Remove(view);
+    return false;
+}
+
+void ConnectionEnd::RemoveView(ConnectionEnd* view)
+{
+    views_.Remove(view);
+}
+
+void ConnectionEnd::DestroyViews()
+{
+    while (!views_.IsEmpty())
+    {
+        ConnectionEnd* view = views_.TakeLast();
+        view->parent_ = nullptr;
+        if (view->flags_ & kOwnedView)
+            view->DestroySelf();
+    }
+}
+
+void ConnectionEnd::DestroySelf()
+{
+    flags_ |= kBeingDestroyed;
+    KitDelete(this);
+}
+
+} // namespace kit

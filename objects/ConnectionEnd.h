@@ -1,0 +1,213 @@
+// The connection point of one property: its source links and destination links in connection
+// order, and the filtered views that mirror the part of those links a filter takes, kept in step
+// with every change. Links may repeat; searches find the first copy. Ends send notifications
+// (ConnectionNotice) to themselves, never object events. Single-threaded.
+#pragma once
+
+#include "foundation/KitArray.h"
+
+#include <cstdint>
+
+namespace kit
+{
+
+class ConnectionEnd;
+class ConnectionFilter;
+class ConnectionHolder;
+
+struct ConnectionLink
+{
+    ConnectionEnd* end; // the other end
+    int32_t type;
+};
+
+// The codes of ConnectionEnd::Notify. The index is the link's position in the notified end's
+// list, -1 where none is given. Only the two requests are answered; a false answer refuses.
+enum ConnectionNotice : int
+{
+    kMayAddSource = 0,
+    kMayAddDestination = 1,
+    kSourceAdding = 2,
+    kDestinationAdding = 3,
+    kSourceAdded = 4,
+    kDestinationAdded = 5,
+    kSourceRemoving = 6,
+    kDestinationRemoving = 7,
+    kSourceRemoved = 8,
+    kDestinationRemoved = 9,
+    kDestinationReplacing = 10, // sent to the source end of a replaced link
+    kDestinationReplaced = 11,
+    kSourceReplacing = 12, // sent to the destination end of a replaced link
+    kSourceReplaced = 13,
+    kSourceMoving = 14,
+    kSourceMoved = 15,
+};
+
+class ConnectionEnd
+{
+public:
+    enum Flags : int32_t
+    {
+        kAcceptsSources = 0x1,
+        kAcceptsDestinations = 0x2,
+        // Links made to this end as destination are recorded in its source list only.
+        kOneSided = 0x4,
+        kView = 0x8,
+        // Made by ViewFor: destroyed with its parent, its notifications not passed on.
+        kOwnedView = 0x10,
+        kNewEnd = 0x20,
+        kBeingDestroyed = 0x40,
+    };
+    // Link type bit marking a link recorded only in the destination's sources.
+    static constexpr int32_t kOneSidedLink = 0x80;
+
+    explicit ConnectionEnd(ConnectionHolder* holder);
+    ConnectionEnd(const ConnectionEnd&) = delete;
+    ConnectionEnd& operator=(const ConnectionEnd&) = delete;
+    // Removes every link with notifications (a view only drops its views), then frees the lists.
+    virtual ~ConnectionEnd();
+
+    // Hooks, in the order an end answers them. The base versions pass the call to the parent
+    // end; without a parent OnUnlinked answers false and Notify true. An owned view answers
+    // Notify true itself.
+    virtual bool OnUnlinked(ConnectionEnd* other, ConnectionEnd* self);
+    virtual bool Notify(int code, ConnectionEnd* end, int index, ConnectionEnd* other,
+                        int32_t linkType, ConnectionEnd* extra);
+    virtual void OnLinksChanged(ConnectionEnd* end);
+    // Leaves the old parent (and its views, for a view) and joins the new one, filling itself
+    // from it when it is a view. False when the parent is already that end.
+    virtual bool SetParent(ConnectionEnd* parent);
+
+    ConnectionHolder* Holder() const { return holder_; }
+    int32_t FlagsWord() const { return flags_; }
+    void SetFlags(int32_t flags) { flags_ = flags; }
+    ConnectionEnd* Parent() const { return parent_; }
+    ConnectionFilter* Filter() const { return filter_; }
+    bool IsView() const { return (flags_ & kView) != 0; }
+
+    // --- Making and removing links (the end arguments stand as in "source -> destination") ---
+    // Links source to destination, before the first link of the position ends (or at the end of
+    // the lists when they are null or absent). A view stands for its parent once every level
+    // agreed. False for null or identical ends, a refusal, or when a list cannot grow.
+    static bool Connect(ConnectionEnd* source, ConnectionEnd* sourcePosition,
+                        ConnectionEnd* destination, ConnectionEnd* destinationPosition,
+                        int32_t linkType);
+    // Removes the first link between the two ends from both lists and from every view.
+    static bool Disconnect(ConnectionEnd* source, ConnectionEnd* destination);
+    static bool AcceptsSource(ConnectionEnd* destination, ConnectionEnd* source, int32_t linkType);
+    static bool AcceptsDestination(ConnectionEnd* source, ConnectionEnd* destination,
+                                   int32_t linkType);
+    // The accept flag and the filter alone, without the request notification.
+    bool TakesSource(const ConnectionEnd* other, int32_t linkType) const;
+    bool TakesDestination(const ConnectionEnd* other, int32_t linkType) const;
+
+    bool LinkSourceEnd(ConnectionEnd* source, int32_t linkType);
+    bool LinkDestinationEnd(ConnectionEnd* destination, int32_t linkType);
+    bool UnlinkSourceEnd(ConnectionEnd* source);
+    bool UnlinkDestinationEnd(ConnectionEnd* destination);
+    // Link before the entry at the index; an index outside the list appends.
+    bool InsertSourceAt(int index, ConnectionEnd* source, int32_t linkType);
+    bool InsertDestinationAt(int index, ConnectionEnd* destination, int32_t linkType);
+    static bool LinkAtPositions(ConnectionEnd* source, int sourceIndex, ConnectionEnd* destination,
+                                int destinationIndex, int32_t linkType);
+    // Removes the link at the index; false outside the list.
+    bool UnlinkSourceAt(int index);
+    bool UnlinkDestinationAt(int index);
+    // Every link, last first, with full notification.
+    void UnlinkAll();
+    void UnlinkAllSources();
+    void UnlinkAllDestinations();
+    // Forgets every link without touching the other ends (they are being destroyed too), and
+    // destroys the views.
+    void DropLinks();
+
+    // --- Queries ---
+    int SourceCount() const { return sources_.Count(); }
+    int DestinationCount() const { return destinations_.Count(); }
+    // Null outside the list.
+    ConnectionEnd* SourceAt(int index) const;
+    ConnectionEnd* DestinationAt(int index) const;
+    // 0 outside the list.
+    int32_t SourceTypeAt(int index) const;
+    int32_t DestinationTypeAt(int index) const;
+    // Index of the first link with that end, or -1.
+    int IndexOfSource(const ConnectionEnd* end) const;
+    int IndexOfDestination(const ConnectionEnd* end) const;
+    bool HasSource(const ConnectionEnd* end) const { return IndexOfSource(end) >= 0; }
+    bool HasDestination(const ConnectionEnd* end) const { return IndexOfDestination(end) >= 0; }
+
+    // --- Replacing and reordering ---
+    // Gives the link from oldSource a new source at the same place (type 0, at the end of the
+    // new source's destinations). False when oldSource is not a source; else the new link's
+    // result.
+    bool ReplaceSource(ConnectionEnd* oldSource, ConnectionEnd* newSource);
+    bool ReplaceDestination(ConnectionEnd* oldDestination, ConnectionEnd* newDestination);
+    // Appends when the index is at or past the end, else replaces the link at the index.
+    bool SetSourceAt(int index, ConnectionEnd* source);
+    bool SetDestinationAt(int index, ConnectionEnd* destination);
+    // Moves the source at the index before the entry now at target (the end for target ==
+    // count). False when nothing would change or an index is outside the list.
+    bool MoveSource(int index, int target);
+    // Moves source before the first link of before (the end of the list for null).
+    bool MoveSourceBefore(ConnectionEnd* source, ConnectionEnd* before);
+    bool SwapSources(int first, int second);
+
+    // --- Views ---
+    // The view of this end for the filter, made and filled on first request and kept until the
+    // end goes; this end itself for a null filter.
+    ConnectionEnd* ViewFor(ConnectionFilter* filter);
+    // The existing view, null when none; this end for a null filter.
+    ConnectionEnd* FindView(const ConnectionFilter* filter);
+    // A free-standing end (made with KitNew) to become a view.
+    static ConnectionEnd* NewView();
+    // Keeps the filter (shared) and sets or clears the view flag, joining or leaving the
+    // parent's views accordingly.
+    void SetFilter(ConnectionFilter* filter, bool view);
+    int ViewCount() const { return views_.Count(); }
+    ConnectionEnd* ViewAt(int index) const { return views_[index]; }
+    // Copies this end's links that the view takes into it; false when the view's lists cannot
+    // grow. AddView appends the view and fills it, and takes it out again on failure.
+    bool FillView(ConnectionEnd* view) const;
+    bool AddView(ConnectionEnd* view);
+    void RemoveView(ConnectionEnd* view);
+    // Takes every view out, last first, destroying the owned ones.
+    void DestroyViews();
+
+private:
+    // Where a link goes in a property end's list: an index into it when index is within the
+    // list, else before the first link of before, else at the end.
+    struct Spot
+    {
+        int index;
+        ConnectionEnd* before;
+    };
+    struct ViewSpot
+    {
+        ConnectionEnd* view;
+        int position;
+    };
+
+    static bool ConnectAt(ConnectionEnd* source, Spot sourceSpot, ConnectionEnd* destination,
+                          Spot destinationSpot, int32_t linkType);
+    static bool InsertLink(ConnectionEnd* source, Spot sourceSpot, ConnectionEnd* destination,
+                           Spot destinationSpot, int32_t linkType);
+    Spot SpotInSources(int index) const;
+    Spot SpotInDestinations(int index) const;
+    // The view's position matching the parent's position in the given list of the parent.
+    static int ViewPosition(const KitArray<ConnectionLink>& parentList,
+                            const KitArray<ConnectionLink>& viewList, int parentPosition);
+    static int IndexOfEnd(const KitArray<ConnectionLink>& list, const ConnectionEnd* end);
+    void NotifyViews(int code, ConnectionEnd* other, int32_t linkType, ConnectionEnd* extra);
+    void DestroySelf();
+
+    ConnectionHolder* holder_;
+    int32_t flags_ = kAcceptsSources | kAcceptsDestinations | kNewEnd;
+    ConnectionEnd* parent_ = nullptr;
+    KitArray<ConnectionLink> sources_;
+    KitArray<ConnectionLink> destinations_;
+    // Grows as needed: every distinct filter asked of an end makes one view.
+    KitArray<ConnectionEnd*> views_;
+    ConnectionFilter* filter_ = nullptr;
+};
+
+} // namespace kit

@@ -1,0 +1,52 @@
+// The connection point a property entry keeps once the property is first linked: a counted
+// cell embedding the property's ConnectionEnd and naming the property (page, id) it belongs to.
+// Entries hold one reference each; the last release destroys the end, which unlinks it from its
+// partners, unless the object tear-down switch is set (then the partners go too and are left
+// alone).
+#pragma once
+
+#include "objects/ConnectionEnd.h"
+
+#include <cstdint>
+
+namespace kit
+{
+
+class PropertyStore;
+
+// Set around the mass destruction of a whole scene: objects then destroy nothing they own and
+// remove no connection, and released ends forget their links without touching the others.
+void SetObjectTearDownSwitch(bool on);
+bool ObjectTearDownSwitch();
+
+class ConnectionHolder
+{
+public:
+    // A holder with one reference for the property (page, id); null when memory runs out.
+    static ConnectionHolder* Make(PropertyStore* page, int32_t id);
+    static void Retain(ConnectionHolder* holder);
+    static void Release(ConnectionHolder* holder);
+    // The holder embedding an end; null for a view or a free-standing end.
+    static ConnectionHolder* Of(const ConnectionEnd* end) { return end ? end->Holder() : nullptr; }
+
+    ConnectionEnd& End() { return end_; }
+    PropertyStore* Page() const { return page_; }
+    int32_t Id() const { return id_; }
+    int32_t ReferenceCount() const { return references_; }
+
+    ConnectionHolder(const ConnectionHolder&) = delete;
+    ConnectionHolder& operator=(const ConnectionHolder&) = delete;
+
+private:
+    ConnectionHolder(PropertyStore* page, int32_t id) : end_(this), page_(page), id_(id) {}
+    ~ConnectionHolder() = default;
+    template <class T, class... Args> friend T* KitNew(Args&&... args);
+    template <class T> friend void KitDelete(T* object);
+
+    int32_t references_ = 1;
+    ConnectionEnd end_;
+    PropertyStore* page_;
+    int32_t id_;
+};
+
+} // namespace kit

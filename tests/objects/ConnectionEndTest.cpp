@@ -1,0 +1,372 @@
+#include "objects/ConnectionEnd.h"
+#include "objects/ConnectionFilter.h"
+#include "objects/ConnectionHolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <set>
+#include <vector>
+
+using namespace kit;
+
+namespace
+{
+
+// An end that records the notifications it receives and can refuse the two requests.
+class RecordingEnd : public ConnectionEnd
+{
+public:
+    RecordingEnd() : ConnectionEnd(nullptr) {}
+    bool Notify(int code, ConnectionEnd* end, int index, ConnectionEnd* other, int32_t linkType,
+                ConnectionEnd* extra) override
+    {
+        codes.push_back(code);
+        indices.push_back(index);
+        if ((code == kMayAddSource || code == kMayAddDestination) && other == refused)
+            return false;
+        return ConnectionEnd::Notify(code, end, index, other, linkType, extra);
+    }
+    std::vector<int> codes;
+    std::vector<int> indices;
+    ConnectionEnd* refused = nullptr;
+};
+
+// Takes the ends of a fixed set; equal to another filter with the same key.
+class SetFilter : public ConnectionFilter
+{
+public:
+    SetFilter(int key, std::set<const ConnectionEnd*> ends) : key_(key), ends_(std::move(ends)) {}
+    bool Accepts(const ConnectionEnd* end) const override { return ends_.count(end) != 0; }
+    bool SameAs(const ConnectionFilter* other) const override
+    {
+        auto* same = dynamic_cast<const SetFilter*>(other);
+        return same && same->key_ == key_;
+    }
+
+private:
+    int key_;
+    std::set<const ConnectionEnd*> ends_;
+};
+
+class AnyFilter : public ConnectionFilter
+{
+public:
+    explicit AnyFilter(int key) : key_(key) {}
+    bool Accepts(const ConnectionEnd*) const override { return true; }
+    bool SameAs(const ConnectionFilter* other) const override
+    {
+        auto* same = dynamic_cast<const AnyFilter*>(other);
+        return same && same->key_ == key_;
+    }
+
+private:
+    int key_;
+};
+
+std::vector<ConnectionEnd*> Sources(const ConnectionEnd& end)
+{
+    std::vector<ConnectionEnd*> list;
+    for (int i = 0; i < end.SourceCount(); ++i)
+        list.push_back(end.SourceAt(i));
+    return list;
+}
+
+std::vector<ConnectionEnd*> Destinations(const ConnectionEnd& end)
+{
+    std::vector<ConnectionEnd*> list;
+    for (int i = 0; i < end.DestinationCount(); ++i)
+        list.push_back(end.DestinationAt(i));
+    return list;
+}
+
+// A view must hold exactly the links of its parent that its filter takes, in the parent's order.
+void ExpectViewInStep(ConnectionEnd& parent, ConnectionEnd* view)
+{
+    std::vector<ConnectionEnd*> sources;
+    for (ConnectionEnd* end : Sources(parent))
+        if (view->Filter()->Accepts(end))
+            sources.push_back(end);
+    std::vector<ConnectionEnd*> destinations;
+    for (ConnectionEnd* end : Destinations(parent))
+        if (view->Filter()->Accepts(end))
+            destinations.push_back(end);
+    EXPECT_EQ(Sources(*view), sources);
+    EXPECT_EQ(Destinations(*view), destinations);
+}
+
+} // namespace
+
+TEST(ConnectionEnd, KeepsLinksInOrderCountsRepeatsAndRemovesTheFirstCopy)
+{
+    ConnectionEnd d(nullptr), a(nullptr), b(nullptr);
+    ASSERT_TRUE(d.LinkSourceEnd(&a, 6));
+    ASSERT_TRUE(d.LinkSourceEnd(&b, 6));
+    ASSERT_TRUE(d.LinkSourceEnd(&a, 6));
+    EXPECT_EQ(Sources(d), (std::vector<ConnectionEnd*>{&a, &b, &a}));
+    EXPECT_EQ(Destinations(a), (std::vector<ConnectionEnd*>{&d, &d}));
+    EXPECT_EQ(d.SourceTypeAt(2), 6);
+    EXPECT_EQ(d.SourceAt(3), nullptr);
+    EXPECT_EQ(d.SourceTypeAt(-1), 0);
+
+    ASSERT_TRUE(d.UnlinkSourceEnd(&a));
+    EXPECT_EQ(Sources(d), (std::vector<ConnectionEnd*>{&b, &a}));
+    EXPECT_EQ(a.DestinationCount(), 1);
+
+    EXPECT_FALSE(ConnectionEnd::Connect(&d, nullptr, &d, nullptr, 6));
+    EXPECT_FALSE(ConnectionEnd::Connect(nullptr, nullptr, &d, nullptr, 6));
+    EXPECT_FALSE(d.UnlinkSourceEnd(&d));
+}
+
+TEST(ConnectionEnd, SendsNotificationsInOrderAndHonoursRefusals)
+{
+    RecordingEnd d, s;
+    ASSERT_TRUE(d.LinkSourceEnd(&s, 6));
+    EXPECT_EQ(d.codes, (std::vector<int>{kMayAddSource, kSourceAdding, kSourceAdded}));
+    EXPECT_EQ(s.codes,
+              (std::vector<int>{kMayAddDestination, kDestinationAdding, kDestinationAdded}));
+    EXPECT_EQ(d.indices.back(), 0);
+
+    d.codes.clear();
+    s.codes.clear();
+    ASSERT_TRUE(d.UnlinkSourceEnd(&s));
+    EXPECT_EQ(d.codes, (std::vector<int>{kSourceRemoving, kSourceRemoved}));
+    EXPECT_EQ(s.codes, (std::vector<int>{kDestinationRemoving, kDestinationRemoved}));
+    EXPECT_FALSE(d.UnlinkSourceEnd(&s));
+
+    // A refusal from either side leaves both lists untouched.
+    d.refused = &s;
+    EXPECT_FALSE(d.LinkSourceEnd(&s, 6));
+    d.refused = nullptr;
+    s.refused = &d;
+    EXPECT_FALSE(d.LinkSourceEnd(&s, 6));
+    EXPECT_EQ(d.SourceCount(), 0);
+    EXPECT_EQ(s.DestinationCount(), 0);
+
+    // An end that does not accept sources refuses them.
+    ConnectionEnd closed(nullptr), other(nullptr);
+    closed.SetFlags(closed.FlagsWord() & ~ConnectionEnd::kAcceptsSources);
+    EXPECT_FALSE(closed.LinkSourceEnd(&other, 6));
+}
+
+TEST(ConnectionEnd, OneSidedEndRecordsLinksInItsSourcesOnly)
+{
+    ConnectionEnd d(nullptr), s(nullptr);
+    d.SetFlags(d.FlagsWord() | ConnectionEnd::kOneSided);
+    ASSERT_TRUE(d.LinkSourceEnd(&s, 6));
+    EXPECT_EQ(d.SourceTypeAt(0), 6 | ConnectionEnd::kOneSidedLink);
+    EXPECT_EQ(s.DestinationCount(), 0);
+    ASSERT_TRUE(d.UnlinkSourceEnd(&s));
+    EXPECT_EQ(d.SourceCount(), 0);
+}
+
+TEST(ConnectionEnd, PositionsInsertBeforeTheNamedEntryAndAppendOutside)
+{
+    ConnectionEnd d(nullptr), a(nullptr), b(nullptr), c(nullptr), e(nullptr);
+    ASSERT_TRUE(d.LinkSourceEnd(&a, 6));
+    ASSERT_TRUE(d.LinkSourceEnd(&b, 6));
+    ASSERT_TRUE(d.InsertSourceAt(1, &c, 6));
+    ASSERT_TRUE(d.InsertSourceAt(99, &e, 6));
+    EXPECT_EQ(Sources(d), (std::vector<ConnectionEnd*>{&a, &c, &b, &e}));
+    ASSERT_TRUE(ConnectionEnd::Connect(&a, nullptr, &d, &c, 6)); // before c's first link
+    EXPECT_EQ(Sources(d), (std::vector<ConnectionEnd*>{&a, &a, &c, &b, &e}));
+
+    ConnectionEnd s(nullptr);
+    ASSERT_TRUE(s.LinkDestinationEnd(&a, 6));
+    ASSERT_TRUE(s.InsertDestinationAt(0, &b, 6));
+    EXPECT_EQ(Destinations(s), (std::vector<ConnectionEnd*>{&b, &a}));
+    EXPECT_TRUE(s.UnlinkDestinationAt(0));
+    EXPECT_FALSE(s.UnlinkDestinationAt(1));
+    EXPECT_EQ(Destinations(s), (std::vector<ConnectionEnd*>{&a}));
+}
+
+TEST(ConnectionEnd, MoveAndSwapReorderSources)
+{
+    ConnectionEnd d(nullptr), a(nullptr), b(nullptr), c(nullptr), e(nullptr);
+    for (ConnectionEnd* s : {&a, &b, &c, &e})
+        ASSERT_TRUE(d.LinkSourceEnd(s, 6));
+    EXPECT_FALSE(d.MoveSource(1, 1)); // own index
+    EXPECT_FALSE(d.MoveSource(1, 2)); // next index: no change either
+    EXPECT_FALSE(d.MoveSource(4, 0));
+    EXPECT_FALSE(d.MoveSource(0, 5));
+    ASSERT_TRUE(d.MoveSource(0, 4));
+    EXPECT_EQ(Sources(d), (std::vector<ConnectionEnd*>{&b, &c, &e, &a}));
+    ASSERT_TRUE(d.MoveSourceBefore(&a, &b));
+    EXPECT_EQ(Sources(d), (std::vector<ConnectionEnd*>{&a, &b, &c, &e}));
+    ASSERT_TRUE(d.SwapSources(0, 3));
+    EXPECT_EQ(Sources(d), (std::vector<ConnectionEnd*>{&e, &b, &c, &a}));
+    ASSERT_TRUE(d.SwapSources(2, 1));
+    EXPECT_EQ(Sources(d), (std::vector<ConnectionEnd*>{&e, &c, &b, &a}));
+}
+
+TEST(ConnectionEnd, ReplaceKeepsThePositionAndNotifiesBothSides)
+{
+    RecordingEnd d, oldSource, newSource;
+    ConnectionEnd a(nullptr), b(nullptr);
+    ASSERT_TRUE(d.LinkSourceEnd(&a, 6));
+    ASSERT_TRUE(d.LinkSourceEnd(&oldSource, 6));
+    ASSERT_TRUE(d.LinkSourceEnd(&b, 6));
+    d.codes.clear();
+    oldSource.codes.clear();
+    EXPECT_FALSE(d.ReplaceSource(&newSource, &a)); // not a source of d
+    ASSERT_TRUE(d.ReplaceSource(&oldSource, &newSource));
+    EXPECT_EQ(Sources(d), (std::vector<ConnectionEnd*>{&a, &newSource, &b}));
+    EXPECT_EQ(d.SourceTypeAt(1), 0);
+    EXPECT_EQ(oldSource.DestinationCount(), 0);
+    EXPECT_EQ(d.codes.front(), kSourceReplacing);
+    EXPECT_EQ(d.codes.back(), kSourceReplaced);
+    EXPECT_EQ(oldSource.codes, (std::vector<int>{kDestinationReplacing, kDestinationRemoving,
+                                                 kDestinationRemoved, kDestinationReplaced}));
+
+    ASSERT_TRUE(d.SetSourceAt(0, &oldSource));
+    ASSERT_TRUE(d.SetSourceAt(7, &a));
+    EXPECT_EQ(Sources(d), (std::vector<ConnectionEnd*>{&oldSource, &newSource, &b, &a}));
+
+    ConnectionEnd s(nullptr), x(nullptr), y(nullptr);
+    ASSERT_TRUE(s.LinkDestinationEnd(&x, 6));
+    ASSERT_TRUE(s.LinkDestinationEnd(&b, 6));
+    ASSERT_TRUE(s.ReplaceDestination(&x, &y));
+    EXPECT_EQ(Destinations(s), (std::vector<ConnectionEnd*>{&y, &b}));
+    EXPECT_EQ(x.SourceCount(), 0);
+}
+
+TEST(ConnectionEnd, ViewsFillFromTheirEndAndAreFoundAgainByFilter)
+{
+    ConnectionEnd d(nullptr), a(nullptr), b(nullptr), c(nullptr), s(nullptr);
+    ASSERT_TRUE(d.LinkSourceEnd(&a, 6));
+    ASSERT_TRUE(d.LinkSourceEnd(&b, 6));
+    ASSERT_TRUE(d.LinkSourceEnd(&c, 6));
+    ASSERT_TRUE(d.LinkDestinationEnd(&s, 6));
+    SetFilter filter(1, {&a, &c, &s});
+    ConnectionEnd* view = d.ViewFor(&filter);
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->IsView());
+    EXPECT_TRUE(view->FlagsWord() & ConnectionEnd::kOwnedView);
+    EXPECT_EQ(Sources(*view), (std::vector<ConnectionEnd*>{&a, &c}));
+    EXPECT_EQ(Destinations(*view), (std::vector<ConnectionEnd*>{&s}));
+    SetFilter same(1, {});
+    EXPECT_EQ(d.ViewFor(&same), view);
+    EXPECT_EQ(d.ViewFor(nullptr), &d);
+    SetFilter other(2, {});
+    EXPECT_EQ(d.FindView(&other), nullptr);
+
+    // A link asked on views is made between the ends they belong to.
+    ConnectionEnd e(nullptr);
+    AnyFilter anyForE(3);
+    ConnectionEnd* eView = e.ViewFor(&anyForE);
+    AnyFilter anyForD(4);
+    ConnectionEnd* dView = d.ViewFor(&anyForD);
+    ASSERT_TRUE(ConnectionEnd::Connect(dView, nullptr, eView, nullptr, 6));
+    EXPECT_EQ(e.SourceAt(0), &d);
+    EXPECT_EQ(Sources(*eView), (std::vector<ConnectionEnd*>{&d}));
+    EXPECT_EQ(Destinations(*dView), (std::vector<ConnectionEnd*>{&s, &e}));
+    // A view whose filter refuses the other end refuses the whole link.
+    SetFilter onlyD(5, {&d});
+    EXPECT_FALSE(ConnectionEnd::Connect(&a, nullptr, e.ViewFor(&onlyD), nullptr, 6));
+    EXPECT_EQ(e.SourceCount(), 1);
+    // The filters go before the ends: their views must go first.
+    d.DestroyViews();
+    e.DestroyViews();
+}
+
+TEST(ConnectionEnd, ViewsFollowEveryChangeOfTheirEnd)
+{
+    constexpr int kPartners = 8;
+    std::vector<ConnectionEnd*> partners;
+    for (int i = 0; i < kPartners; ++i)
+        partners.push_back(ConnectionEnd::NewView()); // free-standing ends, freed below
+    ConnectionEnd d(nullptr);
+    SetFilter even(1, {partners[0], partners[2], partners[4], partners[6]});
+    SetFilter low(2, {partners[0], partners[1], partners[2]});
+    ConnectionEnd* evenView = d.ViewFor(&even);
+    ConnectionEnd* lowView = d.ViewFor(&low);
+
+    std::mt19937 random(7);
+    for (int step = 0; step < 400; ++step)
+    {
+        ConnectionEnd* p = partners[random() % kPartners];
+        int count = d.SourceCount();
+        switch (random() % 7)
+        {
+        case 0:
+            d.LinkSourceEnd(p, 6);
+            break;
+        case 1:
+            d.InsertSourceAt(int(random() % (count + 1)), p, 6);
+            break;
+        case 2:
+            d.UnlinkSourceEnd(p);
+            break;
+        case 3:
+            if (count)
+                d.MoveSource(int(random() % count), int(random() % (count + 1)));
+            break;
+        case 4:
+            if (count > 1)
+                d.SwapSources(int(random() % count), int(random() % count));
+            break;
+        case 5:
+            if (count)
+                d.ReplaceSource(d.SourceAt(int(random() % count)), p);
+            break;
+        case 6:
+            d.InsertDestinationAt(int(random() % (d.DestinationCount() + 1)), p, 6);
+            break;
+        }
+        ExpectViewInStep(d, evenView);
+        ExpectViewInStep(d, lowView);
+        if (testing::Test::HasFailure())
+            FAIL() << "views out of step after step " << step;
+    }
+    d.UnlinkAll(); // also destroys the views
+    EXPECT_EQ(d.ViewCount(), 0);
+    for (ConnectionEnd* p : partners)
+        KitDelete(p);
+}
+
+TEST(ConnectionEnd, ManyDistinctFiltersMakeManyViewsWithoutLimit)
+{
+    constexpr int kFilters = 300;
+    ConnectionEnd d(nullptr), a(nullptr), b(nullptr);
+    ASSERT_TRUE(d.LinkSourceEnd(&a, 6));
+    std::vector<SetFilter> filters;
+    filters.reserve(kFilters);
+    for (int i = 0; i < kFilters; ++i)
+        filters.emplace_back(i, i % 2 ? std::set<const ConnectionEnd*>{&a, &b}
+                                      : std::set<const ConnectionEnd*>{&b});
+    for (SetFilter& filter : filters)
+        ASSERT_NE(d.ViewFor(&filter), nullptr);
+    ASSERT_EQ(d.ViewCount(), kFilters);
+    ASSERT_TRUE(d.InsertSourceAt(0, &b, 6));
+    ASSERT_TRUE(d.MoveSource(0, 2));
+    for (int i = 0; i < kFilters; ++i)
+        ExpectViewInStep(d, d.FindView(&filters[i]));
+    ASSERT_TRUE(d.UnlinkSourceEnd(&b));
+    for (int i = 0; i < kFilters; ++i)
+        EXPECT_EQ(d.FindView(&filters[i])->SourceCount(), i % 2);
+    d.DestroyViews();
+}
+
+TEST(ConnectionHolder, ReleaseUnlinksFromPartnersUnlessTearingDown)
+{
+    ConnectionEnd partner(nullptr);
+    ConnectionHolder* holder = ConnectionHolder::Make(nullptr, 3);
+    ASSERT_NE(holder, nullptr);
+    EXPECT_EQ(ConnectionHolder::Of(&holder->End()), holder);
+    ASSERT_TRUE(partner.LinkSourceEnd(&holder->End(), 6));
+    ConnectionHolder::Retain(holder);
+    ConnectionHolder::Release(holder);
+    EXPECT_EQ(partner.SourceCount(), 1); // still one reference
+    ConnectionHolder::Release(holder);
+    EXPECT_EQ(partner.SourceCount(), 0);
+
+    // With the switch set the partner is being destroyed too and is not touched.
+    ConnectionHolder* tornDown = ConnectionHolder::Make(nullptr, 4);
+    ASSERT_TRUE(partner.LinkDestinationEnd(&tornDown->End(), 6));
+    SetObjectTearDownSwitch(true);
+    ConnectionHolder::Release(tornDown);
+    SetObjectTearDownSwitch(false);
+    EXPECT_EQ(partner.DestinationCount(), 1);
+    partner.DropLinks();
+}
