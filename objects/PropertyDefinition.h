@@ -1,0 +1,47 @@
+// What a property is, shared by reference count between every page of a chain that takes it: the
+// pooled name, the type (a data-type page or a bare base code), the label, user values, bound
+// slots and enum labels. Attributes are never copied on write: a change made through one page is
+// seen by every page sharing the definition.
+#pragma once
+
+#include "objects/PropertyNamePool.h"
+#include "objects/PropertyTypeCode.h"
+
+#include <cstdint>
+
+namespace kit
+{
+
+class KitStringList;
+class PropertyStore;
+
+struct PropertyDefinition
+{
+    static constexpr int kBoundSlots = 4;
+
+    int32_t refCount;
+    PooledName name;
+    PooledName label; // null: no label
+    // The base code of the value; with a type page it is that page's root code, cached here so
+    // that a definition never needs its type page to answer (type pages may go first).
+    PropertyTypeCode baseCode;
+    PropertyStore* typePage;
+    int32_t userInt;
+    void* bounds[kBoundSlots]; // raw DataTypeSize buffers of baseCode, null until stored
+    void* userPointer;
+    KitStringList* enumLabels; // made on first use, codes 17 and -17 only
+
+    // A definition with a reference count of 0; null when memory runs out. The name is pooled
+    // (a null name as ""); with a type page its code wins over the given one.
+    static PropertyDefinition* Make(const char* name, PropertyStore* typePage,
+                                    PropertyTypeCode code);
+    // The reduced copy that survives the loss of its page: name and type only.
+    static PropertyDefinition* MakeReduced(const PropertyDefinition& source);
+
+    void Retain() { ++refCount; }
+    // Frees the definition with its bounds and labels when the last reference goes (at once for
+    // a definition never retained).
+    void Release();
+};
+
+} // namespace kit

@@ -1,0 +1,161 @@
+#include "objects/PropertyEntry.h"
+
+#include "foundation/KitMemory.h"
+#include "objects/PropertyDefinition.h"
+#include "objects/ValueBox.h"
+
+#include <cstring>
+
+namespace kit
+{
+
+namespace
+{
+ConnectionHolderHooks gHolderHooks = {nullptr, nullptr, nullptr};
+}
+
+void InstallConnectionHolderHooks(const ConnectionHolderHooks& hooks)
+{
+    gHolderHooks = hooks;
+}
+
+const ConnectionHolderHooks& CurrentConnectionHolderHooks()
+{
+    return gHolderHooks;
+}
+
+void PropertyEntry::Release()
+{
+    if (definition)
+        definition->Release();
+    if (value)
+        value->Release();
+    if (holder && gHolderHooks.release)
+        gHolderHooks.release(holder);
+    definition = nullptr;
+    value = nullptr;
+    holder = nullptr;
+}
+
+struct PropertyEntryTable::Block
+{
+    Block* next;
+};
+
+int32_t PropertyEntryTable::LowerBound(int32_t id) const
+{
+    // Most look-ups and insertions are of the newest id: try the end first.
+    if (count_ == 0 || slots_[count_ - 1].id < id)
+        return count_;
+    int32_t low = 0;
+    int32_t high = count_;
+    while (low < high)
+    {
+        int32_t middle = low + (high - low) / 2;
+        if (slots_[middle].id < id)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
+PropertyEntry* PropertyEntryTable::Find(int32_t id) const
+{
+    int32_t index = LowerBound(id);
+    return index < count_ && slots_[index].id == id ? slots_[index].entry : nullptr;
+}
+
+PropertyEntry* PropertyEntryTable::After(int32_t id) const
+{
+    if (id == INT32_MAX)
+        return nullptr;
+    int32_t index = LowerBound(id + 1);
+    return index < count_ ? slots_[index].entry : nullptr;
+}
+
+PropertyEntry* PropertyEntryTable::TakeFreeEntry()
+{
+    if (!freeList_)
+    {
+        // Blocks double with the table (4 entries first, at most 1024 at a time), so a page
+        // that holds a few own entries stays small and a large one allocates rarely.
+        int32_t blockEntries = allocated_ < 4 ? 4 : (allocated_ > 1024 ? 1024 : allocated_);
+        Block* block = static_cast<Block*>(
+            KitMalloc(sizeof(Block) + sizeof(PropertyEntry) * static_cast<size_t>(blockEntries)));
+        if (!block)
+            return nullptr;
+        static_assert(sizeof(Block) % alignof(PropertyEntry) == 0);
+        block->next = blocks_;
+        blocks_ = block;
+        allocated_ += blockEntries;
+        PropertyEntry* entries = reinterpret_cast<PropertyEntry*>(block + 1);
+        for (int32_t i = blockEntries - 1; i >= 0; --i)
+        {
+            entries[i].definition = reinterpret_cast<PropertyDefinition*>(freeList_);
+            freeList_ = &entries[i];
+        }
+    }
+    PropertyEntry* entry = freeList_;
+    freeList_ = reinterpret_cast<PropertyEntry*>(entry->definition);
+    return entry;
+}
+
+PropertyEntry* PropertyEntryTable::Insert(int32_t id)
+{
+    if (count_ == capacity_)
+    {
+        int32_t newCapacity = capacity_ ? capacity_ * 2 : 4;
+        if (capacity_ > INT32_MAX / 2)
+            return nullptr;
+        Slot* grown =
+            static_cast<Slot*>(KitRealloc(slots_, sizeof(Slot) * static_cast<size_t>(newCapacity)));
+        if (!grown)
+            return nullptr;
+        slots_ = grown;
+        capacity_ = newCapacity;
+    }
+    PropertyEntry* entry = TakeFreeEntry();
+    if (!entry)
+        return nullptr;
+    *entry = PropertyEntry{nullptr, nullptr, nullptr, id, -1, {0, 0}};
+    int32_t index = LowerBound(id);
+    if (index < count_)
+        memmove(&slots_[index + 1], &slots_[index],
+                sizeof(Slot) * static_cast<size_t>(count_ - index));
+    slots_[index] = Slot{id, entry};
+    ++count_;
+    return entry;
+}
+
+bool PropertyEntryTable::Erase(int32_t id)
+{
+    int32_t index = LowerBound(id);
+    if (index >= count_ || slots_[index].id != id)
+        return false;
+    PropertyEntry* entry = slots_[index].entry;
+    memmove(&slots_[index], &slots_[index + 1],
+            sizeof(Slot) * static_cast<size_t>(count_ - index - 1));
+    --count_;
+    entry->definition = reinterpret_cast<PropertyDefinition*>(freeList_);
+    freeList_ = entry;
+    return true;
+}
+
+void PropertyEntryTable::FreeAll()
+{
+    KitFree(slots_);
+    slots_ = nullptr;
+    count_ = 0;
+    capacity_ = 0;
+    while (blocks_)
+    {
+        Block* next = blocks_->next;
+        KitFree(blocks_);
+        blocks_ = next;
+    }
+    freeList_ = nullptr;
+    allocated_ = 0;
+}
+
+} // namespace kit

@@ -1,0 +1,711 @@
+#include "objects/PropertyStore.h"
+
+#include "foundation/KitMemory.h"
+#include "objects/PropertyDefinition.h"
+#include "objects/ValueBox.h"
+
+#include <new>
+
+namespace kit
+{
+
+// --- Making and destroying pages ---
+
+PropertyStore* PropertyStore::Allocate(IdFamily* family)
+{
+    if (!family)
+    {
+        family = static_cast<IdFamily*>(KitMalloc(sizeof(IdFamily)));
+        if (!family)
+            return nullptr;
+        *family = IdFamily{0, 0};
+    }
+    void* block = KitMalloc(sizeof(PropertyStore));
+    if (!block)
+    {
+        if (family->pageCount == 0)
+            KitFree(family);
+        return nullptr;
+    }
+    PropertyStore* page = ::new (block) PropertyStore();
+    page->family_ = family;
+    ++family->pageCount;
+    return page;
+}
+
+PropertyStore* PropertyStore::MakeWithRoot(PropertyDefinition* definition, PropertyTypeCode code)
+{
+    ValueBox* value = definition ? ValueBox::Create(nullptr, code) : nullptr;
+    PropertyStore* page = value ? Allocate(nullptr) : nullptr;
+    if (!page || page->AddEntry(-1, definition, value, nullptr, true) != 0)
+    {
+        // Unretained parts are freed at once; a page that got its root keeps them.
+        if (definition && definition->refCount == 0)
+            definition->Release();
+        if (value && value->RefCount() == 0)
+            ValueBox::Destroy(value);
+        if (page)
+            Remove(page, 0);
+        return nullptr;
+    }
+    return page;
+}
+
+PropertyStore* PropertyStore::MakeEmpty()
+{
+    return MakeWithRoot(PropertyDefinition::Make("", nullptr, TypeCode::None), TypeCode::None);
+}
+
+PropertyStore* PropertyStore::MakeTyped(const char* name, PropertyTypeCode code)
+{
+    return MakeWithRoot(PropertyDefinition::Make(name, nullptr, code), code);
+}
+
+PropertyStore* PropertyStore::MakeDerivedType(const char* name, PropertyStore* typePage)
+{
+    if (!typePage)
+        return nullptr;
+    return MakeWithRoot(PropertyDefinition::Make(name, typePage, TypeCode::None),
+                        typePage->TypeCodeOf(0));
+}
+
+PropertyStore* PropertyStore::MakeInstanceOf(PropertyStore* instanced)
+{
+    if (!instanced)
+        return nullptr;
+    PropertyStore* page = Allocate(instanced->family_);
+    if (!page)
+        return nullptr;
+    page->slotInInstanced_ = instanced->instances_.Append(page);
+    if (page->slotInInstanced_ < 0)
+    {
+        Remove(page, 0);
+        return nullptr;
+    }
+    page->instanced_ = instanced;
+    return page;
+}
+
+void PropertyStore::DetachInstance(PropertyStore* instance)
+{
+    // Each instance knows its slot, so a class page with many objects lets each go in O(1).
+    int32_t index = instance->slotInInstanced_;
+    if (index < 0 || index >= instances_.Count() || instances_[index] != instance)
+        return;
+    PropertyStore* last = instances_.Last();
+    instances_[index] = last;
+    last->slotInInstanced_ = index;
+    instances_.RemoveRange(instances_.Count() - 1, 1);
+    instance->slotInInstanced_ = -1;
+}
+
+PropertyStore* PropertyStore::InstanceAt(int32_t index) const
+{
+    return index >= 0 && index < instances_.Count() ? instances_[index] : nullptr;
+}
+
+void PropertyStore::MakeSelfContained(PropertyStore* instance)
+{
+    int32_t bound = IdBound();
+    for (int32_t id = 0; id < bound; ++id)
+    {
+        if (!instance->FindInChain(id))
+            continue;
+        PropertyEntry* own = instance->MakeLocalEntry(id, 0);
+        if (!own)
+            continue;
+        if (!own->definition)
+        {
+            if (const PropertyDefinition* source = DefinitionOf(id))
+            {
+                own->definition = PropertyDefinition::MakeReduced(*source);
+                if (own->definition)
+                    own->definition->Retain();
+            }
+        }
+        if (!own->value)
+        {
+            if (const ValueBox* source = ValueOf(id))
+            {
+                own->value = ValueBox::Clone(*source);
+                if (own->value)
+                    own->value->Retain();
+            }
+        }
+        if (FindInChain(id))
+        {
+            // Bits the instance stated keep its values; all others freeze at what it inherited.
+            uint32_t inherited = FlagsWord(id);
+            PropertyFlagsRecord& flags = own->flags;
+            flags.values = (flags.values & flags.setMask) | (inherited & ~flags.setMask);
+            flags.values &= PropertyFlags::StoredMask;
+            flags.setMask = PropertyFlags::StoredMask;
+        }
+    }
+    instance->instanced_ = nullptr;
+}
+
+PropertyStore::~PropertyStore()
+{
+    for (PropertyStore* instance : instances_)
+    {
+        MakeSelfContained(instance);
+        instance->slotInInstanced_ = -1;
+    }
+    ClearEntries();
+    if (instanced_)
+        instanced_->DetachInstance(this);
+    if (family_ && --family_->pageCount == 0)
+        KitFree(family_);
+}
+
+void PropertyStore::ClearEntries()
+{
+    for (int32_t i = 0; i < entries_.Count(); ++i)
+        entries_.At(i)->Release();
+    entries_.FreeAll();
+    nameIndex_.Clear();
+    nameIndexBuilt_ = false;
+}
+
+bool PropertyStore::Remove(PropertyStore* page, int32_t id)
+{
+    if (!page)
+        return false;
+    if (id == 0)
+    {
+        page->~PropertyStore();
+        KitFree(page);
+        return true;
+    }
+    PropertyEntry* entry = page->entries_.Find(id);
+    if (!entry)
+    {
+        // Only an instanced page holds it: removing it there would take it from every page of
+        // that chain (a whole class), so it is refused.
+        return false;
+    }
+    const PropertyDefinition* definition = page->DefinitionOf(id);
+    PooledName name = definition ? definition->name : nullptr;
+    int32_t parentId = entry->parentId;
+    page->EraseOwnEntry(id);
+    if (page->nameIndexBuilt_ && !page->FindInChain(id))
+        page->ForgetInNameIndex(id, parentId, name);
+    return true;
+}
+
+// --- Entries ---
+
+PropertyEntry* PropertyStore::FindInChain(int32_t id, PropertyStore** outPage) const
+{
+    for (const PropertyStore* page = this; page; page = page->instanced_)
+    {
+        if (PropertyEntry* entry = page->entries_.Find(id))
+        {
+            if (outPage)
+                *outPage = const_cast<PropertyStore*>(page);
+            return entry;
+        }
+    }
+    if (outPage)
+        *outPage = nullptr;
+    return nullptr;
+}
+
+PropertyDefinition* PropertyStore::DefinitionOf(int32_t id) const
+{
+    for (const PropertyStore* page = this; page; page = page->instanced_)
+    {
+        PropertyEntry* entry = page->entries_.Find(id);
+        if (entry && entry->definition)
+            return entry->definition;
+    }
+    return nullptr;
+}
+
+ValueBox* PropertyStore::ValueOf(int32_t id, PropertyStore** outPage) const
+{
+    for (const PropertyStore* page = this; page; page = page->instanced_)
+    {
+        PropertyEntry* entry = page->entries_.Find(id);
+        if (entry && entry->value)
+        {
+            if (outPage)
+                *outPage = const_cast<PropertyStore*>(page);
+            return entry->value;
+        }
+    }
+    if (outPage)
+        *outPage = nullptr;
+    return nullptr;
+}
+
+ConnectionHolder* PropertyStore::HolderOf(int32_t id) const
+{
+    for (const PropertyStore* page = this; page; page = page->instanced_)
+    {
+        PropertyEntry* entry = page->entries_.Find(id);
+        if (entry && entry->holder)
+            return entry->holder;
+    }
+    return nullptr;
+}
+
+int32_t PropertyStore::AddEntry(int32_t parentId, PropertyDefinition* definition, ValueBox* value,
+                                ConnectionHolder* holder, bool expand)
+{
+    if (family_->nextId == INT32_MAX)
+        return -1;
+    int32_t id = family_->nextId;
+    PropertyEntry* entry = entries_.Insert(id);
+    if (!entry)
+        return -1;
+    ++family_->nextId;
+    entry->parentId = parentId;
+    entry->definition = definition;
+    entry->value = value;
+    entry->holder = holder;
+    if (definition)
+        definition->Retain();
+    if (value)
+        value->Retain();
+    if (holder && CurrentConnectionHolderHooks().retain)
+        CurrentConnectionHolderHooks().retain(holder);
+    // A new property states every flag itself, all clear, whatever the instanced pages say.
+    entry->flags = PropertyFlagsRecord{0, PropertyFlags::StoredMask};
+    if (nameIndexBuilt_ && definition)
+        nameIndex_.Insert(parentId, definition->name, id);
+    if (expand && definition && definition->typePage)
+        CopyExpansion(id, definition->typePage);
+    return id;
+}
+
+void PropertyStore::CopyExpansion(int32_t newId, PropertyStore* typePage)
+{
+    for (int32_t child = typePage->FirstChildId(0); child != -1;
+         child = typePage->NextSiblingId(child))
+    {
+        const PropertyDefinition* source = typePage->DefinitionOf(child);
+        if (!source)
+            continue;
+        PropertyDefinition* definition = PropertyDefinition::MakeReduced(*source);
+        const ValueBox* sourceValue = typePage->ValueOf(child);
+        ValueBox* value = sourceValue ? ValueBox::Clone(*sourceValue)
+                                      : ValueBox::Create(nullptr, definition ? definition->baseCode
+                                                                             : TypeCode::None);
+        int32_t copyId =
+            definition && value ? AddEntry(newId, definition, value, nullptr, true) : -1;
+        if (copyId < 0)
+        {
+            if (definition)
+                definition->Release();
+            if (value)
+                ValueBox::Destroy(value);
+            continue;
+        }
+        const ConnectionHolderHooks& hooks = CurrentConnectionHolderHooks();
+        if (typePage->HolderOf(child) && hooks.make)
+            entries_.Find(copyId)->holder = hooks.make(this, copyId);
+    }
+}
+
+int32_t PropertyStore::AddChild(int32_t parentId, const char* name, PropertyStore* typePage)
+{
+    PropertyTypeCode code = typePage ? typePage->TypeCodeOf(0) : TypeCode::None;
+    PropertyDefinition* definition = PropertyDefinition::Make(name, typePage, code);
+    ValueBox* value = definition ? ValueBox::Create(nullptr, code) : nullptr;
+    int32_t id = value ? AddEntry(parentId, definition, value, nullptr, true) : -1;
+    if (id < 0)
+    {
+        if (definition)
+            definition->Release();
+        if (value)
+            ValueBox::Destroy(value);
+    }
+    return id;
+}
+
+int32_t PropertyStore::AddChildOfCode(int32_t parentId, const char* name, PropertyTypeCode code)
+{
+    PropertyDefinition* definition = PropertyDefinition::Make(name, nullptr, code);
+    ValueBox* value = definition ? ValueBox::Create(nullptr, code) : nullptr;
+    int32_t id = value ? AddEntry(parentId, definition, value, nullptr, true) : -1;
+    if (id < 0)
+    {
+        if (definition)
+            definition->Release();
+        if (value)
+            ValueBox::Destroy(value);
+    }
+    return id;
+}
+
+PropertyEntry* PropertyStore::MakeLocalEntry(int32_t id, int mode)
+{
+    if (mode == 0)
+    {
+        if (PropertyEntry* own = entries_.Find(id))
+            return own;
+        const PropertyEntry* inherited = instanced_ ? instanced_->FindInChain(id) : nullptr;
+        if (!inherited)
+            return nullptr;
+        int32_t parentId = inherited->parentId;
+        PropertyEntry* own = entries_.Insert(id);
+        if (own)
+            own->parentId = parentId;
+        return own;
+    }
+    if (mode == 1)
+        EraseOwnEntry(id);
+    return nullptr;
+}
+
+bool PropertyStore::EraseOwnEntry(int32_t id)
+{
+    PropertyEntry* own = entries_.Find(id);
+    if (!own)
+        return false;
+    own->Release();
+    entries_.Erase(id);
+    return true;
+}
+
+void PropertyStore::RemoveIfEmpty(PropertyEntry* entry)
+{
+    if (entry->IsEmpty())
+        entries_.Erase(entry->id);
+}
+
+// --- Values ---
+
+bool PropertyStore::ReadValue(int32_t id, void* dst, PropertyTypeCode dstCode) const
+{
+    const ValueBox* value = ValueOf(id);
+    return value && value->ReadAs(dst, dstCode);
+}
+
+bool PropertyStore::WriteValue(int32_t id, const void* src, PropertyTypeCode srcCode,
+                               bool compareFirst)
+{
+    if (compareFirst)
+    {
+        PropertyStore* holder = nullptr;
+        const ValueBox* first = ValueOf(id, &holder);
+        const ValueBox* compared = nullptr;
+        if (!first || holder == this)
+            compared = instanced_ ? instanced_->ValueOf(id) : nullptr;
+        else
+            compared = first;
+        if (compared)
+        {
+            // The inherited value in the writer's code, in a scratch value on the stack. Equal
+            // only when it converts: an inconvertible value compared as the zero value would
+            // silently drop the write.
+            alignas(16) unsigned char scratch[kLargestValueSize];
+            bool made = ConstructValueAt(srcCode, scratch);
+            bool equal =
+                made && compared->ReadAs(scratch, srcCode) && ValuesEqual(scratch, src, srcCode);
+            if (made)
+                DestroyValueAt(srcCode, scratch);
+            if (equal)
+            {
+                if (holder != this)
+                    return false; // already inherits that value
+                LocalizeValue(id, 1);
+                return true;
+            }
+        }
+    }
+    PropertyEntry* own = entries_.Find(id);
+    ValueBox* box = own ? own->value : nullptr;
+    if (!box)
+    {
+        box = LocalizeValue(id, 0);
+        if (!box)
+            return false;
+    }
+    return box->WriteFrom(src, srcCode);
+}
+
+ValueBox* PropertyStore::LocalizeValue(int32_t id, int mode)
+{
+    if (mode == 0)
+    {
+        PropertyEntry* own = entries_.Find(id);
+        if (own && own->value)
+            return own->value;
+        const ValueBox* inherited = instanced_ ? instanced_->ValueOf(id) : nullptr;
+        if (!inherited)
+            return nullptr;
+        ValueBox* clone = ValueBox::Clone(*inherited);
+        if (!clone)
+            return nullptr;
+        own = MakeLocalEntry(id, 0);
+        if (!own)
+        {
+            ValueBox::Destroy(clone);
+            return nullptr;
+        }
+        own->value = clone;
+        clone->Retain();
+        return clone;
+    }
+    if (mode == 1)
+    {
+        // The own value goes only while a later page keeps one: every id keeps a value.
+        if (!instanced_ || !instanced_->ValueOf(id))
+            return nullptr;
+        PropertyEntry* own = entries_.Find(id);
+        if (own && own->value)
+        {
+            own->value->Release();
+            own->value = nullptr;
+            RemoveIfEmpty(own);
+        }
+    }
+    return nullptr;
+}
+
+bool PropertyStore::ForceValueInherit(int32_t id, int state)
+{
+    if (state != 0 && state != 1)
+        return false;
+    LocalizeValue(id, state);
+    const PropertyEntry* own = entries_.Find(id);
+    bool holdsOwn = own && own->value;
+    if (state == 0)
+        return holdsOwn;
+    return !holdsOwn && instanced_ && instanced_->ValueOf(id);
+}
+
+bool PropertyStore::ValueSource(int32_t id, bool deep) const
+{
+    PropertyStore* holder = nullptr;
+    const ValueBox* value = ValueOf(id, &holder);
+    if (!deep)
+        return holder != this;
+    if (!value || holder == this)
+        return false;
+    return !holder->instanced_ || !holder->instanced_->ValueOf(id);
+}
+
+PropertyStore* PropertyStore::DeepestValuePage(int32_t id) const
+{
+    PropertyStore* deepest = nullptr;
+    for (const PropertyStore* page = this; page; page = page->instanced_)
+    {
+        const PropertyEntry* entry = page->entries_.Find(id);
+        if (entry && entry->value)
+            deepest = const_cast<PropertyStore*>(page);
+    }
+    return deepest;
+}
+
+bool PropertyStore::ReadDeepestValue(int32_t id, void* dst, PropertyTypeCode dstCode) const
+{
+    const PropertyStore* page = DeepestValuePage(id);
+    return page && page->entries_.Find(id)->value->ReadAs(dst, dstCode);
+}
+
+// --- Flags ---
+
+uint32_t PropertyStore::FlagsWord(int32_t id) const
+{
+    const PropertyEntry* first = FindInChain(id);
+    if (!first)
+        return 0;
+    const PropertyFlagsRecord& flags = first->flags;
+    if (!instanced_)
+        return flags.values;
+    // Bits the record states come from it; all others from the instanced pages.
+    return (instanced_->FlagsWord(id) & ~flags.setMask) | (flags.values & flags.setMask);
+}
+
+bool PropertyStore::ChangeFlag(int32_t id, uint32_t mask, bool on, bool foldBack)
+{
+    mask &= PropertyFlags::StoredMask;
+    PropertyStore* holder = nullptr;
+    PropertyEntry* first = FindInChain(id, &holder);
+    if (!first)
+        return false;
+    uint32_t wanted = on ? mask : 0;
+    if (foldBack)
+    {
+        if (holder == this)
+        {
+            PropertyFlagsRecord& flags = first->flags;
+            flags.setMask |= mask;
+            flags.values = (flags.values & ~mask) | wanted;
+            // Bits now equal to the inherited state are inherited again.
+            if (instanced_ && instanced_->FindInChain(id) &&
+                (instanced_->FlagsWord(id) & mask) == wanted)
+            {
+                flags.setMask &= ~mask;
+                flags.values &= ~mask;
+                if (flags.setMask == 0)
+                    LocalizeFlags(id, 1);
+            }
+            return true;
+        }
+        if ((FlagsWord(id) & mask) == wanted)
+            return true;
+    }
+    PropertyEntry* own = MakeLocalEntry(id, 0);
+    if (!own)
+        return false;
+    own->flags.setMask |= mask;
+    own->flags.values = (own->flags.values & ~mask) | wanted;
+    return true;
+}
+
+bool PropertyStore::FlagInheritState(int32_t id, uint32_t mask, bool deep) const
+{
+    if (!deep)
+    {
+        const PropertyEntry* own = entries_.Find(id);
+        return !own || (own->flags.setMask & mask) == 0;
+    }
+    int stating = 0;
+    for (const PropertyStore* page = this; page; page = page->instanced_)
+    {
+        const PropertyEntry* entry = page->entries_.Find(id);
+        if (!entry || (entry->flags.setMask & mask) == 0)
+            continue;
+        if (page == this || ++stating > 1)
+            return false;
+    }
+    return true;
+}
+
+bool PropertyStore::PinOrReleaseFlags(int32_t id, int operation, uint32_t mask)
+{
+    mask &= PropertyFlags::StoredMask;
+    if (operation == 0)
+    {
+        if (!instanced_ || !instanced_->FindInChain(id))
+            return false;
+        uint32_t inherited = instanced_->FlagsWord(id);
+        PropertyFlagsRecord* own = LocalizeFlags(id, 0);
+        if (!own)
+            return false;
+        own->values = (own->values & ~mask) | (inherited & mask);
+        own->setMask |= mask;
+        return true;
+    }
+    if (operation == 1)
+    {
+        PropertyStore* holder = nullptr;
+        PropertyEntry* first = FindInChain(id, &holder);
+        if (first && holder == this)
+        {
+            first->flags.setMask &= ~mask;
+            first->flags.values &= ~mask;
+            if (first->flags.setMask == 0)
+                LocalizeFlags(id, 1);
+        }
+        return first != nullptr;
+    }
+    return false;
+}
+
+PropertyFlagsRecord* PropertyStore::LocalizeFlags(int32_t id, int mode)
+{
+    if (mode == 0)
+    {
+        PropertyEntry* own = MakeLocalEntry(id, 0);
+        return own ? &own->flags : nullptr;
+    }
+    if (mode == 1 && instanced_ && instanced_->FindInChain(id))
+    {
+        if (PropertyEntry* own = entries_.Find(id))
+        {
+            own->flags = PropertyFlagsRecord{0, 0};
+            RemoveIfEmpty(own);
+        }
+    }
+    return nullptr;
+}
+
+// --- Definition ---
+
+const char* PropertyStore::NameOf(int32_t id) const
+{
+    const PropertyDefinition* definition = DefinitionOf(id);
+    return definition && definition->name ? definition->name : "";
+}
+
+PropertyTypeCode PropertyStore::TypeCodeOf(int32_t id) const
+{
+    const PropertyDefinition* definition = DefinitionOf(id);
+    return definition ? definition->baseCode : TypeCode::None;
+}
+
+PropertyStore* PropertyStore::TypePageOf(int32_t id) const
+{
+    const PropertyDefinition* definition = DefinitionOf(id);
+    return definition ? definition->typePage : nullptr;
+}
+
+void PropertyStore::LocalizeDefinition(int32_t id, int mode)
+{
+    if (mode != 1 || !instanced_ || !instanced_->DefinitionOf(id))
+        return;
+    if (PropertyEntry* own = entries_.Find(id))
+    {
+        if (own->definition)
+        {
+            own->definition->Release();
+            own->definition = nullptr;
+        }
+        RemoveIfEmpty(own);
+    }
+}
+
+// --- Whole pages ---
+
+void PropertyStore::PromoteToClassRoot()
+{
+    PropertyStore* root = instanced_;
+    if (!root)
+        return;
+    int32_t bound = entries_.IdBound();
+    if (root->IdBound() > bound)
+        bound = root->IdBound();
+    for (int32_t id = 0; id < bound; ++id)
+    {
+        PropertyEntry* source = FindInChain(id);
+        if (!source)
+            continue;
+        PropertyEntry* target = root->MakeLocalEntry(id, 0);
+        if (!target)
+        {
+            target = root->entries_.Insert(id);
+            if (!target)
+                continue;
+            target->parentId = source->parentId;
+        }
+        if (source != target)
+        {
+            if (source->definition)
+            {
+                source->definition->Retain();
+                if (target->definition)
+                    target->definition->Release();
+                target->definition = source->definition;
+            }
+            if (source->value)
+            {
+                source->value->Retain();
+                if (target->value)
+                    target->value->Release();
+                target->value = source->value;
+            }
+            target->flags = source->flags;
+        }
+        LocalizeDefinition(id, 1);
+        LocalizeValue(id, 1);
+        LocalizeFlags(id, 1);
+    }
+}
+
+} // namespace kit

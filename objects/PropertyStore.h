@@ -1,0 +1,226 @@
+// A property page: the properties of one object, data type or class, as a tree of ids below the
+// root id 0, each with a definition, a value, flags and possibly a connection holder.
+//
+// Chain rules (read these before touching a page):
+// - A page may instance one other page; "the chain" is the page, its instanced page, that page's
+//   instanced page, and so on. An object's page instances its class root page (or the page of the
+//   object it was made as an instance of). Ids are shared along a chain: all pages of a chain
+//   draw ids from one IdFamily counter, never reused.
+// - Reads fall through: the definition, the value and the connection holder of an id are each
+//   taken part by part from the first page along the chain whose entry holds that part. An
+//   object therefore holds entries only for what differs from its class.
+// - Writes copy on first write: writing an inherited value first gives the page its own entry
+//   with a clone of the inherited box. With compare-first, writing the inherited value stores
+//   nothing (false), and writing it over an own value drops the own value again (true).
+// - Flags: an entry's record states the bits of its set mask; every other bit is inherited.
+//   Setting a bit back to the inherited state folds it out of the mask again.
+// - An entry that holds nothing (no definition, value, holder, set mask 0) is removed.
+// - Definitions are shared and never copied on write: label, bounds and enum labels changed
+//   through an object change them for its class and every other object of it.
+// - Destroying a page that others instance first makes each of them self-contained (own values,
+//   flags and reduced definitions); removing a property through a page that only inherits it is
+//   refused, so one object cannot take a property away from its whole class.
+// Layout: a page keeps its own entries in an id-sorted table (binary search, ordered walks) whose
+// entries live in blocks of the page, so entry pointers stay valid until that entry is removed.
+// Pages are made by the Make functions and freed only by Remove(page, 0). Connection holders are
+// the connection layer's, reached through the hooks of PropertyEntry.h.
+// Ids are signed 32-bit, -1 meaning "none"; an id absent from the chain gives neutral results
+// (null, 0, -1, "" or false) and changes nothing. Single-threaded; nothing is locked.
+#pragma once
+
+#include "foundation/KitArray.h"
+#include "objects/PropertyEntry.h"
+#include "objects/PropertyNameIndex.h"
+#include "objects/PropertyTypeCode.h"
+
+#include <cstdint>
+
+namespace kit
+{
+
+class FbxObject;
+class ValueBox;
+struct PropertyDefinition;
+
+// The id counter shared by a page and every page that instances it, directly or not.
+struct IdFamily
+{
+    int32_t pageCount;
+    int32_t nextId;
+};
+
+class PropertyStore
+{
+public:
+    // Making pages; each returns the new page (its root is id 0), null when memory runs out.
+    // An empty page: root named "" with no value code.
+    static PropertyStore* MakeEmpty();
+    // A page holding nothing that instances another; it joins the other's id family.
+    static PropertyStore* MakeInstanceOf(PropertyStore* instanced);
+    // A data-type or class root page: root of that name and base code.
+    static PropertyStore* MakeTyped(const char* name, PropertyTypeCode code);
+    // A data type derived from another: root refers to typePage and copies its root's children.
+    static PropertyStore* MakeDerivedType(const char* name, PropertyStore* typePage);
+
+    // Removes one property, or destroys and frees the whole page for id 0. Children are not
+    // removed. Refused (false) when the page only inherits the id. Leaves the name index
+    // without the removed id.
+    static bool Remove(PropertyStore* page, int32_t id);
+
+    PropertyStore(const PropertyStore&) = delete;
+    PropertyStore& operator=(const PropertyStore&) = delete;
+
+    // --- Page relations ---
+    PropertyStore* InstancedPage() const { return instanced_; }
+    int32_t InstanceCount() const { return instances_.Count(); }
+    PropertyStore* InstanceAt(int32_t index) const;
+    FbxObject* Owner() const { return owner_; }
+    void SetOwner(FbxObject* owner) { owner_ = owner; }
+    const IdFamily* Family() const { return family_; }
+
+    // --- Entries ---
+    // The first entry for the id along the chain, and its page.
+    PropertyEntry* FindInChain(int32_t id, PropertyStore** outPage = nullptr) const;
+    // This page's own entry, or null.
+    PropertyEntry* OwnEntry(int32_t id) const { return entries_.Find(id); }
+    int32_t OwnEntryCount() const { return entries_.Count(); }
+    // Adds a property below parentId with a fresh id; references are taken on the non-null parts.
+    // Its flags state all 23 bits, clear. With expand, a definition whose type page has children
+    // gets copies of them below the new id. -1 when memory runs out.
+    int32_t AddEntry(int32_t parentId, PropertyDefinition* definition, ValueBox* value,
+                     ConnectionHolder* holder, bool expand);
+    // AddEntry with a new definition and a value box holding the code's new value.
+    int32_t AddChild(int32_t parentId, const char* name, PropertyStore* typePage);
+    int32_t AddChildOfCode(int32_t parentId, const char* name, PropertyTypeCode code);
+    // Mode 0: this page's own entry, made empty (inherited parent id) when only the chain has the
+    // id. Mode 1: releases and removes this page's own entry. Null when absent, and for mode 1.
+    PropertyEntry* MakeLocalEntry(int32_t id, int mode);
+    // Releases every entry of this page.
+    void ClearEntries();
+
+    // --- Parts along the chain ---
+    PropertyDefinition* DefinitionOf(int32_t id) const;
+    ValueBox* ValueOf(int32_t id, PropertyStore** outPage = nullptr) const;
+    ConnectionHolder* HolderOf(int32_t id) const;
+
+    // --- Values ---
+    // Converts the first value along the chain into dst of the given code; false when there is
+    // none or the conversion is not listed (dst then unchanged).
+    bool ReadValue(int32_t id, void* dst, PropertyTypeCode dstCode) const;
+    // True when stored, or (compare-first) when the page was set back to the inherited value.
+    // A failed conversion leaves the own copy of the inherited value in place.
+    bool WriteValue(int32_t id, const void* src, PropertyTypeCode srcCode, bool compareFirst);
+    // Mode 0: this page's own box (cloning the inherited one first). Mode 1: drops the own value
+    // when a later page of the chain holds one. Returns the own box for mode 0, else null.
+    ValueBox* LocalizeValue(int32_t id, int mode);
+    // State 0: own value; 1: inherited. True when the page is in that state afterwards.
+    bool ForceValueInherit(int32_t id, int state);
+    // Shallow: whether the value is not this page's own. Deep: whether it is inherited from the
+    // last page of the chain that holds one (the class default).
+    bool ValueSource(int32_t id, bool deep) const;
+    PropertyStore* DeepestValuePage(int32_t id) const;
+    bool ReadDeepestValue(int32_t id, void* dst, PropertyTypeCode dstCode) const;
+
+    // --- Flags ---
+    uint32_t FlagsWord(int32_t id) const;
+    // Sets (on) or clears the bits of mask; with foldBack, bits that end equal to the inherited
+    // state leave the set mask. False when the chain has no entry for the id.
+    bool ChangeFlag(int32_t id, uint32_t mask, bool on, bool foldBack = true);
+    // Shallow: true unless this page's own record states a bit of mask. Deep: true when the bits
+    // are stated by no page or by exactly one page other than this one.
+    bool FlagInheritState(int32_t id, uint32_t mask, bool deep) const;
+    // Operation 0 pins the inherited bits of mask on this page; 1 releases them to inheritance.
+    bool PinOrReleaseFlags(int32_t id, int operation, uint32_t mask);
+    // Mode 0: this page's own record (made {0, 0} when inherited); mode 1: resets it and removes
+    // an emptied entry, when a later page has an entry for the id. Null for mode 1.
+    PropertyFlagsRecord* LocalizeFlags(int32_t id, int mode);
+
+    // --- Definition ---
+    const char* NameOf(int32_t id) const;
+    PropertyTypeCode TypeCodeOf(int32_t id) const;
+    PropertyStore* TypePageOf(int32_t id) const;
+    // Mode 1: drops this page's own definition when an instanced page has one.
+    void LocalizeDefinition(int32_t id, int mode);
+
+    // --- Definition attributes (shared by every page taking the definition) ---
+    const char* LabelOf(int32_t id) const;
+    // A null label removes it.
+    bool SetLabel(int32_t id, const char* label);
+    int32_t UserIntOf(int32_t id) const;
+    bool SetUserInt(int32_t id, int32_t value);
+    void* UserPointerOf(int32_t id) const;
+    bool SetUserPointer(int32_t id, void* pointer);
+    // Bound slots 0 to 3, raw values of the property's base code.
+    bool HasBound(int32_t id, int slot) const;
+    bool ReadBound(int32_t id, int slot, void* dst, PropertyTypeCode dstCode) const;
+    bool StoreBound(int32_t id, int slot, const void* src, PropertyTypeCode srcCode);
+    // Enum labels, for codes 17 (labels unique) and -17 (duplicates allowed) only.
+    int32_t AddEnumLabel(int32_t id, const char* text);
+    int32_t InsertEnumLabel(int32_t id, int32_t index, const char* text);
+    int32_t ReplaceEnumLabel(int32_t id, int32_t index, const char* text);
+    void RemoveEnumLabelAt(int32_t id, int32_t index);
+    int32_t EnumLabelCount(int32_t id) const;
+    // Null for other codes or an index outside the list; "" when the id has no definition.
+    const char* EnumLabelAt(int32_t id, int32_t index) const;
+
+    // --- The tree, in id order across the chain ---
+    // The smallest id above the given one (-1 taken as 0) held along the chain; with the entry
+    // of the deepest page holding it.
+    int32_t NextId(int32_t id, PropertyEntry** outEntry = nullptr) const;
+    int32_t IdBound() const;
+    int32_t ParentId(int32_t id) const;
+    int32_t FirstChildId(int32_t id) const;
+    int32_t NextSiblingId(int32_t id) const;
+    int32_t FirstDescendantId(int32_t id) const;
+    int32_t NextDescendantId(int32_t ancestorId, int32_t currentId) const;
+    // True when ancestorId is below 1 or lies on id's parent line.
+    bool IsDescendant(int32_t id, int32_t ancestorId) const;
+
+    // --- Look-up by name ---
+    // While the name index is open it answers exact-case matches only, whatever caseSensitive
+    // says; otherwise the children are scanned in id order. typePage, when given, must match.
+    int32_t FindChildId(int32_t parentId, const char* name, PropertyStore* typePage,
+                        bool caseSensitive) const;
+    // A path of names cut at any character of separators ("|" for property paths).
+    int32_t FindByPath(int32_t parentId, const char* path, PropertyStore* typePage,
+                       bool caseSensitive, const char* separators) const;
+    // Counted opening and closing of the name index around a run of look-ups (class building,
+    // a reader's property block). The index itself is built on the first look-up while open.
+    void PushNameIndex();
+    void PopNameIndex();
+    int32_t NameIndexUsers() const { return nameIndexUsers_; }
+
+    // --- Whole pages ---
+    // Moves the properties that a class's first object built on this page into the class root
+    // page it instances; later objects take them from there. Holders stay with this page.
+    void PromoteToClassRoot();
+
+private:
+    PropertyStore() = default;
+    // Makes the instancing pages self-contained first; see the chain rules.
+    ~PropertyStore();
+    static PropertyStore* Allocate(IdFamily* family);
+    static PropertyStore* MakeWithRoot(PropertyDefinition* definition, PropertyTypeCode code);
+
+    bool EraseOwnEntry(int32_t id);
+    void RemoveIfEmpty(PropertyEntry* entry);
+    void CopyExpansion(int32_t newId, PropertyStore* typePage);
+    void DetachInstance(PropertyStore* instance);
+    void MakeSelfContained(PropertyStore* instance);
+    void ForgetInNameIndex(int32_t id, int32_t parentId, PooledName name);
+    void BuildNameIndex() const;
+    int32_t ScanChildren(int32_t parentId, const char* name, PooledName pooled,
+                         PropertyStore* typePage, bool caseSensitive) const;
+
+    PropertyEntryTable entries_;
+    PropertyStore* instanced_ = nullptr;
+    KitArray<PropertyStore*> instances_;
+    int32_t slotInInstanced_ = -1; // this page's index in instanced_->instances_
+    FbxObject* owner_ = nullptr;
+    int32_t nameIndexUsers_ = 0;
+    mutable bool nameIndexBuilt_ = false;
+    mutable PropertyNameIndex nameIndex_;
+    IdFamily* family_ = nullptr;
+};
+
+} // namespace kit

@@ -1,0 +1,194 @@
+// Definition attributes of a page chain's properties: label, user values, bounds, enum labels.
+// Each applies to the first definition along the chain, shared with every page that takes it.
+#include "objects/PropertyDefinition.h"
+#include "objects/PropertyStore.h"
+
+#include "foundation/KitMemory.h"
+#include "foundation/KitStringList.h"
+#include "objects/ConvertValue.h"
+
+namespace kit
+{
+
+namespace
+{
+bool IsEnumCode(PropertyTypeCode code)
+{
+    return code == TypeCode::Enum || code == TypeCode::StringList;
+}
+
+// The label list of an enum definition, made on first use; null for other codes.
+KitStringList* EnumLabelsOf(PropertyDefinition* definition)
+{
+    if (!definition || !IsEnumCode(definition->baseCode))
+        return nullptr;
+    if (!definition->enumLabels)
+        definition->enumLabels = KitNew<KitStringList>();
+    return definition->enumLabels;
+}
+} // namespace
+
+const char* PropertyStore::LabelOf(int32_t id) const
+{
+    const PropertyDefinition* definition = DefinitionOf(id);
+    return definition && definition->label ? definition->label : "";
+}
+
+bool PropertyStore::SetLabel(int32_t id, const char* label)
+{
+    PropertyDefinition* definition = DefinitionOf(id);
+    if (!definition)
+        return false;
+    definition->label = label ? PropertyNamePool::Intern(label) : nullptr;
+    return true;
+}
+
+int32_t PropertyStore::UserIntOf(int32_t id) const
+{
+    const PropertyDefinition* definition = DefinitionOf(id);
+    return definition ? definition->userInt : 0;
+}
+
+bool PropertyStore::SetUserInt(int32_t id, int32_t value)
+{
+    PropertyDefinition* definition = DefinitionOf(id);
+    if (!definition)
+        return false;
+    definition->userInt = value;
+    return true;
+}
+
+void* PropertyStore::UserPointerOf(int32_t id) const
+{
+    const PropertyDefinition* definition = DefinitionOf(id);
+    return definition ? definition->userPointer : nullptr;
+}
+
+bool PropertyStore::SetUserPointer(int32_t id, void* pointer)
+{
+    PropertyDefinition* definition = DefinitionOf(id);
+    if (!definition)
+        return false;
+    definition->userPointer = pointer;
+    return true;
+}
+
+bool PropertyStore::HasBound(int32_t id, int slot) const
+{
+    if (slot < 0 || slot >= PropertyDefinition::kBoundSlots)
+        return false;
+    const PropertyDefinition* definition = DefinitionOf(id);
+    return definition && definition->bounds[slot];
+}
+
+bool PropertyStore::ReadBound(int32_t id, int slot, void* dst, PropertyTypeCode dstCode) const
+{
+    if (!HasBound(id, slot))
+        return false;
+    const PropertyDefinition* definition = DefinitionOf(id);
+    return ConvertValue(dst, dstCode, definition->bounds[slot], definition->baseCode);
+}
+
+bool PropertyStore::StoreBound(int32_t id, int slot, const void* src, PropertyTypeCode srcCode)
+{
+    if (slot < 0 || slot >= PropertyDefinition::kBoundSlots)
+        return false;
+    PropertyDefinition* definition = DefinitionOf(id);
+    if (!definition)
+        return false;
+    void*& bound = definition->bounds[slot];
+    if (!bound)
+    {
+        int32_t size = DataTypeSize(definition->baseCode);
+        if (size <= 0)
+            return false;
+        bound = KitMalloc(static_cast<size_t>(size));
+        if (!bound)
+            return false;
+        // A constructed value, so that converting into it is sound for every code, strings
+        // and blobs included.
+        if (!ConstructValueAt(definition->baseCode, bound))
+        {
+            KitFree(bound);
+            bound = nullptr;
+            return false;
+        }
+    }
+    return ConvertValue(bound, definition->baseCode, src, srcCode);
+}
+
+int32_t PropertyStore::AddEnumLabel(int32_t id, const char* text)
+{
+    PropertyDefinition* definition = DefinitionOf(id);
+    KitStringList* labels = EnumLabelsOf(definition);
+    if (!labels)
+        return -1;
+    if (!text)
+        text = "";
+    if (definition->baseCode == TypeCode::Enum && labels->IndexOf(text) >= 0)
+        return -1;
+    return labels->InsertAt(labels->Count(), text, 0);
+}
+
+int32_t PropertyStore::InsertEnumLabel(int32_t id, int32_t index, const char* text)
+{
+    PropertyDefinition* definition = DefinitionOf(id);
+    if (!definition)
+        return TypeCode::None;
+    KitStringList* labels = EnumLabelsOf(definition);
+    if (!labels)
+        return definition->baseCode;
+    if (!text)
+        text = "";
+    if (definition->baseCode == TypeCode::Enum)
+    {
+        int32_t existing = labels->IndexOf(text);
+        if (existing >= 0)
+            return existing;
+    }
+    return labels->InsertAt(index, text, 0);
+}
+
+int32_t PropertyStore::ReplaceEnumLabel(int32_t id, int32_t index, const char* text)
+{
+    PropertyDefinition* definition = DefinitionOf(id);
+    if (!definition)
+        return TypeCode::None;
+    KitStringList* labels = EnumLabelsOf(definition);
+    if (!labels)
+        return definition->baseCode;
+    if (!text)
+        text = "";
+    if (definition->baseCode == TypeCode::Enum)
+    {
+        int32_t existing = labels->IndexOf(text);
+        if (existing >= 0)
+            return existing;
+    }
+    return labels->SetTextAt(index, text) ? 1 : 0;
+}
+
+void PropertyStore::RemoveEnumLabelAt(int32_t id, int32_t index)
+{
+    if (KitStringList* labels = EnumLabelsOf(DefinitionOf(id)))
+        labels->RemoveAt(index);
+}
+
+int32_t PropertyStore::EnumLabelCount(int32_t id) const
+{
+    const PropertyDefinition* definition = DefinitionOf(id);
+    return definition && definition->enumLabels ? definition->enumLabels->Count() : 0;
+}
+
+const char* PropertyStore::EnumLabelAt(int32_t id, int32_t index) const
+{
+    const PropertyDefinition* definition = DefinitionOf(id);
+    if (!definition)
+        return "";
+    if (!IsEnumCode(definition->baseCode) || !definition->enumLabels || index < 0 ||
+        index >= definition->enumLabels->Count())
+        return nullptr;
+    return definition->enumLabels->TextAt(index);
+}
+
+} // namespace kit

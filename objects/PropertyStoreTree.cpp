@@ -1,0 +1,231 @@
+// The tree walks of a page chain in id order, look-up by name and path, and the name index.
+#include "objects/PropertyDefinition.h"
+#include "objects/PropertyStore.h"
+
+#include "foundation/KitMemory.h"
+
+#include <cstring>
+#include <strings.h>
+
+namespace kit
+{
+
+int32_t PropertyStore::NextId(int32_t id, PropertyEntry** outEntry) const
+{
+    if (id < 0)
+        id = 0;
+    PropertyEntry* own = entries_.After(id);
+    PropertyEntry* inherited = nullptr;
+    int32_t inheritedId = instanced_ ? instanced_->NextId(id, &inherited) : -1;
+    // On equal ids the deeper page's entry is reported.
+    if (own && (inheritedId < 0 || own->id < inheritedId))
+    {
+        if (outEntry)
+            *outEntry = own;
+        return own->id;
+    }
+    if (outEntry)
+        *outEntry = inherited;
+    return inheritedId;
+}
+
+int32_t PropertyStore::IdBound() const
+{
+    int32_t bound = entries_.IdBound();
+    if (instanced_)
+    {
+        int32_t inherited = instanced_->IdBound();
+        if (inherited > bound)
+            bound = inherited;
+    }
+    return bound;
+}
+
+int32_t PropertyStore::ParentId(int32_t id) const
+{
+    const PropertyEntry* entry = FindInChain(id);
+    return entry ? entry->parentId : -1;
+}
+
+int32_t PropertyStore::FirstChildId(int32_t id) const
+{
+    if (id == -1)
+        return -1;
+    PropertyEntry* entry = nullptr;
+    for (int32_t next = NextId(id, &entry); next != -1; next = NextId(next, &entry))
+    {
+        if (entry->parentId == id)
+            return next;
+    }
+    return -1;
+}
+
+int32_t PropertyStore::NextSiblingId(int32_t id) const
+{
+    int32_t parentId = ParentId(id);
+    if (parentId == -1)
+        return -1;
+    PropertyEntry* entry = nullptr;
+    for (int32_t next = NextId(id, &entry); next != -1; next = NextId(next, &entry))
+    {
+        if (entry->parentId == parentId)
+            return next;
+    }
+    return -1;
+}
+
+bool PropertyStore::IsDescendant(int32_t id, int32_t ancestorId) const
+{
+    if (ancestorId < 1)
+        return true;
+    // Parents are made before their children, so every step goes to a smaller id; the bound
+    // only guards against parent ids a caller chose badly.
+    int32_t steps = IdBound();
+    for (int32_t parent = ParentId(id); parent != -1 && steps-- > 0; parent = ParentId(parent))
+    {
+        if (parent == ancestorId)
+            return true;
+    }
+    return false;
+}
+
+int32_t PropertyStore::FirstDescendantId(int32_t id) const
+{
+    return id == -1 ? -1 : NextDescendantId(id, id);
+}
+
+int32_t PropertyStore::NextDescendantId(int32_t ancestorId, int32_t currentId) const
+{
+    if (ancestorId == -1)
+        return -1;
+    PropertyEntry* entry = nullptr;
+    for (int32_t next = NextId(currentId, &entry); next != -1; next = NextId(next, &entry))
+    {
+        if (entry->parentId != -1 && IsDescendant(next, ancestorId))
+            return next;
+    }
+    return -1;
+}
+
+int32_t PropertyStore::ScanChildren(int32_t parentId, const char* name, PooledName pooled,
+                                    PropertyStore* typePage, bool caseSensitive) const
+{
+    // An exact match needs the name in the pool; a text never pooled names no property.
+    if (caseSensitive && !pooled)
+        return -1;
+    for (int32_t child = FirstChildId(parentId); child != -1; child = NextSiblingId(child))
+    {
+        const PropertyDefinition* definition = DefinitionOf(child);
+        if (!definition || (typePage && definition->typePage != typePage))
+            continue;
+        if (caseSensitive ? definition->name == pooled
+                          : strcasecmp(definition->name ? definition->name : "", name) == 0)
+            return child;
+    }
+    return -1;
+}
+
+int32_t PropertyStore::FindChildId(int32_t parentId, const char* name, PropertyStore* typePage,
+                                   bool caseSensitive) const
+{
+    if (!name)
+        name = "";
+    PooledName pooled = PropertyNamePool::Find(name);
+    if (nameIndexUsers_ > 0)
+        BuildNameIndex();
+    if (nameIndexBuilt_)
+    {
+        // The index knows exact names only, whatever the case flag says.
+        int32_t found = pooled ? nameIndex_.Find(parentId, pooled) : -1;
+        if (found < 0 || !typePage || TypePageOf(found) == typePage)
+            return found;
+    }
+    return ScanChildren(parentId, name, pooled, typePage, caseSensitive);
+}
+
+int32_t PropertyStore::FindByPath(int32_t parentId, const char* path, PropertyStore* typePage,
+                                  bool caseSensitive, const char* separators) const
+{
+    if (!path)
+        path = "";
+    if (!separators)
+        separators = "";
+    char partBuffer[256];
+    char* part = partBuffer;
+    size_t partCapacity = sizeof(partBuffer);
+    int32_t current = parentId;
+    for (;;)
+    {
+        size_t length = strcspn(path, separators);
+        if (path[length] == 0)
+        {
+            current = FindChildId(current, path, typePage, caseSensitive);
+            break;
+        }
+        if (length >= partCapacity)
+        {
+            if (part != partBuffer)
+                KitFree(part);
+            partCapacity = length + 1;
+            part = static_cast<char*>(KitMalloc(partCapacity));
+            if (!part)
+                return -1;
+        }
+        memcpy(part, path, length);
+        part[length] = 0;
+        current = FindChildId(current, part, nullptr, caseSensitive);
+        if (current == -1)
+            break;
+        path += length + 1;
+    }
+    if (part != partBuffer)
+        KitFree(part);
+    return current;
+}
+
+void PropertyStore::PushNameIndex()
+{
+    if (nameIndexUsers_ < INT32_MAX)
+        ++nameIndexUsers_;
+}
+
+void PropertyStore::PopNameIndex()
+{
+    if (nameIndexUsers_ == 0)
+        return;
+    if (--nameIndexUsers_ == 0)
+    {
+        nameIndex_.Clear();
+        nameIndexBuilt_ = false;
+    }
+}
+
+void PropertyStore::BuildNameIndex() const
+{
+    if (nameIndexBuilt_)
+        return;
+    nameIndex_.Clear();
+    for (int32_t id = FindInChain(0) ? 0 : NextId(0); id != -1; id = NextId(id))
+    {
+        const PropertyDefinition* definition = DefinitionOf(id);
+        if (definition && !nameIndex_.Insert(ParentId(id), definition->name, id))
+        {
+            // Out of memory: look-ups scan until the next build.
+            nameIndex_.Clear();
+            return;
+        }
+    }
+    nameIndexBuilt_ = true;
+}
+
+void PropertyStore::ForgetInNameIndex(int32_t id, int32_t parentId, PooledName name)
+{
+    if (!nameIndex_.Erase(parentId, name, id) || !nameIndex_.SawDuplicate())
+        return;
+    // A sibling of the same name may have been shadowed by the removed one.
+    int32_t sibling = ScanChildren(parentId, name ? name : "", name, nullptr, true);
+    if (sibling != -1)
+        nameIndex_.Insert(parentId, name, sibling);
+}
+
+} // namespace kit
