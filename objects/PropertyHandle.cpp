@@ -1,5 +1,7 @@
 #include "objects/PropertyHandle.h"
 
+#include "objects/DataTypeRef.h"
+
 #include <cstdint>
 
 namespace kit
@@ -53,11 +55,33 @@ void PropertyHandle::PopNameIndex()
         page_->PopNameIndex();
 }
 
+DataTypeRef PropertyHandle::DataType() const
+{
+    if (!page_)
+        return DataTypeRef();
+    return DataTypeRef(page_->TypePageOf(id_), 0);
+}
+
+PropertyHandle PropertyHandle::CreateChild(const char* name, const DataTypeRef& type) const
+{
+    if (!page_)
+        return PropertyHandle();
+    return PropertyHandle(page_, page_->AddChild(id_, name, type.Page()));
+}
+
 PropertyHandle PropertyHandle::FindChild(const char* name, bool caseSensitive) const
 {
     if (!page_)
         return PropertyHandle();
     return PropertyHandle(page_, page_->FindChildId(id_, name, nullptr, caseSensitive));
+}
+
+PropertyHandle PropertyHandle::FindChildOfType(const char* name, const DataTypeRef& type,
+                                               bool caseSensitive) const
+{
+    if (!page_)
+        return PropertyHandle();
+    return PropertyHandle(page_, page_->FindChildId(id_, name, type.Page(), caseSensitive));
 }
 
 PropertyHandle PropertyHandle::FindByPath(const char* path, const char* separators,

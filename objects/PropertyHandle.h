@@ -12,6 +12,7 @@
 namespace kit
 {
 
+class DataTypeRef;
 class FbxObject;
 
 class PropertyHandle
@@ -47,8 +48,13 @@ public:
     void PushNameIndex();
     void PopNameIndex();
 
-    // --- Children ---
+    // --- Type and children ---
+    // The definition's data type; (null, 0), not valid, for a definition without a type page.
+    DataTypeRef DataType() const;
+    PropertyHandle CreateChild(const char* name, const DataTypeRef& type) const;
     PropertyHandle FindChild(const char* name, bool caseSensitive) const;
+    PropertyHandle FindChildOfType(const char* name, const DataTypeRef& type,
+                                   bool caseSensitive) const;
     PropertyHandle FindByPath(const char* path, const char* separators, bool caseSensitive) const;
 
     // --- Navigation (the id of a result may be -1) ---

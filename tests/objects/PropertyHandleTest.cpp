@@ -1,6 +1,7 @@
 #include "PropertyPageFixture.h"
 
 #include "foundation/KitString.h"
+#include "objects/DataTypeRef.h"
 #include "objects/PropertyHandle.h"
 
 namespace kit::testing
@@ -30,6 +31,8 @@ TEST(PropertyHandleNullTest, NullPageGivesNeutralResults)
     EXPECT_EQ(handle.InstancedObject(), nullptr);
     EXPECT_FALSE(handle.FirstChild().Exists());
     EXPECT_EQ(handle.FindChild("a", true).Page(), nullptr);
+    EXPECT_FALSE(handle.CreateChild("a", DataTypeRef()).Exists());
+    EXPECT_EQ(handle.DataType().Page(), nullptr);
     double value = 3;
     EXPECT_FALSE(handle.ReadValue(&value, TypeCode::Double));
     EXPECT_EQ(value, 3);
@@ -145,12 +148,16 @@ TEST_F(PropertyHandleTest, ChildrenNavigationAndRemoval)
     PropertyStore* object = NewObject();
     PropertyHandle root(object, 0);
 
-    PropertyHandle created(object, object->AddChild(0, "Speed", numberType));
+    PropertyHandle created = root.CreateChild("Speed", DataTypeRef(numberType, 0));
     ASSERT_TRUE(created.Exists());
+    EXPECT_EQ(created.DataType().Page(), numberType);
     EXPECT_EQ(created.TypeCodeOf(), TypeCode::Double);
+    EXPECT_TRUE(root.FindChildOfType("Speed", DataTypeRef(numberType, 0), true).SameAs(created));
     EXPECT_EQ(root.FindChild("speed", true).Id(), -1);
     EXPECT_EQ(root.FindChild("speed", true).Page(), object);
     EXPECT_TRUE(root.FindByPath("Compound|A", "|", true).SameAs(PropertyHandle(object, compoundA)));
+    // A property made from a code has no data-type page.
+    EXPECT_EQ(PropertyHandle(object, visibility).DataType().Page(), nullptr);
 
     PropertyHandle a(object, compoundA);
     EXPECT_TRUE(a.Parent().SameAs(PropertyHandle(object, compound)));
