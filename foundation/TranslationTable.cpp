@@ -1,0 +1,187 @@
+#include "foundation/TranslationTable.h"
+
+#include "foundation/KitMemory.h"
+#include "foundation/KitPath.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kit
+{
+
+namespace
+{
+
+// No network, no entity substitution, no external DTD; problems are reported by the result,
+// not printed.
+constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+
+const xmlChar* Xml(const char* text)
+{
+    return reinterpret_cast<const xmlChar*>(text);
+}
+
+const char* Text(const xmlChar* text)
+{
+    return reinterpret_cast<const char*>(text);
+}
+
+// An attribute value owned for the scope of one rule.
+class Attribute
+{
+public:
+    Attribute(xmlNode* node, const char* name) : mValue(xmlGetNoNsProp(node, Xml(name))) {}
+    // The xml:lang attribute.
+    explicit Attribute(xmlNode* node) : mValue(xmlGetNsProp(node, Xml("lang"), XML_XML_NAMESPACE))
+    {
+    }
+    Attribute(const Attribute&) = delete;
+    Attribute& operator=(const Attribute&) = delete;
+    ~Attribute() { xmlFree(mValue); }
+
+    bool IsEmpty() const { return !mValue || !*mValue; }
+    bool Equals(const char* text) const { return mValue && xmlStrcasecmp(mValue, Xml(text)) == 0; }
+    const char* Value() const { return mValue ? Text(mValue) : ""; }
+
+private:
+    xmlChar* mValue;
+};
+
+bool NameIs(const xmlNode* node, const char* name)
+{
+    return xmlStrcasecmp(node->name, Xml(name)) == 0;
+}
+
+const char* FirstChildText(const xmlNode* node)
+{
+    const xmlNode* child = node->children;
+    return child && child->type == XML_TEXT_NODE && child->content ? Text(child->content) : nullptr;
+}
+
+// The id and source text of the unit being read; they carry over from one element to the next.
+struct UnitState
+{
+    KitString id;
+    KitString source;
+};
+
+// Applies the rule of one element; false when the element and everything in it are skipped.
+bool ReadXliffNode(xmlNode* node, UnitState& state, TranslationTable& table)
+{
+    const char* language = table.Language();
+    if (NameIs(node, "file"))
+    {
+        Attribute sourceLanguage(node, "source-language");
+        Attribute targetLanguage(node, "target-language");
+        return sourceLanguage.Equals("en") &&
+               (targetLanguage.IsEmpty() || targetLanguage.Equals(language));
+    }
+    if (NameIs(node, "trans-unit"))
+    {
+        Attribute id(node, "id");
+        state.id = id.Value();
+    }
+    else if (NameIs(node, "source"))
+    {
+        Attribute lang(node);
+        const char* text = FirstChildText(node);
+        if (!lang.IsEmpty() && !lang.Equals("en"))
+            state.source = KitString();
+        else if (text)
+            state.source = text;
+    }
+    else if (NameIs(node, "target"))
+    {
+        Attribute lang(node);
+        const char* text = FirstChildText(node);
+        if ((!state.id.IsEmptyText() || !state.source.IsEmptyText()) &&
+            (lang.IsEmpty() || lang.Equals(language)) && text)
+            table.AddUnit(state.id, state.source, text);
+    }
+    return true;
+}
+
+// Visits the elements in document order without recursion, so the file's depth costs no stack.
+void ReadXliff(xmlDoc* document, TranslationTable& table)
+{
+    UnitState state;
+    xmlNode* node = xmlDocGetRootElement(document);
+    while (node)
+    {
+        bool descend = node->type == XML_ELEMENT_NODE && ReadXliffNode(node, state, table);
+        if (descend && node->children)
+        {
+            node = node->children;
+            continue;
+        }
+        while (!node->next)
+        {
+            node = node->parent;
+            if (!node || node->type != XML_ELEMENT_NODE)
+                return;
+        }
+        node = node->next;
+    }
+}
+
+xmlDoc* ParseRegularFile(const char* path)
+{
+    std::string system;
+    if (!path || !KitPath::SystemPath(path, system))
+        return nullptr;
+    // Non-blocking, so that a FIFO in the folder cannot stall the open.
+    int descriptor = ::open(system.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (descriptor < 0)
+        return nullptr;
+    struct stat status;
+    xmlDoc* document = nullptr;
+    if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode))
+        document = xmlReadFd(descriptor, system.c_str(), nullptr, kParseOptions);
+    ::close(descriptor);
+    return document;
+}
+
+} // namespace
+
+TranslationTable* TranslationTable::Load(const char* language, const char* path)
+{
+    xmlDoc* document = ParseRegularFile(path);
+    if (!document)
+        return nullptr;
+    TranslationTable* table = KitNew<TranslationTable>(language);
+    if (table)
+        ReadXliff(document, *table);
+    xmlFreeDoc(document);
+    return table;
+}
+
+const char* TranslationTable::Lookup(const TranslationTable* table, const char* text,
+                                     const char* defaultText)
+{
+    if (table && text && *text)
+    {
+        const auto* unit = table->mUnits.Find(text);
+        if (unit)
+            return unit->second;
+    }
+    return defaultText ? defaultText : text;
+}
+
+bool TranslationTable::Holds(const TranslationTable* table, const char* text)
+{
+    return table && text && *text && table->mUnits.Find(text);
+}
+
+void TranslationTable::AddUnit(const char* id, const char* source, const char* target)
+{
+    const char* key = id && *id ? id : source;
+    if (key && *key)
+        mUnits.Put(key, KitString(target));
+}
+
+} // namespace kit
