@@ -1,0 +1,318 @@
+#include "objects/ObjectFilter.h"
+
+#include "objects/ConnectionHolder.h"
+#include "objects/ObjectFilterFactory.h"
+
+namespace kit
+{
+
+namespace
+{
+
+class PropertyCriterion final : public FilterCriterion
+{
+public:
+    int KindId() const override { return kPropertyKind; }
+    bool Test(PropertyStore*, int32_t id, int32_t) const override { return id != 0; }
+    bool Equals(const FilterCriterion* other) const override
+    {
+        return other->KindId() == kPropertyKind;
+    }
+};
+
+// Holds one reference on each operand.
+class CombinedCriterion final : public FilterCriterion
+{
+public:
+    CombinedCriterion(FilterCriterion* left, FilterCriterion* right, int mode)
+        : left_(left), right_(right), mode_(mode)
+    {
+        left_->Retain();
+        right_->Retain();
+    }
+    ~CombinedCriterion() override
+    {
+        left_->Release();
+        right_->Release();
+    }
+
+    int KindId() const override { return kCombinedKind; }
+    bool Test(PropertyStore* page, int32_t id, int32_t linkType) const override
+    {
+        if (mode_ == ObjectFilterFactory::kAndMode)
+            return left_->Test(page, id, linkType) && right_->Test(page, id, linkType);
+        return left_->Test(page, id, linkType) || right_->Test(page, id, linkType);
+    }
+    bool Equals(const FilterCriterion* other) const override
+    {
+        if (other->KindId() != kCombinedKind)
+            return false;
+        auto* combined = static_cast<const CombinedCriterion*>(other);
+        return combined->mode_ == mode_ && left_->Equals(combined->left_) &&
+               right_->Equals(combined->right_);
+    }
+
+private:
+    FilterCriterion* left_;
+    FilterCriterion* right_;
+    int mode_;
+};
+
+class NegatedCriterion final : public FilterCriterion
+{
+public:
+    explicit NegatedCriterion(FilterCriterion* operand) : operand_(operand) { operand_->Retain(); }
+    ~NegatedCriterion() override { operand_->Release(); }
+
+    int KindId() const override { return kNegatedKind; }
+    bool Test(PropertyStore* page, int32_t id, int32_t linkType) const override
+    {
+        return !operand_->Test(page, id, linkType);
+    }
+    bool Equals(const FilterCriterion* other) const override
+    {
+        return other->KindId() == kNegatedKind &&
+               operand_->Equals(static_cast<const NegatedCriterion*>(other)->operand_);
+    }
+
+private:
+    FilterCriterion* operand_;
+};
+
+ObjectFilterFactory* gFactory = nullptr;
+
+// Hands out a cached criterion with a new reference for the caller.
+FilterCriterion* Shared(FilterCriterion* criterion)
+{
+    if (criterion)
+        criterion->Retain();
+    return criterion;
+}
+
+// Caches a new criterion under an entry: the entry keeps the making reference and the caller
+// gets one more.
+FilterCriterion* Cached(FilterCriterion*& entry, FilterCriterion* made)
+{
+    entry = made;
+    return Shared(made);
+}
+
+void ReleaseCombinationMap(
+    KitMap<FilterCriterion*, KitMap<FilterCriterion*, FilterCriterion*>*>& map)
+{
+    for (auto& [left, inner] : map)
+    {
+        for (auto& [right, combined] : *inner)
+        {
+            combined->Release();
+            right->Release();
+        }
+        KitDelete(inner);
+        left->Release();
+    }
+    map.Clear();
+}
+
+} // namespace
+
+void FilterCriterion::Release()
+{
+    if (--references_ == 0)
+        KitDelete(this);
+}
+
+ConnectionFilter* FilterCriterion::ViewAdapter::Share()
+{
+    criterion_->Retain();
+    return this;
+}
+
+void FilterCriterion::ViewAdapter::Release()
+{
+    criterion_->Release();
+}
+
+int FilterCriterion::ViewAdapter::KindId() const
+{
+    return criterion_->KindId();
+}
+
+bool FilterCriterion::ViewAdapter::Accepts(const ConnectionEnd* end) const
+{
+    return AcceptsLink(end, 0);
+}
+
+bool FilterCriterion::ViewAdapter::AcceptsLink(const ConnectionEnd* end, int32_t linkType) const
+{
+    ConnectionHolder* holder = ConnectionHolder::Of(end);
+    if (!holder)
+        return false;
+    return criterion_->Test(holder->Page(), holder->Id(), linkType);
+}
+
+bool FilterCriterion::ViewAdapter::SameAs(const ConnectionFilter* other) const
+{
+    auto* adapter = dynamic_cast<const ViewAdapter*>(other);
+    return adapter && adapter->KindId() == KindId() && criterion_->Equals(adapter->criterion_);
+}
+
+// --- Factory ---
+
+ObjectFilterFactory* ObjectFilterFactory::Instance()
+{
+    if (!gFactory)
+        gFactory = KitNew<ObjectFilterFactory>();
+    return gFactory;
+}
+
+ObjectFilterFactory* ObjectFilterFactory::Existing()
+{
+    return gFactory;
+}
+
+ObjectFilterFactory::~ObjectFilterFactory()
+{
+    ReleaseCombinationMap(and_);
+    ReleaseCombinationMap(or_);
+    for (auto& [operand, negated] : not_)
+    {
+        negated->Release();
+        operand->Release();
+    }
+    not_.Clear();
+    if (property_)
+        property_->Release();
+    for (auto* map : {&exactClasses_, &classes_})
+    {
+        for (auto& [info, criterion] : *map)
+            criterion->Release();
+        map->Clear();
+    }
+}
+
+FilterCriterion* ObjectFilterFactory::PropertyCriterionFor()
+{
+    if (property_)
+        return Shared(property_);
+    FilterCriterion* made = KitNew<PropertyCriterion>();
+    return made ? Cached(property_, made) : nullptr;
+}
+
+FilterCriterion* ObjectFilterFactory::CombinedCriterionFor(FilterCriterion* left,
+                                                           FilterCriterion* right, int mode)
+{
+    auto& outer = mode == kAndMode ? and_ : or_;
+    CriterionMap* inner;
+    if (auto* found = outer.Lookup(left))
+    {
+        inner = found->second;
+        if (auto* cached = inner->Lookup(right))
+            return Shared(cached->second);
+    }
+    else
+    {
+        inner = KitNew<CriterionMap>();
+        if (!inner)
+            return nullptr;
+        outer.Insert(left, inner);
+        left->Retain();
+    }
+    FilterCriterion* made = KitNew<CombinedCriterion>(left, right, mode);
+    if (!made)
+        return nullptr;
+    right->Retain();
+    return Cached(inner->Insert(right, nullptr).first->second, made);
+}
+
+FilterCriterion* ObjectFilterFactory::NegatedCriterionFor(FilterCriterion* operand)
+{
+    if (auto* cached = not_.Lookup(operand))
+        return Shared(cached->second);
+    FilterCriterion* made = KitNew<NegatedCriterion>(operand);
+    if (!made)
+        return nullptr;
+    operand->Retain();
+    return Cached(not_.Insert(operand, nullptr).first->second, made);
+}
+
+void ReleaseObjectFilterFactory()
+{
+    KitDelete(gFactory);
+    gFactory = nullptr;
+}
+
+// --- Handles ---
+
+ObjectFilter::ObjectFilter(const ObjectFilter& other) : criterion_(Shared(other.criterion_)) {}
+
+ObjectFilter& ObjectFilter::operator=(const ObjectFilter& other)
+{
+    Assign(other);
+    return *this;
+}
+
+ObjectFilter& ObjectFilter::operator=(ObjectFilter&& other) noexcept
+{
+    if (this != &other)
+    {
+        Release();
+        criterion_ = other.criterion_;
+        other.criterion_ = nullptr;
+    }
+    return *this;
+}
+
+void ObjectFilter::Assign(const ObjectFilter& other)
+{
+    FilterCriterion* taken = Shared(other.criterion_);
+    Release();
+    criterion_ = taken;
+}
+
+void ObjectFilter::Release()
+{
+    if (criterion_)
+        criterion_->Release();
+    criterion_ = nullptr;
+}
+
+ObjectFilter ObjectFilter::AdoptRaw(FilterCriterion* criterion)
+{
+    ObjectFilter filter;
+    filter.criterion_ = criterion;
+    return filter;
+}
+
+ObjectFilter ObjectFilter::AllProperties()
+{
+    ObjectFilterFactory* factory = ObjectFilterFactory::Instance();
+    return AdoptRaw(factory ? factory->PropertyCriterionFor() : nullptr);
+}
+
+ObjectFilter ObjectFilter::And(const ObjectFilter& left, const ObjectFilter& right)
+{
+    ObjectFilterFactory* factory = ObjectFilterFactory::Instance();
+    if (!factory || left.IsEmpty() || right.IsEmpty())
+        return ObjectFilter();
+    return AdoptRaw(factory->CombinedCriterionFor(left.criterion_, right.criterion_,
+                                                  ObjectFilterFactory::kAndMode));
+}
+
+ObjectFilter ObjectFilter::Or(const ObjectFilter& left, const ObjectFilter& right)
+{
+    ObjectFilterFactory* factory = ObjectFilterFactory::Instance();
+    if (!factory || left.IsEmpty() || right.IsEmpty())
+        return ObjectFilter();
+    return AdoptRaw(factory->CombinedCriterionFor(left.criterion_, right.criterion_,
+                                                  ObjectFilterFactory::kOrMode));
+}
+
+ObjectFilter ObjectFilter::Not(const ObjectFilter& operand)
+{
+    ObjectFilterFactory* factory = ObjectFilterFactory::Instance();
+    if (!factory || operand.IsEmpty())
+        return ObjectFilter();
+    return AdoptRaw(factory->NegatedCriterionFor(operand.criterion_));
+}
+
+} // namespace kit
