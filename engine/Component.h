@@ -1,0 +1,44 @@
+#pragma once
+// Base of everything attached to a Node. A component belongs to at most one node and gets
+// its id from the node's scene when it enters one (0 outside any scene). It is saved as a
+// record: binary, the type hash, the id, then its attributes; XML, a "component" element
+// with "type" and "id" and only the attributes that differ from their defaults.
+
+#include "engine/Serializable.h"
+
+namespace Urho3D
+{
+
+class Node;
+class Scene;
+
+class Component : public Serializable
+{
+    URHO3D_OBJECT(Component, Serializable)
+
+public:
+    explicit Component(Context* context) : Serializable(context) {}
+
+    bool Save(Serializer& dest) const override;
+    bool SaveXML(XMLElement& dest) const override;
+
+    unsigned GetID() const { return id_; }
+    Node* GetNode() const { return node_; }
+    Scene* GetScene() const;
+    void SetEnabled(bool enable) { enabled_ = enable; }
+    bool IsEnabled() const { return enabled_; }
+
+protected:
+    // Called after the component was attached to a node, or detached (null).
+    virtual void OnNodeSet(Node* node);
+
+private:
+    friend class Node;
+    friend class Scene;
+
+    Node* node_ = nullptr;
+    unsigned id_ = 0;
+    bool enabled_ = true;
+};
+
+} // namespace Urho3D

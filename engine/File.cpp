@@ -1,0 +1,99 @@
+#include "engine/File.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Urho3D
+{
+
+File::File(Context* context) : Object(context) {}
+
+File::File(Context* context, const String& fileName, FileMode mode) : Object(context)
+{
+    Open(fileName, mode);
+}
+
+File::~File()
+{
+    Close();
+}
+
+bool File::Open(const String& fileName, FileMode mode)
+{
+    Close();
+    if (fileName.empty())
+        return false;
+    // Non-blocking open, so that naming a FIFO cannot hang the reader before the type check.
+    const int flags = mode == FILE_READ ? O_RDONLY | O_NONBLOCK : O_WRONLY | O_CREAT | O_TRUNC;
+    const int fd = ::open(fileName.c_str(), flags | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    struct stat info;
+    if (fstat(fd, &info) != 0 || (mode == FILE_READ && !S_ISREG(info.st_mode)))
+    {
+        ::close(fd);
+        return false;
+    }
+    if (mode == FILE_READ)
+        fcntl(fd, F_SETFL, O_RDONLY);
+    std::FILE* handle = fdopen(fd, mode == FILE_READ ? "rb" : "wb");
+    if (!handle)
+    {
+        ::close(fd);
+        return false;
+    }
+    handle_ = handle;
+    fileName_ = fileName;
+    mode_ = mode;
+    position_ = 0;
+    size_ = mode == FILE_READ ? static_cast<std::size_t>(info.st_size) : 0;
+    return true;
+}
+
+void File::Close()
+{
+    if (handle_)
+    {
+        std::fclose(handle_);
+        handle_ = nullptr;
+    }
+    position_ = 0;
+    size_ = 0;
+}
+
+std::size_t File::Write(const void* data, std::size_t size)
+{
+    if (!handle_ || mode_ != FILE_WRITE || !size)
+        return 0;
+    const std::size_t written = std::fwrite(data, 1, size, handle_);
+    position_ += written;
+    if (position_ > size_)
+        size_ = position_;
+    return written;
+}
+
+std::size_t File::Read(void* dest, std::size_t size)
+{
+    if (!handle_ || mode_ != FILE_READ)
+        return 0;
+    const std::size_t available = size_ - position_;
+    if (size > available)
+        size = available;
+    const std::size_t read = size ? std::fread(dest, 1, size, handle_) : 0;
+    position_ += read;
+    return read;
+}
+
+std::size_t File::Seek(std::size_t position)
+{
+    if (!handle_)
+        return 0;
+    if (mode_ == FILE_READ && position > size_)
+        position = size_;
+    if (std::fseek(handle_, static_cast<long>(position), SEEK_SET) == 0)
+        position_ = position;
+    return position_;
+}
+
+} // namespace Urho3D

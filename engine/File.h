@@ -1,0 +1,46 @@
+#pragma once
+// A file on disk opened for reading or writing through the engine's streams. Reading opens
+// regular files only (a directory or device is refused); writing creates or truncates.
+// Open() returns false on failure and leaves the file closed; the destructor closes it.
+
+#include "engine/Deserializer.h"
+#include "engine/Object.h"
+#include "engine/Serializer.h"
+
+#include <cstdio>
+
+namespace Urho3D
+{
+
+enum FileMode
+{
+    FILE_READ = 0,
+    FILE_WRITE,
+};
+
+class File : public Object, public Serializer, public Deserializer
+{
+    URHO3D_OBJECT(File, Object)
+
+public:
+    explicit File(Context* context);
+    File(Context* context, const String& fileName, FileMode mode = FILE_READ);
+    ~File() override;
+
+    bool Open(const String& fileName, FileMode mode = FILE_READ);
+    void Close();
+    bool IsOpen() const { return handle_ != nullptr; }
+    const String& GetName() const { return fileName_; }
+    FileMode GetMode() const { return mode_; }
+
+    std::size_t Write(const void* data, std::size_t size) override;
+    std::size_t Read(void* dest, std::size_t size) override;
+    std::size_t Seek(std::size_t position) override;
+
+private:
+    std::FILE* handle_ = nullptr;
+    String fileName_;
+    FileMode mode_ = FILE_READ;
+};
+
+} // namespace Urho3D

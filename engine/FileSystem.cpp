@@ -1,0 +1,206 @@
+#include "engine/FileSystem.h"
+
+#include "engine/PathUtils.h"
+
+#include <cerrno>
+#include <climits>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Urho3D
+{
+
+namespace
+{
+
+// Deeper trees than this are not removed (each level holds one descriptor open).
+constexpr unsigned maxRemoveDepth = 256;
+
+// Removes every entry below the open directory; links are unlinked, never entered.
+bool RemoveContents(int dirFd, unsigned depth)
+{
+    if (depth > maxRemoveDepth)
+        return false;
+    const int listFd = fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
+    if (listFd < 0)
+        return false;
+    DIR* dir = fdopendir(listFd);
+    if (!dir)
+    {
+        close(listFd);
+        return false;
+    }
+    // Names are gathered first: removing entries while reading the directory may skip some.
+    StringVector names;
+    while (const dirent* entry = readdir(dir))
+    {
+        const String name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    closedir(dir);
+
+    bool ok = true;
+    for (const String& name : names)
+    {
+        struct stat info;
+        if (fstatat(dirFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        {
+            ok = false;
+            continue;
+        }
+        if (S_ISDIR(info.st_mode))
+        {
+            const int childFd =
+                openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (childFd < 0)
+            {
+                ok = false;
+                continue;
+            }
+            ok &= RemoveContents(childFd, depth + 1);
+            close(childFd);
+            ok &= unlinkat(dirFd, name.c_str(), AT_REMOVEDIR) == 0;
+        }
+        else
+            ok &= unlinkat(dirFd, name.c_str(), 0) == 0;
+    }
+    return ok;
+}
+
+bool WriteAll(int fd, const char* data, std::size_t size)
+{
+    while (size)
+    {
+        const ssize_t written = write(fd, data, size);
+        if (written < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+} // namespace
+
+bool FileSystem::DirExists(const String& pathName) const
+{
+    const String path = RemoveTrailingSlash(pathName);
+    struct stat info;
+    return stat(path.empty() ? "/" : path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool FileSystem::FileExists(const String& fileName) const
+{
+    struct stat info;
+    return !fileName.empty() && stat(fileName.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+bool FileSystem::CreateDir(const String& pathName)
+{
+    const String path = RemoveTrailingSlash(pathName);
+    if (path.empty())
+        return false;
+    // Each prefix ending before a '/' is a parent to create first.
+    for (std::size_t slash = path.find('/', 1); slash != String::npos;
+         slash = path.find('/', slash + 1))
+    {
+        const String parent = path.substr(0, slash);
+        if (mkdir(parent.c_str(), 0777) != 0 && errno != EEXIST)
+            return false;
+    }
+    if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST)
+        return false;
+    return DirExists(path);
+}
+
+bool FileSystem::RemoveDir(const String& pathName, bool recursive)
+{
+    const String path = RemoveTrailingSlash(pathName);
+    struct stat info;
+    if (path.empty() || lstat(path.c_str(), &info) != 0)
+        return false;
+    if (S_ISLNK(info.st_mode))
+        return unlink(path.c_str()) == 0;
+    if (!S_ISDIR(info.st_mode))
+        return false;
+    if (recursive)
+    {
+        const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        const bool emptied = RemoveContents(fd, 0);
+        close(fd);
+        if (!emptied)
+            return false;
+    }
+    return rmdir(path.c_str()) == 0;
+}
+
+bool FileSystem::Copy(const String& srcFileName, const String& destFileName)
+{
+    // Non-blocking open, so that a FIFO cannot hang the copy before the type check.
+    const int in = open(srcFileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    struct stat srcInfo;
+    if (fstat(in, &srcInfo) != 0 || !S_ISREG(srcInfo.st_mode))
+    {
+        close(in);
+        return false;
+    }
+    fcntl(in, F_SETFL, O_RDONLY);
+
+    const int out = open(destFileName.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    struct stat destInfo;
+    bool ok = out >= 0 && fstat(out, &destInfo) == 0 &&
+              !(destInfo.st_dev == srcInfo.st_dev && destInfo.st_ino == srcInfo.st_ino) &&
+              ftruncate(out, 0) == 0;
+
+    std::size_t copied = 0;
+    char buffer[65536];
+    while (ok)
+    {
+        const ssize_t count = read(in, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+        {
+            ok = count == 0;
+            break;
+        }
+        ok = WriteAll(out, buffer, static_cast<std::size_t>(count));
+        copied += static_cast<std::size_t>(count);
+    }
+    // A source that changed size while being copied is not a faithful copy.
+    ok = ok && copied == static_cast<std::size_t>(srcInfo.st_size);
+    if (out >= 0 && close(out) != 0)
+        ok = false;
+    close(in);
+    return ok;
+}
+
+String FileSystem::GetProgramDir() const
+{
+    char path[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0)
+        return GetCurrentDir();
+    return GetPath(String(path, static_cast<std::size_t>(length)));
+}
+
+String FileSystem::GetCurrentDir() const
+{
+    char path[PATH_MAX];
+    if (!getcwd(path, sizeof path))
+        return String();
+    return AddTrailingSlash(path);
+}
+
+} // namespace Urho3D

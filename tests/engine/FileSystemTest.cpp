@@ -1,0 +1,146 @@
+#include "engine/FileSystem.h"
+#include "engine/Context.h"
+#include "engine/File.h"
+#include "engine/ProcessUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Urho3D;
+
+namespace
+{
+
+void WriteText(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+} // namespace
+
+class FileSystemTest : public ::testing::Test
+{
+protected:
+    FileSystemTest()
+    {
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        root_ = ::testing::TempDir() + "fs_" + info->name() + "_" + std::to_string(getpid());
+        fs_->RemoveDir(root_, true);
+        EXPECT_TRUE(fs_->CreateDir(root_));
+    }
+    ~FileSystemTest() override { fs_->RemoveDir(root_, true); }
+
+    SharedPtr<Context> context_{new Context()};
+    SharedPtr<FileSystem> fs_{new FileSystem(context_)};
+    std::string root_;
+};
+
+TEST_F(FileSystemTest, CreateDirMakesParentsAndExistenceChecksTellKinds)
+{
+    const std::string deep = root_ + "/a/b/c/";
+    EXPECT_TRUE(fs_->CreateDir(deep));
+    EXPECT_TRUE(fs_->CreateDir(deep)); // already there
+    EXPECT_TRUE(fs_->DirExists(deep));
+    WriteText(root_ + "/a/file.txt", "x");
+    EXPECT_TRUE(fs_->FileExists(root_ + "/a/file.txt"));
+    EXPECT_FALSE(fs_->DirExists(root_ + "/a/file.txt"));
+    EXPECT_FALSE(fs_->FileExists(root_ + "/a"));
+    EXPECT_FALSE(fs_->CreateDir(root_ + "/a/file.txt/sub"));
+}
+
+TEST_F(FileSystemTest, RemoveDirNeverFollowsLinksOutOfTheFolder)
+{
+    const std::string outside = root_ + "/outside";
+    ASSERT_TRUE(fs_->CreateDir(outside + "/keep"));
+    WriteText(outside + "/precious.txt", "data");
+    const std::string target = root_ + "/res";
+    ASSERT_TRUE(fs_->CreateDir(target + "/Models/deeper"));
+    WriteText(target + "/Models/deeper/m.mdl", "m");
+    WriteText(target + "/stale.png", "p");
+    ASSERT_EQ(symlink(outside.c_str(), (target + "/Models/dirlink").c_str()), 0);
+    ASSERT_EQ(symlink((outside + "/precious.txt").c_str(), (target + "/filelink").c_str()), 0);
+
+    EXPECT_FALSE(fs_->RemoveDir(target, false)); // not empty
+    EXPECT_TRUE(fs_->RemoveDir(target, true));
+    EXPECT_FALSE(fs_->DirExists(target));
+    EXPECT_EQ(ReadText(outside + "/precious.txt"), "data");
+    EXPECT_TRUE(fs_->DirExists(outside + "/keep"));
+
+    // A folder path that is itself a link loses only the link.
+    const std::string linked = root_ + "/linked";
+    ASSERT_EQ(symlink(outside.c_str(), linked.c_str()), 0);
+    EXPECT_TRUE(fs_->RemoveDir(linked, true));
+    EXPECT_EQ(ReadText(outside + "/precious.txt"), "data");
+    EXPECT_FALSE(fs_->RemoveDir(root_ + "/missing", true));
+    EXPECT_FALSE(fs_->RemoveDir(outside + "/precious.txt", true));
+}
+
+TEST_F(FileSystemTest, CopyTakesOnlyReadableRegularFiles)
+{
+    std::string big(200000, '\0');
+    for (std::size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<char>(i * 7);
+    const std::string source = root_ + "/src.bin";
+    WriteText(source, big);
+    EXPECT_TRUE(fs_->Copy(source, root_ + "/dst.bin"));
+    EXPECT_EQ(ReadText(root_ + "/dst.bin"), big);
+
+    const std::string fifo = root_ + "/pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(fs_->Copy(fifo, root_ + "/from_pipe"));
+    EXPECT_FALSE(fs_->Copy(root_, root_ + "/from_dir"));
+    EXPECT_FALSE(fs_->Copy(root_ + "/missing", root_ + "/from_missing"));
+    EXPECT_FALSE(fs_->Copy(source, root_ + "/no/such/dir/dst"));
+    EXPECT_FALSE(fs_->Copy(source, source)); // would truncate the source
+    EXPECT_EQ(ReadText(source), big);
+    if (geteuid() != 0) // root reads anything
+    {
+        WriteText(root_ + "/locked", "x");
+        chmod((root_ + "/locked").c_str(), 0);
+        EXPECT_FALSE(fs_->Copy(root_ + "/locked", root_ + "/from_locked"));
+    }
+}
+
+TEST_F(FileSystemTest, FileReadsRegularFilesOnly)
+{
+    WriteText(root_ + "/a.txt", "hello");
+    File file(context_, root_ + "/a.txt");
+    ASSERT_TRUE(file.IsOpen());
+    EXPECT_EQ(file.GetSize(), 5u);
+    char buffer[16] = {};
+    EXPECT_EQ(file.Read(buffer, sizeof buffer), 5u);
+    EXPECT_TRUE(file.IsEof());
+    EXPECT_FALSE(file.Open(root_));
+    const std::string fifo = root_ + "/pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(file.Open(fifo));
+    EXPECT_FALSE(file.Open(root_ + "/missing"));
+    EXPECT_FALSE(file.Open(root_ + "/no/dir/out", FILE_WRITE));
+}
+
+TEST_F(FileSystemTest, ProgramDirEndsWithSlash)
+{
+    const String dir = fs_->GetProgramDir();
+    ASSERT_FALSE(dir.empty());
+    EXPECT_EQ(dir.back(), '/');
+    EXPECT_TRUE(fs_->DirExists(dir));
+}
+
+TEST(ProcessUtilsTest, ErrorExitWritesLineToStandardErrorThenExits)
+{
+    EXPECT_EXIT(ErrorExit("Failed to open input file x.fbx", 1), ::testing::ExitedWithCode(1),
+                "^Failed to open input file x.fbx\n$");
+    EXPECT_EXIT(ErrorExit("", 3), ::testing::ExitedWithCode(3), "^$");
+    ::testing::internal::CaptureStdout();
+    PrintLine("Can't find texture: 'a.png'");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Can't find texture: 'a.png'\n");
+}

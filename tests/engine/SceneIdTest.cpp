@@ -1,0 +1,132 @@
+#include "EngineFixture.h"
+
+#include "engine/Camera.h"
+#include "engine/DebugRenderer.h"
+#include "engine/Light.h"
+#include "engine/Octree.h"
+#include "engine/StaticModel.h"
+#include "engine/Zone.h"
+
+using namespace Urho3D;
+
+using SceneIdTest = EngineFixture;
+
+TEST_F(SceneIdTest, IdsFollowEntryIntoTheSceneDepthFirst)
+{
+    // The converter's order: scene components, then each node as it is attached, its
+    // components as they are created, and the zone after the walk.
+    SharedPtr<Scene> scene(new Scene(context_));
+    EXPECT_EQ(scene->GetID(), 1u);
+    auto* octree = scene->CreateComponent<Octree>();
+    auto* debug = scene->CreateComponent<DebugRenderer>();
+
+    SharedPtr<Node> box(new Node(context_));
+    EXPECT_EQ(box->GetID(), 0u);
+    box->SetParent(scene);
+    auto* model = box->CreateComponent<StaticModel>();
+    SharedPtr<Node> lamp(new Node(context_));
+    lamp->SetParent(box);
+    auto* light = lamp->CreateComponent<Light>();
+    SharedPtr<Node> eye(new Node(context_));
+    eye->SetParent(scene);
+    auto* camera = eye->CreateComponent<Camera>();
+    auto* zone = scene->CreateComponent<Zone>();
+
+    EXPECT_EQ(box->GetID(), 2u);
+    EXPECT_EQ(lamp->GetID(), 3u);
+    EXPECT_EQ(eye->GetID(), 4u);
+    const Component* components[] = {octree, debug, model, light, camera, zone};
+    for (unsigned i = 0; i < 6; ++i)
+        EXPECT_EQ(components[i]->GetID(), i + 1);
+    EXPECT_EQ(scene->GetAttribute("Next Replicated Node ID"), Variant(5));
+    EXPECT_EQ(scene->GetAttribute("Next Replicated Component ID"), Variant(7));
+    EXPECT_EQ(scene->GetAttribute("Next Local Node ID"), Variant(16777216));
+    EXPECT_EQ(scene->GetNode(3), lamp.Get());
+    EXPECT_EQ(scene->GetComponent(4u), light);
+}
+
+TEST_F(SceneIdTest, SubtreeBuiltOutsideGetsIdsWhenAttached)
+{
+    SharedPtr<Scene> scene(new Scene(context_));
+    SharedPtr<Node> top(new Node(context_));
+    Node* child = top->CreateChild("child");
+    auto* topLight = top->CreateComponent<Light>();
+    auto* childCamera = child->CreateComponent<Camera>();
+    EXPECT_EQ(child->GetID(), 0u);
+    EXPECT_EQ(childCamera->GetID(), 0u);
+
+    scene->AddChild(top);
+    EXPECT_EQ(top->GetID(), 2u);
+    EXPECT_EQ(topLight->GetID(), 1u);
+    EXPECT_EQ(child->GetID(), 3u);
+    EXPECT_EQ(childCamera->GetID(), 2u);
+
+    // Leaving the scene clears the ids; the counters do not go back.
+    scene->RemoveChild(top);
+    EXPECT_EQ(top->GetID(), 0u);
+    EXPECT_EQ(childCamera->GetID(), 0u);
+    EXPECT_EQ(top->GetScene(), nullptr);
+    EXPECT_EQ(scene->CreateChild()->GetID(), 4u);
+}
+
+TEST_F(SceneIdTest, PlainNodeRootKeepsZeroIdsAndLocalIdsUseTheirRange)
+{
+    SharedPtr<Node> root(new Node(context_));
+    Node* child = root->CreateChild("c");
+    EXPECT_EQ(root->GetID(), 0u);
+    EXPECT_EQ(child->GetID(), 0u);
+    EXPECT_EQ(child->CreateComponent<Light>()->GetID(), 0u);
+
+    SharedPtr<Scene> scene(new Scene(context_));
+    EXPECT_EQ(scene->CreateChild("local", LOCAL)->GetID(), 0x01000000u);
+    EXPECT_EQ(scene->CreateComponent<Zone>(LOCAL)->GetID(), 0x01000000u);
+    EXPECT_EQ(scene->CreateChild("replicated")->GetID(), 2u);
+}
+
+TEST_F(SceneIdTest, CreateComponentAcceptsOnlyRegisteredComponentTypes)
+{
+    SharedPtr<Scene> scene(new Scene(context_));
+    EXPECT_EQ(scene->CreateComponent(StringHash("NoSuchType")), nullptr);
+    EXPECT_EQ(scene->CreateComponent(StringHash("Node")), nullptr);
+    EXPECT_EQ(scene->CreateComponent(StringHash("Scene")), nullptr);
+    // Type names hash case-insensitively.
+    Component* light = scene->CreateComponent(StringHash("light"));
+    ASSERT_NE(light, nullptr);
+    EXPECT_EQ(light->GetTypeName(), "Light");
+    EXPECT_TRUE(scene->GetComponents().back() == light);
+}
+
+TEST_F(SceneIdTest, ReparentingRefusesCyclesAndScenes)
+{
+    SharedPtr<Scene> scene(new Scene(context_));
+    Node* a = scene->CreateChild("a");
+    Node* b = a->CreateChild("b");
+    a->SetParent(b);
+    EXPECT_EQ(a->GetParent(), scene.Get());
+    SharedPtr<Scene> other(new Scene(context_));
+    a->AddChild(other);
+    EXPECT_EQ(other->GetParent(), nullptr);
+    b->SetParent(scene);
+    EXPECT_EQ(scene->GetNumChildren(), 2u);
+    EXPECT_EQ(a->GetNumChildren(), 0u);
+}
+
+TEST_F(SceneIdTest, DeepTreesAreSavedAndDestroyedWithoutRecursion)
+{
+    SharedPtr<Scene> scene(new Scene(context_));
+    Node* node = scene;
+    for (int i = 0; i < 200000; ++i)
+        node = node->CreateChild();
+    EXPECT_EQ(node->GetID(), 200001u);
+    VectorBuffer binary;
+    EXPECT_TRUE(scene->Save(binary));
+    scene.Reset();
+
+    // XML indents every level, so its size grows with the square of the depth.
+    SharedPtr<Node> root(new Node(context_));
+    node = root;
+    for (int i = 0; i < 2000; ++i)
+        node = node->CreateChild();
+    VectorBuffer xml;
+    EXPECT_TRUE(root->SaveXML(xml));
+}

@@ -1,0 +1,123 @@
+#include "EngineFixture.h"
+
+#include "engine/File.h"
+#include "engine/XMLFile.h"
+
+using namespace Urho3D;
+
+using XMLFileTest = EngineFixture;
+
+TEST_F(XMLFileTest, SeveralTopLevelElementsAreWalkedAsSiblings)
+{
+    SharedPtr<XMLFile> xml(new XMLFile(context_));
+    ASSERT_TRUE(xml->FromString("<animation name=\"open\" from=\"1\" to=\"9\"/> stray text "
+                                "<!-- note --><component type=\"Zone\"/>"));
+    XMLElement first = xml->GetRoot();
+    EXPECT_EQ(first.GetName(), "animation");
+    EXPECT_EQ(first.GetInt("to"), 9);
+    XMLElement second = first.GetNext();
+    EXPECT_EQ(second.GetName(), "component");
+    EXPECT_EQ(second.GetAttribute("type"), "Zone");
+    EXPECT_TRUE(second.GetNext().IsNull());
+    EXPECT_TRUE(xml->GetRoot("component").IsNull());
+    EXPECT_EQ(xml->GetRoot("animation").GetName(), "animation");
+}
+
+TEST_F(XMLFileTest, TextBetweenChildrenShowsAsNamelessNode)
+{
+    SharedPtr<XMLFile> xml(new XMLFile(context_));
+    ASSERT_TRUE(xml->FromString("<settings>\n  <a node=\"x\"/> words <b/>\n</settings>"));
+    XMLElement entry = xml->GetRoot().GetChild();
+    std::vector<std::string> names;
+    for (; entry; entry = entry.GetNext())
+        names.push_back(entry.GetName());
+    EXPECT_EQ(names, (std::vector<std::string>{"a", "", "b"}));
+    // Named look-ups skip it.
+    EXPECT_EQ(xml->GetRoot().GetChild("a").GetNext("b").GetName(), "b");
+}
+
+TEST_F(XMLFileTest, MissingAttributesReadAsEmpty)
+{
+    SharedPtr<XMLFile> xml(new XMLFile(context_));
+    ASSERT_TRUE(xml->FromString("<e children=\"false\" flag=\" Yes\" n=\"-12x\" f=\"2.5e1\"/>"));
+    XMLElement e = xml->GetRoot();
+    EXPECT_FALSE(e.HasAttribute("from"));
+    EXPECT_EQ(e.GetInt("from"), 0);
+    EXPECT_EQ(e.GetFloat("from"), 0.0f);
+    EXPECT_FALSE(e.GetBool("from"));
+    EXPECT_TRUE(e.HasAttribute("children"));
+    EXPECT_FALSE(e.GetBool("children"));
+    EXPECT_TRUE(e.GetBool("flag"));
+    EXPECT_EQ(e.GetInt("n"), -12);
+    EXPECT_EQ(e.GetFloat("f"), 25.0f);
+}
+
+TEST_F(XMLFileTest, RejectsEmptyAndElementlessText)
+{
+    SharedPtr<XMLFile> xml(new XMLFile(context_));
+    for (const char* text : {"", "just text", "<!-- only a comment -->", "<open>", "<a></b>"})
+        EXPECT_FALSE(xml->FromString(text)) << text;
+    VectorBuffer empty;
+    EXPECT_FALSE(xml->Load(empty));
+}
+
+TEST_F(XMLFileTest, NoDtdAndOnlyPredefinedEntities)
+{
+    SharedPtr<XMLFile> xml(new XMLFile(context_));
+    ASSERT_TRUE(xml->FromString("<!DOCTYPE r [<!ENTITY big \"expanded\">]>"
+                                "<r v=\"&big;&amp;&lt;&#65;\" inherit=\"other.xml\"/>"));
+    EXPECT_EQ(xml->GetRoot().GetAttribute("v"), "&big;&<A");
+    // The inherit attribute is plain data: nothing else is loaded.
+    EXPECT_EQ(xml->GetRoot().GetAttribute("inherit"), "other.xml");
+}
+
+TEST_F(XMLFileTest, WriterEscapesAndLaysOutAsTheEngine)
+{
+    SharedPtr<XMLFile> xml(new XMLFile(context_));
+    XMLElement root = xml->CreateRoot("texture");
+    XMLElement address = root.CreateChild("address");
+    address.SetAttribute("coord", "u");
+    address.SetAttribute("mode", "border");
+    address.SetAttribute("coord", "v"); // replaced in place
+    root.CreateChild("mipmap").SetBool("enabled", false);
+    root.CreateChild("border").SetColor("color", Color::BLACK);
+    root.CreateChild("text").SetAttribute("value", "a&b<c>d\"e'f\tg\nh\ri\x01j\xc3\xa9");
+    XMLElement nested = root.CreateChild("outer");
+    nested.CreateChild("inner").CreateChild("leaf");
+    EXPECT_EQ(xml->ToString(),
+              "<?xml version=\"1.0\"?>\n"
+              "<texture>\n"
+              "\t<address coord=\"v\" mode=\"border\" />\n"
+              "\t<mipmap enabled=\"false\" />\n"
+              "\t<border color=\"0 0 0 1\" />\n"
+              "\t<text value=\"a&amp;b&lt;c&gt;d&quot;e'f\tg&#10;h&#13;i&#01;j\xc3\xa9\" />\n"
+              "\t<outer>\n"
+              "\t\t<inner>\n"
+              "\t\t\t<leaf />\n"
+              "\t\t</inner>\n"
+              "\t</outer>\n"
+              "</texture>\n");
+}
+
+TEST_F(XMLFileTest, LoadsFromFileAndSavesToFile)
+{
+    const std::string path = ::testing::TempDir() + "xmlfile_test.xml";
+    {
+        SharedPtr<XMLFile> xml(new XMLFile(context_));
+        xml->CreateRoot("settings").CreateChild("component").SetAttribute("type", "Camera");
+        File out(context_, path, FILE_WRITE);
+        ASSERT_TRUE(out.IsOpen());
+        ASSERT_TRUE(xml->Save(out));
+    }
+    File in(context_, path, FILE_READ);
+    ASSERT_TRUE(in.IsOpen());
+    SharedPtr<XMLFile> xml(new XMLFile(context_));
+    ASSERT_TRUE(xml->Load(in));
+    EXPECT_EQ(xml->GetRoot().GetChild("component").GetAttribute("type"), "Camera");
+
+    // Elements do not keep their file alive.
+    XMLElement element = xml->GetRoot();
+    xml.Reset();
+    EXPECT_TRUE(element.IsNull());
+    EXPECT_EQ(element.GetName(), "");
+}
