@@ -14,7 +14,7 @@ Scene* Component::GetScene() const
 
 bool Component::Save(Serializer& dest) const
 {
-    return dest.WriteStringHash(GetType()) & dest.WriteUInt(id_) & Serializable::Save(dest);
+    return dest.WriteStringHash(GetType()) && dest.WriteUInt(id_) && Serializable::Save(dest);
 }
 
 bool Component::SaveXML(XMLElement& dest) const

@@ -139,7 +139,7 @@ Component* Node::GetComponent(StringHash type) const
 
 bool Node::SaveRecordHead(Serializer& dest) const
 {
-    bool ok = dest.WriteUInt(id_) & Serializable::Save(dest);
+    bool ok = dest.WriteUInt(id_) && Serializable::Save(dest);
     ok &= dest.WriteVLE(static_cast<unsigned>(components_.size()));
     VectorBuffer record;
     for (const SharedPtr<Component>& component : components_)

@@ -128,50 +128,50 @@ bool Serializer::WriteBuffer(const Buffer& value)
 
 bool Serializer::WriteVector2(const Vector2& value)
 {
-    return WriteFloat(value.x_) & WriteFloat(value.y_);
+    return WriteFloat(value.x_) && WriteFloat(value.y_);
 }
 
 bool Serializer::WriteVector3(const Vector3& value)
 {
-    return WriteFloat(value.x_) & WriteFloat(value.y_) & WriteFloat(value.z_);
+    return WriteFloat(value.x_) && WriteFloat(value.y_) && WriteFloat(value.z_);
 }
 
 bool Serializer::WriteVector4(const Vector4& value)
 {
-    return WriteFloat(value.x_) & WriteFloat(value.y_) & WriteFloat(value.z_) &
+    return WriteFloat(value.x_) && WriteFloat(value.y_) && WriteFloat(value.z_) &&
            WriteFloat(value.w_);
 }
 
 bool Serializer::WriteIntVector2(const IntVector2& value)
 {
-    return WriteInt(value.x_) & WriteInt(value.y_);
+    return WriteInt(value.x_) && WriteInt(value.y_);
 }
 
 bool Serializer::WriteQuaternion(const Quaternion& value)
 {
-    return WriteFloat(value.w_) & WriteFloat(value.x_) & WriteFloat(value.y_) &
+    return WriteFloat(value.w_) && WriteFloat(value.x_) && WriteFloat(value.y_) &&
            WriteFloat(value.z_);
 }
 
 bool Serializer::WriteColor(const Color& value)
 {
-    return WriteFloat(value.r_) & WriteFloat(value.g_) & WriteFloat(value.b_) &
+    return WriteFloat(value.r_) && WriteFloat(value.g_) && WriteFloat(value.b_) &&
            WriteFloat(value.a_);
 }
 
 bool Serializer::WriteBoundingBox(const BoundingBox& value)
 {
-    return WriteVector3(value.min_) & WriteVector3(value.max_);
+    return WriteVector3(value.min_) && WriteVector3(value.max_);
 }
 
 bool Serializer::WriteResourceRef(const ResourceRef& value)
 {
-    return WriteStringHash(value.type_) & WriteString(value.name_);
+    return WriteStringHash(value.type_) && WriteString(value.name_);
 }
 
 bool Serializer::WriteResourceRefList(const ResourceRefList& value)
 {
-    bool ok = WriteStringHash(value.type_) & WriteVLE(static_cast<unsigned>(value.names_.size()));
+    bool ok = WriteStringHash(value.type_) && WriteVLE(static_cast<unsigned>(value.names_.size()));
     for (const String& name : value.names_)
         ok &= WriteString(name);
     return ok;
@@ -206,7 +206,7 @@ bool Serializer::WriteVariantMap(const VariantMap& value)
 
 bool Serializer::WriteVariant(const Variant& value)
 {
-    return WriteUByte(value.GetType()) & WriteVariantData(value);
+    return WriteUByte(value.GetType()) && WriteVariantData(value);
 }
 
 bool Serializer::WriteVariantData(const Variant& value)
