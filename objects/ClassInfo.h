@@ -1,0 +1,91 @@
+// The run-time description of a scene class (name, parent, allocator, FBX type and subtype
+// names, object-name prefix, class root property, live-object count) and ClassRef, the handle
+// through which code names a class. Records are made with ClassInfo::Create and owned by the
+// class registry; every ClassInfo operation accepts a null ClassRef and gives a neutral result.
+#pragma once
+
+#include "foundation/KitString.h"
+#include "objects/PropertyHandle.h"
+
+#include <cstdint>
+
+namespace kit
+{
+
+class ClassInfo;
+class FbxObject;
+class FbxObjectManager;
+
+// Builds an object of a class: given the manager, the name (may be null) and an optional source
+// object whose page the new object instances; null when memory runs out.
+using ClassAllocator = FbxObject* (*)(FbxObjectManager* manager, const char* name,
+                                      FbxObject* source);
+
+class ClassRef
+{
+public:
+    constexpr ClassRef() = default;
+    constexpr explicit ClassRef(ClassInfo* info) : mInfo(info) {}
+
+    ClassInfo* Info() const { return mInfo; }
+    bool IsNull() const { return mInfo == nullptr; }
+    void Clear() { mInfo = nullptr; }
+
+    // True for the class itself and for each of its ancestors; false when either handle is null.
+    bool IsA(ClassRef target) const;
+    bool SameAs(ClassRef other) const { return mInfo == other.mInfo; }
+    bool Differs(ClassRef other) const { return mInfo != other.mInfo; }
+    bool operator==(const ClassRef& other) const = default;
+
+private:
+    ClassInfo* mInfo = nullptr;
+};
+
+class ClassInfo
+{
+public:
+    // Null texts are empty texts; a null ClassRef when memory runs out.
+    static ClassRef Create(const char* className, ClassRef parent, ClassAllocator allocator,
+                           const char* fileTypeName, const char* subTypeName);
+    // Frees the record and clears the handle.
+    static void Destroy(ClassRef& classRef);
+
+    static const KitString& ClassName(ClassRef classRef);
+    static ClassRef Parent(ClassRef classRef);
+    // With inherit, an empty own type name gives way to the nearest ancestor's non-empty one.
+    static const KitString& FileTypeName(ClassRef classRef, bool inherit);
+    static const KitString& SubTypeName(ClassRef classRef);
+    // The own prefix, else the nearest ancestor's, else the empty text.
+    static const KitString& NamePrefix(ClassRef classRef);
+    static void SetNamePrefix(ClassRef classRef, const char* prefix);
+    static bool SetFileTypeName(ClassRef classRef, const char* name);
+    static bool SetSubTypeName(ClassRef classRef, const char* name);
+
+    // The class root property: invalid until the first object of the class builds it.
+    static PropertyHandle* ClassPage(ClassRef classRef);
+    // Both return the new count.
+    static int32_t AddInstance(ClassRef classRef);
+    static int32_t DropInstance(ClassRef classRef);
+    static int32_t InstanceCount(ClassRef classRef);
+
+    static ClassAllocator Allocator(ClassRef classRef);
+    static bool SetAllocator(ClassRef classRef, ClassAllocator allocator);
+    // Null for a null class or a class without allocator.
+    static FbxObject* Allocate(ClassRef classRef, FbxObjectManager* manager, const char* name,
+                               FbxObject* source);
+
+private:
+    ClassInfo(const char* className, ClassRef parent, ClassAllocator allocator,
+              const char* fileTypeName, const char* subTypeName);
+
+    KitString mClassName;
+    ClassInfo* mParent;
+    ClassAllocator mAllocator;
+    KitString mFileTypeName;
+    KitString mSubTypeName;
+    KitString mNamePrefix;
+    PropertyHandle mClassPage;
+    int32_t mInstanceCount = 0;
+};
+
+} // namespace kit

@@ -1,0 +1,56 @@
+// The process-wide registry of classes by class name (exact case, byte order), which owns every
+// ClassInfo record, and the registration that fills it, the class-id statics and a manager's
+// type look-up from the class table. The first manager of a process registers the table and
+// the last one releases every record; nothing here is locked.
+#pragma once
+
+#include "objects/ClassInfo.h"
+#include "objects/ClassTypeRegistry.h"
+
+#include <span>
+
+namespace kit
+{
+
+// One row of a registration table. A null type name keeps the class out of the type look-up;
+// a null allocator makes a class that cannot be instantiated; a null or empty prefix inherits.
+struct ClassTableRow
+{
+    const char* className;
+    ClassRef* classId;        // the class's class-id static, filled by the registration
+    const ClassRef* parentId; // null for the root class
+    ClassAllocator allocator;
+    const char* fileTypeName;
+    const char* subTypeName;
+    const char* namePrefix;
+};
+
+class ClassRegistry
+{
+public:
+    // Enters a record under its class name; false when the name is taken (the earlier record
+    // stays found) or the class is null. The registry owns the record either way.
+    static bool Insert(ClassRef classRef);
+    static ClassRef FindClassByName(const char* className);
+    // From null, the class with the smallest name; then the next in name order. Null at the
+    // end and for a class that is not the one registered under its name.
+    static ClassRef NextClass(ClassRef classRef);
+    static int ClassCount();
+
+    // Registers a class table, in table order, entering classes with a type name into the given
+    // look-up (which may be null).
+    static void RegisterTable(std::span<const ClassTableRow> rows, ClassTypeRegistry* types);
+    // A class that a file names and no registered class handles; it shares the allocator of an
+    // existing class. A null type name keeps it out of the look-up.
+    static ClassRef RegisterRuntimeClass(ClassTypeRegistry* types, const char* className,
+                                         ClassRef parent, ClassAllocator allocator,
+                                         const char* fileTypeName, const char* subTypeName);
+    // Destroys every record, smallest name first, and clears the class-id statics that the
+    // registration filled. Managers empty their own look-ups.
+    static void ReleaseClasses();
+
+    // Changes whenever records are added or released, so callers may cache look-ups by name.
+    static uint32_t Generation();
+};
+
+} // namespace kit

@@ -1,0 +1,56 @@
+// A manager's look-up of classes by the (FBX type name, FBX subtype name) pair that files use,
+// exact case, byte order. The first class entered under a pair keeps it. The records belong to
+// the process-wide class registry; this map only points at them.
+#pragma once
+
+#include "foundation/KitMemory.h"
+#include "foundation/KitString.h"
+#include "objects/ClassInfo.h"
+
+#include <cstring>
+#include <map>
+#include <utility>
+
+namespace kit
+{
+
+class ClassTypeRegistry
+{
+public:
+    // Enters the class under its own type and subtype names; false (nothing entered) for a null
+    // class or a pair already taken.
+    bool Insert(ClassRef classRef);
+    // Null texts count as empty; a null ClassRef when no class has the pair.
+    ClassRef Find(const char* fileTypeName, const char* subTypeName) const;
+    void Clear() { mClasses.clear(); }
+    int Count() const { return int(mClasses.size()); }
+
+private:
+    using Key = std::pair<KitString, KitString>;
+    using Probe = std::pair<const char*, const char*>;
+    struct Less
+    {
+        using is_transparent = void;
+        static int Compare(const char* a1, const char* b1, const char* a2, const char* b2)
+        {
+            const int first = std::strcmp(a1, a2);
+            return first != 0 ? first : std::strcmp(b1, b2);
+        }
+        bool operator()(const Key& a, const Key& b) const
+        {
+            return Compare(a.first, a.second, b.first, b.second) < 0;
+        }
+        bool operator()(const Key& a, const Probe& b) const
+        {
+            return Compare(a.first, a.second, b.first, b.second) < 0;
+        }
+        bool operator()(const Probe& a, const Key& b) const
+        {
+            return Compare(a.first, a.second, b.first, b.second) < 0;
+        }
+    };
+
+    std::map<Key, ClassInfo*, Less, KitAllocator<std::pair<const Key, ClassInfo*>>> mClasses;
+};
+
+} // namespace kit

@@ -1,0 +1,215 @@
+#include "objects/ClassRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace kit;
+
+namespace
+{
+// Class-id statics and an allocator of a small class family shaped like the kit's own.
+ClassRef gObject, gNodeAttribute, gLayerContainer, gGeometryBase, gGeometry, gMesh, gSkeleton;
+ClassRef gMaterial, gLambert, gPhong, gTexture;
+
+FbxObjectManager* gLastManager;
+const char* gLastName;
+
+FbxObject* RecordingAllocator(FbxObjectManager* manager, const char* name, FbxObject*)
+{
+    gLastManager = manager;
+    gLastName = name;
+    return reinterpret_cast<FbxObject*>(&gLastManager); // any non-null marker
+}
+
+const ClassTableRow kFamily[] = {
+    {"FbxObject", &gObject, nullptr, RecordingAllocator, "Object", "", nullptr},
+    {"FbxNodeAttribute", &gNodeAttribute, &gObject, RecordingAllocator, "NodeAttribute",
+     "NodeAttribute", "NodeAttribute::"},
+    {"FbxSkeleton", &gSkeleton, &gNodeAttribute, RecordingAllocator, nullptr, nullptr, nullptr},
+    {"FbxLayerContainer", &gLayerContainer, &gNodeAttribute, RecordingAllocator, nullptr, nullptr,
+     nullptr},
+    {"FbxGeometryBase", &gGeometryBase, &gLayerContainer, RecordingAllocator, "Geometry", "",
+     "Geometry::"},
+    {"FbxGeometry", &gGeometry, &gGeometryBase, RecordingAllocator, nullptr, nullptr, nullptr},
+    {"FbxMesh", &gMesh, &gGeometry, RecordingAllocator, "Geometry", "Mesh", nullptr},
+    {"FbxTexture", &gTexture, &gObject, nullptr, nullptr, nullptr, nullptr},
+    {"FbxSurfaceMaterial", &gMaterial, &gObject, RecordingAllocator, "Material", "", "Material::"},
+    {"FbxSurfaceLambert", &gLambert, &gMaterial, RecordingAllocator, "Material", "", nullptr},
+    {"FbxSurfacePhong", &gPhong, &gLambert, RecordingAllocator, "Material", "", nullptr},
+};
+
+class ClassRegistryTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ClassRegistry::RegisterTable(kFamily, &mTypes); }
+    void TearDown() override
+    {
+        mTypes.Clear();
+        ClassRegistry::ReleaseClasses();
+    }
+
+    ClassTypeRegistry mTypes;
+};
+
+std::string Name(ClassRef classRef)
+{
+    return ClassInfo::ClassName(classRef).ConstChars();
+}
+} // namespace
+
+TEST_F(ClassRegistryTest, IsAWalksTheParentChain)
+{
+    struct Case
+    {
+        ClassRef* subject;
+        ClassRef* target;
+        bool isA;
+    } cases[] = {
+        {&gMesh, &gNodeAttribute, true}, {&gNodeAttribute, &gMesh, false},
+        {&gMesh, &gMesh, true},          {&gPhong, &gMaterial, true},
+        {&gPhong, &gObject, true},       {&gMaterial, &gLambert, false},
+        {&gSkeleton, &gGeometry, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.subject->IsA(*c.target), c.isA)
+            << Name(*c.subject) << " is-a " << Name(*c.target);
+
+    ClassRef none;
+    EXPECT_FALSE(gMesh.IsA(none));
+    EXPECT_FALSE(none.IsA(gObject));
+    EXPECT_FALSE(none.IsA(none));
+    EXPECT_TRUE(none.SameAs(ClassRef()));
+    EXPECT_TRUE(gMesh.Differs(gGeometry));
+    EXPECT_TRUE(gMesh.SameAs(ClassRegistry::FindClassByName("FbxMesh")));
+}
+
+TEST_F(ClassRegistryTest, NamesAndPrefixesInheritFromTheNearestAncestor)
+{
+    EXPECT_EQ(ClassInfo::FileTypeName(gMesh, false), "Geometry");
+    EXPECT_EQ(ClassInfo::FileTypeName(gSkeleton, false), "");
+    EXPECT_EQ(ClassInfo::FileTypeName(gSkeleton, true), "NodeAttribute");
+    EXPECT_EQ(ClassInfo::FileTypeName(gGeometry, true), "Geometry");
+    EXPECT_EQ(ClassInfo::SubTypeName(gMesh), "Mesh");
+    EXPECT_EQ(ClassInfo::NamePrefix(gMesh), "Geometry::");
+    EXPECT_EQ(ClassInfo::NamePrefix(gSkeleton), "NodeAttribute::");
+    EXPECT_EQ(ClassInfo::NamePrefix(gTexture), "");
+    EXPECT_EQ(ClassInfo::NamePrefix(gPhong), "Material::");
+
+    ClassRef none;
+    EXPECT_EQ(ClassInfo::ClassName(none), "");
+    EXPECT_EQ(ClassInfo::FileTypeName(none, true), "");
+    EXPECT_EQ(ClassInfo::NamePrefix(none), "");
+    EXPECT_FALSE(ClassInfo::SetFileTypeName(none, "X"));
+    EXPECT_EQ(ClassInfo::ClassPage(none), nullptr);
+    EXPECT_NE(ClassInfo::ClassPage(gMesh), nullptr);
+    EXPECT_FALSE(ClassInfo::ClassPage(gMesh)->Exists());
+}
+
+TEST_F(ClassRegistryTest, FileTypesResolveByExactPair)
+{
+    struct Case
+    {
+        const char* type;
+        const char* subtype;
+        ClassRef* expected; // null: nothing found
+    } cases[] = {
+        {"Geometry", "Mesh", &gMesh},
+        {"geometry", "Mesh", nullptr},
+        {"Geometry", "", &gGeometryBase},
+        {"Geometry", nullptr, &gGeometryBase},
+        {"Material", "", &gMaterial}, // the first class registered under a pair keeps it
+        {"NodeAttribute", "NodeAttribute", &gNodeAttribute},
+        {"NodeAttribute", "Bone", nullptr},
+        {"Object", "", &gObject},
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(mTypes.Find(c.type, c.subtype).SameAs(c.expected ? *c.expected : ClassRef()))
+            << c.type << "/" << (c.subtype ? c.subtype : "(null)");
+
+    // Classes without a type name are found only by name.
+    EXPECT_EQ(mTypes.Count(), 5); // Lambert and Phong found no free pair
+    EXPECT_TRUE(ClassRegistry::FindClassByName("FbxSkeleton").SameAs(gSkeleton));
+    EXPECT_TRUE(ClassRegistry::FindClassByName("FbxMeshes").IsNull());
+    EXPECT_TRUE(ClassRegistry::FindClassByName("fbxmesh").IsNull());
+
+    // A look-up that was never filled (a later manager's) finds nothing by type.
+    ClassTypeRegistry later;
+    EXPECT_TRUE(later.Find("Geometry", "Mesh").IsNull());
+}
+
+TEST_F(ClassRegistryTest, RuntimeClassesForUnknownTypeNames)
+{
+    ClassRef custom = ClassRegistry::RegisterRuntimeClass(
+        &mTypes, "MyRig", gObject, ClassInfo::Allocator(gObject), "MyRigType", "");
+    ASSERT_FALSE(custom.IsNull());
+    EXPECT_TRUE(mTypes.Find("MyRigType", "").SameAs(custom));
+    EXPECT_TRUE(ClassRegistry::FindClassByName("MyRig").SameAs(custom));
+    EXPECT_TRUE(custom.IsA(gObject));
+
+    gLastName = nullptr;
+    EXPECT_NE(ClassInfo::Allocate(custom, nullptr, "rig", nullptr), nullptr);
+    EXPECT_STREQ(gLastName, "rig");
+    EXPECT_EQ(ClassInfo::Allocate(gTexture, nullptr, "t", nullptr), nullptr); // no allocator
+    EXPECT_EQ(ClassInfo::Allocate(ClassRef(), nullptr, "t", nullptr), nullptr);
+
+    // A second class under a taken name or pair is made and returned, but the earlier one stays
+    // found; the later one is not in the name walk.
+    ClassRef again = ClassRegistry::RegisterRuntimeClass(&mTypes, "FbxMesh", gObject, nullptr,
+                                                         "Geometry", "Mesh");
+    ASSERT_FALSE(again.IsNull());
+    EXPECT_TRUE(ClassRegistry::FindClassByName("FbxMesh").SameAs(gMesh));
+    EXPECT_TRUE(mTypes.Find("Geometry", "Mesh").SameAs(gMesh));
+    EXPECT_TRUE(ClassRegistry::NextClass(again).IsNull());
+
+    // Without a type name a run-time class stays out of the look-up.
+    const int types = mTypes.Count();
+    ClassRegistry::RegisterRuntimeClass(&mTypes, "Untyped", gObject, nullptr, nullptr, nullptr);
+    EXPECT_EQ(mTypes.Count(), types);
+}
+
+TEST_F(ClassRegistryTest, NextClassWalksInByteOrder)
+{
+    ClassRegistry::RegisterRuntimeClass(&mTypes, "Fbxa", gObject, nullptr, nullptr, nullptr);
+    ClassRegistry::RegisterRuntimeClass(&mTypes, "FbxZ", gObject, nullptr, nullptr, nullptr);
+    std::vector<std::string> names;
+    for (ClassRef c = ClassRegistry::NextClass(ClassRef()); !c.IsNull();
+         c = ClassRegistry::NextClass(c))
+        names.push_back(Name(c));
+    EXPECT_EQ(names, (std::vector<std::string>{
+                         "FbxGeometry", "FbxGeometryBase", "FbxLayerContainer", "FbxMesh",
+                         "FbxNodeAttribute", "FbxObject", "FbxSkeleton", "FbxSurfaceLambert",
+                         "FbxSurfaceMaterial", "FbxSurfacePhong", "FbxTexture", "FbxZ", "Fbxa"}));
+    EXPECT_EQ(ClassRegistry::ClassCount(), int(names.size()));
+}
+
+TEST_F(ClassRegistryTest, InstanceCountsAndAllocators)
+{
+    EXPECT_EQ(ClassInfo::AddInstance(gMesh), 1);
+    EXPECT_EQ(ClassInfo::AddInstance(gMesh), 2);
+    EXPECT_EQ(ClassInfo::DropInstance(gMesh), 1);
+    EXPECT_EQ(ClassInfo::InstanceCount(gMesh), 1);
+    EXPECT_EQ(ClassInfo::InstanceCount(gGeometry), 0);
+    EXPECT_EQ(ClassInfo::AddInstance(ClassRef()), 0);
+
+    EXPECT_TRUE(ClassInfo::SetAllocator(gTexture, RecordingAllocator));
+    EXPECT_NE(ClassInfo::Allocate(gTexture, nullptr, "t", nullptr), nullptr);
+    EXPECT_FALSE(ClassInfo::SetAllocator(ClassRef(), RecordingAllocator));
+}
+
+TEST_F(ClassRegistryTest, ReleaseDestroysEveryRecordAndAllowsANewRegistration)
+{
+    ClassRegistry::RegisterRuntimeClass(&mTypes, "FbxMesh", gObject, nullptr, nullptr, nullptr);
+    const uint32_t generation = ClassRegistry::Generation();
+    mTypes.Clear();
+    ClassRegistry::ReleaseClasses();
+    EXPECT_NE(ClassRegistry::Generation(), generation);
+    EXPECT_EQ(ClassRegistry::ClassCount(), 0);
+    EXPECT_TRUE(ClassRegistry::NextClass(ClassRef()).IsNull());
+    EXPECT_TRUE(gMesh.IsNull());
+
+    ClassRegistry::RegisterTable(kFamily, &mTypes);
+    EXPECT_TRUE(gMesh.IsA(gNodeAttribute));
+    EXPECT_TRUE(mTypes.Find("Geometry", "Mesh").SameAs(gMesh));
+}
