@@ -1,11 +1,28 @@
 #include "objects/ConnectionHolder.h"
 
+#include "objects/PropertyEntry.h"
+#include "objects/PropertyStore.h"
+
 namespace kit
 {
 
 namespace
 {
+
 bool gTearDownSwitch = false;
+
+// Entries release their holders through hooks; they are installed before the first holder is
+// made, so every holder an entry can hold is released by this file.
+void InstallHolderHooksOnce()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    InstallConnectionHolderHooks(
+        {&ConnectionHolder::Retain, &ConnectionHolder::Release, &ConnectionHolder::Make});
+    installed = true;
+}
+
 } // namespace
 
 void SetObjectTearDownSwitch(bool on)
@@ -36,6 +53,58 @@ void ConnectionHolder::Release(ConnectionHolder* holder)
     if (gTearDownSwitch)
         holder->end_.DropLinks();
     KitDelete(holder);
+}
+
+ConnectionEnd* ConnectionHolder::EndOf(const PropertyHandle& property)
+{
+    if (!property.Exists())
+        return nullptr;
+    const PropertyEntry* own = property.Page()->OwnEntry(property.Id());
+    return own && own->holder ? &own->holder->end_ : nullptr;
+}
+
+ConnectionEnd* ConnectionHolder::MakeEndOf(const PropertyHandle& property)
+{
+    if (!property.Exists())
+        return nullptr;
+    InstallHolderHooksOnce();
+    PropertyStore* page = property.Page();
+    PropertyEntry* own = page->MakeLocalEntry(property.Id(), 0);
+    if (!own)
+        return nullptr;
+    if (!own->holder)
+    {
+        own->holder = Make(page, property.Id());
+        if (!own->holder)
+        {
+            if (own->IsEmpty())
+                page->MakeLocalEntry(property.Id(), 1);
+            return nullptr;
+        }
+    }
+    return &own->holder->end_;
+}
+
+bool ConnectionHolder::LinkEnds(const PropertyHandle& destination, const PropertyHandle& source,
+                                int32_t linkType)
+{
+    ConnectionEnd* destinationEnd = MakeEndOf(destination);
+    ConnectionEnd* sourceEnd = destinationEnd ? MakeEndOf(source) : nullptr;
+    return sourceEnd && destinationEnd->LinkSourceEnd(sourceEnd, linkType);
+}
+
+bool ConnectionHolder::UnlinkEnds(const PropertyHandle& destination, const PropertyHandle& source)
+{
+    ConnectionEnd* destinationEnd = EndOf(destination);
+    ConnectionEnd* sourceEnd = EndOf(source);
+    return destinationEnd && sourceEnd && destinationEnd->UnlinkSourceEnd(sourceEnd);
+}
+
+bool ConnectionHolder::EndsLinked(const PropertyHandle& destination, const PropertyHandle& source)
+{
+    ConnectionEnd* destinationEnd = EndOf(destination);
+    ConnectionEnd* sourceEnd = EndOf(source);
+    return destinationEnd && sourceEnd && destinationEnd->HasSource(sourceEnd);
 }
 
 } // namespace kit

@@ -6,13 +6,12 @@
 #pragma once
 
 #include "objects/ConnectionEnd.h"
+#include "objects/PropertyHandle.h"
 
 #include <cstdint>
 
 namespace kit
 {
-
-class PropertyStore;
 
 // Set around the mass destruction of a whole scene: objects then destroy nothing they own and
 // remove no connection, and released ends forget their links without touching the others.
@@ -28,6 +27,18 @@ public:
     static void Release(ConnectionHolder* holder);
     // The holder embedding an end; null for a view or a free-standing end.
     static ConnectionHolder* Of(const ConnectionEnd* end) { return end ? end->Holder() : nullptr; }
+
+    // The store step of a link. Links are never inherited: each property is given an entry of
+    // its own page and that entry a holder on first use. Unlinking and the link test only look
+    // at the properties' own entries.
+    static bool LinkEnds(const PropertyHandle& destination, const PropertyHandle& source,
+                         int32_t linkType);
+    static bool UnlinkEnds(const PropertyHandle& destination, const PropertyHandle& source);
+    static bool EndsLinked(const PropertyHandle& destination, const PropertyHandle& source);
+    // The end of the property's own entry; null when it has none (never linked).
+    static ConnectionEnd* EndOf(const PropertyHandle& property);
+    // EndOf, first making the own entry and its holder; null when memory runs out.
+    static ConnectionEnd* MakeEndOf(const PropertyHandle& property);
 
     ConnectionEnd& End() { return end_; }
     PropertyStore* Page() const { return page_; }

@@ -1,0 +1,36 @@
+// The record the PropertyRef link operations hand to the owners of both ends, the source's owner
+// first, before and after a link is made or removed. A false answer to kind 0 or 3 vetoes.
+#pragma once
+
+#include <cstdint>
+
+namespace kit
+{
+
+class PropertyRef;
+
+struct ConnectionEvent
+{
+    enum Kind : int32_t
+    {
+        kMayLink = 0,
+        kLinking = 1,
+        kLinkAttempted = 2,
+        kMayUnlink = 3,
+        kUnlinking = 4,
+        kUnlinkAttempted = 5,
+    };
+    // Which side the operation was asked on.
+    enum Side : int32_t
+    {
+        kAskedOnDestination = 0,
+        kAskedOnSource = 1,
+    };
+
+    int32_t kind;
+    int32_t side;
+    const PropertyRef* source;
+    const PropertyRef* destination;
+};
+
+} // namespace kit
