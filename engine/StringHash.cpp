@@ -9,7 +9,8 @@ namespace Urho3D
 
 StringHash::StringHash(const char* text) : value_(Calculate(text, text ? std::strlen(text) : 0)) {}
 
-StringHash::StringHash(const String& text) : value_(Calculate(text.data(), text.size())) {}
+// Up to the first NUL, as for a C string.
+StringHash::StringHash(const String& text) : StringHash(text.c_str()) {}
 
 unsigned StringHash::Calculate(const char* data, std::size_t length)
 {

@@ -172,6 +172,7 @@ TEST(StringHashTest, CaseInsensitiveHashesOfTypeNames)
     };
     for (const auto& c : cases)
         EXPECT_EQ(StringHash(c.name).Value(), c.hash) << c.name;
+    EXPECT_EQ(StringHash(String("Zone\0x", 6)), StringHash("Zone"));
 }
 
 TEST(QuaternionTest, FromEulerAnglesInDegrees)
