@@ -4,6 +4,7 @@
 #include "objects/ConnectionEvent.h"
 #include "objects/ConnectionHolder.h"
 #include "objects/LocalValue.h"
+#include "objects/ObjectFilter.h"
 #include "objects/PropertyEntry.h"
 #include "objects/PropertyStore.h"
 
@@ -626,6 +627,51 @@ bool PropertyRef::UnlinkAllDestinations() const
         if (n < 0)
             break;
         if (!UnlinkDestinationProperty(DestinationPropertyAt(n)))
+            all = false;
+    }
+    return all;
+}
+
+// The filtered walks read the end's view of the filter, which follows every removal.
+bool PropertyRef::UnlinkSourcesOf(const ObjectFilter& filter) const
+{
+    ConnectionEnd* end = End();
+    if (!end)
+        return true;
+    ConnectionFilter* connection = filter.Connection();
+    ConnectionEnd* view = connection ? end->ViewFor(connection) : end;
+    if (!view)
+        return false;
+    bool all = true;
+    for (int n = view->SourceCount() - 1; n >= 0; --n)
+    {
+        if (n >= view->SourceCount())
+            n = view->SourceCount() - 1;
+        if (n < 0)
+            break;
+        if (!UnlinkSource(OfEnd(view->SourceAt(n))))
+            all = false;
+    }
+    return all;
+}
+
+bool PropertyRef::UnlinkDestinationsOf(const ObjectFilter& filter) const
+{
+    ConnectionEnd* end = End();
+    if (!end)
+        return true;
+    ConnectionFilter* connection = filter.Connection();
+    ConnectionEnd* view = connection ? end->ViewFor(connection) : end;
+    if (!view)
+        return false;
+    bool all = true;
+    for (int n = view->DestinationCount() - 1; n >= 0; --n)
+    {
+        if (n >= view->DestinationCount())
+            n = view->DestinationCount() - 1;
+        if (n < 0)
+            break;
+        if (!UnlinkDestinationProperty(OfEnd(view->DestinationAt(n))))
             all = false;
     }
     return all;

@@ -27,6 +27,7 @@ namespace kit
 
 class ConnectionEnd;
 class FbxObject;
+class ObjectFilter;
 class PropertyRef;
 struct ConnectionEvent;
 
@@ -257,6 +258,9 @@ public:
     // Last link first; every link is tried, false when any removal failed or was vetoed.
     bool UnlinkAllSources() const;
     bool UnlinkAllDestinations() const;
+    // The same over the links whose other end passes the filter (an empty filter passes all).
+    bool UnlinkSourcesOf(const ObjectFilter& filter) const;
+    bool UnlinkDestinationsOf(const ObjectFilter& filter) const;
     bool HasSourceProperty(const PropertyRef& source) const;
     bool HasSourceObject(const FbxObject* object) const;
     bool HasDestinationProperty(const PropertyRef& destination) const;

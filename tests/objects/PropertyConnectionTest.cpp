@@ -3,6 +3,7 @@
 #include "objects/ConnectionEnd.h"
 #include "objects/ConnectionFilter.h"
 #include "objects/ConnectionHolder.h"
+#include "objects/ObjectFilter.h"
 
 using namespace kit;
 using kit::testing::PropertyOwnerFixture;
@@ -189,4 +190,34 @@ TEST_F(PropertyConnectionTest, TearDownSwitchLeavesPartnersAlone)
     DropOwner(scene);
     SetObjectTearDownSwitch(false);
     EXPECT_TRUE(log.empty());
+}
+
+TEST_F(PropertyConnectionTest, FilteredUnlinksRemoveOnlyThePassingLinks)
+{
+    TestOwner& hub = NewOwner("Hub");
+    TestOwner& other = NewOwner("Other");
+    PropertyRef a = other.Root().CreateChild(doubleType, "A", nullptr, true);
+    PropertyRef b = other.Root().CreateChild(doubleType, "B", nullptr, true);
+    ASSERT_TRUE(hub.Root().LinkSourceProperty(a));
+    ASSERT_TRUE(hub.Root().LinkSourceObject(other.AsObject(), 0));
+    ASSERT_TRUE(hub.Root().LinkSourceProperty(b));
+    ASSERT_TRUE(hub.Root().LinkDestinationProperty(a));
+    ASSERT_TRUE(hub.Root().LinkDestinationObject(other.AsObject(), 0));
+    {
+        ObjectFilter properties = ObjectFilter::AllProperties();
+        other.connectionAnswer = [&](const ConnectionEvent& event)
+        { return event.kind != 3 || !event.source->SameAs(b); };
+        EXPECT_FALSE(hub.Root().UnlinkSourcesOf(properties)); // b vetoed
+        ASSERT_EQ(hub.Root().SourceCount(), 2);
+        EXPECT_TRUE(hub.Root().SourcePropertyAt(0).SameAs(other.Root()));
+        EXPECT_TRUE(hub.Root().SourcePropertyAt(1).SameAs(b));
+        EXPECT_TRUE(hub.Root().UnlinkDestinationsOf(properties));
+        ASSERT_EQ(hub.Root().DestinationCount(), 1);
+        EXPECT_TRUE(hub.Root().DestinationPropertyAt(0).SameAs(other.Root()));
+        other.connectionAnswer = nullptr;
+        EXPECT_TRUE(hub.Root().UnlinkSourcesOf(ObjectFilter())); // empty: every link
+        EXPECT_EQ(hub.Root().SourceCount(), 0);
+    }
+    hub.Root().DropConnectionViews();
+    ReleaseObjectFilterFactory();
 }
