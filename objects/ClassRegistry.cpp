@@ -57,6 +57,11 @@ int ClassRegistry::ClassCount()
     return Tree().byName.Count();
 }
 
+void ClassRegistry::RegisterClasses(ClassTypeRegistry* types)
+{
+    RegisterTable(ClassTableRows(), types);
+}
+
 void ClassRegistry::RegisterTable(std::span<const ClassTableRow> rows, ClassTypeRegistry* types)
 {
     for (const ClassTableRow& row : rows)
@@ -109,6 +114,18 @@ void ClassRegistry::ReleaseClasses()
 uint32_t ClassRegistry::Generation()
 {
     return Tree().generation;
+}
+
+ClassRef ClassByName::Get() const
+{
+    const uint32_t generation = ClassRegistry::Generation();
+    if (!mResolved || mGeneration != generation)
+    {
+        mClass = ClassRegistry::FindClassByName(mClassName);
+        mGeneration = generation;
+        mResolved = true;
+    }
+    return mClass;
 }
 
 } // namespace kit

@@ -37,6 +37,8 @@ public:
     static ClassRef NextClass(ClassRef classRef);
     static int ClassCount();
 
+    // Registers the kit's class table (the first manager of a process does this once).
+    static void RegisterClasses(ClassTypeRegistry* types);
     // Registers a class table, in table order, entering classes with a type name into the given
     // look-up (which may be null).
     static void RegisterTable(std::span<const ClassTableRow> rows, ClassTypeRegistry* types);
@@ -51,6 +53,24 @@ public:
 
     // Changes whenever records are added or released, so callers may cache look-ups by name.
     static uint32_t Generation();
+};
+
+// The kit's registration table, parents before children.
+std::span<const ClassTableRow> ClassTableRows();
+
+// A class found by name and kept until the registry changes; for code that tests against
+// classes of layers it cannot name (a document, a scene) on frequent paths.
+class ClassByName
+{
+public:
+    explicit constexpr ClassByName(const char* className) : mClassName(className) {}
+    ClassRef Get() const;
+
+private:
+    const char* mClassName;
+    mutable ClassRef mClass;
+    mutable uint32_t mGeneration = 0;
+    mutable bool mResolved = false;
 };
 
 } // namespace kit

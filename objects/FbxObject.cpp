@@ -1,0 +1,589 @@
+#include "objects/FbxObject.h"
+
+#include "foundation/KitArray.h"
+#include "objects/ClassRegistry.h"
+#include "objects/ConnectionEvent.h"
+#include "objects/ConnectionHolder.h"
+#include "objects/ContentLoader.h"
+#include "objects/ObjectOwnership.h"
+#include "objects/PropertyChangedEvent.h"
+
+#include <cstring>
+
+namespace kit
+{
+
+ClassRef FbxObject::ClassId;
+
+namespace
+{
+// Process-wide and never reset, so ids are never reused within a process.
+uint64_t gNextUniqueId = 0;
+
+// While a document attach walk runs, nested attach calls leave the expansion to it.
+bool gAttachWalkActive = false;
+
+const ClassByName kDocument("FbxDocument");
+const ClassByName kScene("FbxScene");
+const ClassByName kNode("FbxNode");
+
+void InstallOwnerHooks()
+{
+    PropertyOwnerHooks hooks{};
+    hooks.isConstructed = [](const FbxObject* owner)
+    { return owner->TestFlags(FbxObject::kConstructed); };
+    hooks.readName = [](const FbxObject* owner) { return owner->ReadName(); };
+    hooks.rootProperty = [](const FbxObject* owner) { return owner->RootProperty(); };
+    hooks.onPropertyEvent = [](FbxObject* owner, int kind, const PropertyRef& property)
+    { return owner->OnPropertyEvent(kind, property); };
+    hooks.onConnectionEvent = [](FbxObject* owner, const ConnectionEvent& event)
+    { return owner->OnConnectionEvent(event); };
+    InstallPropertyOwnerHooks(hooks);
+}
+
+// The object a link end stands for: the owner of a root property.
+FbxObject* ObjectOf(const PropertyRef& end)
+{
+    return end.IsRoot() ? end.OwnerObject() : nullptr;
+}
+
+// The first destination object of the property whose class is-a the given one.
+FbxObject* FirstDestinationOfClass(const PropertyRef& property, ClassRef classRef)
+{
+    if (classRef.IsNull())
+        return nullptr;
+    const int count = property.DestinationCount();
+    for (int i = 0; i < count; ++i)
+    {
+        FbxObject* object = ObjectOf(property.DestinationPropertyAt(i));
+        if (object && object->RuntimeClassIsA(classRef))
+            return object;
+    }
+    return nullptr;
+}
+} // namespace
+
+FbxObject* FbxObject::NewInstance(FbxObjectManager* manager, const char* name, FbxObject* source)
+{
+    return Instantiate<FbxObject>(manager, name, source);
+}
+
+FbxObject::FbxObject(FbxObjectManager* manager, const char* name)
+    : mInitialName(name), mCurrentName(name), mManager(manager), mUniqueId(gNextUniqueId++)
+{
+    static const bool hooksInstalled = (InstallOwnerHooks(), true);
+    (void)hooksInstalled;
+}
+
+FbxObject::~FbxObject() = default;
+
+void FbxObject::AssignNameAndInitial(const char* name)
+{
+    mInitialName = name;
+    mCurrentName = name;
+}
+
+// --- Construction and destruction ---
+
+void FbxObject::InitProperties(FbxObject* source)
+{
+    const ClassRef classRef = ClassOf();
+    ClassInfo::AddInstance(classRef);
+    bool firstObject = false;
+    PropertyStore* page = nullptr;
+    if (source && classRef.IsA(source->ClassOf()))
+    {
+        page = PropertyStore::MakeInstanceOf(source->mRoot.Page());
+        mFlags = source->mFlags;
+    }
+    else
+    {
+        PropertyHandle* classPage = ClassInfo::ClassPage(classRef);
+        if (classPage && !classPage->Exists())
+        {
+            PropertyStore* classStore =
+                PropertyStore::MakeTyped(ClassInfo::ClassName(classRef), TypeCode::None);
+            if (classStore)
+            {
+                *classPage = PropertyHandle(classStore, 0);
+                firstObject = true;
+            }
+        }
+        page = classPage && classPage->Exists() ? PropertyStore::MakeInstanceOf(classPage->Page())
+                                                : PropertyStore::MakeEmpty();
+    }
+    if (!page)
+        return;
+    mRoot = PropertyRef(page, 0);
+    PropertyHandle root = mRoot.Handle();
+    root.SetOwner(this);
+    root.PushNameIndex();
+    BuildClassProperties(firstObject);
+    root.PopNameIndex();
+    if (firstObject)
+        root.PromoteToClassRoot();
+}
+
+void FbxObject::BuildClassProperties(bool /*firstObject*/) {}
+
+void FbxObject::TearDown(bool recursive)
+{
+    mTearingDown = true;
+    if (!ObjectTearDownSwitch())
+    {
+        // Destroying an owned source removes its link, so the index stays; a source whose link
+        // stayed in place is passed over rather than visited again.
+        int index = 0;
+        while (index < mRoot.SourceCount())
+        {
+            const int count = mRoot.SourceCount();
+            FbxObject* source = ObjectOf(mRoot.SourcePropertyAt(index));
+            if (source && !source->mTearingDown && OwnsForDestroy(this, source, recursive))
+            {
+                source->DropObject(recursive);
+                if (mRoot.SourceCount() < count)
+                    continue;
+            }
+            ++index;
+        }
+        mRoot.UnlinkAllSources();
+        mRoot.UnlinkAllDestinations();
+    }
+    KitFree(mUserData);
+    mUserData = nullptr;
+    mUserDataCount = 0;
+
+    PropertyHandle root = mRoot.Handle();
+    if (root.Exists())
+        root.Remove();
+    mRoot = PropertyRef();
+
+    const ClassRef classRef = ClassOf();
+    if (ClassInfo::DropInstance(classRef) == 0)
+    {
+        PropertyHandle* classPage = ClassInfo::ClassPage(classRef);
+        if (classPage && classPage->Exists())
+        {
+            classPage->Remove();
+            *classPage = PropertyHandle();
+        }
+    }
+}
+
+void FbxObject::DropObject(bool recursive)
+{
+    void* block = dynamic_cast<void*>(this);
+    TearDown(recursive);
+    this->~FbxObject();
+    KitFree(block);
+}
+
+// --- Copies ---
+
+FbxObject* FbxObject::CopyFrom(const FbxObject& other)
+{
+    if (&other == this || other.ClassOf().Differs(ClassOf()))
+        return this;
+    mSpareName = other.mSpareName;
+    mInitialName = other.mInitialName;
+    mCurrentName = other.mCurrentName;
+    mNameSpace = other.mNameSpace;
+    CopyPropertyValues(other);
+    return this;
+}
+
+void FbxObject::CopyPropertyValues(const FbxObject& source)
+{
+    CopyPropertyTree(mRoot, source.mRoot);
+}
+
+void FbxObject::RestoreClassValues()
+{
+    CopyPropertyTree(mRoot, ClassPage());
+}
+
+void CopyPropertyTree(const PropertyRef& destination, const PropertyRef& source)
+{
+    if (!source.Exists())
+        return;
+    // Depth first without recursion: each frame is a destination and the next source child
+    // to copy under it.
+    struct Frame
+    {
+        PropertyRef destination;
+        PropertyRef child;
+    };
+    KitArray<Frame> stack;
+    stack.Append({destination, source.FirstChildProperty()});
+    while (!stack.IsEmpty())
+    {
+        Frame& top = stack.Last();
+        const PropertyRef child = top.child;
+        if (!child.Exists())
+        {
+            stack.TakeAt(stack.Count() - 1);
+            continue;
+        }
+        top.child = PropertyRef(child.Handle().NextSibling());
+        if (child.BaseTypeCode() == TypeCode::Reference)
+            continue;
+        const PropertyRef copy = top.destination.CreateCopyUnder(child, true);
+        copy.CopyValueFrom(child);
+        const PropertyRef grandChild = child.FirstChildProperty();
+        if (grandChild.Exists())
+            stack.Append({copy, grandChild});
+    }
+}
+
+bool FbxObject::HasSameProperties(const FbxObject& other) const
+{
+    if (other.ClassOf().Differs(ClassOf()) || PropertyCount() != other.PropertyCount())
+        return false;
+    PropertyRef mine = PropertyWalkStart();
+    PropertyRef theirs = other.PropertyWalkStart();
+    for (; mine.Exists(); mine = PropertyWalkNext(mine), theirs = other.PropertyWalkNext(theirs))
+    {
+        if (mine.BaseTypeCode() == TypeCode::Reference)
+            continue;
+        PropertyRef match = theirs;
+        if (!theirs.Exists() || std::strcmp(theirs.NameChars(), mine.NameChars()) != 0)
+            match = other.FindPropertyTyped(mine.NameChars(), mine.DataType(), true);
+        if (!match.Exists() || !mine.ValueEquals(match))
+            return false;
+    }
+    return true;
+}
+
+// --- Owners and documents ---
+
+FbxObject* FbxObject::DirectDocument() const
+{
+    return FirstDestinationOfClass(mRoot, kDocument.Get());
+}
+
+FbxObject* FbxObject::TopDocument()
+{
+    FbxObject* document = DirectDocument();
+    if (!document)
+        return RuntimeClassIsA(kDocument.Get()) ? this : nullptr;
+    // Up the chain of documents; a chain that a file made loop stops once the slow walker is
+    // caught up.
+    FbxObject* slow = document;
+    bool moveSlow = false;
+    while (FbxObject* outer = document->DirectDocument())
+    {
+        document = outer;
+        if (moveSlow)
+            slow = slow->DirectDocument();
+        moveSlow = !moveSlow;
+        if (document == slow)
+            break;
+    }
+    return document;
+}
+
+FbxObject* FbxObject::OwnerScene() const
+{
+    return FirstDestinationOfClass(mRoot, kScene.Get());
+}
+
+int FbxObject::NodeDestinationCount() const
+{
+    const ClassRef node = kNode.Get();
+    if (node.IsNull())
+        return 0;
+    int nodes = 0;
+    const int count = mRoot.DestinationCount();
+    for (int i = 0; i < count; ++i)
+    {
+        FbxObject* object = ObjectOf(mRoot.DestinationPropertyAt(i));
+        if (object && object->RuntimeClassIsA(node))
+            ++nodes;
+    }
+    return nodes;
+}
+
+ContentLoader* FbxObject::ContentPeripheral() const
+{
+    FbxObject* document = DirectDocument();
+    return document && document != this ? document->ContentPeripheral() : nullptr;
+}
+
+template <class Fn> void FbxObject::ForEachSourceObject(Fn&& fn) const
+{
+    auto visit = [&fn](const PropertyRef& property)
+    {
+        const int count = property.SourceCount();
+        for (int i = 0; i < count; ++i)
+            if (FbxObject* object = ObjectOf(property.SourcePropertyAt(i)))
+                fn(object);
+    };
+    visit(mRoot);
+    for (PropertyRef property = PropertyWalkStart(); property.Exists();
+         property = PropertyWalkNext(property))
+        visit(property);
+}
+
+void FbxObject::AttachToDocument(FbxObject* document)
+{
+    FbxObject* current = DirectDocument();
+    if (!document)
+    {
+        if (current)
+            mRoot.UnlinkDestinationObject(current);
+        return;
+    }
+    if (current && current != document)
+        return;
+    const bool outermost = !gAttachWalkActive;
+    gAttachWalkActive = true;
+    if (!mRoot.HasDestinationObject(document))
+        document->mRoot.LinkSourceObject(this, 0);
+    if (outermost)
+    {
+        AttachSourcesToDocument(document);
+        gAttachWalkActive = false;
+    }
+}
+
+void FbxObject::AttachSourcesToDocument(FbxObject* document)
+{
+    // Depth first in link order, with an explicit stack: each object is linked into the
+    // document before the objects below it. Objects that could not be linked are not expanded,
+    // so loops in the graph end.
+    KitArray<FbxObject*> pending;
+    KitArray<FbxObject*> below;
+    auto pushSourcesOf = [&](const FbxObject* object)
+    {
+        below.Clear();
+        object->ForEachSourceObject([&below](FbxObject* source) { below.Append(source); });
+        for (int i = below.Count() - 1; i >= 0; --i)
+            pending.Append(below[i]);
+    };
+    pushSourcesOf(this);
+    while (!pending.IsEmpty())
+    {
+        FbxObject* object = pending.TakeAt(pending.Count() - 1);
+        if (object->DirectDocument())
+            continue;
+        document->mRoot.LinkSourceObject(object, 0);
+        if (object->DirectDocument() == document)
+            pushSourcesOf(object);
+    }
+}
+
+bool FbxObject::OnConnectionEvent(const ConnectionEvent& event)
+{
+    if (event.side != ConnectionEvent::kAskedOnDestination || !event.source ||
+        !event.source->SameAs(mRoot) || event.kind != ConnectionEvent::kLinkAttempted)
+        return true;
+    FbxObject* target = event.destination ? ObjectOf(*event.destination) : nullptr;
+    if (!target)
+        return true;
+    if (target->RuntimeClassIsA(kDocument.Get()))
+        AttachToDocument(target);
+    else if (FbxObject* document = target->DirectDocument())
+        AttachToDocument(document);
+    return true;
+}
+
+bool FbxObject::OnPropertyEvent(int kind, const PropertyRef& property)
+{
+    if (kind == PropertyRef::kValueSet)
+        mEmitter.Emit(PropertyChangedEvent(property));
+    return true;
+}
+
+// --- Names ---
+
+KitString FbxObject::ClassPrefix() const
+{
+    return ClassInfo::NamePrefix(RuntimeClass());
+}
+
+KitString FbxObject::NameWithoutNameSpace() const
+{
+    if (mNameSpace.IsEmptyText())
+        return mCurrentName;
+    const int position = mCurrentName.IndexOf(mNameSpace.ConstChars());
+    // A name that does not hold its name-space text is left whole rather than losing a letter.
+    if (position < 0)
+        return mCurrentName;
+    KitString rest = mCurrentName.Prefix(size_t(position)) +
+                     mCurrentName.SubstringToEnd(size_t(position) + mNameSpace.Length());
+    return rest.SubstringToEnd(1);
+}
+
+void FbxObject::NameSpaceParts(char separator, KitStringPtrArray& parts) const
+{
+    const char* text = mNameSpace.ConstChars();
+    if (!*text)
+        return;
+    // From the right: each part ends at the text's end or before a separator.
+    size_t end = std::strlen(text);
+    for (;;)
+    {
+        size_t start = end;
+        while (start > 0 && text[start - 1] != separator)
+            --start;
+        parts.Append(KitString(text + start, end - start).ConstChars());
+        if (start == 0)
+            return;
+        end = start - 1;
+    }
+}
+
+KitString StripNamePrefix(const char* text)
+{
+    if (!text)
+        return KitString();
+    const char* separator = std::strstr(text, "::");
+    return KitString(separator ? separator + 2 : text);
+}
+
+// --- Identity ---
+
+ClassRef FbxObject::RuntimeClass() const
+{
+    return mRuntimeClass.IsNull() ? ClassOf() : mRuntimeClass;
+}
+
+bool FbxObject::IsSameClass(const FbxObject* other) const
+{
+    return other && other != this && other->ClassOf().SameAs(ClassOf());
+}
+
+KitString FbxObject::FileSubTypeName() const
+{
+    return ClassInfo::SubTypeName(RuntimeClass());
+}
+
+// --- User data ---
+
+void FbxObject::StoreUserPointer(const uint64_t* key, void* value)
+{
+    if (!key)
+        return;
+    for (int32_t i = 0; i < mUserDataCount; ++i)
+        if (mUserData[i].key == *key)
+        {
+            mUserData[i].value = value;
+            return;
+        }
+    if (mUserDataCount == INT32_MAX)
+        return;
+    void* grown = KitRealloc(mUserData, (size_t(mUserDataCount) + 1) * sizeof(UserDataPair));
+    if (!grown)
+        return;
+    mUserData = static_cast<UserDataPair*>(grown);
+    mUserData[mUserDataCount++] = {*key, value};
+}
+
+void* FbxObject::UserPointerOf(const uint64_t* key) const
+{
+    if (!key)
+        return nullptr;
+    for (int32_t i = 0; i < mUserDataCount; ++i)
+        if (mUserData[i].key == *key)
+            return mUserData[i].value;
+    return nullptr;
+}
+
+// --- Properties ---
+
+PropertyRef FbxObject::PropertyWalkStart() const
+{
+    return PropertyRef(mRoot.Handle().FirstDescendant());
+}
+
+PropertyRef FbxObject::PropertyWalkNext(const PropertyRef& property) const
+{
+    return PropertyRef(mRoot.Handle().NextDescendant(property.Handle()));
+}
+
+int FbxObject::PropertyCount() const
+{
+    int count = 0;
+    for (PropertyRef property = PropertyWalkStart(); property.Exists();
+         property = PropertyWalkNext(property))
+        ++count;
+    return count;
+}
+
+PropertyRef FbxObject::FindPropertyTyped(const char* name, const DataTypeRef& type,
+                                         bool caseSensitive) const
+{
+    if (type.IsNull())
+        return mRoot.FindChild(name, caseSensitive);
+    return PropertyRef(mRoot.Handle().FindChildOfType(name, type, caseSensitive));
+}
+
+PropertyRef FbxObject::LookupProperty(const char* name, bool caseSensitive) const
+{
+    return mRoot.FindChild(name, caseSensitive);
+}
+
+PropertyRef FbxObject::FindPropertyByPath(const char* path, bool caseSensitive) const
+{
+    return mRoot.FindChildByPath(path, caseSensitive);
+}
+
+PropertyRef FbxObject::ClassPage() const
+{
+    const PropertyHandle* classPage = ClassInfo::ClassPage(ClassOf());
+    return classPage ? PropertyRef(*classPage) : PropertyRef();
+}
+
+KitString FbxObject::ReadUrl() const
+{
+    const PropertyRef url = LookupProperty("Url", true);
+    return url.Exists() ? url.ValueAsString() : KitString();
+}
+
+bool FbxObject::AssignUrl(const char* url)
+{
+    const PropertyRef property = LookupProperty("Url", true);
+    if (!property.Exists())
+        return false;
+    property.AssignAsString(KitString(url));
+    return true;
+}
+
+// --- Content loading ---
+
+int FbxObject::AcquireContent()
+{
+    ContentLoader* loader = ContentPeripheral();
+    if (!loader)
+        return 0;
+    if (HasContent())
+    {
+        ++mContentLoadCount;
+        return 2;
+    }
+    if (!loader->LoadContent(this))
+        return 0;
+    SetFlags(kContentLoaded, true);
+    ++mContentLoadCount;
+    return 1;
+}
+
+int FbxObject::ReleaseContent()
+{
+    ContentLoader* loader = ContentPeripheral();
+    if (!loader)
+        return 0;
+    if (!HasContent())
+        return 2;
+    if (mContentLoadCount > 0)
+        --mContentLoadCount;
+    if (mContentLoadCount >= 1)
+        return 0;
+    if (!loader->UnloadContent(this))
+        return 0;
+    OnContentUnloaded();
+    SetFlags(kContentLoaded, false);
+    return 1;
+}
+
+} // namespace kit

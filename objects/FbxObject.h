@@ -1,0 +1,220 @@
+// The root of every scene class: a name record, a process-unique 64-bit id, a flag word, user
+// data keyed by 64-bit keys, a listener list, and a property page whose root property is also
+// the object's connection point. Objects are built only by a class allocator (Instantiate:
+// allocate, construct, InitProperties, set kConstructed) and destroyed only by DropObject, which
+// tears the object down (destroying the objects it owns, unlinking it, freeing its page) before
+// its destructor runs. Derived classes override the virtual operations and end in the base's.
+#pragma once
+
+#include "foundation/KitMemory.h"
+#include "foundation/KitString.h"
+#include "foundation/KitStringList.h"
+#include "objects/ClassInfo.h"
+#include "objects/EventEmitter.h"
+#include "objects/PropertyRef.h"
+
+#include <cstdint>
+#include <new>
+
+namespace kit
+{
+
+class ContentLoader;
+class FbxObjectManager;
+struct ConnectionEvent;
+
+class FbxObject
+{
+public:
+    enum Flags : uint32_t
+    {
+        kConstructed = 0x1,
+        kSystemObject = 0x2,
+        kSavable = 0x4,
+        kFlag3 = 0x8,
+        kContentLoaded = 0x20,
+        kCloneInProgress = 0x10000,
+    };
+    static constexpr uint32_t kInitialFlags = kSavable | kContentLoaded;
+
+    // The class-id static: filled by the class registration.
+    static ClassRef ClassId;
+    static FbxObject* NewInstance(FbxObjectManager* manager, const char* name, FbxObject* source);
+
+    // The shape of every class allocator; null when memory runs out.
+    template <class T>
+    static T* Instantiate(FbxObjectManager* manager, const char* name, FbxObject* source)
+    {
+        void* block = KitMalloc(sizeof(T));
+        if (!block)
+            return nullptr;
+        T* object = ::new (block) T(manager, name);
+        object->InitProperties(source);
+        object->SetFlags(kConstructed, true);
+        return object;
+    }
+
+    // Only for allocators: takes the next unique id. A null name is the empty name.
+    FbxObject(FbxObjectManager* manager, const char* name);
+    FbxObject(const FbxObject&) = delete;
+    FbxObject& operator=(const FbxObject&) = delete;
+
+    // Destroys the listeners; the page and user data went in TearDown.
+    virtual ~FbxObject();
+    virtual ClassRef ClassOf() const { return ClassId; }
+    // Copies names and property values from an object of the same class (not itself); the
+    // listeners stay each object's own. Returns this object.
+    virtual FbxObject* CopyFrom(const FbxObject& other);
+    virtual bool IsFlag3Set() const { return TestFlags(kFlag3); }
+    virtual void SetFlag3(bool on) { SetFlags(kFlag3, on); }
+    // The "Url" property (exact case) as text; empty when there is none.
+    virtual KitString ReadUrl() const;
+    // False, changing nothing, when there is no "Url" property.
+    virtual bool AssignUrl(const char* url);
+    // Releases spare capacity of the object's arrays.
+    virtual void TrimMemory() {}
+    // Run once by the allocator: builds the page, which instances the source's page when the
+    // object's class is-a the source's, else the class root page (built by the first object).
+    virtual void InitProperties(FbxObject* source);
+    // Creates the class's properties; firstObject is true for the object that builds the
+    // class root page.
+    virtual void BuildClassProperties(bool firstObject);
+    virtual void TearDown(bool recursive);
+    virtual void OnContentUnloaded() {}
+    // The loader of the document that holds the object; null when none.
+    virtual ContentLoader* ContentPeripheral() const;
+    // Puts the object, and everything linked below it that lies in no document, into a
+    // document; null takes the object out of its document. An object lies in one document.
+    virtual void AttachToDocument(FbxObject* document);
+    virtual KitString FileSubTypeName() const;
+    virtual KitStringList KindTags() const { return KitStringList(); }
+    // Never vetoes.
+    virtual bool OnConnectionEvent(const ConnectionEvent& event);
+    // Kind 0 before a value is set, 1 after, 2 before a read; never vetoes. Kind 1 sends a
+    // PropertyChangedEvent on the object's own emitter.
+    virtual bool OnPropertyEvent(int kind, const PropertyRef& property);
+
+    // Tears the object down, destroys it and frees its memory.
+    void DropObject(bool recursive);
+
+    FbxObjectManager* OwnerManager() const { return mManager; }
+    // Documents and scenes reached through destination links (first match); null when none.
+    FbxObject* DirectDocument() const;
+    FbxObject* TopDocument();
+    FbxObject* OwnerScene() const;
+    // How many nodes use the object.
+    int NodeDestinationCount() const;
+
+    // --- Names ---
+    void AssignName(const char* name) { mCurrentName = name; }
+    void AssignNameAndInitial(const char* name);
+    const char* ReadName() const { return mCurrentName.ConstChars(); }
+    KitString NameCopy() const { return mCurrentName; }
+    KitString OriginalName() const { return mInitialName; }
+    // The nearest object-name prefix of the run-time class chain ("Model::"), or "".
+    KitString ClassPrefix() const;
+    KitString PrefixedName() const { return ClassPrefix() + mCurrentName; }
+    void AssignNameSpace(const char* nameSpace) { mNameSpace = nameSpace; }
+    KitString NameSpaceText() const { return mNameSpace; }
+    KitString NameWithNameSpace() const { return mNameSpace + mCurrentName; }
+    // The name without its name-space text and the separator after it.
+    KitString NameWithoutNameSpace() const;
+    // The name-space text split at the separator, last part first; appended to parts.
+    void NameSpaceParts(char separator, KitStringPtrArray& parts) const;
+
+    // --- Identity and flags ---
+    uint64_t UniqueId() const { return mUniqueId; }
+    // The address of the unique id: the key under which a client keeps its user data.
+    const uint64_t* SerialId() const { return &mUniqueId; }
+    void SetFlags(uint32_t mask, bool on) { mFlags = on ? (mFlags | mask) : (mFlags & ~mask); }
+    bool TestFlags(uint32_t mask) const { return (mFlags & mask) != 0; }
+    void SetAllFlags(uint32_t flags) { mFlags = flags; }
+    uint32_t AllFlags() const { return mFlags; }
+    void StoreRuntimeClass(ClassRef classRef) { mRuntimeClass = classRef; }
+    // The class the object was created for; ClassOf when none was stored.
+    ClassRef RuntimeClass() const;
+    bool RuntimeClassIsA(ClassRef classRef) const { return RuntimeClass().IsA(classRef); }
+    bool HasRuntimeClass() const { return RuntimeClass().Differs(ClassOf()); }
+    // Another object of the same class.
+    bool IsSameClass(const FbxObject* other) const;
+
+    // --- User data: a flat list of (64-bit key, pointer) pairs ---
+    // Replaces the value of a present key, else appends the pair (nothing when the list is
+    // full or cannot grow). A null key pointer stores nothing.
+    void StoreUserPointer(const uint64_t* key, void* value);
+    void* UserPointerOf(const uint64_t* key) const;
+    int32_t UserDataCount() const { return mUserDataCount; }
+
+    // --- Properties ---
+    const PropertyRef& RootProperty() const { return mRoot; }
+    // Every property below the root, nested ones included, in id order; invalid at the end.
+    PropertyRef PropertyWalkStart() const;
+    PropertyRef PropertyWalkNext(const PropertyRef& property) const;
+    int PropertyCount() const;
+    // A child of the root; with a valid type, only a child of that type.
+    PropertyRef FindPropertyTyped(const char* name, const DataTypeRef& type,
+                                  bool caseSensitive) const;
+    PropertyRef LookupProperty(const char* name, bool caseSensitive) const;
+    PropertyRef FindPropertyByPath(const char* path, bool caseSensitive) const;
+    // The class root property; invalid while no object of the class lives.
+    PropertyRef ClassPage() const;
+    void CopyPropertyValues(const FbxObject& source);
+    // Every property takes its class default again.
+    void RestoreClassValues();
+    bool HasSameProperties(const FbxObject& other) const;
+
+    // --- Instancing (through page links) ---
+    bool IsInstance() const { return mRoot.Handle().IsInstance(); }
+    FbxObject* InstancedObject() const { return mRoot.Handle().InstancedObject(); }
+    bool HasInstances() const { return InstanceCount() > 0; }
+    int32_t InstanceCount() const { return mRoot.Handle().InstanceCount(); }
+    FbxObject* InstanceAt(int32_t index) const { return mRoot.Handle().InstanceAt(index); }
+
+    // --- Content loading ---
+    bool HasContent() const { return TestFlags(kContentLoaded); }
+    int32_t ContentLoadCount() const { return mContentLoadCount; }
+    // 0 without a loader or when loading fails, 1 after loading, 2 when already loaded.
+    int AcquireContent();
+    // 0 without a loader, while still in use or when unloading fails, 1 after unloading, 2
+    // when not loaded.
+    int ReleaseContent();
+
+    EventEmitter& Emitter() { return mEmitter; }
+
+private:
+    // Links the unattached objects below this one into the document, depth first.
+    void AttachSourcesToDocument(FbxObject* document);
+    // Objects linked as sources of the root property and of every property, in order.
+    template <class Fn> void ForEachSourceObject(Fn&& fn) const;
+
+    EventEmitter mEmitter;
+    PropertyRef mRoot;
+    // The name record: a spare text, the initial name, the current name, the name space.
+    KitString mSpareName;
+    KitString mInitialName;
+    KitString mCurrentName;
+    KitString mNameSpace;
+    ClassRef mRuntimeClass;
+    struct UserDataPair
+    {
+        uint64_t key;
+        void* value;
+    };
+    UserDataPair* mUserData = nullptr;
+    FbxObjectManager* mManager;
+    uint64_t mUniqueId;
+    uint32_t mFlags = kInitialFlags;
+    int32_t mContentLoadCount = 1;
+    int32_t mUserDataCount = 0;
+    // Set while TearDown runs, so that objects linked in a loop are not destroyed twice.
+    bool mTearingDown = false;
+};
+
+// The text after the first "::", or the whole text when it has none.
+KitString StripNamePrefix(const char* text);
+
+// Copies the children of the source property (not reference properties) under the destination,
+// reusing same-named children, with their values, recursively.
+void CopyPropertyTree(const PropertyRef& destination, const PropertyRef& source);
+
+} // namespace kit

@@ -1,0 +1,44 @@
+#include "objects/ObjectOwnership.h"
+
+#include "objects/ClassRegistry.h"
+#include "objects/FbxObject.h"
+
+namespace kit
+{
+
+namespace
+{
+// Classes of higher layers, known here by name; a class that is not registered matches nothing.
+const ClassByName kScene("FbxScene");
+const ClassByName kNode("FbxNode");
+const ClassByName kNodeAttribute("FbxNodeAttribute");
+const ClassByName kDeformer("FbxDeformer");
+const ClassByName kGeometry("FbxGeometry");
+const ClassByName kGeometryWeightedMap("FbxGeometryWeightedMap");
+const ClassByName kSkin("FbxSkin");
+const ClassByName kCluster("FbxCluster");
+} // namespace
+
+bool OwnsForDestroy(const FbxObject* owner, const FbxObject* source, bool recursive)
+{
+    if (!owner || !source)
+        return false;
+    if (owner->RuntimeClassIsA(kScene.Get()))
+        return true;
+    if (owner->RuntimeClassIsA(kNode.Get()))
+    {
+        if (source->RuntimeClassIsA(kNodeAttribute.Get()))
+            return source->NodeDestinationCount() < 2;
+        if (source->RuntimeClassIsA(kDeformer.Get()))
+            return true;
+        return recursive;
+    }
+    if (owner->RuntimeClassIsA(kGeometry.Get()))
+        return source->RuntimeClassIsA(kDeformer.Get()) ||
+               source->RuntimeClassIsA(kGeometryWeightedMap.Get()) || recursive;
+    if (owner->RuntimeClassIsA(kSkin.Get()))
+        return source->RuntimeClassIsA(kCluster.Get()) || recursive;
+    return recursive;
+}
+
+} // namespace kit
