@@ -2,6 +2,7 @@
 
 #include "foundation/KitArray.h"
 #include "foundation/KitStringMap.h"
+#include "foundation/LogKindRegistry.h"
 
 namespace kit
 {
@@ -60,6 +61,7 @@ int ClassRegistry::ClassCount()
 void ClassRegistry::RegisterClasses(ClassTypeRegistry* types)
 {
     RegisterTable(ClassTableRows(), types);
+    RegisterKitLogKinds();
 }
 
 void ClassRegistry::RegisterTable(std::span<const ClassTableRow> rows, ClassTypeRegistry* types)
@@ -109,6 +111,12 @@ void ClassRegistry::ReleaseClasses()
     for (int i = 0; i < tree.filledStatics.Count(); ++i)
         tree.filledStatics[i]->Clear();
     tree.filledStatics.Clear();
+}
+
+void ClassRegistry::ReleaseLogChannels()
+{
+    UnregisterKitLogKinds();
+    ReleaseClasses();
 }
 
 uint32_t ClassRegistry::Generation()

@@ -37,7 +37,8 @@ public:
     static ClassRef NextClass(ClassRef classRef);
     static int ClassCount();
 
-    // Registers the kit's class table (the first manager of a process does this once).
+    // Registers the kit's class table and the kit's log message kinds (the first manager of a
+    // process does this once).
     static void RegisterClasses(ClassTypeRegistry* types);
     // Registers a class table, in table order, entering classes with a type name into the given
     // look-up (which may be null).
@@ -50,6 +51,8 @@ public:
     // Destroys every record, smallest name first, and clears the class-id statics that the
     // registration filled. Managers empty their own look-ups.
     static void ReleaseClasses();
+    // What the last manager does: the log message kinds are unregistered, then ReleaseClasses.
+    static void ReleaseLogChannels();
 
     // Changes whenever records are added or released, so callers may cache look-ups by name.
     static uint32_t Generation();

@@ -1,4 +1,5 @@
 #include "objects/FbxObject.h"
+#include "foundation/LogKindRegistry.h"
 #include "objects/ClassRegistry.h"
 #include "objects/ConnectionHolder.h"
 #include "objects/PropertyChangedEvent.h"
@@ -68,7 +69,7 @@ protected:
     void TearDown() override
     {
         mTypes.Clear();
-        ClassRegistry::ReleaseClasses();
+        ClassRegistry::ReleaseLogChannels();
         PropertyStore::Remove(gDoubleType.Page(), 0);
         PropertyNamePool::Destroy();
     }
@@ -99,6 +100,20 @@ private:
     std::vector<std::string>& mSeen;
 };
 } // namespace
+
+TEST_F(FbxObjectTest, RegistrationBringsTheLogKindsAndReleaseTakesThemAway)
+{
+    EXPECT_STREQ(LogMessageTypeText("FbxLogMsg:Warning"), "WARNING");
+    EXPECT_TRUE(ClassRegistry::FindClassByName("FbxObject").SameAs(FbxObject::ClassId));
+    EXPECT_TRUE(ClassRegistry::FindClassByName("Widget").IsA(FbxObject::ClassId));
+    mTypes.Clear();
+    ClassRegistry::ReleaseLogChannels();
+    EXPECT_EQ(LogMessageTypeText("FbxLogMsg:Warning"), nullptr);
+    EXPECT_EQ(ClassRegistry::ClassCount(), 0);
+    EXPECT_TRUE(FbxObject::ClassId.IsNull());
+    ClassRegistry::RegisterClasses(&mTypes);
+    EXPECT_TRUE(mTypes.Find("Object", "").SameAs(FbxObject::ClassId));
+}
 
 TEST_F(FbxObjectTest, IdsStartAtZeroAndRise)
 {
