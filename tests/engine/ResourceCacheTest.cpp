@@ -1,0 +1,119 @@
+#include "engine/ResourceCache.h"
+#include "engine/Context.h"
+#include "engine/FileSystem.h"
+#include "engine/Technique.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace Urho3D;
+
+namespace
+{
+
+class ResourceCacheTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        context_->RegisterFactory<Technique>();
+        root_ = std::filesystem::temp_directory_path() /
+                ("kestrova_cache_" +
+                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(root_);
+        std::filesystem::create_directories(root_);
+    }
+    void TearDown() override { std::filesystem::remove_all(root_); }
+
+    std::string Write(const std::string& relative, const std::string& text)
+    {
+        const std::filesystem::path path = root_ / relative;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+        return path.string();
+    }
+
+    SharedPtr<Context> context_{new Context()};
+    std::filesystem::path root_;
+};
+
+TEST_F(ResourceCacheTest, DirectoriesAreSearchedInPriorityOrder)
+{
+    Write("a/Techniques/T.xml", "<technique from=\"a\" />");
+    Write("b/Techniques/T.xml", "<technique from=\"b\" />");
+    Write("b/Techniques/OnlyB.xml", "<technique />");
+    ResourceCache cache(context_);
+    EXPECT_FALSE(cache.AddResourceDir((root_ / "missing").string()));
+    EXPECT_FALSE(cache.AddResourceDir(Write("file.txt", "x"))) << "a file is no directory";
+    ASSERT_TRUE(cache.AddResourceDir((root_ / "b").string()));
+    ASSERT_TRUE(cache.AddResourceDir((root_ / "a").string(), 0));
+    ASSERT_EQ(cache.GetResourceDirs().size(), 2u);
+    EXPECT_EQ(cache.GetResourceDirs()[0], (root_ / "a").string() + "/");
+
+    Technique* first = cache.GetResource<Technique>("Techniques/T.xml");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetName(), "Techniques/T.xml");
+    EXPECT_EQ(cache.GetResource<Technique>("Techniques/T.xml"), first) << "one object per name";
+    EXPECT_NE(cache.GetResource<Technique>("Techniques\\OnlyB.xml"), nullptr);
+    EXPECT_EQ(cache.GetResource<Technique>("Techniques/Missing.xml"), nullptr);
+}
+
+TEST_F(ResourceCacheTest, BadFilesAndEscapingNamesAreRefused)
+{
+    Write("data/Techniques/Empty.xml", "");
+    Write("data/Techniques/Broken.xml", "<technique");
+    Write("data/Techniques/Dir.xml/inner.xml", "<technique />");
+    Write("secret.xml", "<technique />");
+    ResourceCache cache(context_);
+    ASSERT_TRUE(cache.AddResourceDir((root_ / "data").string()));
+    const char* refused[] = {"Techniques/Empty.xml",
+                             "Techniques/Broken.xml",
+                             "Techniques/Dir.xml",
+                             "../secret.xml",
+                             "Techniques/../../secret.xml",
+                             "..\\secret.xml",
+                             "",
+                             "/etc/hostname"};
+    for (const char* name : refused)
+        EXPECT_EQ(cache.GetResource<Technique>(name), nullptr) << name;
+    EXPECT_EQ(cache.GetResource(StringHash("Unregistered"), "Techniques/Dir.xml/inner.xml"),
+              nullptr)
+        << "a type without factory";
+}
+
+TEST_F(ResourceCacheTest, EveryConverterTechniqueIsShippedBesideTheProgram)
+{
+    ResourceCache cache(context_);
+    ASSERT_TRUE(cache.AddResourceDir(FileSystem(context_).GetProgramDir() + "Data"));
+    // The converter's names: a base, the lighting features in a fixed order (or Unlit), and
+    // the blending suffix.
+    std::vector<std::string> middles = {"Unlit"};
+    for (int bits = 0; bits < 16; ++bits)
+    {
+        std::string middle;
+        if (bits & 8)
+            middle += "Normal";
+        if (bits & 4)
+            middle += "Spec";
+        if (bits & 2)
+            middle += "Emissive";
+        if (bits & 1)
+            middle += "EnvCube";
+        middles.push_back(middle);
+    }
+    for (const char* base : {"Diff", "NoTexture"})
+    {
+        for (const std::string& middle : middles)
+        {
+            for (const char* suffix : {"", "Alpha", "OpacityAlpha"})
+            {
+                const std::string name = "Techniques/" + (base + middle + suffix) + ".xml";
+                EXPECT_NE(cache.GetResource<Technique>(name), nullptr) << name;
+            }
+        }
+    }
+}
+
+} // namespace
