@@ -58,6 +58,10 @@ TEST_F(ResourceCacheTest, DirectoriesAreSearchedInPriorityOrder)
     EXPECT_EQ(cache.GetResource<Technique>("Techniques/T.xml"), first) << "one object per name";
     EXPECT_NE(cache.GetResource<Technique>("Techniques\\OnlyB.xml"), nullptr);
     EXPECT_EQ(cache.GetResource<Technique>("Techniques/Missing.xml"), nullptr);
+
+    // After the directories, a name is tried relative to the working directory.
+    std::filesystem::current_path(root_);
+    EXPECT_NE(cache.GetResource<Technique>("b/Techniques/T.xml"), nullptr);
 }
 
 TEST_F(ResourceCacheTest, BadFilesAndEscapingNamesAreRefused)
