@@ -67,13 +67,6 @@ enum CullMode
     CULL_CW,
 };
 
-enum FillMode
-{
-    FILL_SOLID = 0,
-    FILL_WIREFRAME,
-    FILL_POINT,
-};
-
 enum TextureUnit
 {
     TU_DIFFUSE = 0,

@@ -3,9 +3,14 @@
 #include "engine/Camera.h"
 #include "engine/Context.h"
 #include "engine/DebugRenderer.h"
+#include "engine/Image.h"
 #include "engine/Light.h"
+#include "engine/Material.h"
+#include "engine/Model.h"
 #include "engine/Octree.h"
 #include "engine/StaticModel.h"
+#include "engine/Technique.h"
+#include "engine/Texture2D.h"
 #include "engine/Zone.h"
 
 namespace Urho3D
@@ -13,8 +18,12 @@ namespace Urho3D
 
 void RegisterGraphicsLibrary(Context* context)
 {
-    for (const char* typeName : {"Model", "Material", "Texture2D", "TextureCube"})
-        context->RegisterTypeName(typeName);
+    context->RegisterFactory<Model>();
+    context->RegisterFactory<Material>();
+    context->RegisterFactory<Technique>();
+    context->RegisterFactory<Texture2D>();
+    context->RegisterFactory<Image>();
+    context->RegisterTypeName("TextureCube");
     Octree::RegisterObject(context);
     DebugRenderer::RegisterObject(context);
     Zone::RegisterObject(context);

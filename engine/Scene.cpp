@@ -1,6 +1,7 @@
 #include "engine/Scene.h"
 
 #include "engine/Context.h"
+#include "engine/ObjectAnimation.h"
 #include "engine/Serializer.h"
 
 namespace Urho3D
@@ -167,6 +168,8 @@ void RegisterSceneLibrary(Context* context)
 {
     Node::RegisterObject(context);
     Scene::RegisterObject(context);
+    context->RegisterFactory<ObjectAnimation>();
+    context->RegisterFactory<ValueAnimation>();
 }
 
 } // namespace Urho3D

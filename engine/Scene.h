@@ -74,7 +74,8 @@ private:
     std::unordered_map<unsigned, Component*> components_;
 };
 
-// Registers the scene model's types (Node, Scene) with the context.
+// Registers the scene model's types (Node, Scene) and the animation resources
+// (ObjectAnimation, ValueAnimation) with the context.
 void RegisterSceneLibrary(Context* context);
 
 } // namespace Urho3D

@@ -5,6 +5,7 @@
 // model's geometry count, keeping the materials already set.
 
 #include "engine/Drawable.h"
+#include "engine/Model.h"
 #include "engine/Resource.h"
 #include "engine/ResourceRef.h"
 
@@ -22,6 +23,8 @@ public:
 
     // Ignored while the component is on no node.
     void SetModel(Resource* model, unsigned numGeometries);
+    // The same, with the model's own geometry count.
+    void SetModel(Model* model) { SetModel(model, model ? model->GetNumGeometries() : 0); }
     Resource* GetModel() const { return model_; }
     // Sets one geometry's material; false for an index beyond the geometries.
     bool SetMaterial(unsigned index, Resource* material);
