@@ -1,5 +1,6 @@
 #include "objects/PropertyHandle.h"
 
+#include "objects/ConnectionHolder.h"
 #include "objects/DataTypeRef.h"
 
 #include <cstdint>
@@ -149,6 +150,18 @@ FbxObject* PropertyHandle::InstanceAt(int32_t index) const
 {
     const PropertyStore* instance = page_ ? page_->InstanceAt(index) : nullptr;
     return instance ? instance->Owner() : nullptr;
+}
+
+void PropertyHandle::DestroyEndViews() const
+{
+    if (ConnectionHolder* holder = page_ ? page_->HolderOf(id_) : nullptr)
+        holder->End().DestroyViews();
+}
+
+void PropertyHandle::DropEndLinks() const
+{
+    if (ConnectionHolder* holder = page_ ? page_->HolderOf(id_) : nullptr)
+        holder->End().DropLinks();
 }
 
 const char* PropertyHandle::NameOf() const

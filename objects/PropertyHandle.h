@@ -75,6 +75,11 @@ public:
     int32_t InstanceCount() const;
     FbxObject* InstanceAt(int32_t index) const;
 
+    // --- Connections: the first connection end along the chain, when there is one ---
+    void DestroyEndViews() const;
+    // Forgets the end's links without touching its partners.
+    void DropEndLinks() const;
+
     // --- Store operations on this property ---
     const char* NameOf() const;
     PropertyTypeCode TypeCodeOf() const;

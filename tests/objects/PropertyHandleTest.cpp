@@ -1,6 +1,7 @@
 #include "PropertyPageFixture.h"
 
 #include "foundation/KitString.h"
+#include "objects/ConnectionHolder.h"
 #include "objects/DataTypeRef.h"
 #include "objects/PropertyHandle.h"
 
@@ -201,6 +202,28 @@ TEST_F(PropertyHandleTest, InstancesAndOwners)
     EXPECT_EQ(PropertyHandle(pageA, 0).InstanceAt(1), nullptr);
     EXPECT_EQ(PropertyHandle(pageA, 0).InstanceAt(-1), nullptr);
     EXPECT_EQ(PropertyHandle(classPage, 0).InstanceCount(), 1);
+}
+
+TEST_F(PropertyHandleTest, ConnectionEndsAreFoundAlongTheChain)
+{
+    InstallConnectionHolderHooks(
+        {&ConnectionHolder::Retain, &ConnectionHolder::Release, &ConnectionHolder::Make});
+    PropertyStore* object = NewObject();
+    ConnectionHolder* classEnd = ConnectionHolder::Make(classPage, visibility);
+    ConnectionHolder* objectEnd = ConnectionHolder::Make(object, translation);
+    classPage->OwnEntry(visibility)->holder = classEnd;
+    object->MakeLocalEntry(translation, 0)->holder = objectEnd;
+    ASSERT_TRUE(classEnd->End().LinkSourceEnd(&objectEnd->End(), 6));
+    EXPECT_EQ(object->HolderOf(visibility), classEnd);
+
+    PropertyHandle(object, visibility).DropEndLinks();
+    EXPECT_EQ(classEnd->End().SourceCount(), 0);
+    EXPECT_EQ(objectEnd->End().DestinationCount(), 1); // partners are not touched
+    PropertyHandle(object, translation).DropEndLinks();
+    EXPECT_EQ(objectEnd->End().DestinationCount(), 0);
+    PropertyHandle(object, visibility).DestroyEndViews();
+    PropertyHandle(object, compound).DropEndLinks(); // no end: nothing happens
+    PropertyHandle().DestroyEndViews();
 }
 
 TEST_F(PropertyHandleTest, NameIndexCounting)
