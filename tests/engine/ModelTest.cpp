@@ -224,6 +224,21 @@ TEST_F(ModelTest, EmptyMeshKeepsItsInvertedBoxAndWritesNoBufferBytes)
     EXPECT_EQ(Saved(*model), expected.data);
 }
 
+TEST_F(ModelTest, UnsetLodSlotSavesAsEmptyRange)
+{
+    SharedPtr<Model> model(new Model(context_));
+    model->SetNumGeometries(1);
+    ASSERT_TRUE(model->SetNumGeometryLodLevels(0, 2));
+    Bytes expected;
+    expected.Raw("UMD2", 4).U32(0).U32(0).U32(1).U32(0).U32(2);
+    for (int level = 0; level < 2; ++level)
+        expected.F32(0.0f).U32(0).U32(0).U32(0).U32(0).U32(0);
+    expected.U32(0).U32(0);
+    for (int i = 0; i < 6 + 3; ++i)
+        expected.F32(0.0f); // default box, one centre
+    EXPECT_EQ(Saved(*model), expected.data);
+}
+
 TEST_F(ModelTest, SettersRefuseBadArguments)
 {
     SharedPtr<Model> model(new Model(context_));
