@@ -2,6 +2,7 @@
 
 #include "foundation/KitArray.h"
 #include "objects/ClassRegistry.h"
+#include "objects/ConnectionEnd.h"
 #include "objects/ConnectionEvent.h"
 #include "objects/ConnectionHolder.h"
 #include "objects/ContentLoader.h"
@@ -252,6 +253,12 @@ bool FbxObject::HasSameProperties(const FbxObject& other) const
             return false;
     }
     return true;
+}
+
+void FbxObject::ReleaseRootConnectionStorage()
+{
+    if (ConnectionEnd* end = mRoot.End())
+        end->DropLinks();
 }
 
 // --- Owners and documents ---

@@ -162,6 +162,9 @@ public:
     // Every property takes its class default again.
     void RestoreClassValues();
     bool HasSameProperties(const FbxObject& other) const;
+    // Empties the root property's link lists without telling the partners; only for a group
+    // destroyed together under the tear-down switch.
+    void ReleaseRootConnectionStorage();
 
     // --- Instancing (through page links) ---
     bool IsInstance() const { return mRoot.Handle().IsInstance(); }

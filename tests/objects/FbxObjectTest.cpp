@@ -354,6 +354,17 @@ TEST_F(FbxObjectTest, TearDownDestroysWhatTheOwnerOwns)
         object->DropObject(true);
     SetObjectTearDownSwitch(false);
     EXPECT_EQ(Widget::sLive, 0);
+
+    // An owner that outlives such a group forgets its links to it.
+    group = build(Widget::ClassId);
+    SetObjectTearDownSwitch(true);
+    for (FbxObject* object : {group.a, group.b, group.c})
+        object->DropObject(false);
+    SetObjectTearDownSwitch(false);
+    group.owner->ReleaseRootConnectionStorage();
+    EXPECT_EQ(group.owner->RootProperty().SourceCount(), 0);
+    group.owner->DropObject(false);
+    EXPECT_EQ(Widget::sLive, 0);
 }
 
 TEST_F(FbxObjectTest, PropertyChangesReachTheObjectsOwnListeners)
