@@ -1,13 +1,48 @@
 #include "objects/ObjectFilter.h"
 
 #include "objects/ConnectionHolder.h"
+#include "objects/FbxObject.h"
 #include "objects/ObjectFilterFactory.h"
+#include "objects/PropertyRef.h"
 
 namespace kit
 {
 
 namespace
 {
+
+// The root property of an object: the property through which the object itself is linked.
+FbxObject* LinkedObject(PropertyStore* page, int32_t id)
+{
+    if (!page || id != 0)
+        return nullptr;
+    return PropertyRef(page, id).OwnerObject();
+}
+
+class ClassCriterion final : public FilterCriterion
+{
+public:
+    ClassCriterion(ClassRef classRef, bool exact) : class_(classRef), exact_(exact) {}
+    ClassRef Class() const { return class_; }
+
+    int KindId() const override { return exact_ ? kExactClassKind : kClassKind; }
+    bool Test(PropertyStore* page, int32_t id, int32_t) const override
+    {
+        FbxObject* object = LinkedObject(page, id);
+        if (!object)
+            return false;
+        return exact_ ? object->RuntimeClass().SameAs(class_) : object->RuntimeClassIsA(class_);
+    }
+    bool Equals(const FilterCriterion* other) const override
+    {
+        return other->KindId() == KindId() &&
+               static_cast<const ClassCriterion*>(other)->class_.SameAs(class_);
+    }
+
+private:
+    ClassRef class_;
+    bool exact_;
+};
 
 class PropertyCriterion final : public FilterCriterion
 {
@@ -190,6 +225,21 @@ ObjectFilterFactory::~ObjectFilterFactory()
     }
 }
 
+FilterCriterion* ObjectFilterFactory::ClassCriterionFor(ClassRef classRef, bool exact)
+{
+    auto& map = exact ? exactClasses_ : classes_;
+    auto [entry, inserted] = map.Insert(classRef.Info(), nullptr);
+    if (!inserted)
+        return Shared(entry->second);
+    FilterCriterion* made = KitNew<ClassCriterion>(classRef, exact);
+    if (!made)
+    {
+        map.Erase(classRef.Info());
+        return nullptr;
+    }
+    return Cached(entry->second, made);
+}
+
 FilterCriterion* ObjectFilterFactory::PropertyCriterionFor()
 {
     if (property_)
@@ -281,6 +331,18 @@ ObjectFilter ObjectFilter::AdoptRaw(FilterCriterion* criterion)
     ObjectFilter filter;
     filter.criterion_ = criterion;
     return filter;
+}
+
+ObjectFilter ObjectFilter::ForClass(ClassRef classRef)
+{
+    ObjectFilterFactory* factory = ObjectFilterFactory::Instance();
+    return AdoptRaw(factory ? factory->ClassCriterionFor(classRef, false) : nullptr);
+}
+
+ObjectFilter ObjectFilter::ForClassSecondKind(ClassRef classRef)
+{
+    ObjectFilterFactory* factory = ObjectFilterFactory::Instance();
+    return AdoptRaw(factory ? factory->ClassCriterionFor(classRef, true) : nullptr);
 }
 
 ObjectFilter ObjectFilter::AllProperties()

@@ -6,6 +6,7 @@
 // Single-threaded: counts and the factory are unguarded.
 #pragma once
 
+#include "objects/ClassInfo.h"
 #include "objects/ConnectionFilter.h"
 
 #include <cstdint>
@@ -82,6 +83,10 @@ public:
     ObjectFilter& operator=(ObjectFilter&& other) noexcept;
     ~ObjectFilter() { Release(); }
 
+    // Links to objects whose run-time class is-a the class (derived classes pass).
+    static ObjectFilter ForClass(ClassRef classRef);
+    // Links to objects whose run-time class is exactly the class.
+    static ObjectFilter ForClassSecondKind(ClassRef classRef);
     // Links to plain properties (not an object's root property).
     static ObjectFilter AllProperties();
     // An empty operand gives the empty handle. The right operand of Or is not tested when the

@@ -10,8 +10,6 @@
 namespace kit
 {
 
-class ClassInfo;
-
 class ObjectFilterFactory
 {
 public:
@@ -25,6 +23,7 @@ public:
 
     // Each returns the cached criterion with one new reference for the caller, making and
     // caching it first when absent; null when memory runs out.
+    FilterCriterion* ClassCriterionFor(ClassRef classRef, bool exact);
     FilterCriterion* PropertyCriterionFor();
     FilterCriterion* CombinedCriterionFor(FilterCriterion* left, FilterCriterion* right, int mode);
     FilterCriterion* NegatedCriterionFor(FilterCriterion* operand);

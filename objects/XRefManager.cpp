@@ -4,6 +4,9 @@
 #include "foundation/KitFileUtil.h"
 #include "foundation/KitMemory.h"
 #include "foundation/KitPath.h"
+#include "objects/FbxDocument.h"
+#include "objects/FbxDocumentInfo.h"
+#include "objects/PropertyRef.h"
 
 #include <cstring>
 #include <strings.h>
@@ -20,6 +23,33 @@ bool StartsWithNoCase(const char* text, const char* prefix)
 {
     size_t length = std::strlen(prefix);
     return ::strncasecmp(text, prefix, length) == 0;
+}
+
+KitString UrlOf(const FbxDocument* document, const PropertyRef FbxDocumentInfo::*url)
+{
+    const FbxDocumentInfo* info = document ? document->InfoObject() : nullptr;
+    return info ? (info->*url).ValueAsString() : KitString();
+}
+
+KitString AsFolder(const KitString& path)
+{
+    if (path.IsEmptyText())
+        return KitString();
+    KitString folder = KitPath::Normalize(path);
+    if (folder.IsEmptyText())
+        return folder;
+    if (folder.CharAt(int(folder.Length()) - 1) != '/')
+        folder += '/';
+    return folder;
+}
+
+KitString FolderOfUrl(const KitString& url, bool fbm)
+{
+    if (url.IsEmptyText())
+        return KitString();
+    if (fbm)
+        return AsFolder(KitPath::ReplaceExtension(url, ".fbm"));
+    return AsFolder(KitPath::FolderPart(url));
 }
 
 } // namespace
@@ -97,6 +127,88 @@ const char* XRefManager::UrlAt(int index) const
     if (index < 0 || index >= entries_.Count())
         return nullptr;
     return entries_[index]->url;
+}
+
+bool XRefManager::AddDocumentUrl(const FbxDocument* document)
+{
+    if (!document)
+        return false;
+    KitString url = UrlOf(document, &FbxDocumentInfo::embeddedUrl);
+    if (url.IsEmptyText())
+        url = SourceDocumentFolder(document, true);
+    if (url.IsEmptyText())
+        return false;
+    return SetUrlWithKind(document->ReadName(), "", url);
+}
+
+KitString XRefManager::EmbeddedMediaFolder(const FbxDocument* document)
+{
+    return AsFolder(UrlOf(document, &FbxDocumentInfo::embeddedUrl));
+}
+
+KitString XRefManager::DocumentFolder(const FbxDocument* document, bool fbm)
+{
+    return FolderOfUrl(UrlOf(document, &FbxDocumentInfo::documentUrl), fbm);
+}
+
+KitString XRefManager::SourceDocumentFolder(const FbxDocument* document, bool fbm)
+{
+    return FolderOfUrl(UrlOf(document, &FbxDocumentInfo::sourceDocumentUrl), fbm);
+}
+
+int XRefManager::DocumentFolders(const FbxDocument* document, KitString (&folders)[5])
+{
+    if (!document || !document->InfoObject())
+        return 0;
+    int count = 0;
+    KitString embedded = EmbeddedMediaFolder(document);
+    if (!embedded.IsEmptyText())
+        folders[count++] = embedded;
+    folders[count++] = DocumentFolder(document, false);
+    folders[count++] = DocumentFolder(document, true);
+    folders[count++] = SourceDocumentFolder(document, false);
+    folders[count++] = SourceDocumentFolder(document, true);
+    return count;
+}
+
+bool XRefManager::ResolvePathNamed(const char* name, const FbxDocument* document,
+                                   KitString& result) const
+{
+    KitString folders[5];
+    int count = DocumentFolders(document, folders);
+    return ResolvePathInFolders(name, folders, count, result);
+}
+
+bool XRefManager::ResolvePath(const char* name, const char* extension, const FbxDocument* document,
+                              KitString& result) const
+{
+    KitString folders[5];
+    int count = DocumentFolders(document, folders);
+    return ResolvePathWithExtension(name, extension, folders, count, result);
+}
+
+int XRefManager::PathListCountOf(const PropertyRef& property)
+{
+    return PathListCount(property.ValueAsString());
+}
+
+KitString XRefManager::PathListEntry(const PropertyRef& property, int index)
+{
+    return PathListTextEntry(property.ValueAsString(), index);
+}
+
+bool XRefManager::IsPathListEntryRelative(const PropertyRef& property, int index)
+{
+    return KitPath::IsRelativeName(PathListEntry(property, index));
+}
+
+bool XRefManager::ResolvePathListEntry(const PropertyRef& property, int index,
+                                       KitString& result) const
+{
+    FbxObject* owner = property.OwnerObject();
+    FbxObject* document = owner ? owner->DirectDocument() : nullptr;
+    return ResolvePathNamed(PathListEntry(property, index), static_cast<FbxDocument*>(document),
+                            result);
 }
 
 int XRefManager::PathListCount(const char* text)

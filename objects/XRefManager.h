@@ -10,6 +10,9 @@
 namespace kit
 {
 
+class FbxDocument;
+class PropertyRef;
+
 // One registered URL; the kind stays empty unless given.
 struct XRefEntry
 {
@@ -46,15 +49,40 @@ public:
     const char* UrlNameAt(int index) const;
     const char* UrlAt(int index) const;
 
-    // --- Path lists ("a.png|b/c.png") ---
+    // Registers the document's embedded-media URL (or its source document's ".fbm" folder)
+    // under the document's name; false for a null document or when it has neither.
+    bool AddDocumentUrl(const FbxDocument* document);
+
+    // --- Path lists ("a.png|b/c.png"), in texts or string properties ---
     static int PathListCount(const char* text);
+    static int PathListCountOf(const PropertyRef& property);
     // The index-th entry, normalised; "" out of range.
     static KitString PathListTextEntry(const char* text, int index);
+    static KitString PathListEntry(const PropertyRef& property, int index);
+    static bool IsPathListEntryRelative(const PropertyRef& property, int index);
+    // Resolves the entry against the document of the property's owner.
+    bool ResolvePathListEntry(const PropertyRef& property, int index, KitString& result) const;
+
+    // --- A document's folders ("" when the document, its information or the URL is missing),
+    // each ending with "/" ---
+    static KitString EmbeddedMediaFolder(const FbxDocument* document);
+    // The folder of "DocumentUrl", or with fbm that URL with the extension ".fbm".
+    static KitString DocumentFolder(const FbxDocument* document, bool fbm);
+    // The same from "SrcDocumentUrl".
+    static KitString SourceDocumentFolder(const FbxDocument* document, bool fbm);
 
     // --- Look-ups (each writes the path found to result) ---
     // A relative name is tried below every registered URL in order, then, failing that, its
     // file part alone; an absolute name only has to exist.
     bool FindFileInPaths(const char* name, KitString& result) const;
+    // A relative name is tried in the document's folders (embedded media, document, its ".fbm"
+    // folder, source document, its ".fbm" folder), then as FindFileInPaths; an absolute name
+    // that does not exist is looked for relative to each of those folders.
+    bool ResolvePathNamed(const char* name, const FbxDocument* document, KitString& result) const;
+    // FindInFolder for a relative name in the document's folders and then below each URL; an
+    // absolute name searches its own folder.
+    bool ResolvePath(const char* name, const char* extension, const FbxDocument* document,
+                     KitString& result) const;
     // The document-free cores of the document look-ups: the candidate folders are tried in
     // the order given (an empty folder joins as the name alone).
     bool ResolvePathInFolders(const char* name, const KitString* folders, int folderCount,
@@ -73,6 +101,8 @@ public:
 
 private:
     int IndexOf(const char* name) const;
+    // The candidate folders of a document, in look-up order; their number.
+    static int DocumentFolders(const FbxDocument* document, KitString (&folders)[5]);
 
     KitArray<XRefEntry*> entries_;
 };

@@ -1,5 +1,9 @@
 #include "objects/XRefManager.h"
 
+#include "ObjectManagerFixture.h"
+#include "objects/FbxDocument.h"
+#include "objects/FbxDocumentInfo.h"
+
 #include "foundation/KitPath.h"
 #include "foundation/ScratchFolder.h"
 
@@ -136,4 +140,41 @@ TEST(XRefManager, RelativePathFromFolder)
     EXPECT_STREQ(XRefManager::RelativePathFrom("/a/b", "/a/c/t.png"), "../c/t.png");
     EXPECT_STREQ(XRefManager::RelativePathFrom("/a/b/", "/a/b/t.png"), "t.png");
     EXPECT_STREQ(XRefManager::RelativePathFrom("", "/a/b/t.png"), "");
+}
+
+TEST_F(ObjectManagerTest, DocumentFoldersComeFromTheDocumentInformation)
+{
+    ScratchFolder scratch;
+    std::filesystem::create_directories(scratch / "scene.fbm");
+    std::string media = scratch.Write("scene.fbm/wood.png", "x");
+    FbxDocument* document = FbxDocument::MakeInManager(manager, "Scene");
+    XRefManager* refs = manager->XRefs();
+    KitString found;
+    EXPECT_STREQ(XRefManager::DocumentFolder(document, false), "");
+    EXPECT_FALSE(refs->AddDocumentUrl(document));
+    EXPECT_FALSE(refs->ResolvePathNamed("wood.png", document, found));
+
+    document->InfoObject()->sourceDocumentUrl.AssignAsString((scratch / "scene.fbx").c_str());
+    EXPECT_STREQ(XRefManager::SourceDocumentFolder(document, false),
+                 (scratch.Path() + "/").c_str());
+    EXPECT_STREQ(XRefManager::SourceDocumentFolder(document, true),
+                 (scratch / "scene.fbm/").c_str());
+    EXPECT_TRUE(refs->ResolvePathNamed("wood.png", document, found));
+    EXPECT_STREQ(KitPath::Normalize(found), media.c_str());
+    EXPECT_TRUE(refs->ResolvePath("WOOD", "png", document, found));
+    EXPECT_STREQ(found, media.c_str());
+
+    // The document's embedded media folder goes first, and names the document's entry.
+    document->InfoObject()->embeddedUrl.AssignAsString((scratch / "embedded").c_str());
+    EXPECT_STREQ(XRefManager::EmbeddedMediaFolder(document), (scratch / "embedded/").c_str());
+    EXPECT_TRUE(refs->AddDocumentUrl(document));
+    EXPECT_STREQ(refs->FindUrlForName("Scene"), (scratch / "embedded").c_str());
+
+    // Path lists in string properties.
+    PropertyRef list = document->InfoObject()->documentUrl;
+    list.AssignAsString("a/b.png|/c.png");
+    EXPECT_EQ(XRefManager::PathListCountOf(list), 2);
+    EXPECT_STREQ(XRefManager::PathListEntry(list, 1), "/c.png");
+    EXPECT_TRUE(XRefManager::IsPathListEntryRelative(list, 0));
+    EXPECT_FALSE(XRefManager::IsPathListEntryRelative(list, 1));
 }

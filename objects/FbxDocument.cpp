@@ -1,0 +1,379 @@
+#include "objects/FbxDocument.h"
+
+#include "foundation/KitMap.h"
+#include "objects/ClassRegistry.h"
+#include "objects/ConnectionEvent.h"
+#include "objects/DataTypeRegistry.h"
+#include "objects/FbxDocumentInfo.h"
+#include "objects/FbxObjectManager.h"
+#include "objects/ObjectFilter.h"
+#include "objects/PropertyEntry.h"
+
+#include <cstring>
+
+namespace kit
+{
+
+ClassRef FbxDocument::ClassId;
+
+namespace
+{
+
+FbxDocument::TakeRecordApplier gTakeRecordApplier = nullptr;
+
+// The animation classes belong to a later layer; they are found by name once registered.
+const ClassByName kAnimStack("FbxAnimStack");
+const ClassByName kAnimLayer("FbxAnimLayer");
+
+ClassRef AnimStackClass()
+{
+    return kAnimStack.Get();
+}
+
+ClassRef AnimLayerClass()
+{
+    return kAnimLayer.Get();
+}
+
+FbxDocument* AsDocument(FbxObject* object)
+{
+    return object && object->ClassOf().IsA(FbxDocument::ClassId) ? static_cast<FbxDocument*>(object)
+                                                                 : nullptr;
+}
+
+} // namespace
+
+void FbxDocument::InstallTakeRecordApplier(TakeRecordApplier applier)
+{
+    gTakeRecordApplier = applier;
+}
+
+FbxDocument* FbxDocument::MakeInManager(FbxObjectManager* manager, const char* name)
+{
+    if (!manager)
+        return nullptr;
+    return static_cast<FbxDocument*>(manager->CreateObject(ClassId, name));
+}
+
+FbxDocument* FbxDocument::MakeInContainer(FbxObject* container, const char* name)
+{
+    if (!container || !container->OwnerManager())
+        return nullptr;
+    return static_cast<FbxDocument*>(
+        container->OwnerManager()->CreateObject(ClassId, name, container));
+}
+
+FbxObject* FbxDocument::Allocate(FbxObjectManager* manager, const char* name, FbxObject* source)
+{
+    return Instantiate<FbxDocument>(manager, name, source);
+}
+
+// --- Life cycle ---
+
+void FbxDocument::InitProperties(FbxObject* source)
+{
+    FbxCollection::InitProperties(source);
+    peripheral_ = nullptr;
+    info_ = FbxDocumentInfo::MakeInManager(OwnerManager(), "");
+    // The document alone owns its information object.
+    if (info_ && OwnerManager())
+        OwnerManager()->UntrackObject(info_);
+    FbxDocument* from = AsDocument(source);
+    if (info_ && from && from->info_)
+    {
+        info_->CopyFrom(*from->info_);
+        info_->ReplaceThumbnail(from->info_->ThumbnailObject());
+    }
+}
+
+void FbxDocument::BuildClassProperties(bool firstInstance)
+{
+    FbxCollection::BuildClassProperties(firstInstance);
+    bool existed = false;
+    sourceObject_ = PropertyRef::CreateOnObject(this, DataTypeRegistry::FindByName("object"),
+                                                "SourceObject", "", true, &existed);
+    if ((firstInstance || !existed) && sourceObject_.NotifyBeforeSet())
+        sourceObject_.UnlinkAllSources();
+    sourceObject_.ChangeFlag(PropertyFlags::ClassDefined, true);
+
+    existed = false;
+    activeAnimStackName_ = PropertyRef::CreateOnObject(
+        this, DataTypeRegistry::FindByName("KString"), "ActiveAnimStackName", "", true, &existed);
+    if (firstInstance || !existed)
+    {
+        KitString empty;
+        activeAnimStackName_.WriteTyped(&empty, TypeCode::String, false);
+    }
+    activeAnimStackName_.ChangeFlag(PropertyFlags::ClassDefined, true);
+}
+
+FbxObject* FbxDocument::CopyFrom(const FbxObject& other)
+{
+    if (!IsSameClass(&other))
+        return this;
+    FbxCollection::CopyFrom(other);
+    auto* document = static_cast<const FbxDocument*>(&other);
+    peripheral_ = document->peripheral_;
+    KitString active = document->activeAnimStackName_.ValueAsString();
+    activeAnimStackName_.WriteTyped(&active, TypeCode::String, true);
+    for (TakeRecord* record : document->takes_)
+        if (TakeRecord* copy = KitNew<TakeRecord>(*record))
+            if (takes_.Append(copy) < 0)
+                KitDelete(copy);
+    if (info_)
+    {
+        info_->Clear();
+        if (document->info_)
+            info_->CopyFrom(*document->info_);
+    }
+    return this;
+}
+
+void FbxDocument::TrimMemory()
+{
+    int count = MemberCount();
+    for (int i = 0; i < count; ++i)
+        if (FbxObject* member = MemberAt(i))
+            member->TrimMemory();
+    takes_.SetSize(takes_.Count());
+}
+
+void FbxDocument::TearDown(bool recursive)
+{
+    takes_.DeleteAllAndFree();
+    ReplaceInfoObject(nullptr);
+    FbxCollection::TearDown(recursive);
+}
+
+void FbxDocument::ResetContent()
+{
+    ReplaceInfoObject(nullptr);
+    FbxCollection::DropAllMembers();
+}
+
+void FbxDocument::ReplaceInfoObject(FbxDocumentInfo* info)
+{
+    if (info_)
+        info_->DropObject(false);
+    info_ = info;
+}
+
+void FbxDocument::AttachToDocument(FbxObject* document)
+{
+    const PropertyRef& root = RootProperty();
+    if (FbxObject* current = DirectDocument())
+        root.UnlinkDestinationObject(current);
+    if (document && !root.HasDestinationObject(document))
+        root.LinkDestinationObject(document, 0);
+}
+
+bool FbxDocument::OnConnectionEvent(const ConnectionEvent& event)
+{
+    if (event.kind == ConnectionEvent::kMayLink &&
+        event.side == ConnectionEvent::kAskedOnDestination && event.destination &&
+        event.destination->SameAs(RootProperty()) && event.source)
+    {
+        FbxObject* source = event.source->IsRoot() ? event.source->OwnerObject() : nullptr;
+        if (source && source->RootProperty().HasDestinationObject(this))
+            return false;
+    }
+    return FbxCollection::OnConnectionEvent(event);
+}
+
+// --- Members and names ---
+
+bool FbxDocument::HasRootMember(const FbxObject* object) const
+{
+    return sourceObject_.HasSourceObject(object);
+}
+
+int FbxDocument::RootMemberCount() const
+{
+    return sourceObject_.SourceObjectCountOf(ObjectFilter::ForClass(FbxObject::ClassId));
+}
+
+FbxObject* FbxDocument::RootMemberAt(int index) const
+{
+    return sourceObject_.SourceObjectOfAt(ObjectFilter::ForClass(FbxObject::ClassId), index);
+}
+
+void FbxDocument::DocumentChain(const FbxObject* object, KitArray<FbxObject*>& chain, bool clear)
+{
+    if (clear)
+        chain.Clear();
+    if (!object)
+        return;
+    KitArray<FbxObject*> found;
+    KitMap<const FbxObject*, bool> visited;
+    const FbxObject* current = object;
+    // A file may link documents in a cycle: each document is taken once.
+    while (current && visited.Insert(current, true).second)
+    {
+        found.Append(const_cast<FbxObject*>(current));
+        current = current->DirectDocument();
+    }
+    for (int i = 0; i < found.Count(); ++i)
+        chain.InsertAt(0, found[i]);
+}
+
+KitString FbxDocument::QualifiedName(const FbxObject* object)
+{
+    if (!object)
+        return KitString();
+    KitArray<FbxObject*> chain;
+    DocumentChain(object, chain, true);
+    KitString name;
+    // The outermost document stands alone; each inner level adds its name without name space.
+    for (int i = 0; i < chain.Count(); ++i)
+    {
+        KitString part = chain[i]->NameWithoutNameSpace();
+        if (!name.IsEmptyText())
+            name += "::";
+        name += part;
+    }
+    return name;
+}
+
+// --- Animation stacks and take records ---
+
+FbxObject* FbxDocument::AnimStackNamed(const char* name) const
+{
+    return RootProperty().SourceObjectOfNamed(ObjectFilter::ForClass(AnimStackClass()), name, 0);
+}
+
+bool FbxDocument::CreateAnimStack(const char* name, KitStatus* status)
+{
+    if (status)
+        status->Reset();
+    if (AnimStackNamed(name))
+    {
+        if (status)
+            status->SetFormatted(KitStatus::UnknownError,
+                                 "An AnimStack with this name already exists: %s",
+                                 name ? name : "");
+        return false;
+    }
+    FbxObjectManager* manager = OwnerManager();
+    FbxObject* stack = manager ? manager->CreateObject(AnimStackClass(), name, this) : nullptr;
+    FbxObject* layer = stack ? manager->CreateObject(AnimLayerClass(), "Layer0", this) : nullptr;
+    if (!stack || !layer || !stack->ClassOf().IsA(FbxCollection::ClassId))
+    {
+        if (status)
+            status->SetFormatted(KitStatus::UnknownError,
+                                 "Unable to create the the animation stack: %s", name ? name : "");
+        return false;
+    }
+    static_cast<FbxCollection*>(stack)->JoinMember(layer);
+    return true;
+}
+
+bool FbxDocument::DestroyAnimStack(const char* name)
+{
+    FbxObject* stack = AnimStackNamed(name);
+    if (!stack)
+        return false;
+    stack->DropObject(false);
+    return true;
+}
+
+void FbxDocument::ListAnimStackNames(KitStringPtrArray& names) const
+{
+    names.Clear();
+    ObjectFilter stacks = ObjectFilter::ForClass(AnimStackClass());
+    const PropertyRef& root = RootProperty();
+    int count = root.SourceObjectCountOf(stacks);
+    for (int i = 0; i < count; ++i)
+        if (FbxObject* stack = root.SourceObjectOfAt(stacks, i))
+            names.Append(stack->ReadName());
+}
+
+bool FbxDocument::HasAnimStackNamed(const char* name) const
+{
+    if (!name)
+        return false;
+    KitStringPtrArray names;
+    ListAnimStackNames(names);
+    for (int i = 0; i < names.Count(); ++i)
+        if (names.At(i) && *names.At(i) == name)
+            return true;
+    return false;
+}
+
+TakeRecord* FbxDocument::FindTakeRecord(const char* name) const
+{
+    if (!name)
+        return nullptr;
+    for (TakeRecord* record : takes_)
+        if (record->name == name)
+            return record;
+    return nullptr;
+}
+
+bool FbxDocument::StoreTakeRecord(const TakeRecord& record)
+{
+    FbxObject* stack = AnimStackNamed(record.name);
+    if (!stack)
+        return false;
+    if (TakeRecord* held = FindTakeRecord(record.name))
+    {
+        *held = record;
+    }
+    else
+    {
+        TakeRecord* copy = KitNew<TakeRecord>(record);
+        if (!copy)
+            return false;
+        if (takes_.Append(copy) < 0)
+        {
+            KitDelete(copy);
+            return false;
+        }
+    }
+    if (gTakeRecordApplier)
+        gTakeRecordApplier(stack, &record);
+    return true;
+}
+
+// --- Content off-load ---
+
+int FbxDocument::MembersContent(KitStatus* status, bool load)
+{
+    int count = MemberCount();
+    if (count == 0)
+        return 0;
+    if (status)
+        status->Reset();
+    if (!peripheral_)
+    {
+        if (status)
+            status->SetFormatted(KitStatus::UnknownError, "%s",
+                                 "There is no Off-load peripheral associated to the Document");
+        return 0;
+    }
+    int done = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        FbxObject* member = MemberAt(i);
+        if (!member)
+            continue;
+        int result = load ? member->AcquireContent() : member->ReleaseContent();
+        if (result == 1)
+            ++done;
+        else if (result == 0 && status)
+            status->SetFormatted(KitStatus::UnknownError, "%s",
+                                 "Failed to off-load one or more objects");
+    }
+    return done;
+}
+
+int FbxDocument::UnloadMembersContent(KitStatus* status)
+{
+    return MembersContent(status, false);
+}
+
+int FbxDocument::LoadMembersContent(KitStatus* status)
+{
+    return MembersContent(status, true);
+}
+
+} // namespace kit

@@ -1,0 +1,105 @@
+// The collection every scene is built on: its members, one owned information object, the take
+// records of its animation stacks and the peripheral that loads and unloads member content.
+// Documents may lie in other documents; chains are walked with a visited set, since a file
+// decides how documents are linked. Animation stacks and layers are made through the class
+// registry by name, so they exist only once the animation classes are registered.
+#pragma once
+
+#include "foundation/KitArray.h"
+#include "foundation/KitStatus.h"
+#include "foundation/KitStringList.h"
+#include "foundation/TakeRecord.h"
+#include "objects/ContentLoader.h"
+#include "objects/FbxCollection.h"
+
+namespace kit
+{
+
+class FbxDocumentInfo;
+
+class FbxDocument : public FbxCollection
+{
+public:
+    static ClassRef ClassId;
+
+    // How an animation stack takes the values of a take record; installed by the animation
+    // layer, which owns the stack class. Null until then: stored records then change no stack.
+    using TakeRecordApplier = void (*)(FbxObject* stack, const TakeRecord* record);
+    static void InstallTakeRecordApplier(TakeRecordApplier applier);
+
+    static FbxDocument* MakeInManager(FbxObjectManager* manager, const char* name);
+    // Null when the container is null or has no manager.
+    static FbxDocument* MakeInContainer(FbxObject* container, const char* name);
+    static FbxObject* Allocate(FbxObjectManager* manager, const char* name, FbxObject* source);
+
+    ClassRef ClassOf() const override { return ClassId; }
+    FbxObject* CopyFrom(const FbxObject& other) override;
+    void TrimMemory() override;
+    ContentLoader* ContentPeripheral() const override { return peripheral_; }
+    // Moves the document into another one (out of its current one); null only takes it out.
+    void AttachToDocument(FbxObject* document) override;
+    bool OnConnectionEvent(const ConnectionEvent& event) override;
+    // Destroys the information object and unlinks every member.
+    void DropAllMembers() override { ResetContent(); }
+    void ResetContent();
+
+    // --- Members and information ---
+    // Whether the object is a source of "SourceObject".
+    virtual bool HasRootMember(const FbxObject* object) const;
+    int RootMemberCount() const;
+    FbxObject* RootMemberAt(int index) const;
+    FbxDocumentInfo* InfoObject() const { return info_; }
+    // Destroys the current information object and keeps the given one (may be null).
+    void ReplaceInfoObject(FbxDocumentInfo* info);
+    void SetContentPeripheral(ContentLoader* peripheral) { peripheral_ = peripheral; }
+    const PropertyRef& SourceObjectProperty() const { return sourceObject_; }
+    const PropertyRef& ActiveAnimStackNameProperty() const { return activeAnimStackName_; }
+
+    // The names of the enclosing documents, outermost first, then the object's name without
+    // name space, joined with "::".
+    static KitString QualifiedName(const FbxObject* object);
+    // The object's enclosing documents, outermost first, ending with the object; with clear the
+    // array is emptied first, otherwise the chain goes in front of what it holds.
+    static void DocumentChain(const FbxObject* object, KitArray<FbxObject*>& chain, bool clear);
+
+    // --- Animation stacks and take records ---
+    // A stack of that name with one layer "Layer0"; false, with code 1 in the status, when the
+    // name is taken or the stack or its layer cannot be made.
+    bool CreateAnimStack(const char* name, KitStatus* status);
+    bool DestroyAnimStack(const char* name);
+    void ListAnimStackNames(KitStringPtrArray& names) const;
+    bool HasAnimStackNamed(const char* name) const;
+    // Exact names; null when none.
+    TakeRecord* FindTakeRecord(const char* name) const;
+    // Keeps a copy of the record (replacing one of the same name) and applies it to the stack of
+    // that name; false, with nothing stored, when the document has no such stack.
+    bool StoreTakeRecord(const TakeRecord& record);
+    int TakeRecordCount() const { return takes_.Count(); }
+
+    // --- Content off-load, on every member in member order ---
+    // The number of members whose content was unloaded (loaded); 0 with code 1 in the status
+    // when the document has no peripheral.
+    int UnloadMembersContent(KitStatus* status);
+    int LoadMembersContent(KitStatus* status);
+
+    // Only for allocators.
+    FbxDocument(FbxObjectManager* manager, const char* name) : FbxCollection(manager, name) {}
+
+    void InitProperties(FbxObject* source) override;
+
+protected:
+    void BuildClassProperties(bool firstInstance) override;
+    void TearDown(bool recursive) override;
+
+private:
+    FbxObject* AnimStackNamed(const char* name) const;
+    int MembersContent(KitStatus* status, bool load);
+
+    PropertyRef sourceObject_;
+    PropertyRef activeAnimStackName_;
+    PointerArray<TakeRecord> takes_;
+    ContentLoader* peripheral_ = nullptr;
+    FbxDocumentInfo* info_ = nullptr;
+};
+
+} // namespace kit

@@ -1,0 +1,75 @@
+// Where a document comes from and what it is: its URLs ("DocumentUrl", "SrcDocumentUrl",
+// "DocumentEmbeddedUrl"), the application and time of its origin and last save, six metadata
+// texts and a thumbnail. Every document owns one, untracked by the manager; the importer writes
+// the input's path into "SrcDocumentUrl", against whose folder relative texture names resolve.
+#pragma once
+
+#include "foundation/KitString.h"
+#include "objects/FbxObject.h"
+
+namespace kit
+{
+
+class FbxDocumentInfo : public FbxObject
+{
+public:
+    static ClassRef ClassId;
+
+    static FbxDocumentInfo* MakeInManager(FbxObjectManager* manager, const char* name);
+    // Null when the container is null or has no manager.
+    static FbxDocumentInfo* MakeInContainer(FbxObject* container, const char* name);
+    static FbxObject* Allocate(FbxObjectManager* manager, const char* name, FbxObject* source);
+
+    ClassRef ClassOf() const override { return ClassId; }
+    // Copies the properties and the six texts of another information object; not the thumbnail.
+    FbxObject* CopyFrom(const FbxObject& other) override;
+
+    // The first source of "SceneThumbnail" when it is an FbxThumbnail; null otherwise.
+    FbxObject* ThumbnailObject() const;
+    // Replaces every source of "SceneThumbnail" with the object (none for null).
+    void ReplaceThumbnail(FbxObject* thumbnail);
+    // Empties the texts, the thumbnail and every origin and last-save value; the two document
+    // URLs keep their values.
+    void Clear();
+
+    PropertyRef documentUrl;
+    PropertyRef sourceDocumentUrl;
+    PropertyRef original;
+    PropertyRef originalApplicationVendor;
+    PropertyRef originalApplicationName;
+    PropertyRef originalApplicationVersion;
+    PropertyRef originalFileName;
+    PropertyRef originalDateTime;
+    PropertyRef lastSaved;
+    PropertyRef lastSavedApplicationVendor;
+    PropertyRef lastSavedApplicationName;
+    PropertyRef lastSavedApplicationVersion;
+    PropertyRef lastSavedDateTime;
+    PropertyRef embeddedUrl;
+
+    // The "MetaData" texts of a file.
+    KitString title;
+    KitString subject;
+    KitString author;
+    KitString keywords;
+    KitString revision;
+    KitString comment;
+
+    PropertyRef sceneThumbnail;
+
+    // Only for allocators.
+    FbxDocumentInfo(FbxObjectManager* manager, const char* name) : FbxObject(manager, name) {}
+
+protected:
+    void BuildClassProperties(bool firstInstance) override;
+    void TearDown(bool recursive) override;
+
+private:
+    PropertyRef MakeTextProperty(const PropertyRef& parent, const char* name, const char* typeName,
+                                 bool firstInstance, uint32_t extraFlags);
+    PropertyRef MakeDateTimeChild(const PropertyRef& parent, const char* name, const char* typeName,
+                                  const DateTimeValue& value, bool firstInstance,
+                                  uint32_t extraFlags);
+};
+
+} // namespace kit

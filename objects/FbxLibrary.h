@@ -1,0 +1,58 @@
+// A document of reusable objects and sub-libraries that can translate texts through a
+// localizer of its own. Every manager holds three: "Fbx Libraries" and, inside it, the system
+// and the user library. Its settings ("SystemLibrary", "LocalizationPrefix") are properties of
+// its information object, so a library without one answers false or "" and ignores setters.
+#pragma once
+
+#include "objects/FbxDocument.h"
+
+namespace kit
+{
+
+class Localizer;
+
+class FbxLibrary : public FbxDocument
+{
+public:
+    static ClassRef ClassId;
+
+    static FbxLibrary* MakeInManager(FbxObjectManager* manager, const char* name);
+    // Null when the container is null or has no manager.
+    static FbxLibrary* MakeInContainer(FbxObject* container, const char* name);
+    static FbxObject* Allocate(FbxObjectManager* manager, const char* name, FbxObject* source);
+
+    ClassRef ClassOf() const override { return ClassId; }
+    // The library's own translation when its localizer holds the text, else the manager's
+    // (the default, or the text itself, without a manager).
+    const char* TranslateText(const char* text, const char* defaultText);
+
+    bool IsSystemLibrary() const;
+    bool SetSystemLibrary(bool value);
+    // "FBXASSET" unless a non-empty prefix is set; "" without an information object.
+    KitString LocalizationPrefix() const;
+    void SetLocalizationPrefix(const char* prefix);
+    // Made on the first call and registered with the manager; it reads its language files from
+    // the folder of the prefix's files, found through the manager's external references.
+    Localizer* LibraryLocalizer();
+    KitString LocalizationFolder(const char* prefix) const;
+
+    // The first destination library, or null.
+    FbxLibrary* ParentLibrary() const;
+    bool AddSubLibrary(FbxObject* library);
+    bool RemoveSubLibrary(FbxObject* library);
+    int SubLibraryCount() const;
+    FbxLibrary* SubLibraryAt(int index) const;
+
+    // Only for allocators.
+    FbxLibrary(FbxObjectManager* manager, const char* name) : FbxDocument(manager, name) {}
+
+    void InitProperties(FbxObject* source) override;
+
+protected:
+    void TearDown(bool recursive) override;
+
+private:
+    Localizer* localizer_ = nullptr;
+};
+
+} // namespace kit

@@ -1,0 +1,400 @@
+#include "objects/FbxObjectManager.h"
+
+#include "foundation/Localizer.h"
+#include "foundation/LogKindRegistry.h"
+#include "foundation/TempFileObjectStore.h"
+#include "foundation/TimeMode.h"
+#include "foundation/UserNotification.h"
+#include "objects/ClassRegistry.h"
+#include "objects/DataTypeRegistry.h"
+#include "objects/FbxDocument.h"
+#include "objects/FbxLibrary.h"
+#include "objects/FbxObject.h"
+#include "objects/ObjectFilter.h"
+#include "objects/ObjectOwnership.h"
+#include "objects/PropertyNamePool.h"
+#include "objects/XRefManager.h"
+
+#include <algorithm>
+#include <functional>
+#include <libxml/parser.h>
+
+namespace kit
+{
+
+namespace
+{
+
+int32_t gLiveManagers = 0;
+
+bool IsDocument(const FbxObject* object)
+{
+    return object->ClassOf().IsA(FbxDocument::ClassId);
+}
+
+} // namespace
+
+struct FbxObjectManager::Registry
+{
+    ClassTypeRegistry types;
+    XRefManager* xrefs = nullptr;
+    FbxLibrary* root = nullptr;
+    FbxLibrary* system = nullptr;
+    FbxLibrary* user = nullptr;
+    KitArray<ManagerHandlerEntry*> handlers;
+};
+
+FbxObjectManager* FbxObjectManager::MakeManager()
+{
+    void* block = KitMalloc(sizeof(FbxObjectManager));
+    if (!block)
+        return nullptr;
+    FbxObjectManager* manager = ::new (block) FbxObjectManager();
+    manager->Init();
+    return manager;
+}
+
+void FbxObjectManager::DisposeManager()
+{
+    this->~FbxObjectManager();
+    KitFree(this);
+}
+
+int32_t FbxObjectManager::LiveManagerCount()
+{
+    return gLiveManagers;
+}
+
+void FbxObjectManager::Init()
+{
+    bool first = gLiveManagers == 0;
+    if (first)
+    {
+        EnsureProcessTimeMode();
+        PropertyNamePool::Create();
+        TempFileObjectStore::Init();
+    }
+    registry_ = KitNew<Registry>();
+    if (registry_)
+        registry_->xrefs = KitNew<XRefManager>();
+    if (first)
+    {
+        ClassRegistry::RegisterClasses(registry_ ? &registry_->types : nullptr);
+        RegisterKitLogKinds();
+        DataTypeRegistry::RegisterAll();
+    }
+    MakeLibraries();
+    ++gLiveManagers;
+}
+
+void FbxObjectManager::MakeLibraries()
+{
+    if (!registry_)
+        return;
+    registry_->root = FbxLibrary::MakeInManager(this, "Fbx Libraries");
+    if (!registry_->root)
+        return;
+    registry_->root->SetFlags(FbxObject::kSystemObject, true);
+    registry_->system = FbxLibrary::MakeInContainer(registry_->root, "Fbx System Libraries");
+    if (registry_->system)
+        registry_->system->SetFlags(FbxObject::kSystemObject, true);
+    registry_->user = FbxLibrary::MakeInContainer(registry_->root, "Fbx User   Libraries");
+    if (registry_->user)
+        registry_->user->SetFlags(FbxObject::kSystemObject, true);
+}
+
+FbxObjectManager::~FbxObjectManager()
+{
+    bool last = gLiveManagers == 1;
+    UnloadHandlers();
+    if (registry_)
+    {
+        for (FbxLibrary** library : {&registry_->user, &registry_->system, &registry_->root})
+        {
+            if (*library)
+                (*library)->DropObject(false);
+            *library = nullptr;
+        }
+    }
+    // Each destruction takes its object (and whatever it owned) out of the lists.
+    while (!documents_.IsEmpty())
+        documents_.First()->DropObject(false);
+    while (!objects_.IsEmpty())
+        objects_.First()->DropObject(false);
+    DestroyUserNotification();
+    if (last)
+    {
+        DataTypeRegistry::ReleaseAll();
+        UnregisterKitLogKinds();
+        ClassRegistry::ReleaseClasses();
+    }
+    if (registry_)
+    {
+        registry_->handlers.Clear();
+        KitDelete(registry_->xrefs);
+        registry_->types.Clear();
+        KitDelete(registry_);
+        registry_ = nullptr;
+    }
+    KitDelete(listeners_);
+    listeners_ = nullptr;
+    if (last)
+    {
+        PropertyNamePool::Destroy();
+        TempFileObjectStore::Shutdown();
+        ReleaseObjectFilterFactory();
+        xmlCleanupParser();
+    }
+    --gLiveManagers;
+}
+
+void FbxObjectManager::UnloadHandlers()
+{
+    if (!registry_)
+        return;
+    for (ManagerHandlerEntry* entry : registry_->handlers)
+    {
+        for (ManagerHandler* handler : entry->handlers)
+            handler->Unload();
+        KitDelete(entry);
+    }
+    registry_->handlers.Clear();
+}
+
+// --- Objects ---
+
+FbxObject* FbxObjectManager::CreateObject(ClassRef classRef, const char* name, FbxObject* container,
+                                          FbxObject* source)
+{
+    FbxObject* object = ClassInfo::Allocate(classRef, this, name, source);
+    if (!object)
+        return nullptr;
+    object->StoreRuntimeClass(source ? source->RuntimeClass() : classRef);
+    if (container)
+        container->RootProperty().LinkSourceObject(object, 0);
+    TrackObject(object);
+    return object;
+}
+
+void FbxObjectManager::TrackObject(FbxObject* object)
+{
+    if (!object)
+        return;
+    if (IsDocument(object))
+        documents_.Append(object);
+    else
+        objects_.Append(object);
+}
+
+void FbxObjectManager::UntrackObject(FbxObject* object)
+{
+    if (!object)
+        return;
+    bool document = IsDocument(object);
+    KitArray<FbxObject*>& list = document ? documents_ : objects_;
+    if (deferrals_ > 0)
+        (document ? deferredDocuments_ : deferredObjects_).Append(object);
+    else
+        list.Remove(object);
+}
+
+void FbxObjectManager::ResumeRemovals()
+{
+    if (deferrals_ <= 0)
+        return;
+    ApplyDeferredRemovals(documents_, deferredDocuments_);
+    ApplyDeferredRemovals(objects_, deferredObjects_);
+    --deferrals_;
+}
+
+void FbxObjectManager::ApplyDeferredRemovals(KitArray<FbxObject*>& list,
+                                             KitArray<FbxObject*>& queue)
+{
+    std::less<FbxObject*> before;
+    std::sort(list.begin(), list.end(), before);
+    std::sort(queue.begin(), queue.end(), before);
+    if (!queue.IsEmpty())
+    {
+        KitArray<uint8_t> cleared;
+        cleared.SetSize(list.Count());
+        int position = 0;
+        int lastCleared = 0;
+        for (FbxObject* queued : queue)
+        {
+            int found = -1;
+            for (int i = position; i < list.Count() && !before(queued, list[i]); ++i)
+            {
+                if (list[i] == queued && !cleared[i])
+                {
+                    found = i;
+                    break;
+                }
+            }
+            if (found < 0)
+            {
+                position = lastCleared;
+                continue;
+            }
+            cleared[found] = 1;
+            lastCleared = found;
+            position = found + 1;
+        }
+        int kept = 0;
+        for (int i = 0; i < list.Count(); ++i)
+            if (!cleared[i])
+                list[kept++] = list[i];
+        list.RemoveRange(kept, list.Count() - kept);
+    }
+    queue.Clear();
+}
+
+void FbxObjectManager::KeepAsSystemObject(FbxObject* object)
+{
+    if (!object)
+        return;
+    systemObjects_.Append(object);
+    object->SetFlags(FbxObject::kSystemObject, true);
+}
+
+FbxObject* FbxObjectManager::DocumentAt(int index) const
+{
+    return index >= 0 && index < documents_.Count() ? documents_[index] : nullptr;
+}
+
+FbxObject* FbxObjectManager::ObjectAt(int index) const
+{
+    return index >= 0 && index < objects_.Count() ? objects_[index] : nullptr;
+}
+
+bool FbxObjectManager::OwnsForDestroy(const FbxObject* owner, const FbxObject* object,
+                                      bool recursive)
+{
+    return kit::OwnsForDestroy(owner, object, recursive);
+}
+
+// --- Classes ---
+
+ClassRef FbxObjectManager::FindClassByName(const char* className) const
+{
+    return ClassRegistry::FindClassByName(className);
+}
+
+ClassRef FbxObjectManager::FindClassByFileType(const char* fileTypeName,
+                                               const char* subTypeName) const
+{
+    return registry_ ? registry_->types.Find(fileTypeName, subTypeName) : ClassRef();
+}
+
+ClassRef FbxObjectManager::NextClass(ClassRef classRef) const
+{
+    return ClassRegistry::NextClass(classRef);
+}
+
+ClassRef FbxObjectManager::RegisterRuntimeClass(const char* className, ClassRef parent,
+                                                ClassAllocator allocator, const char* fileTypeName,
+                                                const char* subTypeName)
+{
+    return ClassRegistry::RegisterRuntimeClass(registry_ ? &registry_->types : nullptr, className,
+                                               parent, allocator, fileTypeName, subTypeName);
+}
+
+// --- Services ---
+
+XRefManager* FbxObjectManager::XRefs() const
+{
+    return registry_ ? registry_->xrefs : nullptr;
+}
+
+FbxLibrary* FbxObjectManager::LibraryRoot() const
+{
+    return registry_ ? registry_->root : nullptr;
+}
+
+FbxLibrary* FbxObjectManager::SystemLibrary() const
+{
+    return registry_ ? registry_->system : nullptr;
+}
+
+FbxLibrary* FbxObjectManager::UserLibrary() const
+{
+    return registry_ ? registry_->user : nullptr;
+}
+
+LogListenerList* FbxObjectManager::LogListeners()
+{
+    if (!listeners_)
+        listeners_ = KitNew<LogListenerList>();
+    return listeners_;
+}
+
+UserNotification* FbxObjectManager::GetUserNotification(const char* logFileName,
+                                                        const char* description)
+{
+    if (!notification_)
+    {
+        notification_ = KitNew<UserNotification>(this, logFileName, description);
+        if (notification_)
+            notification_->Init();
+    }
+    return notification_;
+}
+
+void FbxObjectManager::DestroyUserNotification()
+{
+    if (!notification_)
+        return;
+    notification_->Close();
+    KitDelete(notification_);
+    notification_ = nullptr;
+}
+
+const char* FbxObjectManager::TranslateText(const char* text, const char* defaultText) const
+{
+    for (Localizer* localizer : translators_)
+    {
+        if (!localizer)
+            continue;
+        TranslationTable* table = localizer->CurrentTable();
+        if (TranslationTable::Holds(table, text))
+            return TranslationTable::Lookup(table, text, defaultText);
+    }
+    return defaultText ? defaultText : text;
+}
+
+void FbxObjectManager::AddLocalizer(Localizer* localizer)
+{
+    translators_.Append(localizer);
+}
+
+void FbxObjectManager::RemoveLocalizer(Localizer* localizer)
+{
+    translators_.Remove(localizer);
+}
+
+bool FbxObjectManager::EmitEvent(const KitEvent& event)
+{
+    if (registry_)
+        for (ManagerHandlerEntry* entry : registry_->handlers)
+            entry->emitter.Emit(event);
+    return true;
+}
+
+KitArray<ManagerHandler*> FbxObjectManager::CollectHandlers() const
+{
+    KitArray<ManagerHandler*> collected;
+    if (registry_)
+        for (ManagerHandlerEntry* entry : registry_->handlers)
+            collected.AppendArray(entry->handlers);
+    return collected;
+}
+
+ManagerHandler* FbxObjectManager::FindPluginHandler(const char* name, const char* version) const
+{
+    KitArray<ManagerHandler*> handlers = CollectHandlers();
+    for (ManagerHandler* handler : handlers)
+        if (handler->name == name && handler->version == version)
+            return handler;
+    return nullptr;
+}
+
+} // namespace kit

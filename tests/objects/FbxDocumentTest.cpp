@@ -1,0 +1,177 @@
+#include "ObjectManagerFixture.h"
+
+#include "objects/FbxDocument.h"
+#include "objects/FbxDocumentInfo.h"
+
+using namespace kit;
+
+namespace
+{
+
+class DocumentTest : public ObjectManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        ObjectManagerTest::SetUp();
+        document = FbxDocument::MakeInManager(manager, "Doc");
+    }
+    FbxDocument* document = nullptr;
+};
+
+TakeRecord TakeNamed(const char* name)
+{
+    TakeRecord record;
+    record.name = name;
+    return record;
+}
+
+} // namespace
+
+TEST_F(DocumentTest, NewDocumentState)
+{
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(manager->DocumentAt(manager->DocumentCount() - 1), document);
+    EXPECT_STREQ(document->ActiveAnimStackNameProperty().ValueAsString(), "");
+    EXPECT_EQ(document->SourceObjectProperty().SourceCount(), 0);
+    EXPECT_EQ(document->RootMemberCount(), 0);
+    ASSERT_NE(document->InfoObject(), nullptr);
+    EXPECT_EQ(document->TakeRecordCount(), 0);
+    EXPECT_EQ(document->ContentPeripheral(), nullptr);
+}
+
+TEST_F(DocumentTest, InformationDefaults)
+{
+    FbxDocumentInfo* info = document->InfoObject();
+    const char* texts[] = {"DocumentUrl",
+                           "SrcDocumentUrl",
+                           "Original|ApplicationVendor",
+                           "Original|ApplicationName",
+                           "Original|ApplicationVersion",
+                           "Original|FileName",
+                           "LastSaved|ApplicationVendor",
+                           "LastSaved|ApplicationName",
+                           "LastSaved|ApplicationVersion",
+                           "DocumentEmbeddedUrl"};
+    for (const char* path : texts)
+    {
+        PropertyRef property = info->RootProperty().FindChildByPath(path, true);
+        ASSERT_TRUE(property.Exists()) << path;
+        EXPECT_EQ(property.BaseTypeCode(), TypeCode::String) << path;
+        EXPECT_STREQ(property.ValueAsString(), "") << path;
+        EXPECT_TRUE(property.HasFlag(1)) << path;
+    }
+    EXPECT_FALSE(info->RootProperty().FindChildByPath("LastSaved|FileName", true).Exists());
+    for (const char* path : {"Original|DateTime_GMT", "LastSaved|DateTime_GMT"})
+    {
+        PropertyRef property = info->RootProperty().FindChildByPath(path, true);
+        ASSERT_TRUE(property.Exists()) << path;
+        EXPECT_TRUE(property.ValueAsDateTime() == DateTimeValue()) << path;
+    }
+    EXPECT_TRUE(info->embeddedUrl.HasFlag(64));
+    EXPECT_TRUE(info->sceneThumbnail.HasFlag(64));
+    EXPECT_FALSE(info->documentUrl.HasFlag(64));
+    EXPECT_EQ(info->ThumbnailObject(), nullptr);
+    EXPECT_STREQ(info->title, "");
+
+    // Clearing keeps the two document URLs.
+    info->sourceDocumentUrl.AssignAsString("/in/scene.fbx");
+    info->originalFileName.AssignAsString("scene.fbx");
+    info->title = "Title";
+    info->Clear();
+    EXPECT_STREQ(info->sourceDocumentUrl.ValueAsString(), "/in/scene.fbx");
+    EXPECT_STREQ(info->originalFileName.ValueAsString(), "");
+    EXPECT_STREQ(info->title, "");
+
+    // A thumbnail counts only when it is the first source and of the thumbnail class.
+    FbxObject* other = Make(FbxObject::ClassId, "other");
+    info->ReplaceThumbnail(other);
+    EXPECT_EQ(info->ThumbnailObject(), nullptr);
+
+    // Copying from another class changes nothing.
+    info->title = "Kept";
+    info->CopyFrom(*other);
+    EXPECT_STREQ(info->title, "Kept");
+}
+
+TEST_F(DocumentTest, TakeRecordsNeedAStackOfTheirName)
+{
+    EXPECT_FALSE(document->StoreTakeRecord(TakeNamed("Take 001")));
+    EXPECT_EQ(document->TakeRecordCount(), 0);
+    EXPECT_EQ(document->FindTakeRecord("Take 001"), nullptr);
+    if (manager->FindClassByName("FbxAnimStack").IsNull())
+        return; // stacks exist only once the animation classes are registered
+    ASSERT_TRUE(document->CreateAnimStack("Take 001", nullptr));
+    EXPECT_TRUE(document->StoreTakeRecord(TakeNamed("Take 001")));
+    EXPECT_TRUE(document->StoreTakeRecord(TakeNamed("Take 001")));
+    EXPECT_EQ(document->TakeRecordCount(), 1);
+    EXPECT_NE(document->FindTakeRecord("Take 001"), nullptr);
+    EXPECT_EQ(document->FindTakeRecord("take 001"), nullptr);
+}
+
+TEST_F(DocumentTest, AnimStackMessages)
+{
+    KitStatus status;
+    if (manager->FindClassByName("FbxAnimStack").IsNull())
+    {
+        // Without the animation classes no stack can be made.
+        EXPECT_FALSE(document->CreateAnimStack("Take 001", &status));
+        EXPECT_EQ(status.Code(), 1);
+        EXPECT_STREQ(status.MessageText(), "Unable to create the the animation stack: Take 001");
+        EXPECT_FALSE(document->HasAnimStackNamed("Take 001"));
+        EXPECT_FALSE(document->DestroyAnimStack("Take 001"));
+        return;
+    }
+    EXPECT_TRUE(document->CreateAnimStack("Take 001", &status));
+    EXPECT_TRUE(status.IsSuccess());
+    EXPECT_TRUE(document->HasAnimStackNamed("Take 001"));
+    EXPECT_FALSE(document->CreateAnimStack("Take 001", &status));
+    EXPECT_EQ(status.Code(), 1);
+    EXPECT_STREQ(status.MessageText(), "An AnimStack with this name already exists: Take 001");
+    EXPECT_TRUE(document->DestroyAnimStack("Take 001"));
+    EXPECT_FALSE(document->HasAnimStackNamed("Take 001"));
+}
+
+TEST_F(DocumentTest, QualifiedNamesWalkTheDocumentChain)
+{
+    FbxDocument* library = FbxDocument::MakeInManager(manager, "Lib");
+    ASSERT_TRUE(library->JoinMember(document));
+    FbxObject* cube = Make(FbxObject::ClassId, "Cube", document);
+    EXPECT_STREQ(FbxDocument::QualifiedName(cube), "Lib::Doc::Cube");
+    EXPECT_STREQ(FbxDocument::QualifiedName(Make(FbxObject::ClassId, "Alone")), "Alone");
+
+    KitArray<FbxObject*> chain;
+    FbxDocument::DocumentChain(cube, chain, true);
+    ASSERT_EQ(chain.Count(), 3);
+    EXPECT_EQ(chain[0], library);
+    EXPECT_EQ(chain[2], cube);
+
+    // Documents linked in a cycle by a file end the walk instead of looping.
+    ASSERT_TRUE(document->JoinMember(library));
+    EXPECT_FALSE(FbxDocument::QualifiedName(cube).IsEmptyText());
+    FbxDocument::DocumentChain(cube, chain, true);
+    EXPECT_EQ(chain.Count(), 3);
+}
+
+TEST_F(DocumentTest, MembersAndResetContent)
+{
+    KitStatus status(5);
+    EXPECT_EQ(document->UnloadMembersContent(&status), 0);
+    EXPECT_EQ(status.Code(), 5);
+    FbxObject* member = Make(FbxObject::ClassId, "member", document);
+    EXPECT_TRUE(document->HoldsMember(member));
+    // A document refuses to take a member twice.
+    EXPECT_FALSE(document->JoinMember(member));
+    EXPECT_EQ(document->MemberCount(), 1);
+    EXPECT_EQ(document->UnloadMembersContent(&status), 0);
+    EXPECT_EQ(status.Code(), 1);
+    EXPECT_STREQ(status.MessageText(),
+                 "There is no Off-load peripheral associated to the Document");
+
+    document->ResetContent();
+    EXPECT_EQ(document->InfoObject(), nullptr);
+    EXPECT_EQ(document->MemberCount(), 0);
+    document->ReplaceInfoObject(FbxDocumentInfo::MakeInManager(manager, ""));
+    manager->UntrackObject(document->InfoObject());
+    EXPECT_NE(document->InfoObject(), nullptr);
+}

@@ -1,0 +1,215 @@
+#include "ObjectManagerFixture.h"
+
+#include "foundation/LogKindRegistry.h"
+#include "foundation/TempFileObjectStore.h"
+#include "objects/DataTypeRegistry.h"
+#include "objects/FbxDocument.h"
+#include "objects/FbxLibrary.h"
+#include "objects/ObjectFilterFactory.h"
+#include "objects/PropertyNamePool.h"
+#include "objects/XRefManager.h"
+
+#include <algorithm>
+#include <vector>
+
+using namespace kit;
+
+TEST_F(ObjectManagerTest, StartsWithTheThreeLibraries)
+{
+    ASSERT_NE(manager, nullptr);
+    ASSERT_EQ(manager->DocumentCount(), 3);
+    FbxLibrary* libraries[] = {manager->LibraryRoot(), manager->SystemLibrary(),
+                               manager->UserLibrary()};
+    const char* names[] = {"Fbx Libraries", "Fbx System Libraries", "Fbx User   Libraries"};
+    for (int i = 0; i < 3; ++i)
+    {
+        ASSERT_NE(libraries[i], nullptr);
+        EXPECT_EQ(manager->DocumentAt(i), libraries[i]);
+        EXPECT_STREQ(libraries[i]->ReadName(), names[i]);
+        EXPECT_TRUE(libraries[i]->TestFlags(FbxObject::kSystemObject));
+        EXPECT_FALSE(libraries[i]->IsSystemLibrary());
+    }
+    EXPECT_EQ(manager->DocumentAt(3), nullptr);
+    EXPECT_EQ(manager->DocumentAt(-1), nullptr);
+    FbxLibrary* root = manager->LibraryRoot();
+    ASSERT_EQ(root->MemberCount(), 2);
+    EXPECT_EQ(root->MemberAt(0), manager->SystemLibrary());
+    EXPECT_EQ(root->MemberAt(1), manager->UserLibrary());
+    EXPECT_EQ(root->SubLibraryCount(), 2);
+    EXPECT_EQ(manager->UserLibrary()->ParentLibrary(), root);
+    // The documents' information objects are owned by their documents, not tracked.
+    EXPECT_EQ(manager->ObjectCount(), 0);
+    EXPECT_NE(manager->XRefs(), nullptr);
+    EXPECT_EQ(FbxObjectManager::LiveManagerCount(), 1);
+}
+
+TEST_F(ObjectManagerTest, ServicesOnAnEmptyManager)
+{
+    EXPECT_STREQ(manager->TranslateText("text", nullptr), "text");
+    EXPECT_STREQ(manager->TranslateText("text", "default"), "default");
+    EXPECT_EQ(manager->CollectHandlers().Count(), 0);
+    EXPECT_EQ(manager->FindPluginHandler("name", "1.0"), nullptr);
+    EXPECT_EQ(manager->UserNotificationField(), nullptr);
+    EXPECT_EQ(manager->CreateObject(ClassRef(), "none"), nullptr);
+    EXPECT_EQ(manager->ObjectCount(), 0);
+}
+
+TEST(ObjectManagers, TwoManagersInEitherOrder)
+{
+    for (bool firstGoesFirst : {true, false})
+    {
+        FbxObjectManager* first = FbxObjectManager::MakeManager();
+        FbxObjectManager* second = FbxObjectManager::MakeManager();
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(FbxObjectManager::LiveManagerCount(), 2);
+        // The first manager started the process-wide services.
+        EXPECT_STREQ(LogMessageTypeText("FbxLogMsg:Warning"), "WARNING");
+        EXPECT_GT(DataTypeRegistry::Count(), 0);
+        EXPECT_TRUE(PropertyNamePool::Exists());
+        EXPECT_NE(TempFileObjectStore::Instance(), nullptr);
+        // Class names are process-wide; only the first manager knows file types.
+        EXPECT_FALSE(second->FindClassByName("FbxDocument").IsNull());
+        EXPECT_FALSE(first->FindClassByFileType("SceneInfo", "").IsNull());
+        EXPECT_TRUE(second->FindClassByFileType("SceneInfo", "").IsNull());
+        EXPECT_EQ(second->DocumentCount(), 3);
+        FbxObject* kept = first->CreateObject(FbxObject::ClassId, "kept");
+        second->CreateObject(FbxObject::ClassId, "dropped");
+
+        (firstGoesFirst ? first : second)->DisposeManager();
+        FbxObjectManager* survivor = firstGoesFirst ? second : first;
+        EXPECT_EQ(FbxObjectManager::LiveManagerCount(), 1);
+        EXPECT_STREQ(LogMessageTypeText("FbxLogMsg:Warning"), "WARNING");
+        EXPECT_FALSE(survivor->FindClassByName("FbxObject").IsNull());
+        FbxObject* made = survivor->CreateObject(FbxObject::ClassId, "after");
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(survivor->ObjectCount(), 2);
+        if (!firstGoesFirst)
+        {
+            EXPECT_STREQ(kept->ReadName(), "kept");
+        }
+        survivor->DisposeManager();
+        EXPECT_EQ(FbxObjectManager::LiveManagerCount(), 0);
+        // The last one stopped them.
+        EXPECT_TRUE(ClassRegistry::FindClassByName("FbxDocument").IsNull());
+        EXPECT_EQ(LogMessageTypeText("FbxLogMsg:Warning"), nullptr);
+        EXPECT_EQ(DataTypeRegistry::Count(), 0);
+        EXPECT_FALSE(PropertyNamePool::Exists());
+        EXPECT_EQ(TempFileObjectStore::Instance(), nullptr);
+        EXPECT_EQ(ObjectFilterFactory::Existing(), nullptr);
+    }
+}
+
+TEST_F(ObjectManagerTest, CreationInContainerAndFromSource)
+{
+    ClassRef special = ClassNamed("ManagerTestSpecial", FbxObject::ClassId);
+    FbxObject* container = Make(FbxObject::ClassId, "container");
+    FbxObject* source = Make(special, "source");
+    FbxObject* made = manager->CreateObject(FbxObject::ClassId, "made", container, source);
+    ASSERT_NE(made, nullptr);
+    // A clone source passes its run-time class on, whatever class was asked for.
+    EXPECT_TRUE(made->RuntimeClass().SameAs(special));
+    EXPECT_TRUE(container->RootProperty().HasSourceObject(made));
+    EXPECT_EQ(manager->ObjectCount(), 3);
+    EXPECT_EQ(manager->ObjectAt(2), made);
+}
+
+TEST_F(ObjectManagerTest, DeferredRemovalsApplyInOneSortedMerge)
+{
+    std::vector<FbxObject*> objects;
+    for (int i = 0; i < 6; ++i)
+        objects.push_back(Make(FbxObject::ClassId, "object"));
+    manager->DeferRemovals();
+    for (int i : {4, 1, 2})
+        manager->UntrackObject(objects[size_t(i)]);
+    // Nothing leaves the list while removals are deferred.
+    ASSERT_EQ(manager->ObjectCount(), 6);
+    EXPECT_EQ(manager->ObjectAt(4), objects[4]);
+    manager->ResumeRemovals();
+
+    std::vector<FbxObject*> expected = {objects[0], objects[3], objects[5]};
+    std::sort(expected.begin(), expected.end());
+    ASSERT_EQ(manager->ObjectCount(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(manager->ObjectAt(i), expected[size_t(i)]);
+    // Without a deferral a resume does nothing; removals apply at once again.
+    manager->ResumeRemovals();
+    manager->UntrackObject(expected[0]);
+    EXPECT_EQ(manager->ObjectCount(), 2);
+    for (int i : {4, 1, 2})
+        manager->TrackObject(objects[size_t(i)]);
+    // An object in no list changes nothing.
+    manager->UntrackObject(expected[0]);
+    EXPECT_EQ(manager->ObjectCount(), 5);
+    expected[0]->DropObject(false);
+}
+
+TEST_F(ObjectManagerTest, RecursiveDestructionFollowsTheOwnershipRule)
+{
+    ClassRef scene = ClassNamed("FbxScene", FbxDocument::ClassId);
+    ClassRef node = ClassNamed("FbxNode", FbxObject::ClassId);
+    ClassRef attribute = ClassNamed("FbxNodeAttribute", FbxObject::ClassId);
+    ClassRef deformer = ClassNamed("FbxDeformer", FbxObject::ClassId);
+    ClassRef geometry = ClassNamed("FbxGeometry", attribute);
+    ClassRef weightedMap = ClassNamed("FbxGeometryWeightedMap", FbxObject::ClassId);
+    ClassRef skin = ClassNamed("FbxSkin", deformer);
+    ClassRef cluster = ClassNamed("FbxCluster", FbxObject::ClassId);
+
+    // The rule itself, object by object.
+    FbxObject* n = Make(node, "node");
+    FbxObject* plain = Make(FbxObject::ClassId, "plain");
+    FbxObject* s = Make(skin, "skin");
+    FbxObject* c = Make(cluster, "cluster");
+    FbxObject* g = Make(geometry, "geometry");
+    FbxObject* w = Make(weightedMap, "map");
+    struct Case
+    {
+        FbxObject* owner;
+        FbxObject* object;
+        bool recursive;
+        bool expected;
+    };
+    const Case cases[] = {
+        {n, s, false, true},    {n, plain, false, false},  {n, plain, true, true},
+        {g, s, false, true},    {g, w, false, true},       {g, c, false, false},
+        {s, c, false, true},    {s, plain, false, false},  {plain, c, false, false},
+        {plain, c, true, true}, {nullptr, c, true, false}, {n, nullptr, true, false},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(FbxObjectManager::OwnsForDestroy(k.owner, k.object, k.recursive), k.expected);
+
+    // A shared attribute stays with the first node and goes with the second.
+    FbxObject* other = Make(node, "other");
+    FbxObject* shared = Make(attribute, "shared");
+    n->RootProperty().LinkSourceObject(shared, 0);
+    other->RootProperty().LinkSourceObject(shared, 0);
+    EXPECT_FALSE(FbxObjectManager::OwnsForDestroy(n, shared, false));
+    int before = manager->ObjectCount();
+    other->DropObject(false);
+    EXPECT_EQ(manager->ObjectCount(), before - 1);
+    EXPECT_TRUE(FbxObjectManager::OwnsForDestroy(n, shared, false));
+
+    // A skin takes its clusters; a plain object keeps its sources unless asked to recurse.
+    s->RootProperty().LinkSourceObject(c, 0);
+    plain->RootProperty().LinkSourceObject(w, 0);
+    before = manager->ObjectCount();
+    s->DropObject(false);
+    EXPECT_EQ(manager->ObjectCount(), before - 2);
+    plain->DropObject(false);
+    EXPECT_EQ(manager->ObjectCount(), before - 3);
+    g->RootProperty().LinkSourceObject(n, 0);
+    n->RootProperty().LinkSourceObject(w, 0);
+    // Recursing, the geometry takes the node, which takes its attribute and the map.
+    g->DropObject(true);
+    EXPECT_EQ(manager->ObjectCount(), before - 7);
+
+    // A scene takes its sources, and what is linked below them joins the scene as well.
+    FbxObject* sceneObject = Make(scene, "scene");
+    FbxObject* child = Make(FbxObject::ClassId, "child", sceneObject);
+    Make(FbxObject::ClassId, "grandchild", child);
+    EXPECT_EQ(sceneObject->RootProperty().SourceObjectCount(), 2);
+    int documents = manager->DocumentCount();
+    sceneObject->DropObject(false);
+    EXPECT_EQ(manager->DocumentCount(), documents - 1);
+    EXPECT_EQ(manager->ObjectCount(), before - 7);
+}

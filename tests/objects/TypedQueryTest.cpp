@@ -1,0 +1,124 @@
+#include "ObjectManagerFixture.h"
+
+#include "objects/DataTypeRegistry.h"
+#include "objects/ObjectFilter.h"
+
+using namespace kit;
+
+namespace
+{
+
+class TypedQueryTest : public ObjectManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        ObjectManagerTest::SetUp();
+        nodeClass = ClassNamed("QueryNode", FbxObject::ClassId);
+        meshClass = ClassNamed("QueryMesh", FbxObject::ClassId);
+        skinnedClass = ClassNamed("QuerySkinnedMesh", meshClass);
+        materialClass = ClassNamed("QueryMaterial", FbxObject::ClassId);
+        node = Make(nodeClass, "node");
+        child = Make(nodeClass, "child", node);
+        mesh = Make(skinnedClass, "mesh", node);
+        material = Make(materialClass, "material", node);
+    }
+
+    ClassRef nodeClass, meshClass, skinnedClass, materialClass;
+    FbxObject* node = nullptr;
+    FbxObject* child = nullptr;
+    FbxObject* mesh = nullptr;
+    FbxObject* material = nullptr;
+};
+
+} // namespace
+
+TEST_F(TypedQueryTest, FiltersAreCachedPerClassAndCombination)
+{
+    ObjectFilter a = ObjectFilter::ForClass(nodeClass);
+    ObjectFilter b = ObjectFilter::ForClass(nodeClass);
+    EXPECT_EQ(a.Criteria(), b.Criteria());
+    EXPECT_NE(ObjectFilter::ForClassSecondKind(nodeClass).Criteria(), a.Criteria());
+    ObjectFilter m = ObjectFilter::ForClass(meshClass);
+    EXPECT_EQ(ObjectFilter::And(a, m).Criteria(), ObjectFilter::And(b, m).Criteria());
+    EXPECT_EQ(ObjectFilter::Or(a, m).Criteria(), ObjectFilter::Or(a, m).Criteria());
+    EXPECT_EQ(ObjectFilter::Not(a).Criteria(), ObjectFilter::Not(b).Criteria());
+}
+
+TEST_F(TypedQueryTest, CountsAndIndicesByClass)
+{
+    PropertyRef root = node->RootProperty();
+    struct Case
+    {
+        ObjectFilter filter;
+        int count;
+        FbxObject* first;
+    };
+    const Case cases[] = {
+        {ObjectFilter::ForClass(nodeClass), 1, child},
+        {ObjectFilter::ForClass(FbxObject::ClassId), 3, child},
+        // A base class passes derived classes; the second kind only the class itself.
+        {ObjectFilter::ForClass(meshClass), 1, mesh},
+        {ObjectFilter::ForClassSecondKind(meshClass), 0, nullptr},
+        {ObjectFilter::ForClassSecondKind(skinnedClass), 1, mesh},
+        {ObjectFilter::Or(ObjectFilter::ForClass(meshClass), ObjectFilter::ForClass(materialClass)),
+         2, mesh},
+        {ObjectFilter::Not(ObjectFilter::ForClass(nodeClass)), 2, mesh},
+        {ObjectFilter::And(ObjectFilter::ForClass(meshClass),
+                           ObjectFilter::Not(ObjectFilter::ForClass(skinnedClass))),
+         0, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(root.SourceObjectCountOf(c.filter), c.count);
+        EXPECT_EQ(root.SourceObjectOfAt(c.filter, 0), c.first);
+        EXPECT_EQ(root.SourceObjectOfAt(c.filter, c.count), nullptr);
+    }
+    EXPECT_EQ(root.SourceObjectCount(), 3);
+    EXPECT_EQ(root.SourceObjectAt(2), material);
+    EXPECT_EQ(root.SourceObjectAt(3), nullptr);
+    EXPECT_EQ(child->RootProperty().DestinationObjectCountOf(ObjectFilter::ForClass(nodeClass)), 1);
+    EXPECT_EQ(child->RootProperty().DestinationObjectAt(0), node);
+}
+
+TEST_F(TypedQueryTest, PlainPropertiesAndObjectsApart)
+{
+    PropertyRef value = PropertyRef::CreateOnObject(
+        material, DataTypeRegistry::FindByName("Double"), "Value", "", false);
+    PropertyRef root = node->RootProperty();
+    ASSERT_TRUE(root.LinkSourceProperty(value));
+    EXPECT_EQ(root.SourceCount(), 4);
+    EXPECT_EQ(root.SourceObjectCount(), 3);
+    EXPECT_EQ(root.SourcePropertyCount(), 1);
+    EXPECT_TRUE(root.SourcePropertyOnlyAt(0).SameAs(value));
+    EXPECT_FALSE(root.SourcePropertyOnlyAt(1).Exists());
+    EXPECT_TRUE(root.SourcePropertyOnlyNamed("Value", 0).SameAs(value));
+    EXPECT_EQ(value.DestinationObjectCount(), 1);
+    EXPECT_EQ(value.DestinationObjectAt(0), node);
+    // A property never linked counts nothing.
+    PropertyRef lonely = PropertyRef::CreateOnObject(
+        material, DataTypeRegistry::FindByName("Double"), "Lonely", "", false);
+    EXPECT_EQ(lonely.SourceObjectCount(), 0);
+    EXPECT_EQ(lonely.SourceObjectAt(0), nullptr);
+}
+
+TEST_F(TypedQueryTest, NamesStartIndicesRepeatsAndLaterLinks)
+{
+    PropertyRef root = node->RootProperty();
+    FbxObject* second = Make(nodeClass, "child", node);
+    ObjectFilter nodes = ObjectFilter::ForClass(nodeClass);
+    EXPECT_EQ(root.SourceObjectNamed("child", 0), child);
+    EXPECT_EQ(root.SourceObjectNamed("child", 1), second);
+    EXPECT_EQ(root.SourceObjectOfNamed(nodes, "child", 1), second);
+    EXPECT_EQ(root.SourceObjectOfNamed(nodes, "mesh", 0), nullptr);
+    EXPECT_EQ(root.SourceObjectNamed("child", 5), nullptr);
+    EXPECT_EQ(root.SourceObjectNamed("Child", 0), nullptr);
+
+    // New links show in the next count through the kept view; a repeated link counts twice.
+    EXPECT_EQ(root.SourceObjectCountOf(nodes), 2);
+    ASSERT_TRUE(root.LinkSourceObject(child, 0));
+    EXPECT_EQ(root.SourceObjectCountOf(nodes), 3);
+    EXPECT_EQ(root.SourceObjectCount(), 5);
+    root.UnlinkSourceObject(second);
+    EXPECT_EQ(root.SourceObjectCountOf(nodes), 2);
+}
