@@ -6,6 +6,7 @@
 #include "objects/ConnectionEvent.h"
 #include "objects/ConnectionHolder.h"
 #include "objects/ContentLoader.h"
+#include "objects/FbxObjectManager.h"
 #include "objects/ObjectOwnership.h"
 #include "objects/PropertyChangedEvent.h"
 
@@ -174,6 +175,8 @@ void FbxObject::TearDown(bool recursive)
 void FbxObject::DropObject(bool recursive)
 {
     void* block = dynamic_cast<void*>(this);
+    if (mManager)
+        mManager->UntrackObject(this);
     TearDown(recursive);
     this->~FbxObject();
     KitFree(block);

@@ -122,7 +122,7 @@ private:
     struct Registry;
 
     FbxObjectManager() = default;
-    ~FbxObjectManager();
+    virtual ~FbxObjectManager();
     void Init();
     void MakeLibraries();
     void UnloadHandlers();

@@ -279,6 +279,39 @@ public:
     // The property an end belongs to; invalid for a view or a free-standing end.
     static PropertyRef OfEnd(const ConnectionEnd* end);
 
+    // --- Filtered link queries (ObjectFilter). Indices count only the links that pass, in
+    // connection order; an object result is the owner of the end found. "Object" queries add
+    // the filter of class FbxObject, "PropertyOnly" queries take plain properties alone. A
+    // property never linked counts 0; outside the passing links the result is invalid or null.
+    int SourceCountWith(const ObjectFilter& filter) const;
+    int DestinationCountWith(const ObjectFilter& filter) const;
+    int SourceObjectCount() const;
+    int DestinationObjectCount() const;
+    int SourceObjectCountOf(const ObjectFilter& filter) const;
+    int DestinationObjectCountOf(const ObjectFilter& filter) const;
+    int SourcePropertyCount() const;
+    int DestinationPropertyCount() const;
+    PropertyRef SourceAtWith(const ObjectFilter& filter, int index) const;
+    PropertyRef DestinationAtWith(const ObjectFilter& filter, int index) const;
+    FbxObject* SourceObjectAt(int index) const;
+    FbxObject* DestinationObjectAt(int index) const;
+    FbxObject* SourceObjectOfAt(const ObjectFilter& filter, int index) const;
+    FbxObject* DestinationObjectOfAt(const ObjectFilter& filter, int index) const;
+    PropertyRef SourcePropertyOnlyAt(int index) const;
+    PropertyRef DestinationPropertyOnlyAt(int index) const;
+    // The first passing end at or after the start index whose name (an object's name for a
+    // root property) equals the name byte for byte.
+    PropertyRef SourceNamedWith(const ObjectFilter& filter, const char* name, int start) const;
+    PropertyRef DestinationNamedWith(const ObjectFilter& filter, const char* name,
+                                     int start) const;
+    FbxObject* SourceObjectNamed(const char* name, int start) const;
+    FbxObject* DestinationObjectNamed(const char* name, int start) const;
+    FbxObject* SourceObjectOfNamed(const ObjectFilter& filter, const char* name, int start) const;
+    FbxObject* DestinationObjectOfNamed(const ObjectFilter& filter, const char* name,
+                                        int start) const;
+    PropertyRef SourcePropertyOnlyNamed(const char* name, int start) const;
+    PropertyRef DestinationPropertyOnlyNamed(const char* name, int start) const;
+
 private:
     template <class T> T ValueAs(PropertyTypeCode code) const
     {

@@ -2,6 +2,7 @@
 #include "foundation/LogKindRegistry.h"
 #include "objects/ClassRegistry.h"
 #include "objects/ConnectionHolder.h"
+#include "objects/FbxDocument.h"
 #include "objects/PropertyChangedEvent.h"
 #include "objects/PropertyNamePool.h"
 #include "objects/PropertyStore.h"
@@ -51,8 +52,8 @@ using Scene = Probe<2>;
 const ClassTableRow kTestClasses[] = {
     {"Widget", &Widget::ClassId, &FbxObject::ClassId, Widget::NewInstance, "Widget", "",
      "Widget::"},
-    {"FbxDocument", &Document::ClassId, &FbxObject::ClassId, Document::NewInstance, "Document", "",
-     nullptr},
+    {"ProbeDocument", &Document::ClassId, &FbxDocument::ClassId, Document::NewInstance,
+     "ProbeDocument", "", nullptr},
     {"FbxScene", &Scene::ClassId, &Document::ClassId, Scene::NewInstance, "Scene", "", nullptr},
 };
 
