@@ -1,7 +1,6 @@
 #include "objects/FbxObjectManager.h"
 
 #include "foundation/Localizer.h"
-#include "foundation/LogKindRegistry.h"
 #include "foundation/TempFileObjectStore.h"
 #include "foundation/TimeMode.h"
 #include "foundation/UserNotification.h"
@@ -80,7 +79,6 @@ void FbxObjectManager::Init()
     if (first)
     {
         ClassRegistry::RegisterClasses(registry_ ? &registry_->types : nullptr);
-        RegisterKitLogKinds();
         DataTypeRegistry::RegisterAll();
     }
     MakeLibraries();
@@ -125,8 +123,7 @@ FbxObjectManager::~FbxObjectManager()
     if (last)
     {
         DataTypeRegistry::ReleaseAll();
-        UnregisterKitLogKinds();
-        ClassRegistry::ReleaseClasses();
+        ClassRegistry::ReleaseLogChannels();
     }
     if (registry_)
     {
