@@ -130,8 +130,14 @@ Localizer* FbxLibrary::LibraryLocalizer()
     if (!prefix.IsEmptyText() && localizer_->PrefixText().IsEmptyText())
     {
         localizer_->SetPrefix(KitPath::NamePart(prefix, true));
-        localizer_->SetFolder(LocalizationFolder(prefix));
-        localizer_->ScanOnce();
+        // Without a folder of its own the localizer would read the working folder: it then
+        // stays without translations.
+        KitString folder = LocalizationFolder(prefix);
+        if (!folder.IsEmptyText())
+        {
+            localizer_->SetFolder(folder);
+            localizer_->ScanOnce();
+        }
     }
     return localizer_;
 }
@@ -152,7 +158,8 @@ KitString FbxLibrary::LocalizationFolder(const char* prefix) const
 const char* FbxLibrary::TranslateText(const char* text, const char* defaultText)
 {
     Localizer* localizer = LibraryLocalizer();
-    TranslationTable* table = localizer ? localizer->CurrentTable() : nullptr;
+    TranslationTable* table =
+        localizer && !localizer->FolderText().IsEmptyText() ? localizer->CurrentTable() : nullptr;
     if (TranslationTable::Holds(table, text))
         return TranslationTable::Lookup(table, text, defaultText);
     if (OwnerManager())

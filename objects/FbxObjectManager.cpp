@@ -349,7 +349,8 @@ const char* FbxObjectManager::TranslateText(const char* text, const char* defaul
 {
     for (Localizer* localizer : translators_)
     {
-        if (!localizer)
+        // A localizer without a folder has no translations (it would read the working folder).
+        if (!localizer || localizer->FolderText().IsEmptyText())
             continue;
         TranslationTable* table = localizer->CurrentTable();
         if (TranslationTable::Holds(table, text))

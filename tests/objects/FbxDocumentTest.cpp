@@ -2,6 +2,10 @@
 
 #include "objects/FbxDocument.h"
 #include "objects/FbxDocumentInfo.h"
+#include "objects/FbxLibrary.h"
+#include "objects/XRefManager.h"
+
+#include "foundation/ScratchFolder.h"
 
 using namespace kit;
 
@@ -174,4 +178,63 @@ TEST_F(DocumentTest, MembersAndResetContent)
     document->ReplaceInfoObject(FbxDocumentInfo::MakeInManager(manager, ""));
     manager->UntrackObject(document->InfoObject());
     EXPECT_NE(document->InfoObject(), nullptr);
+}
+
+TEST_F(DocumentTest, CopyTakesTheActiveStackNameAndTheInformation)
+{
+    FbxDocument* other = FbxDocument::MakeInManager(manager, "Other");
+    other->ActiveAnimStackNameProperty().AssignAsString("Take 002");
+    other->InfoObject()->title = "Title";
+    other->InfoObject()->sourceDocumentUrl.AssignAsString("/in/other.fbx");
+    document->InfoObject()->author = "Author";
+    document->CopyFrom(*other);
+    EXPECT_STREQ(document->ActiveAnimStackNameProperty().ValueAsString(), "Take 002");
+    EXPECT_STREQ(document->InfoObject()->title, "Title");
+    EXPECT_STREQ(document->InfoObject()->author, "");
+    EXPECT_STREQ(document->InfoObject()->sourceDocumentUrl.ValueAsString(), "/in/other.fbx");
+    // A plain object is not a document: nothing is copied.
+    document->CopyFrom(*Make(FbxObject::ClassId, "plain"));
+    EXPECT_STREQ(document->InfoObject()->title, "Title");
+}
+
+TEST_F(ObjectManagerTest, LibrarySettingsLiveOnTheInformationObject)
+{
+    FbxLibrary* library = FbxLibrary::MakeInContainer(manager->UserLibrary(), "Assets");
+    ASSERT_NE(library, nullptr);
+    EXPECT_EQ(library->ParentLibrary(), manager->UserLibrary());
+    EXPECT_STREQ(library->LocalizationPrefix(), "FBXASSET");
+    library->SetLocalizationPrefix("");
+    EXPECT_STREQ(library->LocalizationPrefix(), "FBXASSET");
+    library->SetLocalizationPrefix("MYLIB");
+    EXPECT_STREQ(library->LocalizationPrefix(), "MYLIB");
+    EXPECT_FALSE(library->IsSystemLibrary());
+    EXPECT_TRUE(library->SetSystemLibrary(true));
+    EXPECT_TRUE(library->IsSystemLibrary());
+    // A prefix without language files leaves translation to the manager.
+    EXPECT_STREQ(library->TranslateText("text", nullptr), "text");
+    EXPECT_STREQ(library->TranslateText("text", "default"), "default");
+
+    library->ResetContent();
+    EXPECT_FALSE(library->IsSystemLibrary());
+    EXPECT_FALSE(library->SetSystemLibrary(true));
+    EXPECT_STREQ(library->LocalizationPrefix(), "");
+}
+
+TEST_F(ObjectManagerTest, LibraryTranslatesThroughItsLanguageFiles)
+{
+    ScratchFolder scratch;
+    scratch.Write("MYLIB-en.xlf", "<?xml version=\"1.0\"?>\n<xliff version=\"1.2\"><file "
+                                  "source-language=\"en\"><body><trans-unit id=\"hello\"><source>"
+                                  "hello</source><target>Hello!</target></trans-unit></body>"
+                                  "</file></xliff>\n");
+    manager->XRefs()->SetUrl(XRefManager::kLocalizationProject, scratch.Path().c_str());
+    FbxLibrary* library = FbxLibrary::MakeInManager(manager, "Assets");
+    library->SetLocalizationPrefix("MYLIB");
+    EXPECT_STREQ(library->LocalizationFolder("MYLIB"), scratch.Path().c_str());
+    EXPECT_STREQ(library->TranslateText("hello", nullptr), "Hello!");
+    EXPECT_STREQ(library->TranslateText("other", "default"), "default");
+    // The library's localizer now serves every translation of the manager.
+    EXPECT_STREQ(manager->TranslateText("hello", nullptr), "Hello!");
+    library->DropObject(false);
+    EXPECT_STREQ(manager->TranslateText("hello", nullptr), "hello");
 }
