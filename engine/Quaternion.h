@@ -2,6 +2,8 @@
 // Rotation quaternion stored and constructed in the order w, x, y, z (also the order of its
 // text and binary forms). Equality is exact per component; nothing is normalised.
 
+#include "engine/Matrix3.h"
+
 namespace Urho3D
 {
 
@@ -14,6 +16,8 @@ struct Quaternion
 
     // Rotation from Euler angles in degrees (about X, then Y, then Z), in single precision.
     static Quaternion FromEulerAngles(float x, float y, float z);
+    // The rotation matrix of a unit quaternion (not normalised first).
+    Matrix3 RotationMatrix() const;
 
     bool operator==(const Quaternion& rhs) const
     {
