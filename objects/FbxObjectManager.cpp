@@ -104,6 +104,14 @@ void FbxObjectManager::MakeLibraries()
 FbxObjectManager::~FbxObjectManager()
 {
     bool last = gLiveManagers == 1;
+    // Queued objects are already destroyed: they leave the lists before the lists are emptied,
+    // and from here on removals apply at once, or the loops below would never end.
+    if (deferrals_ > 0)
+    {
+        ApplyDeferredRemovals(documents_, deferredDocuments_);
+        ApplyDeferredRemovals(objects_, deferredObjects_);
+        deferrals_ = 0;
+    }
     UnloadHandlers();
     if (registry_)
     {

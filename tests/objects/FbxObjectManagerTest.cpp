@@ -213,3 +213,17 @@ TEST_F(ObjectManagerTest, RecursiveDestructionFollowsTheOwnershipRule)
     EXPECT_EQ(manager->DocumentCount(), documents - 1);
     EXPECT_EQ(manager->ObjectCount(), before - 7);
 }
+
+TEST(ObjectManagers, DisposingWithRemovalsStillDeferred)
+{
+    FbxObjectManager* manager = FbxObjectManager::MakeManager();
+    FbxObject* gone = manager->CreateObject(FbxObject::ClassId, "gone");
+    manager->CreateObject(FbxObject::ClassId, "kept");
+    FbxDocument::MakeInManager(manager, "document");
+    manager->DeferRemovals();
+    gone->DropObject(false);
+    EXPECT_EQ(manager->ObjectCount(), 2);
+    // The queued object is not destroyed a second time, and the rest still goes.
+    manager->DisposeManager();
+    EXPECT_EQ(FbxObjectManager::LiveManagerCount(), 0);
+}
