@@ -3,6 +3,7 @@
 #include "foundation/KitArray.h"
 #include "objects/ConnectionEvent.h"
 #include "objects/ConnectionHolder.h"
+#include "objects/FbxObject.h"
 #include "objects/LocalValue.h"
 #include "objects/ObjectFilter.h"
 #include "objects/PropertyEntry.h"
@@ -30,6 +31,13 @@ PropertyRef RootOf(const FbxObject* object)
 bool SendConnectionEvent(FbxObject* owner, const ConnectionEvent& event)
 {
     return !owner || !gOwnerHooks.onConnectionEvent || gOwnerHooks.onConnectionEvent(owner, event);
+}
+
+// The filter of links to objects, narrowed by another filter when one is given.
+ObjectFilter ObjectsOf(const ObjectFilter* filter)
+{
+    ObjectFilter objects = ObjectFilter::ForClass(FbxObject::ClassId);
+    return filter && !filter->IsEmpty() ? ObjectFilter::And(*filter, objects) : objects;
 }
 
 int32_t NormaliseLinkType(int32_t linkType)
@@ -675,6 +683,26 @@ bool PropertyRef::UnlinkDestinationsOf(const ObjectFilter& filter) const
             all = false;
     }
     return all;
+}
+
+bool PropertyRef::UnlinkAllSourceObjects() const
+{
+    return UnlinkSourcesOf(ObjectsOf(nullptr));
+}
+
+bool PropertyRef::UnlinkAllDestinationObjects() const
+{
+    return UnlinkDestinationsOf(ObjectsOf(nullptr));
+}
+
+bool PropertyRef::UnlinkSourceObjectsOf(const ObjectFilter& filter) const
+{
+    return UnlinkSourcesOf(ObjectsOf(&filter));
+}
+
+bool PropertyRef::UnlinkDestinationObjectsOf(const ObjectFilter& filter) const
+{
+    return UnlinkDestinationsOf(ObjectsOf(&filter));
 }
 
 bool PropertyRef::HasSourceProperty(const PropertyRef& source) const

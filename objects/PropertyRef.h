@@ -261,6 +261,11 @@ public:
     // The same over the links whose other end passes the filter (an empty filter passes all).
     bool UnlinkSourcesOf(const ObjectFilter& filter) const;
     bool UnlinkDestinationsOf(const ObjectFilter& filter) const;
+    // The links whose other end is an object (of the filter, for the "Of" members).
+    bool UnlinkAllSourceObjects() const;
+    bool UnlinkAllDestinationObjects() const;
+    bool UnlinkSourceObjectsOf(const ObjectFilter& filter) const;
+    bool UnlinkDestinationObjectsOf(const ObjectFilter& filter) const;
     bool HasSourceProperty(const PropertyRef& source) const;
     bool HasSourceObject(const FbxObject* object) const;
     bool HasDestinationProperty(const PropertyRef& destination) const;
@@ -302,8 +307,7 @@ public:
     // The first passing end at or after the start index whose name (an object's name for a
     // root property) equals the name byte for byte.
     PropertyRef SourceNamedWith(const ObjectFilter& filter, const char* name, int start) const;
-    PropertyRef DestinationNamedWith(const ObjectFilter& filter, const char* name,
-                                     int start) const;
+    PropertyRef DestinationNamedWith(const ObjectFilter& filter, const char* name, int start) const;
     FbxObject* SourceObjectNamed(const char* name, int start) const;
     FbxObject* DestinationObjectNamed(const char* name, int start) const;
     FbxObject* SourceObjectOfNamed(const ObjectFilter& filter, const char* name, int start) const;
