@@ -23,6 +23,15 @@ void BufferedFileStream::ReleaseBuffer()
     cursor_ = 0;
     fill_ = 0;
     base_ = 0;
+    baseInStream_ = false;
+}
+
+int64_t BufferedFileStream::Base()
+{
+    if (baseInStream_ && stream_)
+        base_ = static_cast<int64_t>(::ftello(stream_));
+    baseInStream_ = false;
+    return base_;
 }
 
 bool BufferedFileStream::OpenPath(const char* path, int mode, bool)
@@ -52,6 +61,7 @@ bool BufferedFileStream::OpenPath(const char* path, int mode, bool)
     cursor_ = 0;
     fill_ = 0;
     base_ = 0;
+    baseInStream_ = false;
     buffered_ = IsWriting();
     return true;
 }
@@ -88,7 +98,7 @@ int64_t BufferedFileStream::Position()
         return 0;
     if (IsWriting())
         return base_ + cursor_;
-    return buffered_ ? base_ - fill_ + cursor_ : base_;
+    return buffered_ ? base_ - fill_ + cursor_ : Base();
 }
 
 bool BufferedFileStream::SetPosition(int64_t offset, int origin)
@@ -106,6 +116,7 @@ bool BufferedFileStream::SetPosition(int64_t offset, int origin)
         fill_ = 0;
         bool moved = ::fseeko(stream_, static_cast<off_t>(offset), SEEK_END) == 0;
         base_ = static_cast<int64_t>(::ftello(stream_));
+        baseInStream_ = false;
         return moved;
     }
     if (!IsWriting())
@@ -130,6 +141,7 @@ bool BufferedFileStream::SetPosition(int64_t offset, int origin)
     }
     bool moved = ::fseeko(stream_, static_cast<off_t>(offset), SEEK_SET) == 0;
     base_ = moved ? offset : static_cast<int64_t>(::ftello(stream_));
+    baseInStream_ = false;
     return moved;
 }
 
@@ -137,6 +149,7 @@ uint64_t BufferedFileStream::ReadBytes(void* destination, uint64_t count)
 {
     if (!opened_ || !destination || !buffer_ || IsWriting())
         return 0;
+    Base();
     auto* out = static_cast<unsigned char*>(destination);
     uint64_t done = 0;
     for (;;)
@@ -188,7 +201,7 @@ char* BufferedFileStream::ReadText(char* buffer, int size, bool wordMode)
         cursor_ = 0;
     }
     char* text = KitFile::ReadText(buffer, size, wordMode);
-    base_ = static_cast<int64_t>(::ftello(stream_));
+    baseInStream_ = true;
     return text;
 }
 

@@ -39,6 +39,8 @@ private:
     bool IsWriting() const { return mode_ == 3 || mode_ == 4; }
     // Writes the filled part of the buffer at base; the bytes that reached the file.
     uint64_t FlushBuffer();
+    // The file offset at the end of the buffered bytes, asked of the C stream after text reads.
+    int64_t Base();
     void ReleaseBuffer();
 
     int64_t capacity_ = kDefaultCapacity;
@@ -47,6 +49,9 @@ private:
     int64_t cursor_ = 0;
     int64_t fill_ = 0;
     int64_t base_ = 0;
+    // After a text read only the C stream knows the offset; asking it costs a system call, so
+    // it is asked only when the offset is needed, not once per line.
+    bool baseInStream_ = false;
 };
 
 } // namespace kit

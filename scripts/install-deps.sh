@@ -2,7 +2,8 @@
 # Installs the Debian packages the build needs; quiet when all are present.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ zlib1g-dev libxml2-dev libgtest-dev libpugixml-dev libpng-dev)
+packages=(cmake ninja-build g++ zlib1g-dev libxml2-dev libgtest-dev libpugixml-dev libpng-dev
+          libbenchmark-dev)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -118,6 +118,20 @@ TEST(KitFile, LineReadingKeepsTerminatorsAndSplitsCrLfWhenFull)
     ASSERT_EQ(mixed.ReadBytes(bytes, 2), 2u);
     EXPECT_EQ(std::string(bytes, 2), "cd");
     EXPECT_STREQ(mixed.ReadText(line, 64, false), "\n");
+
+    // Byte reads and relative seeks right after text reads, with no position asked between.
+    BufferedFileStream lines;
+    ASSERT_TRUE(lines.OpenPath(three.c_str(), 1, true));
+    EXPECT_STREQ(lines.ReadText(line, 64, false), "ab\r\n");
+    EXPECT_STREQ(lines.ReadText(line, 64, false), "cd\n");
+    ASSERT_EQ(lines.ReadBytes(bytes, 1), 1u);
+    EXPECT_EQ(bytes[0], 'e');
+    EXPECT_EQ(lines.Position(), 8);
+    ASSERT_TRUE(lines.SetPosition(0, 0));
+    EXPECT_STREQ(lines.ReadText(line, 64, false), "ab\r\n");
+    ASSERT_TRUE(lines.SetPosition(1, 1));
+    ASSERT_EQ(lines.ReadBytes(bytes, 1), 1u);
+    EXPECT_EQ(bytes[0], 'd');
 }
 
 TEST(KitFile, WordsAndLoneCarriageReturns)
