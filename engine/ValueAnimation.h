@@ -5,7 +5,7 @@
 
 #include "engine/Resource.h"
 #include "engine/Variant.h"
-#include "engine/XMLFile.h"
+#include "engine/XMLElement.h"
 
 namespace Urho3D
 {
