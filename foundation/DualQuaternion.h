@@ -71,6 +71,14 @@ public:
     {
         return {real_ / o.real_, dual_ / o.dual_};
     }
+    DualQuaternion& PartwiseProductInPlace(const DualQuaternion& o)
+    {
+        return *this = PartwiseProduct(o);
+    }
+    DualQuaternion& PartwiseQuotientInPlace(const DualQuaternion& o)
+    {
+        return *this = PartwiseQuotient(o);
+    }
     // The dual-quaternion product: o applies first.
     DualQuaternion Product(const DualQuaternion& o) const
     {

@@ -78,6 +78,35 @@ public:
     {
         return InsertAt(mCount, element, exactGrowth);
     }
+    // Other names of InsertAt, one per kind of element the kit stores.
+    int InsertPointerAt(int index, const T& element, bool exactGrowth = false)
+    {
+        return InsertAt(index, element, exactGrowth);
+    }
+    int InsertIntAt(int index, const T& element, bool exactGrowth = false)
+    {
+        return InsertAt(index, element, exactGrowth);
+    }
+    int InsertInt64At(int index, const T& element, bool exactGrowth = false)
+    {
+        return InsertAt(index, element, exactGrowth);
+    }
+    int PutAt(int index, const T& element, bool exactGrowth = false)
+    {
+        return InsertAt(index, element, exactGrowth);
+    }
+    int PutPointerAt(int index, const T& element, bool exactGrowth = false)
+    {
+        return InsertAt(index, element, exactGrowth);
+    }
+    int PutHandleAt(int index, const T& element, bool exactGrowth = false)
+    {
+        return InsertAt(index, element, exactGrowth);
+    }
+    int PutTypeAt(int index, const T& element, bool exactGrowth = false)
+    {
+        return InsertAt(index, element, exactGrowth);
+    }
 
     // Count and capacity both become n; slots beyond the old capacity are zero. n = 0 releases
     // the buffer; a negative n or a failed reallocation gives false.
@@ -97,6 +126,9 @@ public:
         mCount = n;
         return true;
     }
+    // Other names of SetSize: like it, they set the count too (ReserveCapacity only makes room).
+    bool Reserve(int n) { return SetSize(n); }
+    bool ResizeExact(int n) { return SetSize(n); }
 
     // Releases the buffer: count and capacity 0.
     void Clear()
@@ -107,6 +139,8 @@ public:
         mItems = nullptr;
         mCount = mCapacity = 0;
     }
+    void Release() { Clear(); }
+    void FreeBuffer() { Clear(); }
 
     // For arrays of owned objects made by KitNew: destroys each non-null one, then Clear.
     void DeleteAllAndFree() requires std::is_pointer_v<T>

@@ -34,7 +34,14 @@ public:
     }
     const Entry* Lookup(const K& key) const { return const_cast<KitMap*>(this)->Lookup(key); }
     bool Erase(const K& key) { return mTree.erase(key) != 0; }
+    // Removes an entry of this map (from Insert or Lookup); null does nothing.
+    void EraseNode(const Entry* entry)
+    {
+        if (entry)
+            mTree.erase(entry->first);
+    }
     void Clear() { mTree.clear(); }
+    void Destroy() { Clear(); }
     int Count() const { return int(mTree.size()); }
 
     auto begin() { return mTree.begin(); }

@@ -100,6 +100,26 @@ void FreeIfNotNull(void* block)
         KitFree(block);
 }
 
+void* KitRawMalloc(size_t size)
+{
+    return ::malloc(size);
+}
+
+void* KitRawCalloc(size_t count, size_t size)
+{
+    return ::calloc(count, size);
+}
+
+void* KitRawRealloc(void* block, size_t size)
+{
+    return ::realloc(block, size);
+}
+
+void KitRawFree(void* block)
+{
+    ::free(block);
+}
+
 char* KitDuplicateText(const char* text)
 {
     if (!text)

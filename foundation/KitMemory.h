@@ -45,6 +45,13 @@ void KitFree(void* block);
 
 void FreeIfNotNull(void* block);
 
+// The C run-time functions themselves, whatever handlers are installed: a block from these is
+// released with KitRawFree, never with KitFree.
+void* KitRawMalloc(size_t size);
+void* KitRawCalloc(size_t count, size_t size);
+void* KitRawRealloc(void* block, size_t size);
+void KitRawFree(void* block);
+
 // Releases a block held in a pointer when it is not null and stores null there.
 template <class T> void FreeAndNull(T*& pointer)
 {

@@ -1,5 +1,8 @@
 #include "foundation/KitStringList.h"
 
+#include "foundation/SortedStringMap.h"
+
+#include <algorithm>
 #include <cstring>
 
 namespace kit
@@ -134,6 +137,56 @@ const char* KitStringList::TextAt(int index) const
     if (index < 0 || index >= mItems.Count())
         return nullptr;
     return mItems[index]->text;
+}
+
+int KitStringList::IndexOfItem(const KitStringListItem* item) const
+{
+    for (int i = 0; i < mItems.Count(); ++i)
+        if (mItems[i] == item)
+            return i;
+    return -1;
+}
+
+bool KitStringList::RemoveItem(const KitStringListItem* item)
+{
+    int index = IndexOfItem(item);
+    if (index < 0)
+        return false;
+    RemoveAt(index);
+    return true;
+}
+
+void KitStringList::SortNoCase()
+{
+    std::stable_sort(mItems.begin(), mItems.end(),
+                     [](const KitStringListItem* a, const KitStringListItem* b)
+                     { return SortedKeyCompare(a->text, b->text, false) < 0; });
+}
+
+namespace
+{
+KitStringListItem* const* FindInSorted(const PointerArray<KitStringListItem>& items,
+                                       const char* text, bool caseSensitive)
+{
+    if (!text)
+        return nullptr;
+    auto place = std::lower_bound(items.begin(), items.end(), text,
+                                  [caseSensitive](const KitStringListItem* item, const char* key)
+                                  { return SortedKeyCompare(item->text, key, caseSensitive) < 0; });
+    if (place == items.end() || SortedKeyCompare((*place)->text, text, caseSensitive) != 0)
+        return nullptr;
+    return place;
+}
+} // namespace
+
+KitStringListItem* const* KitStringList::FindSorted(const char* text) const
+{
+    return FindInSorted(mItems, text, true);
+}
+
+KitStringListItem* const* KitStringList::FindSortedNoCase(const char* text) const
+{
+    return FindInSorted(mItems, text, false);
 }
 
 int KitStringPtrArray::Append(const char* text)

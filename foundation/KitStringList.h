@@ -61,6 +61,17 @@ public:
     // The index must be valid.
     int64_t ValueAt(int index) const { return mItems[index]->value; }
     void SetValueAt(int index, int64_t value) { mItems[index]->value = value; }
+    // The index of the item, -1 when it is not in this list.
+    int IndexOfItem(const KitStringListItem* item) const;
+    // Removes the item through RemoveAt; false when it is not in this list.
+    bool RemoveItem(const KitStringListItem* item);
+
+    // Sorts the items by text ignoring ASCII case; equal texts keep their order.
+    void SortNoCase();
+    // Binary searches over items already sorted, by unsigned bytes or ignoring ASCII case: the
+    // slot of a found item, or null.
+    KitStringListItem* const* FindSorted(const char* text) const;
+    KitStringListItem* const* FindSortedNoCase(const char* text) const;
 
 private:
     PointerArray<KitStringListItem> mItems;
@@ -83,6 +94,7 @@ public:
     void RemoveAt(int index);
     // Deletes every string and releases the array.
     void Clear();
+    void ClearCopy() { Clear(); }
 
 private:
     PointerArray<KitString> mStrings;

@@ -79,6 +79,10 @@ public:
     // 0 when no element differs by more than the threshold, 1 otherwise; a threshold of
     // exactly 0 compares the bytes.
     int CompareWithin(const Matrix4d& o, double threshold) const;
+    int CompareWithinCopy(Matrix4d o, double threshold) const
+    {
+        return CompareWithin(o, threshold);
+    }
     bool operator==(const Matrix4d& o) const { return CompareWithin(o, 1e-6) == 0; }
     bool operator!=(const Matrix4d& o) const { return !(*this == o); }
     bool operator==(const AffineMatrix& o) const { return *this == Matrix4d(o); }

@@ -48,6 +48,13 @@ public:
             *index = found ? at : -1;
         return found ? this->mEntries[at].value : nullptr;
     }
+    // The pair of an entry with the key, or null.
+    const typename Base::Pair* FindRaw(K key) const
+    {
+        int index;
+        Lookup(key, &index);
+        return index < 0 ? nullptr : this->mEntries + index;
+    }
     bool Erase(K key)
     {
         int index;

@@ -64,6 +64,13 @@ public:
             *key = this->mEntries[index].key;
         return this->mEntries[index].value;
     }
+    // The pair of an entry with the key, or null.
+    const typename Base::Pair* FindRaw(const char* key) const
+    {
+        int index;
+        Lookup(key, &index);
+        return index < 0 ? nullptr : this->mEntries + index;
+    }
     // The index must be valid.
     V& ValueSlotAt(int index) { return this->mEntries[index].value; }
     void EraseAt(int index)

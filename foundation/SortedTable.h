@@ -32,6 +32,9 @@ public:
     int Count() const { return mCount; }
     int BlockCount() const { return mBlockCount; }
     int BlockSize() const { return mBlockSize; }
+    // Every insertion keeps the pairs in key order, so a table never waits to be sorted and
+    // this has nothing to do; callers that sort before an indexed access may still call it.
+    void SortIfNeeded() {}
 
 protected:
     // The first position whose key is not less than the given one.

@@ -204,15 +204,41 @@ void EnsureProcessTimeMode()
         g_currentRecord = TimeModeTable::Process().Row(TimeModeFrames30);
 }
 
+void EnsureProcessTimeMode(int32_t skip)
+{
+    if (skip == 0)
+        EnsureProcessTimeMode();
+}
+
+TimeMode GetProcessTimeModeCopy()
+{
+    return GetProcessTimeMode();
+}
+
 int32_t SetTimeTextProtocol(int32_t protocol)
 {
     g_timeTextProtocol = protocol;
     return protocol;
 }
 
+int32_t SetTimeTextProtocolCopy(int32_t protocol)
+{
+    return SetTimeTextProtocol(protocol);
+}
+
 int32_t GetTimeTextProtocol()
 {
     return g_timeTextProtocol;
+}
+
+int32_t GetTimeTextProtocolCopy()
+{
+    return GetTimeTextProtocol();
+}
+
+void InitTimeModeTableStatic()
+{
+    TimeModeTable::Process().Build();
 }
 
 double TimeModeFrameRate(TimeMode mode)
@@ -250,6 +276,11 @@ const char* TimeModeLongName(TimeMode mode)
 {
     const TimeModeRecord* row = TimeModeTable::Process().Row(mode);
     return row != nullptr ? row->longName : nullptr;
+}
+
+const char* TimeModeLongNameCopy(TimeMode mode)
+{
+    return TimeModeLongName(mode);
 }
 
 int32_t TimeModeLegacyCode(TimeMode mode)

@@ -98,10 +98,19 @@ bool SetProcessTimeMode(TimeMode mode, double customRate);
 bool SetProcessTimeModeByNumber(TimeMode mode, double customRate);
 // The current mode (30 fps until set); 0 when the current row has no mode.
 TimeMode GetProcessTimeMode();
-// Makes the current mode valid (30 fps) when nothing has set it yet.
+TimeMode GetProcessTimeModeCopy();
+// Makes the current mode valid (30 fps) when nothing has set it yet; the form with a flag does
+// so only when the flag is 0.
 void EnsureProcessTimeMode();
+void EnsureProcessTimeMode(int32_t skip);
+// Store the protocol and return it.
 int32_t SetTimeTextProtocol(int32_t protocol);
+int32_t SetTimeTextProtocolCopy(int32_t protocol);
 int32_t GetTimeTextProtocol();
+int32_t GetTimeTextProtocolCopy();
+// Rebuilds the process table as at start-up: every row refilled, the custom mode back to 12.5
+// fps with an empty short name.
+void InitTimeModeTableStatic();
 
 // Rate of a mode, mode 0 resolved to the current mode.
 double TimeModeFrameRate(TimeMode mode);
@@ -111,6 +120,7 @@ double TimeModeRecordRate(TimeMode mode);
 TimeMode TimeModeFromFrameRate(double rate, double tolerance);
 const char* TimeModeShortName(TimeMode mode);
 const char* TimeModeLongName(TimeMode mode);
+const char* TimeModeLongNameCopy(TimeMode mode);
 int32_t TimeModeLegacyCode(TimeMode mode);
 // The first mode whose legacy code equals the value; 30 fps when none does.
 TimeMode TimeModeFromLegacyCode(int32_t legacyCode);

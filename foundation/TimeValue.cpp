@@ -325,19 +325,34 @@ int64_t TimeValue::WholeFields(TimeMode mode) const
     return fieldLength != 0 ? ticks_ / fieldLength : 0;
 }
 
+int64_t TicksToSeconds(int64_t ticks)
+{
+    return ticks / TimeValue::TicksPerSecond;
+}
+
+int64_t TicksToMinutes(int64_t ticks)
+{
+    return ticks / TicksPerMinute;
+}
+
+int64_t TicksToHours(int64_t ticks)
+{
+    return ticks / TicksPerHour;
+}
+
 int64_t TimeValue::WholeSeconds() const
 {
-    return ticks_ / TicksPerSecond;
+    return TicksToSeconds(ticks_);
 }
 
 int64_t TimeValue::WholeMinutes() const
 {
-    return ticks_ / TicksPerMinute;
+    return TicksToMinutes(ticks_);
 }
 
 int64_t TimeValue::WholeHours() const
 {
-    return ticks_ / TicksPerHour;
+    return TicksToHours(ticks_);
 }
 
 TimeValue TimeValue::SnapToFrame(bool nearest) const

@@ -94,5 +94,9 @@ TimeValue operator/(TimeValue a, TimeValue b);
 
 // |count|, the most negative count giving the largest positive one.
 int64_t SaturatingAbs64(int64_t count);
+// A tick count in whole seconds, minutes or hours, truncated toward zero.
+int64_t TicksToSeconds(int64_t ticks);
+int64_t TicksToMinutes(int64_t ticks);
+int64_t TicksToHours(int64_t ticks);
 
 } // namespace kit

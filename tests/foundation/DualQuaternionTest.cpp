@@ -99,6 +99,12 @@ TEST(DualQuaternion, Arithmetic)
     EXPECT_EQ(a.RealPart() * q, prod.RealPart());
     EXPECT_EQ(a.DualPart() * q, prod.DualPart());
     EXPECT_EQ(a, prod.PartwiseQuotient(b));
+    DualQuaternion inPlace = a;
+    EXPECT_EQ(&inPlace.PartwiseProductInPlace(b), &inPlace);
+    ExpectNearQ(prod.RealPart(), inPlace.RealPart(), 0);
+    ExpectNearQ(prod.DualPart(), inPlace.DualPart(), 0);
+    inPlace.PartwiseQuotientInPlace(b);
+    EXPECT_EQ(a, inPlace);
 
     DualQuaternion c = a;
     c.ConjugateQuaternion();

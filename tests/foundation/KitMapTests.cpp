@@ -68,6 +68,12 @@ TEST(KitMap, InsertFindsOrMakes)
         keys.push_back(entry.first);
     EXPECT_EQ(keys, (std::vector<int>{-7, 0, 3, 12}));
     EXPECT_EQ(numbers.Lookup(12)->second, 24);
+    numbers.EraseNode(numbers.Lookup(0));
+    numbers.EraseNode(nullptr);
+    EXPECT_EQ(numbers.Count(), 3);
+    EXPECT_EQ(numbers.Lookup(0), nullptr);
+    numbers.Destroy();
+    EXPECT_EQ(numbers.Count(), 0);
 }
 
 TEST(SortedStringMap, KeysIgnoreAsciiCaseByDefault)
@@ -80,6 +86,9 @@ TEST(SortedStringMap, KeysIgnoreAsciiCaseByDefault)
     EXPECT_EQ(index, 0);
     EXPECT_EQ(map.Lookup("Lcl Rotation", &index), nullptr);
     EXPECT_EQ(index, -1);
+    ASSERT_NE(map.FindRaw("LCL TRANSLATION"), nullptr);
+    EXPECT_STREQ(map.FindRaw("LCL TRANSLATION")->key, "Lcl Translation");
+    EXPECT_EQ(map.FindRaw("Lcl"), nullptr);
 
     SortedStringMap<int*> exact(20, true);
     exact.Insert("Lcl Translation", &value);
@@ -149,6 +158,9 @@ TEST(SortedPointerMap, BlockSizeAndSecondBlock)
     int index = -1;
     EXPECT_EQ(map.Lookup(&slots[0], &index), &slots[1]);
     EXPECT_EQ(index, 0);
+    ASSERT_NE(map.FindRaw(&slots[20]), nullptr);
+    EXPECT_EQ(map.FindRaw(&slots[20])->key, &slots[20]);
+    EXPECT_EQ(map.FindRaw(nullptr), nullptr);
 }
 
 TEST(SortedPointerMap, ValuesCopyAndInvert)

@@ -88,6 +88,21 @@ TEST(KitMemory, EntryPointsGoThroughReplacedHandlers)
     EXPECT_EQ(gNullFrees, 1);
 }
 
+TEST(KitMemory, RawFunctionsBypassTheHandlers)
+{
+    CountingHandlers handlers;
+    void* a = KitRawMalloc(8);
+    void* b = KitRawCalloc(4, 4);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(std::memcmp(b, "\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 16), 0);
+    a = KitRawRealloc(a, 64);
+    ASSERT_NE(a, nullptr);
+    KitRawFree(a);
+    KitRawFree(b);
+    EXPECT_EQ(gMallocCalls + gCallocCalls + gReallocCalls + gFreeCalls, 0);
+}
+
 TEST(KitMemory, NullSlotFallsBackToRuntime)
 {
     MemoryHooks::SetMalloc(nullptr);

@@ -101,6 +101,62 @@ TEST(KitStringList, IndexOfIsCaseSensitive)
     EXPECT_EQ(list.IndexOf(nullptr), -1);
 }
 
+TEST(KitStringList, SortedLookUps)
+{
+    KitStringList list;
+    EXPECT_EQ(list.FindSorted("a"), nullptr);
+    for (const char* text : {"mesh", "Camera", "Light", "camera", "Cam", "light"})
+        list.Append(text);
+    list.SortNoCase();
+    EXPECT_EQ(Texts(list),
+              (std::vector<std::string>{"Cam", "Camera", "camera", "Light", "light", "mesh"}));
+
+    struct Case
+    {
+        const char* text;
+        bool noCase;
+        const char* found; // null: not found
+    };
+    const Case cases[] = {
+        {"mesh", false, "mesh"},  {"MESH", false, nullptr}, {"MESH", true, "mesh"},
+        {"Cam", false, "Cam"},    {"Ca", true, nullptr},    {"zebra", true, nullptr},
+        {nullptr, true, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        KitStringListItem* const* slot =
+            c.noCase ? list.FindSortedNoCase(c.text) : list.FindSorted(c.text);
+        if (!c.found)
+        {
+            EXPECT_EQ(slot, nullptr) << (c.text ? c.text : "(null)");
+            continue;
+        }
+        ASSERT_NE(slot, nullptr) << c.text;
+        EXPECT_EQ((*slot)->text, c.found);
+    }
+    // Byte order: every upper-case letter sorts before every lower-case one.
+    KitStringList bytes;
+    for (const char* text : {"Light", "Mesh", "camera"})
+        bytes.Append(text);
+    ASSERT_NE(bytes.FindSorted("camera"), nullptr);
+    EXPECT_EQ((*bytes.FindSorted("camera"))->text, "camera");
+}
+
+TEST(KitStringList, ItemPointers)
+{
+    KitStringList list;
+    list.Append("a");
+    list.Append("b");
+    KitStringList other;
+    other.Append("b");
+    const KitStringListItem* b = *list.FindSorted("b");
+    EXPECT_EQ(list.IndexOfItem(b), 1);
+    EXPECT_EQ(list.IndexOfItem(*other.FindSorted("b")), -1);
+    EXPECT_FALSE(list.RemoveItem(*other.FindSorted("b")));
+    EXPECT_TRUE(list.RemoveItem(b));
+    EXPECT_EQ(Texts(list), (std::vector<std::string>{"a"}));
+}
+
 TEST(KitStringList, CopyAndSelfAssign)
 {
     KitStringList list;
@@ -127,5 +183,8 @@ TEST(KitStringPtrArray, OwnsItsStrings)
     EXPECT_EQ(array.Count(), 1);
     EXPECT_EQ(*array.At(0), "Take 002");
     array.Clear();
+    EXPECT_EQ(array.Count(), 0);
+    array.Append("Take 003");
+    array.ClearCopy();
     EXPECT_EQ(array.Count(), 0);
 }

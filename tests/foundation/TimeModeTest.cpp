@@ -228,3 +228,14 @@ TEST(ProcessTimeMode, ModeWithoutFramesMakesFrameConversionsZero)
     EXPECT_EQ(time.SnapToFrame(true), time);
     EXPECT_EQ(TimeValue::FromFrameNumber(5), TimeValue());
 }
+
+TEST(TimeModeTable, RebuildRestoresTheCustomRow)
+{
+    SetProcessTimeMode(TimeModeCustom, 40.0);
+    ASSERT_STREQ(TimeModeShortName(TimeModeCustom), "40");
+    InitTimeModeTableStatic();
+    EXPECT_EQ(TimeModeRecordRate(TimeModeCustom), 12.5);
+    EXPECT_STREQ(TimeModeShortName(TimeModeCustom), "");
+    EXPECT_EQ(GetProcessTimeModeCopy(), TimeModeCustom);
+    EXPECT_STREQ(TimeModeLongNameCopy(TimeModeCustom), "Custom");
+}
