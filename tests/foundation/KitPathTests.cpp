@@ -144,6 +144,38 @@ TEST(KitPath, PathRules)
     }
 }
 
+TEST(KitPath, SplitInPlace)
+{
+    struct Case
+    {
+        const char* path;
+        int capacity;
+        int result;
+        std::vector<std::string> pieces; // the texts after the separators, as stored
+        std::string head;                // the text before the first separator
+    };
+    const Case cases[] = {
+        {"a/b\\c", 4, 1, {"b", "c"}, "a"},
+        {"/x/", 4, 1, {"x", ""}, ""},
+        {"name", 4, -1, {}, "name"},
+        {"a/b/c/d", 2, 2, {"b", "c"}, "a"}, // the pointers stop at the capacity
+        {"", 4, -1, {}, ""},
+    };
+    for (const Case& c : cases)
+    {
+        std::string text = c.path;
+        char* pieces[4] = {};
+        EXPECT_EQ(KitPath::SplitInPlace(text.data(), pieces, c.capacity), c.result) << c.path;
+        EXPECT_EQ(std::string(text.c_str()), c.head) << c.path;
+        for (int i = 0; i < 4; ++i)
+            if (i < int(c.pieces.size()))
+                EXPECT_EQ(std::string(pieces[i] ? pieces[i] : "(null)"), c.pieces[i]) << c.path;
+            else
+                EXPECT_EQ(pieces[i], nullptr) << c.path;
+    }
+    EXPECT_EQ(KitPath::SplitInPlace(nullptr, nullptr, 0), -1);
+}
+
 TEST(KitPath, RelativePathsStartFromTheWorkingFolder)
 {
     std::string here = KitPath::WorkingFolder().ConstChars();
