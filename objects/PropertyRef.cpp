@@ -609,35 +609,37 @@ bool PropertyRef::UnlinkDestinationObject(const FbxObject* object) const
     return object && UnlinkDestinationProperty(RootOf(object));
 }
 
-// Both walks take the count again after each removal: an event handler may remove more links.
-bool PropertyRef::UnlinkAllSources() const
+namespace
+{
+// Unlinks from the last link to the first, taking the count again after each removal: an event
+// handler may remove more links. True when every unlink succeeded (a vetoed link stays).
+template <typename CountFn, typename UnlinkAtFn>
+bool UnlinkFromLast(CountFn count, UnlinkAtFn unlinkAt)
 {
     bool all = true;
-    for (int n = SourceCount() - 1; n >= 0; --n)
+    for (int n = count() - 1; n >= 0; --n)
     {
-        if (n >= SourceCount())
-            n = SourceCount() - 1;
+        if (n >= count())
+            n = count() - 1;
         if (n < 0)
             break;
-        if (!UnlinkSource(SourcePropertyAt(n)))
+        if (!unlinkAt(n))
             all = false;
     }
     return all;
 }
+} // namespace
+
+bool PropertyRef::UnlinkAllSources() const
+{
+    return UnlinkFromLast([this] { return SourceCount(); },
+                          [this](int n) { return UnlinkSource(SourcePropertyAt(n)); });
+}
 
 bool PropertyRef::UnlinkAllDestinations() const
 {
-    bool all = true;
-    for (int n = DestinationCount() - 1; n >= 0; --n)
-    {
-        if (n >= DestinationCount())
-            n = DestinationCount() - 1;
-        if (n < 0)
-            break;
-        if (!UnlinkDestinationProperty(DestinationPropertyAt(n)))
-            all = false;
-    }
-    return all;
+    return UnlinkFromLast([this] { return DestinationCount(); }, [this](int n)
+                          { return UnlinkDestinationProperty(DestinationPropertyAt(n)); });
 }
 
 // The filtered walks read the end's view of the filter, which follows every removal.
@@ -650,17 +652,8 @@ bool PropertyRef::UnlinkSourcesOf(const ObjectFilter& filter) const
     ConnectionEnd* view = connection ? end->ViewFor(connection) : end;
     if (!view)
         return false;
-    bool all = true;
-    for (int n = view->SourceCount() - 1; n >= 0; --n)
-    {
-        if (n >= view->SourceCount())
-            n = view->SourceCount() - 1;
-        if (n < 0)
-            break;
-        if (!UnlinkSource(OfEnd(view->SourceAt(n))))
-            all = false;
-    }
-    return all;
+    return UnlinkFromLast([view] { return view->SourceCount(); },
+                          [this, view](int n) { return UnlinkSource(OfEnd(view->SourceAt(n))); });
 }
 
 bool PropertyRef::UnlinkDestinationsOf(const ObjectFilter& filter) const
@@ -672,17 +665,8 @@ bool PropertyRef::UnlinkDestinationsOf(const ObjectFilter& filter) const
     ConnectionEnd* view = connection ? end->ViewFor(connection) : end;
     if (!view)
         return false;
-    bool all = true;
-    for (int n = view->DestinationCount() - 1; n >= 0; --n)
-    {
-        if (n >= view->DestinationCount())
-            n = view->DestinationCount() - 1;
-        if (n < 0)
-            break;
-        if (!UnlinkDestinationProperty(OfEnd(view->DestinationAt(n))))
-            all = false;
-    }
-    return all;
+    return UnlinkFromLast([view] { return view->DestinationCount(); }, [this, view](int n)
+                          { return UnlinkDestinationProperty(OfEnd(view->DestinationAt(n))); });
 }
 
 bool PropertyRef::UnlinkAllSourceObjects() const
