@@ -4,7 +4,7 @@
 // record: binary, the type hash, the id, then its attributes; XML, a "component" element
 // with "type" and "id" and only the attributes that differ from their defaults.
 
-#include "engine/Serializable.h"
+#include "engine/Animatable.h"
 
 namespace Urho3D
 {
@@ -12,12 +12,12 @@ namespace Urho3D
 class Node;
 class Scene;
 
-class Component : public Serializable
+class Component : public Animatable
 {
-    URHO3D_OBJECT(Component, Serializable)
+    URHO3D_OBJECT(Component, Animatable)
 
 public:
-    explicit Component(Context* context) : Serializable(context) {}
+    explicit Component(Context* context) : Animatable(context) {}
 
     bool Save(Serializer& dest) const override;
     bool SaveXML(XMLElement& dest) const override;

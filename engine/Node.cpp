@@ -2,15 +2,17 @@
 
 #include "engine/Context.h"
 #include "engine/Scene.h"
+#include "engine/StringUtils.h"
 #include "engine/VectorBuffer.h"
 #include "engine/XMLFile.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace Urho3D
 {
 
-Node::Node(Context* context) : Serializable(context) {}
+Node::Node(Context* context) : Animatable(context) {}
 
 Node::~Node()
 {
@@ -85,11 +87,19 @@ void Node::AddChild(Node* node, CreateMode mode)
         }
     }
     SharedPtr<Node> keep(node);
-    if (node->parent_)
-        node->parent_->RemoveChild(node);
+    // A move inside one scene is not an entry: the subtree keeps its ids.
+    const bool sameScene = scene_ && node->scene_ == scene_;
+    if (Node* oldParent = node->parent_)
+    {
+        if (sameScene)
+            oldParent->children_.erase(
+                std::find(oldParent->children_.begin(), oldParent->children_.end(), node));
+        else
+            oldParent->RemoveChild(node);
+    }
     children_.push_back(keep);
     node->parent_ = this;
-    if (scene_)
+    if (scene_ && !sameScene)
         scene_->NodeAdded(node, mode);
 }
 
@@ -125,6 +135,89 @@ Component* Node::CreateComponent(StringHash type, CreateMode mode, unsigned id)
         scene_->ComponentAdded(component, mode, id);
     component->OnNodeSet(this);
     return component;
+}
+
+namespace
+{
+
+bool IsNumber(const String& text)
+{
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(),
+                       [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+}
+
+} // namespace
+
+Node* Node::GetChild(const String& name, bool recursive) const
+{
+    if (!recursive)
+    {
+        for (const SharedPtr<Node>& child : children_)
+        {
+            if (child->name_ == name)
+                return child;
+        }
+        return nullptr;
+    }
+    // Depth first with an explicit stack: node trees come from input files and may be deep.
+    Vector<Node*> pending;
+    for (auto child = children_.rbegin(); child != children_.rend(); ++child)
+        pending.push_back(child->Get());
+    while (!pending.empty())
+    {
+        Node* node = pending.back();
+        pending.pop_back();
+        if (node->name_ == name)
+            return node;
+        for (auto child = node->children_.rbegin(); child != node->children_.rend(); ++child)
+            pending.push_back(child->Get());
+    }
+    return nullptr;
+}
+
+Animatable* Node::FindAttributeAnimationTarget(const String& name, String& outName)
+{
+    const StringVector parts = SplitText(name, '/');
+    if (parts.size() < 2)
+        return Animatable::FindAttributeAnimationTarget(name, outName);
+    Node* node = this;
+    Animatable* target = this;
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i)
+    {
+        const String& part = parts[i];
+        const String text = part.substr(1);
+        if (part[0] == '#' && !text.empty())
+        {
+            node = IsNumber(text) ? node->GetChild(ToUInt(text)) : node->GetChild(text, true);
+            target = node;
+        }
+        else if (part[0] == '@' && i + 2 == parts.size() && !text.empty())
+        {
+            // "@Type" is the first component of the type, "@Type#n" the n-th.
+            const std::size_t hash = text.find('#');
+            const StringHash type(text.substr(0, hash));
+            const String number = hash == String::npos ? "0" : text.substr(hash + 1);
+            if (!IsNumber(number))
+                return nullptr;
+            unsigned index = ToUInt(number);
+            target = nullptr;
+            for (const SharedPtr<Component>& component : node->components_)
+            {
+                if (component->GetType() == type && index-- == 0)
+                {
+                    target = component;
+                    break;
+                }
+            }
+        }
+        else
+            return nullptr;
+        if (!target)
+            return nullptr;
+    }
+    outName = parts.back();
+    return target;
 }
 
 Component* Node::GetComponent(StringHash type) const

@@ -6,7 +6,6 @@
 // destroyed without recursion.
 
 #include "engine/Component.h"
-#include "engine/Serializable.h"
 
 namespace Urho3D
 {
@@ -21,9 +20,9 @@ enum CreateMode
     LOCAL = 1,
 };
 
-class Node : public Serializable
+class Node : public Animatable
 {
-    URHO3D_OBJECT(Node, Serializable)
+    URHO3D_OBJECT(Node, Animatable)
 
 public:
     explicit Node(Context* context);
@@ -61,7 +60,8 @@ public:
     // Moves the node under the parent (null: detaches it). The local transform is kept.
     void SetParent(Node* parent);
     // Appends a child, detaching it from its old parent. A scene, this node or one of its
-    // ancestors is refused.
+    // ancestors is refused. Ids are given on entering a scene; a move between nodes of the
+    // same scene keeps them.
     void AddChild(Node* node, CreateMode mode = REPLICATED);
     void RemoveChild(Node* node);
     Node* CreateChild(const String& name = String(), CreateMode mode = REPLICATED);
@@ -80,12 +80,21 @@ public:
     }
     const Vector<SharedPtr<Component>>& GetComponents() const { return components_; }
 
+    // Resolves a track name: a single part is this node's own attribute; otherwise every
+    // part but the last is "#" + a child index or "#" + a descendant's name, optionally
+    // followed by "@Type" or "@Type#n" (the n-th component of that type, from 0); the last
+    // part is the attribute name.
+    Animatable* FindAttributeAnimationTarget(const String& name, String& outName) override;
+
     const Vector<SharedPtr<Node>>& GetChildren() const { return children_; }
     unsigned GetNumChildren() const { return static_cast<unsigned>(children_.size()); }
     Node* GetChild(unsigned index) const
     {
         return index < children_.size() ? children_[index].Get() : nullptr;
     }
+    // The first node of that name among the children, or with recursive among all
+    // descendants (depth first, children in order), or null.
+    Node* GetChild(const String& name, bool recursive = false) const;
     Node* GetParent() const { return parent_; }
     Scene* GetScene() const { return scene_; }
     unsigned GetID() const { return id_; }

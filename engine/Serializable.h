@@ -37,6 +37,9 @@ public:
     // case-insensitively; unknown names and unknown enum names are skipped; attributes not
     // named keep their values. False only for a null element.
     virtual bool LoadXML(const XMLElement& source);
+    // Hook for work that needs a complete set of attributes, run by whoever finished setting
+    // them (a loader, after all of an object's attributes); the base does nothing.
+    virtual void ApplyAttributes() {}
 };
 
 } // namespace Urho3D

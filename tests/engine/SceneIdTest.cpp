@@ -69,6 +69,28 @@ TEST_F(SceneIdTest, SubtreeBuiltOutsideGetsIdsWhenAttached)
     EXPECT_EQ(scene->CreateChild()->GetID(), 4u);
 }
 
+TEST_F(SceneIdTest, MovingInsideTheSceneKeepsIds)
+{
+    SharedPtr<Scene> scene(new Scene(context_));
+    Node* a = scene->CreateChild("a");
+    Node* b = a->CreateChild("b");
+    auto* light = b->CreateComponent<Light>();
+    b->SetParent(scene);
+    EXPECT_EQ(b->GetParent(), scene.Get());
+    EXPECT_EQ(b->GetID(), 3u);
+    EXPECT_EQ(light->GetID(), 1u);
+    EXPECT_EQ(scene->GetNode(3), b);
+    EXPECT_EQ(scene->GetComponent(1u), light);
+    EXPECT_EQ(scene->CreateChild()->GetID(), 4u);
+    EXPECT_EQ(scene->GetAttribute("Next Replicated Component ID"), Variant(2));
+
+    // Into another scene is an entry there.
+    SharedPtr<Scene> other(new Scene(context_));
+    other->AddChild(b);
+    EXPECT_EQ(b->GetID(), 2u);
+    EXPECT_EQ(scene->GetNode(3), nullptr);
+}
+
 TEST_F(SceneIdTest, PlainNodeRootKeepsZeroIdsAndLocalIdsUseTheirRange)
 {
     SharedPtr<Node> root(new Node(context_));
