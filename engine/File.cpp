@@ -51,15 +51,17 @@ bool File::Open(const String& fileName, FileMode mode)
     return true;
 }
 
-void File::Close()
+bool File::Close()
 {
+    bool flushed = true;
     if (handle_)
     {
-        std::fclose(handle_);
+        flushed = std::fclose(handle_) == 0;
         handle_ = nullptr;
     }
     position_ = 0;
     size_ = 0;
+    return flushed;
 }
 
 std::size_t File::Write(const void* data, std::size_t size)

@@ -2,6 +2,7 @@
 // A file on disk opened for reading or writing through the engine's streams. Reading opens
 // regular files only (a directory or device is refused); writing creates or truncates.
 // Open() returns false on failure and leaves the file closed; the destructor closes it.
+// Writes are buffered: a writer checks Close(), which is false when the last bytes were lost.
 
 #include "engine/Deserializer.h"
 #include "engine/Object.h"
@@ -28,7 +29,7 @@ public:
     ~File() override;
 
     bool Open(const String& fileName, FileMode mode = FILE_READ);
-    void Close();
+    bool Close();
     bool IsOpen() const { return handle_ != nullptr; }
     const String& GetName() const { return fileName_; }
     FileMode GetMode() const { return mode_; }

@@ -144,3 +144,18 @@ TEST(ProcessUtilsTest, ErrorExitWritesLineToStandardErrorThenExits)
     PrintLine("Can't find texture: 'a.png'");
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Can't find texture: 'a.png'\n");
 }
+
+TEST_F(FileSystemTest, CloseReportsBytesThatCouldNotBeWritten)
+{
+    File full(context_, "/dev/full", FILE_WRITE);
+    ASSERT_TRUE(full.IsOpen());
+    const char byte = 'x';
+    EXPECT_EQ(full.Write(&byte, 1), 1u); // buffered: the loss shows only when flushed
+    EXPECT_FALSE(full.Close());
+
+    File out(context_, root_ + "/ok.bin", FILE_WRITE);
+    ASSERT_TRUE(out.IsOpen());
+    EXPECT_EQ(out.Write(&byte, 1), 1u);
+    EXPECT_TRUE(out.Close());
+    EXPECT_EQ(ReadText(root_ + "/ok.bin"), "x");
+}
