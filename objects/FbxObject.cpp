@@ -596,4 +596,32 @@ int FbxObject::ReleaseContent()
     return 1;
 }
 
+FbxObject* FbxObject::MakeInManager(FbxObjectManager* manager, const char* name)
+{
+    return manager ? manager->CreateObject(ClassId, name) : nullptr;
+}
+
+FbxObject* FbxObject::MakeInContainer(FbxObject* container, const char* name)
+{
+    if (!container || !container->OwnerManager())
+        return nullptr;
+    return container->OwnerManager()->CreateObject(ClassId, name, container);
+}
+
+FbxObject* FbxObject::MakeClone(int kind, FbxObject* container)
+{
+    if ((kind != 0 && kind != 1) || !OwnerManager())
+        return nullptr;
+    FbxObject* clone =
+        OwnerManager()->CreateObject(ClassOf(), ReadName(), container, kind == 1 ? this : nullptr);
+    return clone ? clone->CopyFrom(*this) : nullptr;
+}
+
+const char* FbxObject::TranslateText(const char* text, const char* defaultText) const
+{
+    if (OwnerManager())
+        return OwnerManager()->TranslateText(text, defaultText);
+    return defaultText ? defaultText : text;
+}
+
 } // namespace kit

@@ -40,6 +40,9 @@ public:
     // The class-id static: filled by the class registration.
     static ClassRef ClassId;
     static FbxObject* NewInstance(FbxObjectManager* manager, const char* name, FbxObject* source);
+    // Plain objects made through the manager; null without a manager (or container manager).
+    static FbxObject* MakeInManager(FbxObjectManager* manager, const char* name);
+    static FbxObject* MakeInContainer(FbxObject* container, const char* name);
 
     // The shape of every class allocator; null when memory runs out.
     template <class T>
@@ -65,6 +68,11 @@ public:
     // Copies names and property values from an object of the same class (not itself); the
     // listeners stay each object's own. Returns this object.
     virtual FbxObject* CopyFrom(const FbxObject& other);
+    // Kind 0: an independent copy; kind 1: a copy whose page instances this object's page.
+    // Made in this object's manager under the container; null for any other kind.
+    virtual FbxObject* MakeClone(int kind, FbxObject* container);
+    // The manager's translation of the text; without a manager the default, else the text.
+    virtual const char* TranslateText(const char* text, const char* defaultText) const;
     virtual bool IsFlag3Set() const { return TestFlags(kFlag3); }
     virtual void SetFlag3(bool on) { SetFlags(kFlag3, on); }
     // The "Url" property (exact case) as text; empty when there is none.

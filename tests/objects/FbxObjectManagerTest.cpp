@@ -227,3 +227,26 @@ TEST(ObjectManagers, DisposingWithRemovalsStillDeferred)
     manager->DisposeManager();
     EXPECT_EQ(FbxObjectManager::LiveManagerCount(), 0);
 }
+
+TEST_F(ObjectManagerTest, ObjectsMadeInManagersAndClones)
+{
+    FbxObject* container = FbxObject::MakeInManager(manager, "container");
+    ASSERT_NE(container, nullptr);
+    EXPECT_EQ(FbxObject::MakeInManager(nullptr, "none"), nullptr);
+    FbxObject* original = FbxObject::MakeInContainer(container, "original");
+    ASSERT_NE(original, nullptr);
+    EXPECT_EQ(original->OwnerManager(), manager);
+
+    FbxObject* copy = original->MakeClone(0, nullptr);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_STREQ(copy->ReadName(), "original");
+    EXPECT_FALSE(copy->IsInstance());
+
+    FbxObject* instance = original->MakeClone(1, container);
+    ASSERT_NE(instance, nullptr);
+    EXPECT_TRUE(instance->IsInstance());
+    EXPECT_EQ(instance->InstancedObject(), original);
+
+    EXPECT_EQ(original->MakeClone(2, nullptr), nullptr);
+    EXPECT_STREQ(original->TranslateText("text", nullptr), manager->TranslateText("text", nullptr));
+}
