@@ -9,6 +9,7 @@
 #include "foundation/KitMemory.h"
 #include "foundation/KitString.h"
 #include "foundation/KitStringList.h"
+#include "foundation/ObjectContentStore.h"
 #include "objects/ClassInfo.h"
 #include "objects/EventEmitter.h"
 #include "objects/PropertyRef.h"
@@ -23,7 +24,7 @@ class ContentLoader;
 class FbxObjectManager;
 struct ConnectionEvent;
 
-class FbxObject
+class FbxObject : public ObjectContent
 {
 public:
     enum Flags : uint32_t
@@ -73,6 +74,11 @@ public:
     virtual FbxObject* MakeClone(int kind, FbxObject* container);
     // The manager's translation of the text; without a manager the default, else the text.
     virtual const char* TranslateText(const char* text, const char* defaultText) const;
+    // Bulk content for off-loading to a store: a plain object writes and reads none.
+    bool WriteContent(CallerStream&) override { return false; }
+    bool ReadContent(CallerStream&) override { return false; }
+    // A query slot no class answers.
+    virtual bool ReservedQuery() const { return false; }
     virtual bool IsFlag3Set() const { return TestFlags(kFlag3); }
     virtual void SetFlag3(bool on) { SetFlags(kFlag3, on); }
     // The "Url" property (exact case) as text; empty when there is none.
@@ -182,7 +188,7 @@ public:
     FbxObject* InstanceAt(int32_t index) const { return mRoot.Handle().InstanceAt(index); }
 
     // --- Content loading ---
-    bool HasContent() const { return TestFlags(kContentLoaded); }
+    bool HasContent() const override { return TestFlags(kContentLoaded); }
     int32_t ContentLoadCount() const { return mContentLoadCount; }
     // 0 without a loader or when loading fails, 1 after loading, 2 when already loaded.
     int AcquireContent();

@@ -250,3 +250,12 @@ TEST_F(ObjectManagerTest, ObjectsMadeInManagersAndClones)
     EXPECT_EQ(original->MakeClone(2, nullptr), nullptr);
     EXPECT_STREQ(original->TranslateText("text", nullptr), manager->TranslateText("text", nullptr));
 }
+
+TEST_F(ObjectManagerTest, PlainObjectsOffloadNoBulkContent)
+{
+    FbxObject* object = FbxObject::MakeInManager(manager, "plain");
+    ASSERT_NE(object, nullptr);
+    EXPECT_TRUE(object->HasContent()); // content starts in memory
+    EXPECT_FALSE(object->ReservedQuery());
+    EXPECT_FALSE(NullObjectStore().Read(object));
+}
