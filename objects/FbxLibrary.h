@@ -24,7 +24,7 @@ public:
     ClassRef ClassOf() const override { return ClassId; }
     // The library's own translation when its localizer holds the text, else the manager's
     // (the default, or the text itself, without a manager).
-    const char* TranslateText(const char* text, const char* defaultText);
+    const char* TranslateText(const char* text, const char* defaultText) override;
 
     bool IsSystemLibrary() const;
     bool SetSystemLibrary(bool value);

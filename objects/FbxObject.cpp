@@ -617,7 +617,7 @@ FbxObject* FbxObject::MakeClone(int kind, FbxObject* container)
     return clone ? clone->CopyFrom(*this) : nullptr;
 }
 
-const char* FbxObject::TranslateText(const char* text, const char* defaultText) const
+const char* FbxObject::TranslateText(const char* text, const char* defaultText)
 {
     if (OwnerManager())
         return OwnerManager()->TranslateText(text, defaultText);

@@ -73,7 +73,7 @@ public:
     // Made in this object's manager under the container; null for any other kind.
     virtual FbxObject* MakeClone(int kind, FbxObject* container);
     // The manager's translation of the text; without a manager the default, else the text.
-    virtual const char* TranslateText(const char* text, const char* defaultText) const;
+    virtual const char* TranslateText(const char* text, const char* defaultText);
     // Bulk content for off-loading to a store: a plain object writes and reads none.
     bool WriteContent(CallerStream&) override { return false; }
     bool ReadContent(CallerStream&) override { return false; }
