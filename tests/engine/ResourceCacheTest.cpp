@@ -96,15 +96,13 @@ TEST_F(ResourceCacheTest, EveryConverterTechniqueIsShippedBesideTheProgram)
     std::vector<std::string> middles = {"Unlit"};
     for (int bits = 0; bits < 16; ++bits)
     {
+        // Name pieces of the texture maps a material uses, in the order names carry them:
+        // normal map, specular map, emissive map, environment cube.
+        static const char* const kMapPieces[] = {"Normal", "Spec", "Emissive", "EnvCube"};
         std::string middle;
-        if (bits & 8)
-            middle += "Normal";
-        if (bits & 4)
-            middle += "Spec";
-        if (bits & 2)
-            middle += "Emissive";
-        if (bits & 1)
-            middle += "EnvCube";
+        for (int piece = 0; piece < 4; ++piece)
+            if (bits & (8 >> piece))
+                middle += kMapPieces[piece];
         middles.push_back(middle);
     }
     for (const char* base : {"Diff", "NoTexture"})
