@@ -212,43 +212,42 @@ PropertyEntry* PropertyStore::FindInChain(int32_t id, PropertyStore** outPage) c
     return nullptr;
 }
 
-PropertyDefinition* PropertyStore::DefinitionOf(int32_t id) const
+namespace
 {
-    for (const PropertyStore* page = this; page; page = page->instanced_)
-    {
-        PropertyEntry* entry = page->entries_.Find(id);
-        if (entry && entry->definition)
-            return entry->definition;
-    }
-    return nullptr;
-}
-
-ValueBox* PropertyStore::ValueOf(int32_t id, PropertyStore** outPage) const
+// The first page along the chain whose own entry for the id holds the part, and that part.
+template <typename Part>
+Part* FirstPartInChain(const PropertyStore* page, int32_t id, Part* PropertyEntry::*part,
+                       PropertyStore** outPage)
 {
-    for (const PropertyStore* page = this; page; page = page->instanced_)
+    for (; page; page = page->InstancedPage())
     {
-        PropertyEntry* entry = page->entries_.Find(id);
-        if (entry && entry->value)
+        PropertyEntry* entry = page->OwnEntry(id);
+        if (entry && entry->*part)
         {
             if (outPage)
                 *outPage = const_cast<PropertyStore*>(page);
-            return entry->value;
+            return entry->*part;
         }
     }
     if (outPage)
         *outPage = nullptr;
     return nullptr;
 }
+} // namespace
+
+PropertyDefinition* PropertyStore::DefinitionOf(int32_t id) const
+{
+    return FirstPartInChain(this, id, &PropertyEntry::definition, nullptr);
+}
+
+ValueBox* PropertyStore::ValueOf(int32_t id, PropertyStore** outPage) const
+{
+    return FirstPartInChain(this, id, &PropertyEntry::value, outPage);
+}
 
 ConnectionHolder* PropertyStore::HolderOf(int32_t id) const
 {
-    for (const PropertyStore* page = this; page; page = page->instanced_)
-    {
-        PropertyEntry* entry = page->entries_.Find(id);
-        if (entry && entry->holder)
-            return entry->holder;
-    }
-    return nullptr;
+    return FirstPartInChain(this, id, &PropertyEntry::holder, nullptr);
 }
 
 int32_t PropertyStore::AddEntry(int32_t parentId, PropertyDefinition* definition, ValueBox* value,
