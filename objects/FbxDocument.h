@@ -76,6 +76,20 @@ public:
     bool StoreTakeRecord(const TakeRecord& record);
     int TakeRecordCount() const { return takes_.Count(); }
 
+    // --- References between documents through instanced objects, for file writers ---
+    // Each empties the array, adds each object once in the order found and returns the count.
+    // Member documents are searched too, each once: a file may nest documents in a loop.
+    // The documents of the objects that instance this document's members or the document.
+    int ReferencingDocuments(KitArray<FbxObject*>& documents) const;
+    // The other's members that instance objects lying directly in this document, and the
+    // objects of the other that instance this document; 0 when other is null.
+    int ReferencingObjectsIn(const FbxDocument* other, KitArray<FbxObject*>& objects) const;
+    // The documents of the objects that this document's members or the document instance.
+    int ReferencedDocuments(KitArray<FbxObject*>& documents) const;
+    // The objects of the other that this document's members or the document instance; 0 when
+    // other is null.
+    int ReferencedObjectsIn(const FbxDocument* other, KitArray<FbxObject*>& objects) const;
+
     // --- Content off-load, on every member in member order ---
     // The number of members whose content was unloaded (loaded); 0 with code 1 in the status
     // when the document has no peripheral.

@@ -157,6 +157,49 @@ TEST_F(DocumentTest, QualifiedNamesWalkTheDocumentChain)
     EXPECT_EQ(chain.Count(), 3);
 }
 
+TEST_F(DocumentTest, ReferencesFollowInstancedObjects)
+{
+    // Lib holds Doc, which holds Inner with the original; Other holds an instance of the
+    // original and one of Doc itself.
+    FbxDocument* library = FbxDocument::MakeInManager(manager, "Lib");
+    ASSERT_TRUE(library->JoinMember(document));
+    FbxDocument* inner = FbxDocument::MakeInContainer(document, "Inner");
+    FbxDocument* other = FbxDocument::MakeInManager(manager, "Other");
+    FbxObject* original = Make(FbxObject::ClassId, "original", inner);
+    FbxObject* instance = manager->CreateObject(FbxObject::ClassId, "instance", other, original);
+    auto* docInstance = static_cast<FbxDocument*>(
+        manager->CreateObject(FbxDocument::ClassId, "docCopy", other, document));
+    ASSERT_TRUE(instance && instance->IsInstance() && docInstance && docInstance->IsInstance());
+
+    KitArray<FbxObject*> found;
+    found.Append(original); // emptied first
+    // Inner's original and Doc itself are both instanced from Other: listed once.
+    ASSERT_EQ(document->ReferencingDocuments(found), 1);
+    EXPECT_EQ(found[0], other);
+    ASSERT_EQ(other->ReferencedDocuments(found), 2);
+    EXPECT_EQ(found[0], inner);
+    EXPECT_EQ(found[1], library);
+    ASSERT_EQ(docInstance->ReferencedDocuments(found), 1);
+    EXPECT_EQ(found[0], library);
+
+    // Objects count for the document they lie in directly.
+    ASSERT_EQ(inner->ReferencingObjectsIn(other, found), 1);
+    EXPECT_EQ(found[0], instance);
+    ASSERT_EQ(document->ReferencingObjectsIn(other, found), 1);
+    EXPECT_EQ(found[0], docInstance);
+    ASSERT_EQ(other->ReferencedObjectsIn(inner, found), 1);
+    EXPECT_EQ(found[0], original);
+    ASSERT_EQ(other->ReferencedObjectsIn(library, found), 1);
+    EXPECT_EQ(found[0], document);
+    EXPECT_EQ(other->ReferencedObjectsIn(nullptr, found), 0);
+    EXPECT_EQ(found.Count(), 0);
+
+    // Documents nested in a loop are searched once.
+    ASSERT_TRUE(inner->JoinMember(document));
+    EXPECT_EQ(document->ReferencingDocuments(found), 1);
+    EXPECT_EQ(inner->ReferencedDocuments(found), 0);
+}
+
 TEST_F(DocumentTest, MembersAndResetContent)
 {
     KitStatus status(5);

@@ -1,0 +1,123 @@
+// The reference queries of FbxDocument: which documents and objects are tied to this document
+// through instancing (an object whose page instances another object's page).
+#include "foundation/KitMap.h"
+#include "objects/FbxDocument.h"
+
+namespace kit
+{
+
+namespace
+{
+
+const FbxDocument* AsDocument(const FbxObject* object)
+{
+    return object && object->ClassOf().IsA(FbxDocument::ClassId)
+               ? static_cast<const FbxDocument*>(object)
+               : nullptr;
+}
+
+// The found objects, each once in the order found, and the documents already searched.
+class ReferenceWalk
+{
+public:
+    explicit ReferenceWalk(KitArray<FbxObject*>& found) : found_(found) { found_.Clear(); }
+
+    void Add(FbxObject* object)
+    {
+        if (object && seen_.Insert(object, true).second)
+            found_.Append(object);
+    }
+    // Calls visit on every member of the document and, depth first after each member that is
+    // a document, on that document's members; each document is entered once.
+    template <class Visit> void ForEachMember(const FbxDocument* document, Visit&& visit)
+    {
+        if (!walked_.Insert(document, true).second)
+            return;
+        int count = document->MemberCount();
+        for (int i = 0; i < count; ++i)
+        {
+            FbxObject* member = document->MemberAt(i);
+            if (!member)
+                continue;
+            visit(member);
+            if (const FbxDocument* inner = AsDocument(member))
+                ForEachMember(inner, visit);
+        }
+    }
+    int Count() const { return found_.Count(); }
+
+private:
+    KitArray<FbxObject*>& found_;
+    KitMap<const FbxObject*, bool> seen_;
+    KitMap<const FbxObject*, bool> walked_;
+};
+
+FbxObject* DocumentOf(const FbxObject* object)
+{
+    return object ? object->DirectDocument() : nullptr;
+}
+
+} // namespace
+
+int FbxDocument::ReferencingDocuments(KitArray<FbxObject*>& documents) const
+{
+    ReferenceWalk walk(documents);
+    auto addInstancingDocuments = [&walk](const FbxObject* object, const FbxObject* except)
+    {
+        for (int32_t i = 0; i < object->InstanceCount(); ++i)
+        {
+            FbxObject* document = DocumentOf(object->InstanceAt(i));
+            if (document != except)
+                walk.Add(document);
+        }
+    };
+    walk.ForEachMember(this, [&](FbxObject* member) { addInstancingDocuments(member, nullptr); });
+    // An instance lying in this document does not make it refer to itself.
+    addInstancingDocuments(this, this);
+    return walk.Count();
+}
+
+int FbxDocument::ReferencingObjectsIn(const FbxDocument* other, KitArray<FbxObject*>& objects) const
+{
+    ReferenceWalk walk(objects);
+    if (!other)
+        return 0;
+    walk.ForEachMember(other,
+                       [&](FbxObject* member)
+                       {
+                           if (DocumentOf(member->InstancedObject()) == this)
+                               walk.Add(member);
+                       });
+    for (int32_t i = 0; i < InstanceCount(); ++i)
+        if (FbxObject* instance = InstanceAt(i); DocumentOf(instance) == other)
+            walk.Add(instance);
+    return walk.Count();
+}
+
+int FbxDocument::ReferencedDocuments(KitArray<FbxObject*>& documents) const
+{
+    ReferenceWalk walk(documents);
+    walk.ForEachMember(this,
+                       [&](FbxObject* member) { walk.Add(DocumentOf(member->InstancedObject())); });
+    walk.Add(DocumentOf(InstancedObject()));
+    return walk.Count();
+}
+
+int FbxDocument::ReferencedObjectsIn(const FbxDocument* other, KitArray<FbxObject*>& objects) const
+{
+    ReferenceWalk walk(objects);
+    if (!other)
+        return 0;
+    walk.ForEachMember(this,
+                       [&](FbxObject* member)
+                       {
+                           FbxObject* instanced = member->InstancedObject();
+                           if (DocumentOf(instanced) == other)
+                               walk.Add(instanced);
+                       });
+    if (DocumentOf(InstancedObject()) == other)
+        walk.Add(InstancedObject());
+    return walk.Count();
+}
+
+} // namespace kit
