@@ -608,7 +608,7 @@ FbxObject* FbxObject::MakeInContainer(FbxObject* container, const char* name)
     return container->OwnerManager()->CreateObject(ClassId, name, container);
 }
 
-FbxObject* FbxObject::MakeClone(int kind, FbxObject* container)
+FbxObject* FbxObject::MakeClone(int kind, FbxObject* container, CloneSet*)
 {
     if ((kind != 0 && kind != 1) || !OwnerManager())
         return nullptr;

@@ -11,6 +11,7 @@
 #include "foundation/KitStringList.h"
 #include "foundation/ObjectContentStore.h"
 #include "objects/ClassInfo.h"
+#include "objects/CloneSetEntry.h"
 #include "objects/EventEmitter.h"
 #include "objects/PropertyRef.h"
 
@@ -70,8 +71,10 @@ public:
     // listeners stay each object's own. Returns this object.
     virtual FbxObject* CopyFrom(const FbxObject& other);
     // Kind 0: an independent copy; kind 1: a copy whose page instances this object's page.
-    // Made in this object's manager under the container; null for any other kind.
-    virtual FbxObject* MakeClone(int kind, FbxObject* container);
+    // Made in this object's manager under the container; null for any other kind. The clone set
+    // (may be null) is the one being cloned, for classes that clone what they hold through it;
+    // a plain object ignores it.
+    virtual FbxObject* MakeClone(int kind, FbxObject* container, CloneSet* cloneSet);
     // The manager's translation of the text; without a manager the default, else the text.
     virtual const char* TranslateText(const char* text, const char* defaultText);
     // Bulk content for off-loading to a store: a plain object writes and reads none.

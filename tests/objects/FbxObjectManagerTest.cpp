@@ -237,17 +237,17 @@ TEST_F(ObjectManagerTest, ObjectsMadeInManagersAndClones)
     ASSERT_NE(original, nullptr);
     EXPECT_EQ(original->OwnerManager(), manager);
 
-    FbxObject* copy = original->MakeClone(0, nullptr);
+    FbxObject* copy = original->MakeClone(0, nullptr, nullptr);
     ASSERT_NE(copy, nullptr);
     EXPECT_STREQ(copy->ReadName(), "original");
     EXPECT_FALSE(copy->IsInstance());
 
-    FbxObject* instance = original->MakeClone(1, container);
+    FbxObject* instance = original->MakeClone(1, container, nullptr);
     ASSERT_NE(instance, nullptr);
     EXPECT_TRUE(instance->IsInstance());
     EXPECT_EQ(instance->InstancedObject(), original);
 
-    EXPECT_EQ(original->MakeClone(2, nullptr), nullptr);
+    EXPECT_EQ(original->MakeClone(2, nullptr, nullptr), nullptr);
     EXPECT_STREQ(original->TranslateText("text", nullptr), manager->TranslateText("text", nullptr));
 }
 

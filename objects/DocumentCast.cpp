@@ -1,0 +1,16 @@
+#include "objects/DocumentCast.h"
+
+#include "objects/FbxDocument.h"
+
+namespace kit
+{
+
+FbxDocument* CastToDocument(FbxObject* object)
+{
+    // The object's own class decides, not a run-time class stored on it, since the cast relies
+    // on the object being built as a document.
+    return object && object->ClassOf().IsA(FbxDocument::ClassId) ? static_cast<FbxDocument*>(object)
+                                                                 : nullptr;
+}
+
+} // namespace kit
