@@ -114,6 +114,111 @@ void CopyFlags(const PropertyRef& from, const PropertyRef& to)
         to.ChangeFlag(bit, from.HasFlag(bit));
 }
 
+// Copies the sources of one property: source objects first, then source properties. False when
+// a member source has no clone (or its clone lacks the linked property).
+bool CopySources(const ObjectCloneManager& manager, const PropertyRef& from, const PropertyRef& to,
+                 int32_t policy, const CloneSet& set)
+{
+    const bool redirect = (policy & CloneSetEntry::kRedirectMemberSources) != 0;
+    const bool keep = (policy & CloneSetEntry::kKeepSources) != 0;
+    bool result = true;
+    const int count = from.SourceCount();
+    for (int i = 0; i < count; ++i)
+    {
+        const PropertyRef source = from.SourcePropertyAt(i);
+        FbxObject* object = source.IsRoot() ? source.OwnerObject() : nullptr;
+        if (!object || manager.IsDeformerChainObject(object))
+            continue;
+        const CloneSet::Entry* member = redirect ? set.Lookup(object) : nullptr;
+        if (member && member->second.clone)
+            to.LinkSourceObject(member->second.clone, 0);
+        else if (member)
+            result = false;
+        else if (keep)
+            to.LinkSourceObject(object, 0);
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        const PropertyRef source = from.SourcePropertyAt(i);
+        if (!source.Exists() || source.IsRoot())
+            continue;
+        FbxObject* owner = source.OwnerObject();
+        const CloneSet::Entry* member = redirect && owner ? set.Lookup(owner) : nullptr;
+        if (member)
+        {
+            // The clone's property of the same path stands in for the member's property.
+            FbxObject* clone = member->second.clone;
+            const PropertyRef twin =
+                clone ? clone->FindPropertyByPath(source.PathName().ConstChars(), true)
+                      : PropertyRef();
+            if (twin.Exists())
+                to.LinkSourceProperty(twin);
+            else
+                result = false;
+        }
+        else if (keep)
+        {
+            to.LinkSourceProperty(source);
+        }
+    }
+    return result;
+}
+
+// Copies the destinations that lie outside the set, never the origin's scene nor, once a scene
+// was met, that scene's root node; members are reached from their clones' sources instead.
+void CopyDestinations(const ObjectCloneManager& manager, const PropertyRef& from,
+                      const PropertyRef& to, const CloneSet& set,
+                      ObjectCloneManager::SceneRootNodeQuery rootNodeOf)
+{
+    ConnectedObjectSet present;
+    const int presentCount = to.DestinationCount();
+    for (int i = 0; i < presentCount; ++i)
+    {
+        const PropertyRef destination = to.DestinationPropertyAt(i);
+        if (destination.IsRoot())
+            if (FbxObject* owner = destination.OwnerObject())
+                present.Insert(owner, true);
+    }
+    KitArray<FbxObject*> sceneRoots;
+    ConnectedObjectSet notedClones;
+    const int count = from.DestinationCount();
+    for (int i = 0; i < count; ++i)
+    {
+        const PropertyRef destination = from.DestinationPropertyAt(i);
+        FbxObject* object = destination.IsRoot() ? destination.OwnerObject() : nullptr;
+        if (!object || manager.IsDeformerChainObject(object))
+            continue;
+        if (IsOf(object, kScene))
+        {
+            if (FbxObject* rootNode = rootNodeOf ? rootNodeOf(object) : nullptr)
+                sceneRoots.Append(rootNode);
+            continue;
+        }
+        if (sceneRoots.Find(object) >= 0 || present.Lookup(object))
+            continue;
+        if (const CloneSet::Entry* member = set.Lookup(object))
+        {
+            if (member->second.clone)
+                notedClones.Insert(member->second.clone, true);
+            continue;
+        }
+        if (notedClones.Lookup(object))
+            continue;
+        to.LinkDestinationObject(object, 0);
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        const PropertyRef destination = from.DestinationPropertyAt(i);
+        if (!destination.Exists() || destination.IsRoot())
+            continue;
+        FbxObject* owner = destination.OwnerObject();
+        if (owner && (manager.IsDeformerChainObject(owner) || set.Lookup(owner)))
+            continue;
+        if (!HasDestinationPropertyNamed(to, destination.NameChars()))
+            to.LinkDestinationProperty(destination);
+    }
+}
+
 } // namespace
 
 void ObjectCloneManager::InstallLayerElementRelinker(LayerElementRelinker relinker)
@@ -263,114 +368,6 @@ bool ObjectCloneManager::RelinkLayerElements(CloneSet::Entry& member, const Clon
     entry.layersRelinked = true;
     return gLayerElementRelinker ? gLayerElementRelinker(origin, entry.clone, set) : true;
 }
-
-namespace
-{
-
-// Steps 1 and 2 of copying one property's links: source objects, then source properties.
-bool CopySources(const ObjectCloneManager& manager, const PropertyRef& from, const PropertyRef& to,
-                 int32_t policy, const CloneSet& set)
-{
-    const bool redirect = (policy & CloneSetEntry::kRedirectMemberSources) != 0;
-    const bool keep = (policy & CloneSetEntry::kKeepSources) != 0;
-    bool result = true;
-    const int count = from.SourceCount();
-    for (int i = 0; i < count; ++i)
-    {
-        const PropertyRef source = from.SourcePropertyAt(i);
-        FbxObject* object = source.IsRoot() ? source.OwnerObject() : nullptr;
-        if (!object || manager.IsDeformerChainObject(object))
-            continue;
-        const CloneSet::Entry* member = redirect ? set.Lookup(object) : nullptr;
-        if (member && member->second.clone)
-            to.LinkSourceObject(member->second.clone, 0);
-        else if (member)
-            result = false;
-        else if (keep)
-            to.LinkSourceObject(object, 0);
-    }
-    for (int i = 0; i < count; ++i)
-    {
-        const PropertyRef source = from.SourcePropertyAt(i);
-        if (!source.Exists() || source.IsRoot())
-            continue;
-        FbxObject* owner = source.OwnerObject();
-        const CloneSet::Entry* member = redirect && owner ? set.Lookup(owner) : nullptr;
-        if (member)
-        {
-            // The clone's property of the same path stands in for the member's property.
-            FbxObject* clone = member->second.clone;
-            const PropertyRef twin =
-                clone ? clone->FindPropertyByPath(source.PathName().ConstChars(), true)
-                      : PropertyRef();
-            if (twin.Exists())
-                to.LinkSourceProperty(twin);
-            else
-                result = false;
-        }
-        else if (keep)
-        {
-            to.LinkSourceProperty(source);
-        }
-    }
-    return result;
-}
-
-// Step 3: destinations outside the set, never the origin's scene or that scene's root node.
-void CopyDestinations(const ObjectCloneManager& manager, const PropertyRef& from,
-                      const PropertyRef& to, const CloneSet& set,
-                      ObjectCloneManager::SceneRootNodeQuery rootNodeOf)
-{
-    ConnectedObjectSet present;
-    const int presentCount = to.DestinationCount();
-    for (int i = 0; i < presentCount; ++i)
-    {
-        const PropertyRef destination = to.DestinationPropertyAt(i);
-        if (destination.IsRoot())
-            if (FbxObject* owner = destination.OwnerObject())
-                present.Insert(owner, true);
-    }
-    KitArray<FbxObject*> sceneRoots;
-    ConnectedObjectSet notedClones;
-    const int count = from.DestinationCount();
-    for (int i = 0; i < count; ++i)
-    {
-        const PropertyRef destination = from.DestinationPropertyAt(i);
-        FbxObject* object = destination.IsRoot() ? destination.OwnerObject() : nullptr;
-        if (!object || manager.IsDeformerChainObject(object))
-            continue;
-        if (IsOf(object, kScene))
-        {
-            if (FbxObject* rootNode = rootNodeOf ? rootNodeOf(object) : nullptr)
-                sceneRoots.Append(rootNode);
-            continue;
-        }
-        if (sceneRoots.Find(object) >= 0 || present.Lookup(object))
-            continue;
-        if (const CloneSet::Entry* member = set.Lookup(object))
-        {
-            if (member->second.clone)
-                notedClones.Insert(member->second.clone, true);
-            continue;
-        }
-        if (notedClones.Lookup(object))
-            continue;
-        to.LinkDestinationObject(object, 0);
-    }
-    for (int i = 0; i < count; ++i)
-    {
-        const PropertyRef destination = from.DestinationPropertyAt(i);
-        if (!destination.Exists() || destination.IsRoot())
-            continue;
-        FbxObject* owner = destination.OwnerObject();
-        if (owner && (manager.IsDeformerChainObject(owner) || set.Lookup(owner)))
-            continue;
-        if (!HasDestinationPropertyNamed(to, destination.NameChars()))
-            to.LinkDestinationProperty(destination);
-    }
-}
-
-} // namespace
 
 bool ObjectCloneManager::CopyConnections(CloneSet::Entry& member, const CloneSet& set)
 {
