@@ -5,6 +5,7 @@
 #pragma once
 
 #include "objects/FbxDocument.h"
+#include "objects/ObjectFilter.h"
 
 namespace kit
 {
@@ -42,6 +43,26 @@ public:
     bool RemoveSubLibrary(FbxObject* library);
     int SubLibraryCount() const;
     FbxLibrary* SubLibraryAt(int index) const;
+
+    // --- Assets: lights, surface materials and textures held as sources ---
+    // False, linking nothing, for an object of another kind.
+    bool AddAsset(FbxObject* object);
+    bool RemoveAsset(FbxObject* object);
+    int AssetCount() const;
+    // The index-th asset among the sources, in source order; null outside.
+    FbxObject* AssetAt(int index) const;
+    // What an asset drags along when copied: every object but binding tables and
+    // implementations.
+    static ObjectFilter DependencyFilter();
+    // What a container hands over on import: every object but global settings and plain
+    // collections (exact classes: documents and libraries pass).
+    static ObjectFilter ImportFilter();
+    // Clones the object and everything it depends on into the container, with the links among
+    // them; returns the object's clone, null when it could not be cloned.
+    FbxObject* CloneAssetInto(FbxObject* object, FbxObject* container);
+    // Moves the container's importable sources and their dependencies into the library; true
+    // when the container has no importable source left.
+    bool ImportAssets(FbxObject* container);
 
     // Only for allocators.
     FbxLibrary(FbxObjectManager* manager, const char* name) : FbxDocument(manager, name) {}

@@ -7,6 +7,7 @@
 #include "objects/ConnectionHolder.h"
 #include "objects/ContentLoader.h"
 #include "objects/FbxObjectManager.h"
+#include "objects/ObjectFilter.h"
 #include "objects/ObjectOwnership.h"
 #include "objects/PropertyChangedEvent.h"
 
@@ -28,6 +29,8 @@ bool gAttachWalkActive = false;
 const ClassByName kDocument("FbxDocument");
 const ClassByName kScene("FbxScene");
 const ClassByName kNode("FbxNode");
+const ClassByName kAnimLayer("FbxAnimLayer");
+const ClassByName kAnimStack("FbxAnimStack");
 
 void InstallOwnerHooks()
 {
@@ -295,6 +298,18 @@ FbxObject* FbxObject::TopDocument()
 FbxObject* FbxObject::OwnerScene() const
 {
     return FirstDestinationOfClass(mRoot, kScene.Get());
+}
+
+FbxObject* FbxObject::SourceAnimLayerAt(int index) const
+{
+    const ClassRef layer = kAnimLayer.Get();
+    return layer.IsNull() ? nullptr : mRoot.SourceObjectOfAt(ObjectFilter::ForClass(layer), index);
+}
+
+FbxObject* FbxObject::SourceAnimStackAt(int index) const
+{
+    const ClassRef stack = kAnimStack.Get();
+    return stack.IsNull() ? nullptr : mRoot.SourceObjectOfAt(ObjectFilter::ForClass(stack), index);
 }
 
 int FbxObject::NodeDestinationCount() const

@@ -121,6 +121,14 @@ public:
     FbxObject* OwnerScene() const;
     // How many nodes use the object.
     int NodeDestinationCount() const;
+    // The index-th plain property (not an object) the object is linked to as a source.
+    PropertyRef DestinationPropertyAt(int index) const
+    {
+        return mRoot.DestinationPropertyOnlyAt(index);
+    }
+    // The index-th animation layer / stack source; null before the animation classes exist.
+    FbxObject* SourceAnimLayerAt(int index) const;
+    FbxObject* SourceAnimStackAt(int index) const;
 
     // --- Names ---
     void AssignName(const char* name) { mCurrentName = name; }

@@ -122,3 +122,21 @@ TEST_F(TypedQueryTest, NamesStartIndicesRepeatsAndLaterLinks)
     root.UnlinkSourceObject(second);
     EXPECT_EQ(root.SourceObjectCountOf(nodes), 2);
 }
+
+TEST_F(TypedQueryTest, ObjectShortcutsOnTheRootProperty)
+{
+    PropertyRef value = PropertyRef::CreateOnObject(
+        material, DataTypeRegistry::FindByName("Double"), "Value", "", false);
+    ASSERT_TRUE(value.LinkSourceObject(child, 0));
+    // The node link of the child is an object link, so only the plain property counts.
+    EXPECT_TRUE(child->DestinationPropertyAt(0).SameAs(value));
+    EXPECT_FALSE(child->DestinationPropertyAt(1).Exists());
+
+    // Animation layers and stacks are found once classes of those names exist.
+    EXPECT_EQ(node->SourceAnimLayerAt(0), nullptr);
+    FbxObject* layer = Make(ClassNamed("FbxAnimLayer", FbxObject::ClassId), "Layer0", node);
+    FbxObject* stack = Make(ClassNamed("FbxAnimStack", FbxObject::ClassId), "Take", node);
+    EXPECT_EQ(node->SourceAnimLayerAt(0), layer);
+    EXPECT_EQ(node->SourceAnimLayerAt(1), nullptr);
+    EXPECT_EQ(node->SourceAnimStackAt(0), stack);
+}
