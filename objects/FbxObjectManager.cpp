@@ -26,6 +26,10 @@ namespace
 
 int32_t gLiveManagers = 0;
 
+// The animation layer registers the evaluator class.
+const ClassByName kClassicEvaluator("FbxAnimEvalClassic");
+const char* const kDefaultEvaluatorName = "DefaultEvaluator";
+
 bool IsDocument(const FbxObject* object)
 {
     return object->ClassOf().IsA(FbxDocument::ClassId);
@@ -127,6 +131,7 @@ FbxObjectManager::~FbxObjectManager()
         documents_.First()->DropObject(false);
     while (!objects_.IsEmpty())
         objects_.First()->DropObject(false);
+    evaluator_ = nullptr;
     DestroyUserNotification();
     if (last)
     {
@@ -195,6 +200,9 @@ void FbxObjectManager::UntrackObject(FbxObject* object)
 {
     if (!object)
         return;
+    // An evaluator destroyed by its user is made again when next asked for.
+    if (object == evaluator_)
+        evaluator_ = nullptr;
     bool document = IsDocument(object);
     KitArray<FbxObject*>& list = document ? documents_ : objects_;
     if (deferrals_ > 0)
@@ -259,6 +267,17 @@ void FbxObjectManager::KeepAsSystemObject(FbxObject* object)
         return;
     systemObjects_.Append(object);
     object->SetFlags(FbxObject::kSystemObject, true);
+}
+
+FbxObject* FbxObjectManager::DefaultEvaluator()
+{
+    if (!evaluator_)
+    {
+        evaluator_ = CreateObject(kClassicEvaluator.Get(), kDefaultEvaluatorName);
+        if (evaluator_)
+            evaluator_->SetFlags(FbxObject::kSystemObject, true);
+    }
+    return evaluator_;
 }
 
 FbxObject* FbxObjectManager::DocumentAt(int index) const

@@ -84,6 +84,11 @@ public:
     // weighted maps; a skin its clusters; otherwise only a recursive destruction does.
     static bool OwnsForDestroy(const FbxObject* owner, const FbxObject* object, bool recursive);
 
+    // The evaluator for objects outside any scene: an FbxAnimEvalClassic made in this manager
+    // on the first call and kept as a system object; null while that class does not exist or
+    // cannot be made (the next call tries again).
+    FbxObject* DefaultEvaluator();
+
     // --- Classes ---
     ClassRef FindClassByName(const char* className) const;
     // Only the first manager of a process fills its type look-up.
@@ -138,6 +143,7 @@ private:
     KitArray<FbxObject*> deferredObjects_;
     KitArray<FbxObject*> deferredDocuments_;
     int32_t deferrals_ = 0;
+    FbxObject* evaluator_ = nullptr;
     Registry* registry_ = nullptr;
 };
 

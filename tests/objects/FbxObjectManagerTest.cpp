@@ -54,6 +54,22 @@ TEST_F(ObjectManagerTest, ServicesOnAnEmptyManager)
     EXPECT_EQ(manager->ObjectCount(), 0);
 }
 
+TEST_F(ObjectManagerTest, DefaultEvaluatorIsMadeOnDemand)
+{
+    // Without the animation layer's class there is nothing to make.
+    EXPECT_EQ(manager->DefaultEvaluator(), nullptr);
+    ClassNamed("FbxAnimEvalClassic", FbxObject::ClassId);
+    FbxObject* evaluator = manager->DefaultEvaluator();
+    ASSERT_NE(evaluator, nullptr);
+    EXPECT_TRUE(evaluator->TestFlags(FbxObject::kSystemObject));
+    EXPECT_EQ(manager->DefaultEvaluator(), evaluator);
+    // Destroyed by its user, it is made again instead of handed out freed.
+    evaluator->DropObject(false);
+    FbxObject* again = manager->DefaultEvaluator();
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->TestFlags(FbxObject::kSystemObject));
+}
+
 TEST(ObjectManagers, TwoManagersInEitherOrder)
 {
     for (bool firstGoesFirst : {true, false})
