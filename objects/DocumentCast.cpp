@@ -13,4 +13,9 @@ FbxDocument* CastToDocument(FbxObject* object)
                                                                  : nullptr;
 }
 
+const FbxDocument* CastToDocument(const FbxObject* object)
+{
+    return CastToDocument(const_cast<FbxObject*>(object));
+}
+
 } // namespace kit

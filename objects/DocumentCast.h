@@ -9,5 +9,6 @@ class FbxObject;
 
 // The object as a document when its class is-a FbxDocument, else null (also for null).
 FbxDocument* CastToDocument(FbxObject* object);
+const FbxDocument* CastToDocument(const FbxObject* object);
 
 } // namespace kit

@@ -4,6 +4,7 @@
 #include "objects/ClassRegistry.h"
 #include "objects/ConnectionEvent.h"
 #include "objects/DataTypeRegistry.h"
+#include "objects/DocumentCast.h"
 #include "objects/FbxDocumentInfo.h"
 #include "objects/FbxObjectManager.h"
 #include "objects/ObjectFilter.h"
@@ -33,12 +34,6 @@ ClassRef AnimStackClass()
 ClassRef AnimLayerClass()
 {
     return kAnimLayer.Get();
-}
-
-FbxDocument* AsDocument(FbxObject* object)
-{
-    return object && object->ClassOf().IsA(FbxDocument::ClassId) ? static_cast<FbxDocument*>(object)
-                                                                 : nullptr;
 }
 
 } // namespace
@@ -78,7 +73,7 @@ void FbxDocument::InitProperties(FbxObject* source)
     // The document alone owns its information object.
     if (info_ && OwnerManager())
         OwnerManager()->UntrackObject(info_);
-    FbxDocument* from = AsDocument(source);
+    FbxDocument* from = CastToDocument(source);
     if (info_ && from && from->info_)
     {
         info_->CopyFrom(*from->info_);

@@ -1,6 +1,7 @@
 // The reference queries of FbxDocument: which documents and objects are tied to this document
 // through instancing (an object whose page instances another object's page).
 #include "foundation/KitMap.h"
+#include "objects/DocumentCast.h"
 #include "objects/FbxDocument.h"
 
 namespace kit
@@ -8,13 +9,6 @@ namespace kit
 
 namespace
 {
-
-const FbxDocument* AsDocument(const FbxObject* object)
-{
-    return object && object->ClassOf().IsA(FbxDocument::ClassId)
-               ? static_cast<const FbxDocument*>(object)
-               : nullptr;
-}
 
 // The found objects, each once in the order found, and the documents already searched.
 class ReferenceWalk
@@ -40,7 +34,7 @@ public:
             if (!member)
                 continue;
             visit(member);
-            if (const FbxDocument* inner = AsDocument(member))
+            if (const FbxDocument* inner = CastToDocument(member))
                 ForEachMember(inner, visit);
         }
     }

@@ -52,20 +52,6 @@ FbxObject* ObjectOf(const PropertyRef& end)
     return end.IsRoot() ? end.OwnerObject() : nullptr;
 }
 
-// The first destination object of the property whose class is-a the given one.
-FbxObject* FirstDestinationOfClass(const PropertyRef& property, ClassRef classRef)
-{
-    if (classRef.IsNull())
-        return nullptr;
-    const int count = property.DestinationCount();
-    for (int i = 0; i < count; ++i)
-    {
-        FbxObject* object = ObjectOf(property.DestinationPropertyAt(i));
-        if (object && object->RuntimeClassIsA(classRef))
-            return object;
-    }
-    return nullptr;
-}
 } // namespace
 
 FbxObject* FbxObject::NewInstance(FbxObjectManager* manager, const char* name, FbxObject* source)
@@ -271,7 +257,7 @@ void FbxObject::ReleaseRootConnectionStorage()
 
 FbxObject* FbxObject::DirectDocument() const
 {
-    return FirstDestinationOfClass(mRoot, kDocument.Get());
+    return FirstDestinationObjectOfClass(kDocument.Get());
 }
 
 FbxObject* FbxObject::TopDocument()
@@ -295,9 +281,23 @@ FbxObject* FbxObject::TopDocument()
     return document;
 }
 
+FbxObject* FbxObject::FirstDestinationObjectOfClass(ClassRef classRef) const
+{
+    if (classRef.IsNull())
+        return nullptr;
+    const int count = mRoot.DestinationCount();
+    for (int i = 0; i < count; ++i)
+    {
+        FbxObject* object = ObjectOf(mRoot.DestinationPropertyAt(i));
+        if (object && object->RuntimeClassIsA(classRef))
+            return object;
+    }
+    return nullptr;
+}
+
 FbxObject* FbxObject::OwnerScene() const
 {
-    return FirstDestinationOfClass(mRoot, kScene.Get());
+    return FirstDestinationObjectOfClass(kScene.Get());
 }
 
 FbxObject* FbxObject::SourceAnimLayerAt(int index) const

@@ -121,6 +121,9 @@ public:
     FbxObject* OwnerScene() const;
     // How many nodes use the object.
     int NodeDestinationCount() const;
+    // The first object the object is linked to whose run-time class is-a the class; null when
+    // none, or for a null class (one not registered yet).
+    FbxObject* FirstDestinationObjectOfClass(ClassRef classRef) const;
     // The index-th plain property (not an object) the object is linked to as a source.
     PropertyRef DestinationPropertyAt(int index) const
     {

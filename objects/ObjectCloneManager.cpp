@@ -38,22 +38,10 @@ bool IsOf(const FbxObject* object, const ClassByName& name)
     return object && !classRef.IsNull() && object->RuntimeClassIsA(classRef);
 }
 
-// The first object linked as a destination of the object itself (its root property) whose class
-// is-a the given one; null when none.
+// The first destination object of the class; null for a null object.
 FbxObject* FirstDestinationOf(const FbxObject* object, ClassRef classRef)
 {
-    if (!object || classRef.IsNull())
-        return nullptr;
-    const PropertyRef& root = object->RootProperty();
-    const int count = root.DestinationCount();
-    for (int i = 0; i < count; ++i)
-    {
-        const PropertyRef destination = root.DestinationPropertyAt(i);
-        FbxObject* owner = destination.IsRoot() ? destination.OwnerObject() : nullptr;
-        if (owner && owner->RuntimeClassIsA(classRef))
-            return owner;
-    }
-    return nullptr;
+    return object ? object->FirstDestinationObjectOfClass(classRef) : nullptr;
 }
 
 // A blend-shape channel whose first blend shape lies on a geometry.

@@ -397,5 +397,5 @@ TEST_F(ObjectCloneTest, AssetKindsAndDocumentCast)
     FbxDocument* document = FbxDocument::MakeInManager(manager, "document");
     EXPECT_EQ(CastToDocument(document), document);
     EXPECT_EQ(CastToDocument(plain), nullptr);
-    EXPECT_EQ(CastToDocument(nullptr), nullptr);
+    EXPECT_EQ(CastToDocument(static_cast<FbxObject*>(nullptr)), nullptr);
 }
