@@ -98,42 +98,64 @@ TEST_F(DocumentTest, InformationDefaults)
     EXPECT_STREQ(info->title, "Kept");
 }
 
+TEST_F(DocumentTest, AnimStackMessages)
+{
+    // Without the animation classes no stack can be made.
+    KitStatus status;
+    EXPECT_FALSE(document->CreateAnimStack("Take 001", &status));
+    EXPECT_EQ(status.Code(), 1);
+    EXPECT_STREQ(status.MessageText(), "Unable to create the the animation stack: Take 001");
+    EXPECT_FALSE(document->HasAnimStackNamed("Take 001"));
+    EXPECT_FALSE(document->DestroyAnimStack("Take 001"));
+
+    // Probe classes under the animation layer's names stand in for its stack and layer.
+    ClassNamed("FbxAnimStack", FbxCollection::ClassId);
+    ClassNamed("FbxAnimLayer", FbxCollection::ClassId);
+    EXPECT_TRUE(document->CreateAnimStack("Take 001", &status));
+    EXPECT_TRUE(status.IsSuccess());
+    EXPECT_TRUE(document->HasAnimStackNamed("Take 001"));
+    FbxObject* stack = document->RootProperty().SourceObjectNamed("Take 001", 0);
+    ASSERT_NE(stack, nullptr);
+    FbxObject* layer = stack->RootProperty().SourceObjectAt(0);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_STREQ(layer->ReadName(), "Layer0");
+    EXPECT_TRUE(document->RootProperty().HasSourceObject(layer));
+
+    EXPECT_FALSE(document->CreateAnimStack("Take 001", &status));
+    EXPECT_EQ(status.Code(), 1);
+    EXPECT_STREQ(status.MessageText(), "An AnimStack with this name already exists: Take 001");
+    EXPECT_TRUE(document->DestroyAnimStack("Take 001"));
+    EXPECT_FALSE(document->HasAnimStackNamed("Take 001"));
+}
+
 TEST_F(DocumentTest, TakeRecordsNeedAStackOfTheirName)
 {
+    static FbxObject* applied = nullptr;
+    FbxDocument::InstallTakeRecordApplier([](FbxObject* stack, const TakeRecord*)
+                                          { applied = stack; });
     EXPECT_FALSE(document->StoreTakeRecord(TakeNamed("Take 001")));
     EXPECT_EQ(document->TakeRecordCount(), 0);
     EXPECT_EQ(document->FindTakeRecord("Take 001"), nullptr);
-    if (manager->FindClassByName("FbxAnimStack").IsNull())
-        return; // stacks exist only once the animation classes are registered
+
+    ClassNamed("FbxAnimStack", FbxCollection::ClassId);
+    ClassNamed("FbxAnimLayer", FbxCollection::ClassId);
     ASSERT_TRUE(document->CreateAnimStack("Take 001", nullptr));
     EXPECT_TRUE(document->StoreTakeRecord(TakeNamed("Take 001")));
     EXPECT_TRUE(document->StoreTakeRecord(TakeNamed("Take 001")));
     EXPECT_EQ(document->TakeRecordCount(), 1);
     EXPECT_NE(document->FindTakeRecord("Take 001"), nullptr);
     EXPECT_EQ(document->FindTakeRecord("take 001"), nullptr);
-}
+    EXPECT_EQ(applied, document->RootProperty().SourceObjectNamed("Take 001", 0));
+    FbxDocument::InstallTakeRecordApplier(nullptr);
 
-TEST_F(DocumentTest, AnimStackMessages)
-{
-    KitStatus status;
-    if (manager->FindClassByName("FbxAnimStack").IsNull())
-    {
-        // Without the animation classes no stack can be made.
-        EXPECT_FALSE(document->CreateAnimStack("Take 001", &status));
-        EXPECT_EQ(status.Code(), 1);
-        EXPECT_STREQ(status.MessageText(), "Unable to create the the animation stack: Take 001");
-        EXPECT_FALSE(document->HasAnimStackNamed("Take 001"));
-        EXPECT_FALSE(document->DestroyAnimStack("Take 001"));
-        return;
-    }
-    EXPECT_TRUE(document->CreateAnimStack("Take 001", &status));
-    EXPECT_TRUE(status.IsSuccess());
-    EXPECT_TRUE(document->HasAnimStackNamed("Take 001"));
-    EXPECT_FALSE(document->CreateAnimStack("Take 001", &status));
-    EXPECT_EQ(status.Code(), 1);
-    EXPECT_STREQ(status.MessageText(), "An AnimStack with this name already exists: Take 001");
-    EXPECT_TRUE(document->DestroyAnimStack("Take 001"));
-    EXPECT_FALSE(document->HasAnimStackNamed("Take 001"));
+    // A copy appends the other's records to its own.
+    FbxDocument* other = FbxDocument::MakeInManager(manager, "Other");
+    ASSERT_TRUE(other->CreateAnimStack("Take 002", nullptr));
+    ASSERT_TRUE(other->CreateAnimStack("Take 003", nullptr));
+    ASSERT_TRUE(other->StoreTakeRecord(TakeNamed("Take 002")));
+    ASSERT_TRUE(other->StoreTakeRecord(TakeNamed("Take 003")));
+    document->CopyFrom(*other);
+    EXPECT_EQ(document->TakeRecordCount(), 3);
 }
 
 TEST_F(DocumentTest, QualifiedNamesWalkTheDocumentChain)
