@@ -101,8 +101,7 @@ std::string NormalizeText(std::string_view path)
     switch (kind)
     {
     case RootKind::Drive:
-        prefix.assign(path.substr(0, 2));
-        prefix += '/';
+        prefix = {path[0], path[1], '/'};
         rest = path.substr(2);
         break;
     case RootKind::Network:
