@@ -167,7 +167,9 @@ TEST_F(ImageTest, ColourTypesFollowComponentCount)
         ASSERT_TRUE(image->SetSize(128, 3, components));
         for (int i = 0; i < 128; ++i)
             image->SetPixel(i, i % 3, Color(i / 127.0f, 1.0f - i / 127.0f, 0.5f, i / 255.0f));
-        const std::string path = (dir_ / ("c" + std::to_string(components) + ".png")).string();
+        char name[16];
+        std::snprintf(name, sizeof name, "c%d.png", components);
+        const std::string path = (dir_ / name).string();
         ASSERT_TRUE(image->SavePNG(path));
         Decoded decoded;
         ASSERT_TRUE(DecodePng(path, decoded));

@@ -1,5 +1,6 @@
 #include "PropertyPageFixture.h"
 
+#include <cstdio>
 #include <vector>
 
 namespace kit::testing
@@ -157,8 +158,11 @@ TEST_F(PropertyTreeTest, ObjectPageWithManyOwnEntriesInAnyOrder)
     PropertyStore* root = PropertyStore::MakeTyped("Big", TypeCode::None);
     std::vector<int32_t> ids;
     for (int i = 0; i < 300; ++i)
-        ids.push_back(
-            root->AddChildOfCode(0, ("p" + std::to_string(i)).c_str(), TypeCode::Integer));
+    {
+        char name[16];
+        std::snprintf(name, sizeof name, "p%d", i);
+        ids.push_back(root->AddChildOfCode(0, name, TypeCode::Integer));
+    }
     PropertyStore* object = PropertyStore::MakeInstanceOf(root);
     for (int i = 299; i >= 0; i -= 3)
     {
