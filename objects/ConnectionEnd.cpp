@@ -146,12 +146,60 @@ bool ConnectionEnd::ConnectAt(ConnectionEnd* source, Spot sourceSpot, Connection
     }
 }
 
-int ConnectionEnd::IndexOfEnd(const KitArray<ConnectionLink>& list, const ConnectionEnd* end)
+int ConnectionEnd::IndexOfEnd(const KitArray<ConnectionLink>& list, const ConnectionEnd* end,
+                              int atMost)
 {
+    if (atMost == 0)
+        return -1;
+    if (atMost == 1)
+    {
+        // The only link is looked for from both sides at once, so that removals last first
+        // and first first find it straight away.
+        for (int low = 0, high = list.Count() - 1; low <= high; ++low, --high)
+        {
+            if (list[low].end == end)
+                return low;
+            if (list[high].end == end)
+                return high;
+        }
+        return -1;
+    }
     for (int i = 0; i < list.Count(); ++i)
         if (list[i].end == end)
             return i;
     return -1;
+}
+
+int ConnectionEnd::CountOfEnd(const KitArray<ConnectionLink>& list, const ConnectionEnd* end)
+{
+    int count = 0;
+    for (const ConnectionLink& link : list)
+        count += link.end == end ? 1 : 0;
+    return count;
+}
+
+bool ConnectionEnd::RecordsMatch(const ConnectionEnd* a, const ConnectionEnd* b)
+{
+    return a->recordsMatch_ && b->recordsMatch_ && !a->IsView() && !b->IsView();
+}
+
+int ConnectionEnd::KnownCopies(const ConnectionEnd* other, bool inSources) const
+{
+    const KitArray<ConnectionLink>& mine = inSources ? sources_ : destinations_;
+    const KitArray<ConnectionLink>& theirs = inSources ? other->destinations_ : other->sources_;
+    if (!RecordsMatch(this, other) || theirs.Count() >= mine.Count())
+        return -1;
+    return CountOfEnd(theirs, this);
+}
+
+bool ConnectionEnd::CanHoldSource(const ConnectionEnd* other) const
+{
+    return (flags_ & kAcceptsSources) && (!filter_ || filter_->Accepts(other));
+}
+
+bool ConnectionEnd::CanHoldDestination(const ConnectionEnd* other) const
+{
+    return (flags_ & kAcceptsDestinations) && (!filter_ || filter_->Accepts(other));
 }
 
 int ConnectionEnd::ViewPosition(const KitArray<ConnectionLink>& parentList,
@@ -191,6 +239,8 @@ bool ConnectionEnd::InsertLink(ConnectionEnd* source, Spot sourceSpot, Connectio
     const bool oneSided = (linkType & kOneSidedLink) != 0;
     if (!EnsureRoom(d->sources_) || (!oneSided && !EnsureRoom(s->destinations_)))
         return false;
+    if (oneSided)
+        d->recordsMatch_ = false;
 
     d->Notify(kSourceAdding, d, -1, s, linkType, nullptr);
     if (!oneSided)
@@ -262,13 +312,16 @@ bool ConnectionEnd::Disconnect(ConnectionEnd* source, ConnectionEnd* destination
         d = d->parent_;
     if (!s || !d)
         return false;
-    if (!(d->flags_ & kAcceptsSources) || (d->filter_ && !d->filter_->Accepts(s)))
-        return false;
-    if (!(s->flags_ & kAcceptsDestinations) || (s->filter_ && !s->filter_->Accepts(d)))
+    if (!d->CanHoldSource(s) || !s->CanHoldDestination(d))
         return false;
 
-    const int e = IndexOfEnd(d->sources_, s);
-    const int dIndex = IndexOfEnd(s->destinations_, d);
+    // Ends whose records match hold as many links on either side, so the shorter list counts
+    // them, and that count bounds the searches of the longer list and of the views.
+    int copies = d->KnownCopies(s, true);
+    if (copies < 0)
+        copies = s->KnownCopies(d, false);
+    const int e = IndexOfEnd(d->sources_, s, copies);
+    const int dIndex = IndexOfEnd(s->destinations_, d, copies);
     if (e < 0 && dIndex < 0)
         return false;
     KitArray<ViewSpot> dHolding;
@@ -283,20 +336,23 @@ bool ConnectionEnd::Disconnect(ConnectionEnd* source, ConnectionEnd* destination
     if (dIndex >= 0)
         s->Notify(kDestinationRemoving, s, dIndex, d, 0, nullptr);
     for (ConnectionEnd* view : d->views_)
-        if ((view->flags_ & kAcceptsSources) && (!view->filter_ || view->filter_->Accepts(s)))
+        if (view->CanHoldSource(s))
             view->Notify(kSourceRemoving, view, -1, s, 0, nullptr);
     for (ConnectionEnd* view : s->views_)
-        if ((view->flags_ & kAcceptsDestinations) && (!view->filter_ || view->filter_->Accepts(d)))
+        if (view->CanHoldDestination(d))
             view->Notify(kDestinationRemoving, view, -1, d, 0, nullptr);
 
+    // A view holds at most the links of its end, and only links its filter takes.
     if (e >= 0)
         for (ConnectionEnd* view : d->views_)
-            if (int position = IndexOfEnd(view->sources_, s); position >= 0)
-                dHolding.Append({view, position});
+            if (view->CanHoldSource(s))
+                if (int position = IndexOfEnd(view->sources_, s, copies); position >= 0)
+                    dHolding.Append({view, position});
     if (dIndex >= 0)
         for (ConnectionEnd* view : s->views_)
-            if (int position = IndexOfEnd(view->destinations_, d); position >= 0)
-                sHolding.Append({view, position});
+            if (view->CanHoldDestination(d))
+                if (int position = IndexOfEnd(view->destinations_, d, copies); position >= 0)
+                    sHolding.Append({view, position});
 
     if (e >= 0)
         d->sources_.RemoveRange(e, 1);
@@ -430,6 +486,8 @@ void ConnectionEnd::UnlinkAllDestinations()
 
 void ConnectionEnd::DropLinks()
 {
+    // The partners keep their records of the dropped links.
+    recordsMatch_ = false;
     sources_.Clear();
     destinations_.Clear();
     DestroyViews();
@@ -459,12 +517,28 @@ int32_t ConnectionEnd::DestinationTypeAt(int index) const
 
 int ConnectionEnd::IndexOfSource(const ConnectionEnd* end) const
 {
-    return IndexOfEnd(sources_, end);
+    return end ? IndexOfEnd(sources_, end, KnownCopies(end, true)) : -1;
 }
 
 int ConnectionEnd::IndexOfDestination(const ConnectionEnd* end) const
 {
-    return IndexOfEnd(destinations_, end);
+    return end ? IndexOfEnd(destinations_, end, KnownCopies(end, false)) : -1;
+}
+
+bool ConnectionEnd::HasSource(const ConnectionEnd* end) const
+{
+    if (!end)
+        return false;
+    const int copies = KnownCopies(end, true);
+    return copies >= 0 ? copies > 0 : IndexOfEnd(sources_, end) >= 0;
+}
+
+bool ConnectionEnd::HasDestination(const ConnectionEnd* end) const
+{
+    if (!end)
+        return false;
+    const int copies = KnownCopies(end, false);
+    return copies >= 0 ? copies > 0 : IndexOfEnd(destinations_, end) >= 0;
 }
 
 // --- Replacing and reordering ---
@@ -656,6 +730,7 @@ void ConnectionEnd::SetFilter(ConnectionFilter* filter, bool view)
 
 bool ConnectionEnd::FillView(ConnectionEnd* view) const
 {
+    view->recordsMatch_ = false; // its lists become copies of this end's
     view->sources_.RemoveRange(0, view->sources_.Count());
     view->destinations_.RemoveRange(0, view->destinations_.Count());
     for (const ConnectionLink& link : sources_)

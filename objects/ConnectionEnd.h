@@ -1,7 +1,9 @@
 // The connection point of one property: its source links and destination links in connection
 // order, and the filtered views that mirror the part of those links a filter takes, kept in step
 // with every change. Links may repeat; searches find the first copy. Ends send notifications
-// (ConnectionNotice) to themselves, never object events. Single-threaded.
+// (ConnectionNotice) to themselves, never object events. Single-threaded. A view's filter must
+// give the same answer for an end while the view lives, and accept the end of every link it
+// takes: removals look for the other end only in the views whose filter accepts it.
 #pragma once
 
 #include "foundation/KitArray.h"
@@ -133,8 +135,8 @@ public:
     // Index of the first link with that end, or -1.
     int IndexOfSource(const ConnectionEnd* end) const;
     int IndexOfDestination(const ConnectionEnd* end) const;
-    bool HasSource(const ConnectionEnd* end) const { return IndexOfSource(end) >= 0; }
-    bool HasDestination(const ConnectionEnd* end) const { return IndexOfDestination(end) >= 0; }
+    bool HasSource(const ConnectionEnd* end) const;
+    bool HasDestination(const ConnectionEnd* end) const;
 
     // --- Replacing and reordering ---
     // Gives the link from oldSource a new source at the same place (type 0, at the end of the
@@ -196,7 +198,19 @@ private:
     // The view's position matching the parent's position in the given list of the parent.
     static int ViewPosition(const KitArray<ConnectionLink>& parentList,
                             const KitArray<ConnectionLink>& viewList, int parentPosition);
-    static int IndexOfEnd(const KitArray<ConnectionLink>& list, const ConnectionEnd* end);
+    // Index of the first link with the end, or -1; atMost bounds the links with the end the
+    // list holds, -1 when unknown.
+    static int IndexOfEnd(const KitArray<ConnectionLink>& list, const ConnectionEnd* end,
+                          int atMost = -1);
+    static int CountOfEnd(const KitArray<ConnectionLink>& list, const ConnectionEnd* end);
+    // Whether each end's links with the other are recorded at the other too, one for one.
+    static bool RecordsMatch(const ConnectionEnd* a, const ConnectionEnd* b);
+    // How many links this end's sources (or destinations) hold with the other end, counted in
+    // the other's matching list when that one is shorter; -1 when only a search can tell.
+    int KnownCopies(const ConnectionEnd* other, bool inSources) const;
+    // Whether the accept flag and the filter let a link with the other end in, of any type.
+    bool CanHoldSource(const ConnectionEnd* other) const;
+    bool CanHoldDestination(const ConnectionEnd* other) const;
     void NotifyViews(int code, ConnectionEnd* other, int32_t linkType, ConnectionEnd* extra);
     void DestroySelf();
 
@@ -208,6 +222,9 @@ private:
     // Grows as needed: every distinct filter asked of an end makes one view.
     KitArray<ConnectionEnd*> views_;
     ConnectionFilter* filter_ = nullptr;
+    // False for good once the lists may differ from the partners' records of the same links: a
+    // one-sided source came in, the links were dropped, or the lists were filled as a view.
+    bool recordsMatch_ = true;
 };
 
 } // namespace kit

@@ -370,3 +370,186 @@ TEST(ConnectionHolder, ReleaseUnlinksFromPartnersUnlessTearingDown)
     EXPECT_EQ(partner.DestinationCount(), 1);
     partner.DropLinks();
 }
+
+namespace
+{
+
+struct Recorded
+{
+    ConnectionEnd* end;
+    int32_t type;
+    bool operator==(const Recorded&) const = default;
+};
+
+std::vector<Recorded> SourceLinks(const ConnectionEnd& end)
+{
+    std::vector<Recorded> list;
+    for (int i = 0; i < end.SourceCount(); ++i)
+        list.push_back({end.SourceAt(i), end.SourceTypeAt(i)});
+    return list;
+}
+
+std::vector<Recorded> DestinationLinks(const ConnectionEnd& end)
+{
+    std::vector<Recorded> list;
+    for (int i = 0; i < end.DestinationCount(); ++i)
+        list.push_back({end.DestinationAt(i), end.DestinationTypeAt(i)});
+    return list;
+}
+
+int FirstIndex(const std::vector<Recorded>& list, const ConnectionEnd* end)
+{
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].end == end)
+            return int(i);
+    return -1;
+}
+
+std::vector<Recorded> WithoutFirst(std::vector<Recorded> list, const ConnectionEnd* end)
+{
+    if (int index = FirstIndex(list, end); index >= 0)
+        list.erase(list.begin() + index);
+    return list;
+}
+
+} // namespace
+
+// One hub with long lists and partners with short ones, linked with repeats in differing orders
+// on both sides: every search and removal must give what a walk over the lists gives.
+TEST(ConnectionEnd, SearchesAndRemovalsMatchTheListsWhateverTheirLengths)
+{
+    constexpr int kPartners = 12;
+    RecordingEnd hub;
+    std::vector<RecordingEnd> partners(kPartners);
+    std::set<const ConnectionEnd*> even;
+    for (int i = 0; i < kPartners; i += 2)
+        even.insert(&partners[i]);
+    SetFilter evenFilter(1, even);
+    ConnectionEnd* evenView = hub.ViewFor(&evenFilter);
+    ASSERT_NE(evenView, nullptr);
+
+    std::mt19937 random(11);
+    for (int step = 0; step < 1500; ++step)
+    {
+        RecordingEnd& p = partners[random() % kPartners];
+        const int32_t type = step * 256 + 1; // tells the copies apart
+        const std::vector<Recorded> hubSources = SourceLinks(hub);
+        const std::vector<Recorded> hubDestinations = DestinationLinks(hub);
+        const std::vector<Recorded> pSources = SourceLinks(p);
+        const std::vector<Recorded> pDestinations = DestinationLinks(p);
+        hub.indices.clear();
+        switch (random() % 8)
+        {
+        case 0:
+        case 1:
+            ASSERT_TRUE(hub.InsertSourceAt(int(random() % (hub.SourceCount() + 1)), &p, type));
+            break;
+        case 2:
+            // The partner's copies of the hub come in another order than the hub's copies.
+            ASSERT_TRUE(ConnectionEnd::LinkAtPositions(&p, 0, &hub, 99999, type));
+            break;
+        case 3:
+        case 4:
+            ASSERT_TRUE(
+                hub.InsertDestinationAt(int(random() % (hub.DestinationCount() + 1)), &p, type));
+            break;
+        case 5:
+        {
+            const bool linked = FirstIndex(hubSources, &p) >= 0;
+            ASSERT_EQ(step % 2 ? hub.UnlinkSourceEnd(&p) : p.UnlinkDestinationEnd(&hub), linked);
+            if (linked)
+            {
+                EXPECT_EQ(hub.indices.back(), FirstIndex(hubSources, &p));
+            }
+            EXPECT_EQ(SourceLinks(hub), WithoutFirst(hubSources, &p));
+            EXPECT_EQ(DestinationLinks(p), WithoutFirst(pDestinations, &hub));
+            break;
+        }
+        case 6:
+        {
+            const bool linked = FirstIndex(hubDestinations, &p) >= 0;
+            ASSERT_EQ(step % 2 ? hub.UnlinkDestinationEnd(&p) : p.UnlinkSourceEnd(&hub), linked);
+            if (linked)
+            {
+                EXPECT_EQ(hub.indices.back(), FirstIndex(hubDestinations, &p));
+            }
+            EXPECT_EQ(DestinationLinks(hub), WithoutFirst(hubDestinations, &p));
+            EXPECT_EQ(SourceLinks(p), WithoutFirst(pSources, &hub));
+            break;
+        }
+        case 7:
+            // Unlinking everything last first, as object tear-down does, now and then.
+            if (random() % 20 == 0)
+                (step % 2 ? hub.UnlinkAllSources() : hub.UnlinkAllDestinations());
+            break;
+        }
+        for (RecordingEnd& q : partners)
+        {
+            EXPECT_EQ(hub.IndexOfSource(&q), FirstIndex(SourceLinks(hub), &q));
+            EXPECT_EQ(hub.IndexOfDestination(&q), FirstIndex(DestinationLinks(hub), &q));
+            EXPECT_EQ(q.IndexOfSource(&hub), FirstIndex(SourceLinks(q), &hub));
+            EXPECT_EQ(q.IndexOfDestination(&hub), FirstIndex(DestinationLinks(q), &hub));
+            EXPECT_EQ(hub.HasSource(&q), hub.IndexOfSource(&q) >= 0);
+            EXPECT_EQ(hub.HasDestination(&q), hub.IndexOfDestination(&q) >= 0);
+            EXPECT_EQ(q.HasSource(&hub), q.IndexOfSource(&hub) >= 0);
+            EXPECT_EQ(q.HasDestination(&hub), q.IndexOfDestination(&hub) >= 0);
+        }
+        ExpectViewInStep(hub, evenView);
+        // A view stands for no link of its own, even where it holds its end's.
+        EXPECT_FALSE(partners[0].HasDestination(evenView));
+        if (testing::Test::HasFailure())
+            FAIL() << "lists and searches disagree after step " << step;
+    }
+    hub.UnlinkAll();
+}
+
+// Links recorded at one side only must still be found, whichever list is shorter.
+TEST(ConnectionEnd, LinksRecordedAtOneSideOnlyAreStillFound)
+{
+    std::vector<ConnectionEnd*> fillers;
+    for (int i = 0; i < 6; ++i)
+        fillers.push_back(ConnectionEnd::NewView()); // free-standing ends, freed below
+
+    // A one-sided destination, later two-sided again: the lists no longer pair up.
+    ConnectionEnd d(nullptr), s(nullptr);
+    d.SetFlags(d.FlagsWord() | ConnectionEnd::kOneSided);
+    for (ConnectionEnd* filler : fillers)
+        ASSERT_TRUE(d.LinkSourceEnd(filler, 6));
+    ASSERT_TRUE(d.LinkSourceEnd(&s, 6));
+    d.SetFlags(d.FlagsWord() & ~ConnectionEnd::kOneSided);
+    ASSERT_TRUE(d.LinkSourceEnd(&s, 7));
+    EXPECT_TRUE(d.HasSource(&s));
+    EXPECT_EQ(d.IndexOfSource(&s), 6);
+    EXPECT_EQ(s.IndexOfDestination(&d), 0);
+    ASSERT_TRUE(d.UnlinkSourceEnd(&s)); // the first copy, the one-sided one, and s's record
+    EXPECT_EQ(d.IndexOfSource(&s), 6);
+    EXPECT_EQ(d.SourceTypeAt(6), 7);
+    EXPECT_FALSE(s.HasDestination(&d));
+    ASSERT_TRUE(d.UnlinkSourceEnd(&s));
+    EXPECT_FALSE(d.HasSource(&s));
+
+    // An end that dropped its links leaves its partners' records of them in place.
+    ConnectionEnd hub(nullptr), dropped(nullptr);
+    for (ConnectionEnd* filler : fillers)
+        ASSERT_TRUE(hub.LinkSourceEnd(filler, 6));
+    ASSERT_TRUE(hub.LinkSourceEnd(&dropped, 6));
+    ASSERT_TRUE(hub.LinkDestinationEnd(&dropped, 6));
+    dropped.DropLinks();
+    EXPECT_TRUE(hub.HasSource(&dropped));
+    EXPECT_EQ(hub.IndexOfSource(&dropped), 6);
+    EXPECT_TRUE(hub.HasDestination(&dropped));
+    ASSERT_TRUE(hub.UnlinkSourceEnd(&dropped));
+    EXPECT_FALSE(hub.HasSource(&dropped));
+    ASSERT_TRUE(dropped.LinkSourceEnd(&hub, 7));
+    EXPECT_EQ(hub.DestinationCount(), 2);
+    ASSERT_TRUE(dropped.UnlinkSourceEnd(&hub)); // the first copy: the one made before the drop
+    EXPECT_EQ(DestinationLinks(hub), (std::vector<Recorded>{{&dropped, 7}}));
+
+    d.UnlinkAll();
+    hub.DropLinks();
+    for (ConnectionEnd* filler : fillers)
+    {
+        filler->DropLinks();
+        KitDelete(filler);
+    }
+}
