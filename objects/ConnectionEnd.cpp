@@ -2,24 +2,13 @@
 
 #include "objects/ConnectionFilter.h"
 
+#include <cstring>
+
 namespace kit
 {
 
 namespace
 {
-
-// Room for `extra` more entries, growing by doubling, so that the insertions that follow cannot
-// fail half-way through a link.
-template <class T> bool EnsureRoom(KitArray<T>& list, int extra = 1)
-{
-    int64_t needed = int64_t(list.Count()) + extra;
-    if (needed <= list.Capacity())
-        return true;
-    int64_t capacity = list.Capacity() < 1 ? 1 : list.Capacity();
-    while (capacity < needed)
-        capacity *= 2;
-    return capacity <= INT32_MAX && list.ReserveCapacity(int(capacity));
-}
 
 bool SameLink(const ConnectionLink& a, const ConnectionLink& b)
 {
@@ -28,8 +17,8 @@ bool SameLink(const ConnectionLink& a, const ConnectionLink& b)
 
 // The view's index of the parent's entry at parentIndex, -1 when the view does not hold it. A
 // view holds a subsequence of its parent's list, so a greedy walk pairs them up.
-int ViewIndexOf(const KitArray<ConnectionLink>& parentList,
-                const KitArray<ConnectionLink>& viewList, int parentIndex)
+int ViewIndexOf(const ConnectionLinkList& parentList, const ConnectionLinkList& viewList,
+                int parentIndex)
 {
     int j = 0;
     for (int i = 0; i <= parentIndex && j < viewList.Count(); ++i)
@@ -45,6 +34,74 @@ int ViewIndexOf(const KitArray<ConnectionLink>& parentList,
 }
 
 } // namespace
+
+// --- Link lists ---
+
+// Room is made before a link is inserted anywhere, so that no insertion can fail half-way
+// through a link.
+bool ConnectionLinkList::EnsureRoom()
+{
+    if (items_.Count() < items_.Capacity())
+        return true;
+    // The room in front is taken back once it is a fair part of the list, which keeps the
+    // moves it costs in proportion to the removals that made it.
+    if (head_ > 0 && head_ >= Count() / 4)
+    {
+        items_.RemoveRange(0, head_);
+        head_ = 0;
+        return true;
+    }
+    const int64_t capacity = items_.Capacity() < 1 ? 1 : int64_t(items_.Capacity()) * 2;
+    return capacity <= INT32_MAX && items_.ReserveCapacity(int(capacity));
+}
+
+void ConnectionLinkList::InsertAt(int index, const ConnectionLink& link)
+{
+    if (head_ > 0 && (index < Count() - index || items_.Count() == items_.Capacity()))
+    {
+        ConnectionLink* items = items_.Items();
+        std::memmove(items + head_ - 1, items + head_, size_t(index) * sizeof(ConnectionLink));
+        --head_;
+        items[head_ + index] = link;
+        return;
+    }
+    items_.InsertAt(head_ + index, link);
+}
+
+bool ConnectionLinkList::Append(const ConnectionLink& link)
+{
+    if (!EnsureRoom())
+        return false;
+    InsertAt(Count(), link);
+    return true;
+}
+
+void ConnectionLinkList::RemoveAt(int index)
+{
+    if (index < Count() - 1 - index)
+    {
+        ConnectionLink* items = items_.Items();
+        std::memmove(items + head_ + 1, items + head_, size_t(index) * sizeof(ConnectionLink));
+        ++head_;
+    }
+    else
+    {
+        items_.RemoveRange(head_ + index, 1);
+    }
+    if (IsEmpty())
+    {
+        items_.RemoveRange(0, items_.Count());
+        head_ = 0;
+    }
+}
+
+void ConnectionLinkList::Clear()
+{
+    items_.Clear();
+    head_ = 0;
+}
+
+// --- Ends ---
 
 ConnectionEnd::ConnectionEnd(ConnectionHolder* holder) : holder_(holder) {}
 
@@ -146,8 +203,7 @@ bool ConnectionEnd::ConnectAt(ConnectionEnd* source, Spot sourceSpot, Connection
     }
 }
 
-int ConnectionEnd::IndexOfEnd(const KitArray<ConnectionLink>& list, const ConnectionEnd* end,
-                              int atMost)
+int ConnectionEnd::IndexOfEnd(const ConnectionLinkList& list, const ConnectionEnd* end, int atMost)
 {
     if (atMost == 0)
         return -1;
@@ -170,7 +226,7 @@ int ConnectionEnd::IndexOfEnd(const KitArray<ConnectionLink>& list, const Connec
     return -1;
 }
 
-int ConnectionEnd::CountOfEnd(const KitArray<ConnectionLink>& list, const ConnectionEnd* end)
+int ConnectionEnd::CountOfEnd(const ConnectionLinkList& list, const ConnectionEnd* end)
 {
     int count = 0;
     for (const ConnectionLink& link : list)
@@ -185,8 +241,8 @@ bool ConnectionEnd::RecordsMatch(const ConnectionEnd* a, const ConnectionEnd* b)
 
 int ConnectionEnd::KnownCopies(const ConnectionEnd* other, bool inSources) const
 {
-    const KitArray<ConnectionLink>& mine = inSources ? sources_ : destinations_;
-    const KitArray<ConnectionLink>& theirs = inSources ? other->destinations_ : other->sources_;
+    const ConnectionLinkList& mine = inSources ? sources_ : destinations_;
+    const ConnectionLinkList& theirs = inSources ? other->destinations_ : other->sources_;
     if (!RecordsMatch(this, other) || theirs.Count() >= mine.Count())
         return -1;
     return CountOfEnd(theirs, this);
@@ -202,8 +258,8 @@ bool ConnectionEnd::CanHoldDestination(const ConnectionEnd* other) const
     return (flags_ & kAcceptsDestinations) && (!filter_ || filter_->Accepts(other));
 }
 
-int ConnectionEnd::ViewPosition(const KitArray<ConnectionLink>& parentList,
-                                const KitArray<ConnectionLink>& viewList, int parentPosition)
+int ConnectionEnd::ViewPosition(const ConnectionLinkList& parentList,
+                                const ConnectionLinkList& viewList, int parentPosition)
 {
     // Appending, the common case, needs no walk.
     if (parentPosition >= parentList.Count())
@@ -218,7 +274,7 @@ int ConnectionEnd::ViewPosition(const KitArray<ConnectionLink>& parentList,
 namespace
 {
 
-int PositionIn(const KitArray<ConnectionLink>& list, int index, const ConnectionEnd* before)
+int PositionIn(const ConnectionLinkList& list, int index, const ConnectionEnd* before)
 {
     if (index >= 0 && index < list.Count())
         return index;
@@ -237,7 +293,7 @@ bool ConnectionEnd::InsertLink(ConnectionEnd* source, Spot sourceSpot, Connectio
     ConnectionEnd* s = source;
     ConnectionEnd* d = destination;
     const bool oneSided = (linkType & kOneSidedLink) != 0;
-    if (!EnsureRoom(d->sources_) || (!oneSided && !EnsureRoom(s->destinations_)))
+    if (!d->sources_.EnsureRoom() || (!oneSided && !s->destinations_.EnsureRoom()))
         return false;
     if (oneSided)
         d->recordsMatch_ = false;
@@ -263,7 +319,7 @@ bool ConnectionEnd::InsertLink(ConnectionEnd* source, Spot sourceSpot, Connectio
         if (!view->TakesSource(s, linkType) ||
             !view->Notify(kMayAddSource, view, -1, s, linkType, nullptr))
             continue;
-        if (!EnsureRoom(view->sources_))
+        if (!view->sources_.EnsureRoom())
             return false;
         dTaking.Append({view, ViewPosition(d->sources_, view->sources_, dPos)});
     }
@@ -274,7 +330,7 @@ bool ConnectionEnd::InsertLink(ConnectionEnd* source, Spot sourceSpot, Connectio
             if (!view->TakesDestination(d, linkType) ||
                 !view->Notify(kMayAddDestination, view, -1, d, linkType, nullptr))
                 continue;
-            if (!EnsureRoom(view->destinations_))
+            if (!view->destinations_.EnsureRoom())
                 return false;
             sTaking.Append({view, ViewPosition(s->destinations_, view->destinations_, sPos)});
         }
@@ -355,13 +411,13 @@ bool ConnectionEnd::Disconnect(ConnectionEnd* source, ConnectionEnd* destination
                     sHolding.Append({view, position});
 
     if (e >= 0)
-        d->sources_.RemoveRange(e, 1);
+        d->sources_.RemoveAt(e);
     if (dIndex >= 0)
-        s->destinations_.RemoveRange(dIndex, 1);
+        s->destinations_.RemoveAt(dIndex);
     for (const ViewSpot& holding : dHolding)
-        holding.view->sources_.RemoveRange(holding.position, 1);
+        holding.view->sources_.RemoveAt(holding.position);
     for (const ViewSpot& holding : sHolding)
-        holding.view->destinations_.RemoveRange(holding.position, 1);
+        holding.view->destinations_.RemoveAt(holding.position);
 
     if (e >= 0)
         d->Notify(kSourceRemoved, d, e, s, 0, nullptr);
@@ -636,12 +692,12 @@ bool ConnectionEnd::MoveSource(int index, int target)
             holding.Append({view, position});
 
     // Taking the entry out leaves room for putting it back, so nothing below can fail.
-    sources_.RemoveRange(index, 1);
+    sources_.RemoveAt(index);
     const int moved = target > index ? target - 1 : target;
     sources_.InsertAt(moved, link);
     for (const ViewSpot& held : holding)
     {
-        held.view->sources_.RemoveRange(held.position, 1);
+        held.view->sources_.RemoveAt(held.position);
         held.view->sources_.InsertAt(ViewPosition(sources_, held.view->sources_, moved), link);
     }
     Notify(kSourceMoved, this, moved, link.end, link.type, nullptr);
@@ -731,13 +787,13 @@ void ConnectionEnd::SetFilter(ConnectionFilter* filter, bool view)
 bool ConnectionEnd::FillView(ConnectionEnd* view) const
 {
     view->recordsMatch_ = false; // its lists become copies of this end's
-    view->sources_.RemoveRange(0, view->sources_.Count());
-    view->destinations_.RemoveRange(0, view->destinations_.Count());
+    view->sources_.Clear();
+    view->destinations_.Clear();
     for (const ConnectionLink& link : sources_)
-        if (view->TakesSource(link.end, link.type) && view->sources_.Append(link) < 0)
+        if (view->TakesSource(link.end, link.type) && !view->sources_.Append(link))
             return false;
     for (const ConnectionLink& link : destinations_)
-        if (view->TakesDestination(link.end, link.type) && view->destinations_.Append(link) < 0)
+        if (view->TakesDestination(link.end, link.type) && !view->destinations_.Append(link))
             return false;
     return true;
 }

@@ -23,6 +23,32 @@ struct ConnectionLink
     int32_t type;
 };
 
+// One list of an end's links, in connection order. A removal moves the shorter part of the list,
+// so taking links off either side costs the same; insertions near the front use the room that
+// leaves. Insertions need room: EnsureRoom first, or a removal just before.
+class ConnectionLinkList
+{
+public:
+    int Count() const { return items_.Count() - head_; }
+    bool IsEmpty() const { return Count() == 0; }
+    const ConnectionLink& operator[](int index) const { return items_[head_ + index]; }
+    const ConnectionLink* begin() const { return items_.begin() + head_; }
+    const ConnectionLink* end() const { return items_.end(); }
+
+    // Room for one more link; false when the list cannot grow.
+    bool EnsureRoom();
+    // Inserts before the link at the index (0..count).
+    void InsertAt(int index, const ConnectionLink& link);
+    bool Append(const ConnectionLink& link);
+    void RemoveAt(int index);
+    // Frees the storage.
+    void Clear();
+
+private:
+    KitArray<ConnectionLink> items_;
+    int head_ = 0; // the slots before it are free
+};
+
 // The codes of ConnectionEnd::Notify. The index is the link's position in the notified end's
 // list, -1 where none is given. Only the two requests are answered; a false answer refuses.
 enum ConnectionNotice : int
@@ -196,13 +222,13 @@ private:
     Spot SpotInSources(int index) const;
     Spot SpotInDestinations(int index) const;
     // The view's position matching the parent's position in the given list of the parent.
-    static int ViewPosition(const KitArray<ConnectionLink>& parentList,
-                            const KitArray<ConnectionLink>& viewList, int parentPosition);
+    static int ViewPosition(const ConnectionLinkList& parentList,
+                            const ConnectionLinkList& viewList, int parentPosition);
     // Index of the first link with the end, or -1; atMost bounds the links with the end the
     // list holds, -1 when unknown.
-    static int IndexOfEnd(const KitArray<ConnectionLink>& list, const ConnectionEnd* end,
+    static int IndexOfEnd(const ConnectionLinkList& list, const ConnectionEnd* end,
                           int atMost = -1);
-    static int CountOfEnd(const KitArray<ConnectionLink>& list, const ConnectionEnd* end);
+    static int CountOfEnd(const ConnectionLinkList& list, const ConnectionEnd* end);
     // Whether each end's links with the other are recorded at the other too, one for one.
     static bool RecordsMatch(const ConnectionEnd* a, const ConnectionEnd* b);
     // How many links this end's sources (or destinations) hold with the other end, counted in
@@ -217,8 +243,8 @@ private:
     ConnectionHolder* holder_;
     int32_t flags_ = kAcceptsSources | kAcceptsDestinations | kNewEnd;
     ConnectionEnd* parent_ = nullptr;
-    KitArray<ConnectionLink> sources_;
-    KitArray<ConnectionLink> destinations_;
+    ConnectionLinkList sources_;
+    ConnectionLinkList destinations_;
     // Grows as needed: every distinct filter asked of an end makes one view.
     KitArray<ConnectionEnd*> views_;
     ConnectionFilter* filter_ = nullptr;

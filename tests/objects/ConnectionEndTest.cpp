@@ -553,3 +553,60 @@ TEST(ConnectionEnd, LinksRecordedAtOneSideOnlyAreStillFound)
         KitDelete(filler);
     }
 }
+
+// Links taken off at the front and the back while more come at either side, as members dropped
+// oldest first while a reader adds others: every reuse of the room a removal leaves keeps the
+// order of the rest, in the end and in its views.
+TEST(ConnectionEnd, RemovalsAtEitherSideKeepTheOrderOfTheRest)
+{
+    constexpr int kPartners = 96;
+    ConnectionEnd d(nullptr);
+    std::vector<RecordingEnd> partners(kPartners);
+    std::set<const ConnectionEnd*> even;
+    for (int i = 0; i < kPartners; i += 2)
+        even.insert(&partners[i]);
+    SetFilter evenFilter(1, even);
+    ConnectionEnd* evenView = d.ViewFor(&evenFilter);
+    ASSERT_NE(evenView, nullptr);
+
+    std::vector<Recorded> model;
+    std::mt19937 random(5);
+    for (int step = 0; step < 2000; ++step)
+    {
+        ConnectionEnd* p = &partners[random() % kPartners];
+        const int32_t type = step * 256 + 1;
+        const int count = d.SourceCount();
+        switch (random() % 9)
+        {
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+            ASSERT_TRUE(d.LinkSourceEnd(p, type));
+            model.push_back({p, type});
+            break;
+        case 4:
+        {
+            const int at = int(random() % (count / 2 + 1)); // in the front half
+            ASSERT_TRUE(d.InsertSourceAt(at, p, type));
+            model.insert(model.begin() + at, {p, type});
+            break;
+        }
+        default:
+        {
+            if (count == 0)
+                break;
+            const int index = random() % 3 == 0 ? int(random() % count) : step % 2 ? 0 : count - 1;
+            ConnectionEnd* removed = d.SourceAt(index);
+            ASSERT_TRUE(d.UnlinkSourceAt(index));
+            model = WithoutFirst(model, removed);
+            break;
+        }
+        }
+        EXPECT_EQ(SourceLinks(d), model);
+        ExpectViewInStep(d, evenView);
+        if (testing::Test::HasFailure())
+            FAIL() << "order lost after step " << step;
+    }
+    d.UnlinkAll();
+}
