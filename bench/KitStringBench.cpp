@@ -38,7 +38,7 @@ void BM_AppendChar(benchmark::State& state)
 }
 BENCHMARK(BM_AppendChar)->RangeMultiplier(10)->Range(1000, 100000)->Complexity();
 
-void BM_AppendPiece(benchmark::State& state)
+void BM_AppendShortText(benchmark::State& state)
 {
     for (auto _ : state)
     {
@@ -49,7 +49,7 @@ void BM_AppendPiece(benchmark::State& state)
     }
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_AppendPiece)->RangeMultiplier(10)->Range(1000, 100000)->Complexity();
+BENCHMARK(BM_AppendShortText)->RangeMultiplier(10)->Range(1000, 100000)->Complexity();
 
 void BM_AppendN(benchmark::State& state)
 {

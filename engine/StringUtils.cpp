@@ -83,7 +83,7 @@ bool ToBool(const String& text)
 
 StringVector SplitText(const String& text, char separator)
 {
-    StringVector pieces;
+    StringVector segments;
     std::size_t start = 0;
     while (start <= text.size())
     {
@@ -91,10 +91,10 @@ StringVector SplitText(const String& text, char separator)
         if (end == String::npos)
             end = text.size();
         if (end > start)
-            pieces.push_back(text.substr(start, end - start));
+            segments.push_back(text.substr(start, end - start));
         start = end + 1;
     }
-    return pieces;
+    return segments;
 }
 
 bool EqualsNoCase(const String& a, const String& b)

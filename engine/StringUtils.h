@@ -20,7 +20,7 @@ int ToInt(const String& text);
 unsigned ToUInt(const String& text);
 bool ToBool(const String& text);
 
-// Splits at every occurrence of the separator, dropping empty pieces.
+// Splits at every occurrence of the separator, dropping empty segments.
 StringVector SplitText(const String& text, char separator);
 // Byte-wise comparison ignoring ASCII case.
 bool EqualsNoCase(const String& a, const String& b);

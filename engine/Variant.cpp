@@ -47,9 +47,9 @@ const VariantType storageTypes[] = {VAR_NONE,
 // Reads up to `count` floats from space-separated text; missing ones stay 0.
 void ParseFloats(const String& text, float* out, std::size_t count)
 {
-    const StringVector pieces = SplitText(text, ' ');
-    for (std::size_t i = 0; i < count && i < pieces.size(); ++i)
-        out[i] = ToFloat(pieces[i]);
+    const StringVector segments = SplitText(text, ' ');
+    for (std::size_t i = 0; i < count && i < segments.size(); ++i)
+        out[i] = ToFloat(segments[i]);
 }
 
 String JoinFloats(const float* values, std::size_t count)
@@ -246,9 +246,9 @@ void Variant::FromString(VariantType type, const String& text)
     }
     case VAR_INTVECTOR2:
     {
-        const StringVector pieces = SplitText(text, ' ');
-        *this = IntVector2(pieces.size() > 0 ? ToInt(pieces[0]) : 0,
-                           pieces.size() > 1 ? ToInt(pieces[1]) : 0);
+        const StringVector segments = SplitText(text, ' ');
+        *this = IntVector2(segments.size() > 0 ? ToInt(segments[0]) : 0,
+                           segments.size() > 1 ? ToInt(segments[1]) : 0);
         break;
     }
     case VAR_STRING:

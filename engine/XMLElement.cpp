@@ -16,20 +16,20 @@ namespace
 // exhaust the stack.
 constexpr unsigned maxVariantDepth = 64;
 
-// Splits at every separator, keeping empty pieces (empty names in a list are slots).
+// Splits at every separator, keeping empty segments (empty names in a list are slots).
 StringVector SplitKeepEmpty(const String& text, char separator)
 {
-    StringVector pieces;
+    StringVector segments;
     std::size_t start = 0;
     for (;;)
     {
         const std::size_t end = text.find(separator, start);
         if (end == String::npos)
         {
-            pieces.push_back(text.substr(start));
-            return pieces;
+            segments.push_back(text.substr(start));
+            return segments;
         }
-        pieces.push_back(text.substr(start, end - start));
+        segments.push_back(text.substr(start, end - start));
         start = end + 1;
     }
 }
@@ -257,11 +257,11 @@ Variant XMLElement::GetVariantValue(VariantType type) const
 
 ResourceRef XMLElement::GetResourceRef() const
 {
-    const StringVector pieces = SplitKeepEmpty(GetAttribute("value"), ';');
+    const StringVector segments = SplitKeepEmpty(GetAttribute("value"), ';');
     ResourceRef ref;
-    ref.type_ = StringHash(pieces[0]);
-    if (pieces.size() > 1)
-        ref.name_ = pieces[1];
+    ref.type_ = StringHash(segments[0]);
+    if (segments.size() > 1)
+        ref.name_ = segments[1];
     return ref;
 }
 
@@ -271,9 +271,9 @@ ResourceRefList XMLElement::GetResourceRefList() const
     ResourceRefList refs;
     if (text.empty())
         return refs;
-    StringVector pieces = SplitKeepEmpty(text, ';');
-    refs.type_ = StringHash(pieces[0]);
-    refs.names_.assign(pieces.begin() + 1, pieces.end());
+    StringVector segments = SplitKeepEmpty(text, ';');
+    refs.type_ = StringHash(segments[0]);
+    refs.names_.assign(segments.begin() + 1, segments.end());
     return refs;
 }
 

@@ -62,7 +62,7 @@ public:
     DualQuaternion& operator+=(const DualQuaternion& o) { return *this = *this + o; }
     DualQuaternion& operator-=(const DualQuaternion& o) { return *this = *this - o; }
 
-    // Part by part (r * r', d * d'): not the dual-quaternion product.
+    // Component by component (r * r', d * d'): not the dual-quaternion product.
     DualQuaternion PartwiseProduct(const DualQuaternion& o) const
     {
         return {real_ * o.real_, dual_ * o.dual_};

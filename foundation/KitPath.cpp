@@ -245,15 +245,15 @@ bool IsRelativeName(const char* path)
     return path && RootOf(path) == RootKind::None;
 }
 
-int SplitInPlace(char* path, char** pieces, int capacity)
+int SplitInPlace(char* path, char** segments, int capacity)
 {
     int separators = 0;
     for (char* c = path; c && *c; ++c)
         if (IsSeparator(*c))
         {
             *c = '\0';
-            if (pieces && separators < capacity)
-                pieces[separators] = c + 1;
+            if (segments && separators < capacity)
+                segments[separators] = c + 1;
             ++separators;
         }
     return separators - 1;

@@ -28,9 +28,9 @@ KitString ReplaceExtension(const char* path, const char* newExtension);
 bool IsRelativeName(const char* path);
 
 // Cuts a writable path at every "/" and "\" (each becomes a NUL) and stores a pointer to the
-// text after each separator into pieces, at most capacity of them. Returns the number of
+// text after each separator into segments, at most capacity of them. Returns the number of
 // separators minus 1 (-1 for none or a null path).
-int SplitInPlace(char* path, char** pieces, int capacity);
+int SplitInPlace(char* path, char** segments, int capacity);
 
 // Folds "." and "..", drops doubled and trailing separators and writes "/". An absolute
 // path that climbs above its root gives ""; a relative one keeps its leading "..".

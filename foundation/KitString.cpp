@@ -247,7 +247,7 @@ KitString& KitString::AppendBytes(const char* bytes, size_t count)
         return *this;
     }
     bool own = mData != sEmptyText;
-    // Appending a piece of the string itself: the piece moves with the block.
+    // Appending a range of the string itself: the range moves with the block.
     bool inside = own && PointsInto(bytes, mData, mData + length);
     size_t offset = inside ? size_t(bytes - mData) : 0;
     char* block = static_cast<char*>(KitRealloc(own ? mData : nullptr, size));

@@ -72,16 +72,16 @@ int KitStringList::Split(const char* text)
     KitString source(text);
     Clear();
     int last = 0;
-    const char* piece = source;
-    for (const char* p = piece; *p; ++p)
+    const char* segment = source;
+    for (const char* p = segment; *p; ++p)
         if (*p == '~')
         {
-            KitString item(piece, size_t(p - piece));
+            KitString item(segment, size_t(p - segment));
             last = InsertAt(Count(), item, 0);
-            piece = p + 1;
+            segment = p + 1;
         }
-    if (*piece)
-        last = InsertAt(Count(), piece, 0);
+    if (*segment)
+        last = InsertAt(Count(), segment, 0);
     return last;
 }
 

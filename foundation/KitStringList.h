@@ -38,8 +38,8 @@ public:
     virtual void Clear();
     // Appends the item texts to text, "~" between two items.
     virtual void Join(KitString& text) const;
-    // Replaces the items by the "~"-separated pieces of text (values 0): every separator ends a
-    // piece, empty or not; the piece after the last separator counts only when not empty.
+    // Replaces the items by the "~"-separated segments of text (values 0): every separator ends a
+    // segment, empty or not; the segment after the last separator counts only when not empty.
     // Returns the index of the last insertion, 0 when nothing was inserted.
     virtual int Split(const char* text);
 

@@ -214,19 +214,19 @@ PropertyEntry* PropertyStore::FindInChain(int32_t id, PropertyStore** outPage) c
 
 namespace
 {
-// The first page along the chain whose own entry for the id holds the part, and that part.
-template <typename Part>
-Part* FirstPartInChain(const PropertyStore* page, int32_t id, Part* PropertyEntry::*part,
-                       PropertyStore** outPage)
+// The first page along the chain whose own entry for the id holds the field, and that field.
+template <typename Field>
+Field* FirstFieldInChain(const PropertyStore* page, int32_t id, Field* PropertyEntry::*field,
+                         PropertyStore** outPage)
 {
     for (; page; page = page->InstancedPage())
     {
         PropertyEntry* entry = page->OwnEntry(id);
-        if (entry && entry->*part)
+        if (entry && entry->*field)
         {
             if (outPage)
                 *outPage = const_cast<PropertyStore*>(page);
-            return entry->*part;
+            return entry->*field;
         }
     }
     if (outPage)
@@ -237,17 +237,17 @@ Part* FirstPartInChain(const PropertyStore* page, int32_t id, Part* PropertyEntr
 
 PropertyDefinition* PropertyStore::DefinitionOf(int32_t id) const
 {
-    return FirstPartInChain(this, id, &PropertyEntry::definition, nullptr);
+    return FirstFieldInChain(this, id, &PropertyEntry::definition, nullptr);
 }
 
 ValueBox* PropertyStore::ValueOf(int32_t id, PropertyStore** outPage) const
 {
-    return FirstPartInChain(this, id, &PropertyEntry::value, outPage);
+    return FirstFieldInChain(this, id, &PropertyEntry::value, outPage);
 }
 
 ConnectionHolder* PropertyStore::HolderOf(int32_t id) const
 {
-    return FirstPartInChain(this, id, &PropertyEntry::holder, nullptr);
+    return FirstFieldInChain(this, id, &PropertyEntry::holder, nullptr);
 }
 
 int32_t PropertyStore::AddEntry(int32_t parentId, PropertyDefinition* definition, ValueBox* value,

@@ -96,13 +96,13 @@ TEST_F(ResourceCacheTest, EveryConverterTechniqueIsShippedBesideTheProgram)
     std::vector<std::string> middles = {"Unlit"};
     for (int bits = 0; bits < 16; ++bits)
     {
-        // Name pieces of the texture maps a material uses, in the order names carry them:
+        // What each texture map a material uses adds to a technique name, in name order:
         // normal map, specular map, emissive map, environment cube.
-        static const char* const kMapPieces[] = {"Normal", "Spec", "Emissive", "EnvCube"};
+        static const char* const kMapNames[] = {"Normal", "Spec", "Emissive", "EnvCube"};
         std::string middle;
-        for (int piece = 0; piece < 4; ++piece)
-            if (bits & (8 >> piece))
-                middle += kMapPieces[piece];
+        for (int map = 0; map < 4; ++map)
+            if (bits & (8 >> map))
+                middle += kMapNames[map];
         middles.push_back(middle);
     }
     for (const char* base : {"Diff", "NoTexture"})

@@ -116,7 +116,7 @@ TEST(KitPath, PathRules)
         {Op::ReplaceExtension, "C:\\m\\a.fbx.fbx", ".fbm", "C:/m/a.fbx.fbm"},
         {Op::ExtensionPart, "my.dir/file", nullptr, ""},
         {Op::ExtensionPart, "my.dir\\file.Png", nullptr, "Png"},
-        // Pieces: "\" separates as "/" does.
+        // Segments: "\" separates as "/" does.
         {Op::FolderPart, "a/b\\c", nullptr, "a/b"},
         {Op::FolderPart, "C:\\m\\t.png", nullptr, "C:/m"},
         {Op::FolderPart, "file", nullptr, ""},
@@ -151,8 +151,8 @@ TEST(KitPath, SplitInPlace)
         const char* path;
         int capacity;
         int result;
-        std::vector<std::string> pieces; // the texts after the separators, as stored
-        std::string head;                // the text before the first separator
+        std::vector<std::string> segments; // the texts after the separators, as stored
+        std::string head;                  // the text before the first separator
     };
     const Case cases[] = {
         {"a/b\\c", 4, 1, {"b", "c"}, "a"},
@@ -164,14 +164,15 @@ TEST(KitPath, SplitInPlace)
     for (const Case& c : cases)
     {
         std::string text = c.path;
-        char* pieces[4] = {};
-        EXPECT_EQ(KitPath::SplitInPlace(text.data(), pieces, c.capacity), c.result) << c.path;
+        char* segments[4] = {};
+        EXPECT_EQ(KitPath::SplitInPlace(text.data(), segments, c.capacity), c.result) << c.path;
         EXPECT_EQ(std::string(text.c_str()), c.head) << c.path;
         for (int i = 0; i < 4; ++i)
-            if (i < int(c.pieces.size()))
-                EXPECT_EQ(std::string(pieces[i] ? pieces[i] : "(null)"), c.pieces[i]) << c.path;
+            if (i < int(c.segments.size()))
+                EXPECT_EQ(std::string(segments[i] ? segments[i] : "(null)"), c.segments[i])
+                    << c.path;
             else
-                EXPECT_EQ(pieces[i], nullptr) << c.path;
+                EXPECT_EQ(segments[i], nullptr) << c.path;
     }
     EXPECT_EQ(KitPath::SplitInPlace(nullptr, nullptr, 0), -1);
 }
