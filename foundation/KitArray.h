@@ -275,7 +275,7 @@ private:
         T* items = static_cast<T*>(KitRealloc(mItems, bytes));
         if (!items)
             return false;
-        if (capacity > mCapacity)
+        if (capacity > mCapacity && capacity > mCount)
             std::memset(static_cast<void*>(items + mCount), 0,
                         size_t(capacity - mCount) * sizeof(T));
         mItems = items;
