@@ -26,6 +26,28 @@ KitStringList* EnumLabelsOf(PropertyDefinition* definition)
         definition->enumLabels = KitNew<KitStringList>();
     return definition->enumLabels;
 }
+
+// The steps inserting and replacing a label share: TypeCode::None without a definition, the base
+// code without a label list, the index of a label an enum already holds; otherwise the edit's
+// result with the text (null reads as empty).
+template <class Edit>
+int32_t EditEnumLabel(PropertyDefinition* definition, const char* text, Edit&& edit)
+{
+    if (!definition)
+        return TypeCode::None;
+    KitStringList* labels = EnumLabelsOf(definition);
+    if (!labels)
+        return definition->baseCode;
+    if (!text)
+        text = "";
+    if (definition->baseCode == TypeCode::Enum)
+    {
+        int32_t existing = labels->IndexOf(text);
+        if (existing >= 0)
+            return existing;
+    }
+    return edit(*labels, text);
+}
 } // namespace
 
 const char* PropertyStore::LabelOf(int32_t id) const
@@ -132,40 +154,16 @@ int32_t PropertyStore::AddEnumLabel(int32_t id, const char* text)
 
 int32_t PropertyStore::InsertEnumLabel(int32_t id, int32_t index, const char* text)
 {
-    PropertyDefinition* definition = DefinitionOf(id);
-    if (!definition)
-        return TypeCode::None;
-    KitStringList* labels = EnumLabelsOf(definition);
-    if (!labels)
-        return definition->baseCode;
-    if (!text)
-        text = "";
-    if (definition->baseCode == TypeCode::Enum)
-    {
-        int32_t existing = labels->IndexOf(text);
-        if (existing >= 0)
-            return existing;
-    }
-    return labels->InsertAt(index, text, 0);
+    return EditEnumLabel(DefinitionOf(id), text,
+                         [index](KitStringList& labels, const char* label)
+                         { return labels.InsertAt(index, label, 0); });
 }
 
 int32_t PropertyStore::ReplaceEnumLabel(int32_t id, int32_t index, const char* text)
 {
-    PropertyDefinition* definition = DefinitionOf(id);
-    if (!definition)
-        return TypeCode::None;
-    KitStringList* labels = EnumLabelsOf(definition);
-    if (!labels)
-        return definition->baseCode;
-    if (!text)
-        text = "";
-    if (definition->baseCode == TypeCode::Enum)
-    {
-        int32_t existing = labels->IndexOf(text);
-        if (existing >= 0)
-            return existing;
-    }
-    return labels->SetTextAt(index, text) ? 1 : 0;
+    return EditEnumLabel(DefinitionOf(id), text,
+                         [index](KitStringList& labels, const char* label)
+                         { return labels.SetTextAt(index, label) ? 1 : 0; });
 }
 
 void PropertyStore::RemoveEnumLabelAt(int32_t id, int32_t index)
