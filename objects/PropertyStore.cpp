@@ -214,6 +214,24 @@ PropertyEntry* PropertyStore::FindInChain(int32_t id, PropertyStore** outPage) c
 
 namespace
 {
+// Adds a child with a new definition and a value box holding the code's new value; both are
+// released again when the entry cannot be added.
+int32_t AddNewChild(PropertyStore* page, int32_t parentId, const char* name,
+                    PropertyStore* typePage, PropertyTypeCode code)
+{
+    PropertyDefinition* definition = PropertyDefinition::Make(name, typePage, code);
+    ValueBox* value = definition ? ValueBox::Create(nullptr, code) : nullptr;
+    int32_t id = value ? page->AddEntry(parentId, definition, value, nullptr, true) : -1;
+    if (id < 0)
+    {
+        if (definition)
+            definition->Release();
+        if (value)
+            ValueBox::Destroy(value);
+    }
+    return id;
+}
+
 // The first page along the chain whose own entry for the id holds the field, and that field.
 template <typename Field>
 Field* FirstFieldInChain(const PropertyStore* page, int32_t id, Field* PropertyEntry::*field,
@@ -310,33 +328,13 @@ void PropertyStore::CopyExpansion(int32_t newId, PropertyStore* typePage)
 
 int32_t PropertyStore::AddChild(int32_t parentId, const char* name, PropertyStore* typePage)
 {
-    PropertyTypeCode code = typePage ? typePage->TypeCodeOf(0) : TypeCode::None;
-    PropertyDefinition* definition = PropertyDefinition::Make(name, typePage, code);
-    ValueBox* value = definition ? ValueBox::Create(nullptr, code) : nullptr;
-    int32_t id = value ? AddEntry(parentId, definition, value, nullptr, true) : -1;
-    if (id < 0)
-    {
-        if (definition)
-            definition->Release();
-        if (value)
-            ValueBox::Destroy(value);
-    }
-    return id;
+    return AddNewChild(this, parentId, name, typePage,
+                       typePage ? typePage->TypeCodeOf(0) : TypeCode::None);
 }
 
 int32_t PropertyStore::AddChildOfCode(int32_t parentId, const char* name, PropertyTypeCode code)
 {
-    PropertyDefinition* definition = PropertyDefinition::Make(name, nullptr, code);
-    ValueBox* value = definition ? ValueBox::Create(nullptr, code) : nullptr;
-    int32_t id = value ? AddEntry(parentId, definition, value, nullptr, true) : -1;
-    if (id < 0)
-    {
-        if (definition)
-            definition->Release();
-        if (value)
-            ValueBox::Destroy(value);
-    }
-    return id;
+    return AddNewChild(this, parentId, name, nullptr, code);
 }
 
 PropertyEntry* PropertyStore::MakeLocalEntry(int32_t id, int mode)
