@@ -17,33 +17,33 @@ namespace
 class BoundedWriter
 {
 public:
-    BoundedWriter(char* buffer, int capacity) : mBuffer(buffer), mLimit(capacity - 1) {}
+    BoundedWriter(char* buffer, int capacity) : buffer_(buffer), limit_(capacity - 1) {}
 
     // False once the capacity has run out.
     bool Put(const char* bytes, size_t count)
     {
         for (size_t i = 0; i < count; ++i)
         {
-            if (mWritten == mLimit)
+            if (written_ == limit_)
             {
-                mFull = true;
+                full_ = true;
                 return false;
             }
-            mBuffer[mWritten++] = bytes[i];
+            buffer_[written_++] = bytes[i];
         }
         return true;
     }
     bool Finish()
     {
-        mBuffer[mWritten] = 0;
-        return !mFull;
+        buffer_[written_] = 0;
+        return !full_;
     }
 
 private:
-    char* mBuffer;
-    int mLimit;
-    int mWritten = 0;
-    bool mFull = false;
+    char* buffer_;
+    int limit_;
+    int written_ = 0;
+    bool full_ = false;
 };
 
 FbxLogMsg* MakeLogMsg(const char* classChain, const char* rawMessage, const char* id)

@@ -73,19 +73,19 @@ void FbxMessage::SetField(const char* name, const char* text)
 {
     KitString value;
     EncodeText(text, value);
-    mFields.Put(name, value);
+    fields_.Put(name, value);
 }
 
 void FbxMessage::SetFieldBytes(const char* name, const void* bytes, int count)
 {
     KitString value;
     EncodeBytes(bytes, count, value);
-    mFields.Put(name, value);
+    fields_.Put(name, value);
 }
 
 bool FbxMessage::GetField(const char* name, KitString& text) const
 {
-    const auto* entry = mFields.Find(name);
+    const auto* entry = fields_.Find(name);
     if (!entry)
         return false;
     DecodeText(entry->second, text);
@@ -121,7 +121,7 @@ bool FbxMessage::GetFieldBool(const char* name, bool& value) const
 
 bool FbxMessage::GetFieldBytes(const char* name, unsigned char*& block, int& count) const
 {
-    const auto* entry = mFields.Find(name);
+    const auto* entry = fields_.Find(name);
     if (!entry)
         return false;
     int decoded = 0;

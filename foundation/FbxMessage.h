@@ -52,7 +52,7 @@ public:
     static bool DecodeText(const char* value, KitString& text);
 
 private:
-    KitStringMap<KitString> mFields;
+    KitStringMap<KitString> fields_;
 };
 
 } // namespace kit

@@ -41,21 +41,21 @@ public:
         return *this;
     }
 
-    int Count() const { return mCount; }
-    int Capacity() const { return mCapacity; }
-    bool IsEmpty() const { return mCount == 0; }
-    T* Items() { return mItems; }
-    const T* Items() const { return mItems; }
-    T& operator[](int index) { return mItems[index]; }
-    const T& operator[](int index) const { return mItems[index]; }
-    T& First() { return mItems[0]; }
-    const T& First() const { return mItems[0]; }
-    T& Last() { return mItems[mCount - 1]; }
-    const T& Last() const { return mItems[mCount - 1]; }
-    T* begin() { return mItems; }
-    T* end() { return mItems + mCount; }
-    const T* begin() const { return mItems; }
-    const T* end() const { return mItems + mCount; }
+    int Count() const { return count_; }
+    int Capacity() const { return capacity_; }
+    bool IsEmpty() const { return count_ == 0; }
+    T* Items() { return items_; }
+    const T* Items() const { return items_; }
+    T& operator[](int index) { return items_[index]; }
+    const T& operator[](int index) const { return items_[index]; }
+    T& First() { return items_[0]; }
+    const T& First() const { return items_[0]; }
+    T& Last() { return items_[count_ - 1]; }
+    const T& Last() const { return items_[count_ - 1]; }
+    T* begin() { return items_; }
+    T* end() { return items_ + count_; }
+    const T* begin() const { return items_; }
+    const T* end() const { return items_ + count_; }
 
     // Inserts at min(index, count); returns the position used, or -1 for a negative index or
     // when the buffer cannot grow. The element may lie in this array.
@@ -64,19 +64,19 @@ public:
         if (index < 0)
             return -1;
         T value = element;
-        if (mCount == mCapacity && !GrowFor(mCount + int64_t(1), exactGrowth))
+        if (count_ == capacity_ && !GrowFor(count_ + int64_t(1), exactGrowth))
             return -1;
-        int position = index < mCount ? index : mCount;
-        if (position < mCount)
-            std::memmove(mItems + position + 1, mItems + position,
-                         size_t(mCount - position) * sizeof(T));
-        mItems[position] = value;
-        ++mCount;
+        int position = index < count_ ? index : count_;
+        if (position < count_)
+            std::memmove(items_ + position + 1, items_ + position,
+                         size_t(count_ - position) * sizeof(T));
+        items_[position] = value;
+        ++count_;
         return position;
     }
     int Append(const T& element, bool exactGrowth = false)
     {
-        return InsertAt(mCount, element, exactGrowth);
+        return InsertAt(count_, element, exactGrowth);
     }
     // Other names of InsertAt, one per kind of element the kit stores.
     int InsertPointerAt(int index, const T& element, bool exactGrowth = false)
@@ -112,7 +112,7 @@ public:
     // the buffer; a negative n or a failed reallocation gives false.
     bool SetSize(int n)
     {
-        if (n == mCount && mCount == mCapacity)
+        if (n == count_ && count_ == capacity_)
             return true;
         if (n == 0)
         {
@@ -121,9 +121,9 @@ public:
         }
         if (n < 0)
             return false;
-        if (n != mCapacity && !Reallocate(n))
+        if (n != capacity_ && !Reallocate(n))
             return false;
-        mCount = n;
+        count_ = n;
         return true;
     }
     // Other names of SetSize: like it, they set the count too (ReserveCapacity only makes room).
@@ -133,11 +133,11 @@ public:
     // Releases the buffer: count and capacity 0.
     void Clear()
     {
-        if (!mItems)
+        if (!items_)
             return;
-        KitFree(mItems);
-        mItems = nullptr;
-        mCount = mCapacity = 0;
+        KitFree(items_);
+        items_ = nullptr;
+        count_ = capacity_ = 0;
     }
     void Release() { Clear(); }
     void FreeBuffer() { Clear(); }
@@ -145,8 +145,8 @@ public:
     // For arrays of owned objects made by KitNew: destroys each non-null one, then Clear.
     void DeleteAllAndFree() requires std::is_pointer_v<T>
     {
-        for (int i = 0; i < mCount; ++i)
-            KitDelete(mItems[i]);
+        for (int i = 0; i < count_; ++i)
+            KitDelete(items_[i]);
         Clear();
     }
 
@@ -155,16 +155,16 @@ public:
     {
         if (from < 0)
             return -1;
-        for (int i = from; i < mCount; ++i)
-            if (mItems[i] == value)
+        for (int i = from; i < count_; ++i)
+            if (items_[i] == value)
                 return i;
         return -1;
     }
     // Last position at or before from (clamped to the last element) holding the value.
     int FindBackward(const T& value, int from) const
     {
-        for (int i = from < mCount ? from : mCount - 1; i >= 0; --i)
-            if (mItems[i] == value)
+        for (int i = from < count_ ? from : count_ - 1; i >= 0; --i)
+            if (items_[i] == value)
                 return i;
         return -1;
     }
@@ -172,12 +172,12 @@ public:
     // Removes and returns an element; the later ones move down.
     T TakeAt(int index)
     {
-        T value = mItems[index];
+        T value = items_[index];
         RemoveRange(index, 1);
         return value;
     }
     T TakeFirst() { return TakeAt(0); }
-    T TakeLast() { return TakeAt(mCount - 1); }
+    T TakeLast() { return TakeAt(count_ - 1); }
     // Removes the first occurrence; false when absent.
     bool Remove(const T& value)
     {
@@ -190,29 +190,29 @@ public:
     // Removes the first occurrence of each element of other, in other's order.
     void RemoveEach(const KitArray& other)
     {
-        for (int i = 0; i < other.mCount; ++i)
-            Remove(other.mItems[i]);
+        for (int i = 0; i < other.count_; ++i)
+            Remove(other.items_[i]);
     }
     // Removes up to length elements from start; the rest moves down.
     void RemoveRange(int start, int length)
     {
-        if (start < 0 || length <= 0 || start >= mCount)
+        if (start < 0 || length <= 0 || start >= count_)
             return;
-        if (length > mCount - start)
-            length = mCount - start;
-        std::memmove(mItems + start, mItems + start + length,
-                     size_t(mCount - start - length) * sizeof(T));
-        mCount -= length;
+        if (length > count_ - start)
+            length = count_ - start;
+        std::memmove(items_ + start, items_ + start + length,
+                     size_t(count_ - start - length) * sizeof(T));
+        count_ -= length;
     }
 
     bool AppendArray(const KitArray& other)
     {
-        int64_t needed = int64_t(mCount) + other.mCount;
-        if (needed > mCapacity && !GrowFor(needed, false))
+        int64_t needed = int64_t(count_) + other.count_;
+        if (needed > capacity_ && !GrowFor(needed, false))
             return false;
-        if (other.mCount > 0)
-            std::memmove(mItems + mCount, other.mItems, size_t(other.mCount) * sizeof(T));
-        mCount = int(needed);
+        if (other.count_ > 0)
+            std::memmove(items_ + count_, other.items_, size_t(other.count_) * sizeof(T));
+        count_ = int(needed);
         return true;
     }
     // Appends the value unless present; its index, or -1 when the array cannot grow.
@@ -227,28 +227,28 @@ public:
     {
         if (n < 1)
             return false;
-        return n <= mCapacity || Reallocate(n);
+        return n <= capacity_ || Reallocate(n);
     }
-    bool Grow(int n) { return n >= 0 && n <= INT32_MAX - mCount && SetSize(mCount + n); }
-    bool Shrink(int n) { return n >= 0 && n <= mCount && SetSize(mCount - n); }
-    bool Fit() { return SetSize(mCount); }
+    bool Grow(int n) { return n >= 0 && n <= INT32_MAX - count_ && SetSize(count_ + n); }
+    bool Shrink(int n) { return n >= 0 && n <= count_ && SetSize(count_ - n); }
+    bool Fit() { return SetSize(count_); }
 
     // Stores at an index within the capacity and raises the count to index + 1 when needed.
     void SetAt(int index, const T& value)
     {
-        mItems[index] = value;
-        if (index >= mCount)
-            mCount = index + 1;
+        items_[index] = value;
+        if (index >= count_)
+            count_ = index + 1;
     }
     void SetFirst(const T& value) { SetAt(0, value); }
-    void SetLast(const T& value) { mItems[mCount - 1] = value; }
+    void SetLast(const T& value) { items_[count_ - 1] = value; }
 
     bool operator==(const KitArray& other) const
     {
-        if (mCount != other.mCount)
+        if (count_ != other.count_)
             return false;
-        for (int i = 0; i < mCount; ++i)
-            if (!(mItems[i] == other.mItems[i]))
+        for (int i = 0; i < count_; ++i)
+            if (!(items_[i] == other.items_[i]))
                 return false;
         return true;
     }
@@ -257,7 +257,7 @@ private:
     // Grows the capacity to hold at least needed elements: by one, or by doubling (at least 1).
     bool GrowFor(int64_t needed, bool exactGrowth)
     {
-        int64_t capacity = exactGrowth ? int64_t(mCapacity) + 1 : int64_t(mCapacity) * 2;
+        int64_t capacity = exactGrowth ? int64_t(capacity_) + 1 : int64_t(capacity_) * 2;
         if (capacity < needed)
             capacity = needed;
         if (capacity > INT32_MAX)
@@ -272,39 +272,39 @@ private:
         size_t bytes;
         if (!KitSizeMul(size_t(capacity), sizeof(T), &bytes))
             return false;
-        T* items = static_cast<T*>(KitRealloc(mItems, bytes));
+        T* items = static_cast<T*>(KitRealloc(items_, bytes));
         if (!items)
             return false;
-        if (capacity > mCapacity && capacity > mCount)
-            std::memset(static_cast<void*>(items + mCount), 0,
-                        size_t(capacity - mCount) * sizeof(T));
-        mItems = items;
-        mCapacity = capacity;
-        if (mCount > capacity)
-            mCount = capacity;
+        if (capacity > capacity_ && capacity > count_)
+            std::memset(static_cast<void*>(items + count_), 0,
+                        size_t(capacity - count_) * sizeof(T));
+        items_ = items;
+        capacity_ = capacity;
+        if (count_ > capacity)
+            count_ = capacity;
         return true;
     }
 
     void CopyFrom(const KitArray& other)
     {
-        if (!SetSize(other.mCount))
+        if (!SetSize(other.count_))
             return;
-        if (other.mCount > 0)
-            std::memcpy(static_cast<void*>(mItems), other.mItems, size_t(other.mCount) * sizeof(T));
+        if (other.count_ > 0)
+            std::memcpy(static_cast<void*>(items_), other.items_, size_t(other.count_) * sizeof(T));
     }
 
     void Steal(KitArray& other)
     {
-        mCount = other.mCount;
-        mCapacity = other.mCapacity;
-        mItems = other.mItems;
-        other.mCount = other.mCapacity = 0;
-        other.mItems = nullptr;
+        count_ = other.count_;
+        capacity_ = other.capacity_;
+        items_ = other.items_;
+        other.count_ = other.capacity_ = 0;
+        other.items_ = nullptr;
     }
 
-    int mCount = 0;
-    int mCapacity = 0;
-    T* mItems = nullptr;
+    int count_ = 0;
+    int capacity_ = 0;
+    T* items_ = nullptr;
 };
 
 // The kit's arrays of pointers.

@@ -24,33 +24,33 @@ public:
     // present key, whose value is left unchanged.
     std::pair<Entry*, bool> Insert(const K& key, const V& value = V())
     {
-        auto [place, inserted] = mTree.try_emplace(key, value);
+        auto [place, inserted] = tree_.try_emplace(key, value);
         return {&*place, inserted};
     }
     Entry* Lookup(const K& key)
     {
-        auto found = mTree.find(key);
-        return found == mTree.end() ? nullptr : &*found;
+        auto found = tree_.find(key);
+        return found == tree_.end() ? nullptr : &*found;
     }
     const Entry* Lookup(const K& key) const { return const_cast<KitMap*>(this)->Lookup(key); }
-    bool Erase(const K& key) { return mTree.erase(key) != 0; }
+    bool Erase(const K& key) { return tree_.erase(key) != 0; }
     // Removes an entry of this map (from Insert or Lookup); null does nothing.
     void EraseNode(const Entry* entry)
     {
         if (entry)
-            mTree.erase(entry->first);
+            tree_.erase(entry->first);
     }
-    void Clear() { mTree.clear(); }
+    void Clear() { tree_.clear(); }
     void Destroy() { Clear(); }
-    int Count() const { return int(mTree.size()); }
+    int Count() const { return int(tree_.size()); }
 
-    auto begin() { return mTree.begin(); }
-    auto end() { return mTree.end(); }
-    auto begin() const { return mTree.begin(); }
-    auto end() const { return mTree.end(); }
+    auto begin() { return tree_.begin(); }
+    auto end() { return tree_.end(); }
+    auto begin() const { return tree_.begin(); }
+    auto end() const { return tree_.end(); }
 
 private:
-    Tree mTree;
+    Tree tree_;
 };
 
 template <class V> using KitIntMap = KitMap<int32_t, V>;

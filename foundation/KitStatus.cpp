@@ -21,8 +21,8 @@ const char* KitStatus::FixedText(int code)
 
 void KitStatus::Reset()
 {
-    mCode = Success;
-    mMessage.Reset();
+    code_ = Success;
+    message_.Reset();
 }
 
 void KitStatus::SetFixed(int code)
@@ -47,11 +47,11 @@ void KitStatus::SetFormattedV(int code, const char* format, va_list arguments)
         SetFixed(code);
         return;
     }
-    mCode = code;
+    code_ = code;
     char buffer[kMaxMessageLength + 1];
     if (KitFormatTextV(buffer, sizeof buffer, format, arguments) < 0)
         buffer[0] = 0;
-    mMessage = buffer;
+    message_ = buffer;
 }
 
 } // namespace kit

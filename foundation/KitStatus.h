@@ -30,13 +30,13 @@ public:
 
     KitStatus() = default;
     // The code with an empty message (not its fixed text).
-    explicit KitStatus(int code) : mCode(code) {}
+    explicit KitStatus(int code) : code_(code) {}
 
-    int Code() const { return mCode; }
-    bool IsSuccess() const { return mCode == Success; }
+    int Code() const { return code_; }
+    bool IsSuccess() const { return code_ == Success; }
     // Never null.
-    const char* MessageText() const { return mMessage.ConstChars(); }
-    const KitString& Message() const { return mMessage; }
+    const char* MessageText() const { return message_.ConstChars(); }
+    const KitString& Message() const { return message_; }
 
     void Reset();
     // Codes 1 to 8 with their fixed text; any other code resets the status.
@@ -49,8 +49,8 @@ public:
     static const char* FixedText(int code);
 
 private:
-    int mCode = Success;
-    KitString mMessage;
+    int code_ = Success;
+    KitString message_;
 };
 
 } // namespace kit

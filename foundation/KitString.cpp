@@ -84,17 +84,17 @@ KitString Concatenate(const char* a, size_t lengthA, const char* b, size_t lengt
 
 } // namespace
 
-KitString::KitString(const KitString& other) : mData(sEmptyText)
+KitString::KitString(const KitString& other) : data_(sEmptyText)
 {
-    AssignBytes(other.mData, other.Length());
+    AssignBytes(other.data_, other.Length());
 }
 
-KitString::KitString(const char* text) : mData(sEmptyText)
+KitString::KitString(const char* text) : data_(sEmptyText)
 {
     AssignBytes(text, TextLength(text));
 }
 
-KitString::KitString(size_t count, char fill) : mData(sEmptyText)
+KitString::KitString(size_t count, char fill) : data_(sEmptyText)
 {
     if (IsNegativeCount(count))
         return;
@@ -102,37 +102,37 @@ KitString::KitString(size_t count, char fill) : mData(sEmptyText)
         std::memset(block, fill, count);
 }
 
-KitString::KitString(const char* buffer, size_t length) : mData(sEmptyText)
+KitString::KitString(const char* buffer, size_t length) : data_(sEmptyText)
 {
     if (buffer)
         AssignBytes(buffer, length);
 }
 
-KitString::KitString(int value) : mData(sEmptyText)
+KitString::KitString(int value) : data_(sEmptyText)
 {
     AssignNumber(FormatInt(value).text);
 }
 
-KitString::KitString(float value) : mData(sEmptyText)
+KitString::KitString(float value) : data_(sEmptyText)
 {
     AssignNumber(FormatDouble(value).text);
 }
 
-KitString::KitString(double value) : mData(sEmptyText)
+KitString::KitString(double value) : data_(sEmptyText)
 {
     AssignNumber(FormatDouble(value).text);
 }
 
 void KitString::ReleaseBuffer()
 {
-    if (mData != sEmptyText)
-        KitFree(mData);
-    mData = sEmptyText;
+    if (data_ != sEmptyText)
+        KitFree(data_);
+    data_ = sEmptyText;
 }
 
 void KitString::SetEmpty()
 {
-    mData = sEmptyText;
+    data_ = sEmptyText;
 }
 
 size_t KitString::TextLength(const char* text)
@@ -148,35 +148,35 @@ KitString& KitString::Reset()
 
 char* KitString::Detach()
 {
-    char* block = mData == sEmptyText ? nullptr : mData;
+    char* block = data_ == sEmptyText ? nullptr : data_;
     SetEmpty();
     return block;
 }
 
 void KitString::ExchangeWith(KitString& other) noexcept
 {
-    char* data = mData;
-    mData = other.mData;
-    other.mData = data;
+    char* data = data_;
+    data_ = other.data_;
+    other.data_ = data;
 }
 
 size_t KitString::Length() const
 {
-    return std::strlen(mData);
+    return std::strlen(data_);
 }
 
 char KitString::CharAt(int index) const
 {
     if (index < 0 || size_t(index) >= Length())
         return 0;
-    return mData[index];
+    return data_[index];
 }
 
 const char* KitString::CharPtrAt(int index) const
 {
     if (index < 0 || size_t(index) >= Length())
         return sEmptyText;
-    return mData + index;
+    return data_ + index;
 }
 
 char* KitString::AllocBuffer(size_t length)
@@ -189,7 +189,7 @@ char* KitString::AllocBuffer(size_t length)
     if (!block)
         return nullptr;
     block[length] = 0;
-    mData = block;
+    data_ = block;
     return block;
 }
 
@@ -201,37 +201,37 @@ KitString& KitString::AssignBytes(const char* bytes, size_t count)
         ReleaseBuffer();
         return *this;
     }
-    if (mData == sEmptyText)
+    if (data_ == sEmptyText)
     {
         char* block = static_cast<char*>(KitRealloc(nullptr, size));
         if (!block)
             return *this;
         std::memcpy(block, bytes, count);
         block[count] = 0;
-        mData = block;
+        data_ = block;
         return *this;
     }
     size_t length = Length();
     if (length != count)
     {
         // A source inside the block is moved to its front before the block shrinks.
-        if (PointsInto(bytes, mData, mData + length))
+        if (PointsInto(bytes, data_, data_ + length))
         {
-            std::memmove(mData, bytes, count);
-            bytes = mData;
+            std::memmove(data_, bytes, count);
+            bytes = data_;
         }
-        char* block = static_cast<char*>(KitRealloc(mData, size));
+        char* block = static_cast<char*>(KitRealloc(data_, size));
         if (!block)
         {
             ReleaseBuffer();
             return *this;
         }
-        if (bytes == mData)
+        if (bytes == data_)
             bytes = block;
-        mData = block;
+        data_ = block;
     }
-    std::memmove(mData, bytes, count);
-    mData[count] = 0;
+    std::memmove(data_, bytes, count);
+    data_[count] = 0;
     return *this;
 }
 
@@ -246,17 +246,17 @@ KitString& KitString::AppendBytes(const char* bytes, size_t count)
         ReleaseBuffer();
         return *this;
     }
-    bool own = mData != sEmptyText;
+    bool own = data_ != sEmptyText;
     // Appending a range of the string itself: the range moves with the block.
-    bool inside = own && PointsInto(bytes, mData, mData + length);
-    size_t offset = inside ? size_t(bytes - mData) : 0;
-    char* block = static_cast<char*>(KitRealloc(own ? mData : nullptr, size));
+    bool inside = own && PointsInto(bytes, data_, data_ + length);
+    size_t offset = inside ? size_t(bytes - data_) : 0;
+    char* block = static_cast<char*>(KitRealloc(own ? data_ : nullptr, size));
     if (!block)
     {
         ReleaseBuffer();
         return *this;
     }
-    mData = block;
+    data_ = block;
     std::memmove(block + length, inside ? block + offset : bytes, count);
     block[length + count] = 0;
     return *this;
@@ -265,7 +265,7 @@ KitString& KitString::AppendBytes(const char* bytes, size_t count)
 KitString& KitString::operator=(const KitString& other)
 {
     if (this != &other)
-        AssignBytes(other.mData, other.Length());
+        AssignBytes(other.data_, other.Length());
     return *this;
 }
 
@@ -274,8 +274,8 @@ KitString& KitString::operator=(KitString&& other) noexcept
     if (this != &other)
     {
         ReleaseBuffer();
-        mData = other.mData;
-        other.mData = sEmptyText;
+        data_ = other.data_;
+        other.data_ = sEmptyText;
     }
     return *this;
 }
@@ -293,7 +293,7 @@ KitString& KitString::operator=(char c)
     {
         block[0] = c;
         block[1] = 0;
-        mData = block;
+        data_ = block;
     }
     return *this;
 }
@@ -322,7 +322,7 @@ KitString& KitString::AssignN(const char* text, size_t count)
 
 KitString& KitString::operator+=(const KitString& other)
 {
-    return AppendBytes(other.mData, other.Length());
+    return AppendBytes(other.data_, other.Length());
 }
 
 KitString& KitString::operator+=(const char* text)
@@ -362,13 +362,13 @@ KitString& KitString::AppendN(const char* text, size_t count)
 
 int KitString::Collate(const char* text) const
 {
-    int result = std::strcmp(mData, text ? text : "");
+    int result = std::strcmp(data_, text ? text : "");
     return result < 0 ? -1 : (result > 0 ? 1 : 0);
 }
 
 int KitString::CollateNoCase(const char* text) const
 {
-    const unsigned char* a = reinterpret_cast<const unsigned char*>(mData);
+    const unsigned char* a = reinterpret_cast<const unsigned char*>(data_);
     const unsigned char* b = reinterpret_cast<const unsigned char*>(text ? text : "");
     for (;; ++a, ++b)
     {
@@ -383,7 +383,7 @@ int KitString::CollateNoCase(const char* text) const
 KitString KitString::ToUpperCopy() const
 {
     KitString result(*this);
-    for (char* p = result.mData; *p; ++p)
+    for (char* p = result.data_; *p; ++p)
         *p = char(AsciiUpper(static_cast<unsigned char>(*p)));
     return result;
 }
@@ -391,7 +391,7 @@ KitString KitString::ToUpperCopy() const
 KitString KitString::ToLowerCopy() const
 {
     KitString result(*this);
-    for (char* p = result.mData; *p; ++p)
+    for (char* p = result.data_; *p; ++p)
         *p = char(AsciiLower(static_cast<unsigned char>(*p)));
     return result;
 }
@@ -405,7 +405,7 @@ KitString KitString::Substring(size_t start, size_t count) const
     if (count > length - start)
         count = length - start;
     if (char* block = result.AllocBuffer(count))
-        std::memcpy(block, mData + start, count);
+        std::memcpy(block, data_ + start, count);
     return result;
 }
 
@@ -440,7 +440,7 @@ KitString KitString::FillToLength(int mode, size_t length, char fill) const
     size_t missing = length - kept;
     size_t front = mode == kFillRight ? 0 : (mode == kFillLeft ? missing : missing / 2);
     std::memset(block, fill, front);
-    std::memcpy(block + front, mData, kept);
+    std::memcpy(block + front, data_, kept);
     std::memset(block + front + kept, fill, missing - front);
     return result;
 }
@@ -452,10 +452,10 @@ KitString KitString::Trim(int mode, char c) const
     size_t first = 0;
     size_t last = Length();
     if (mode != kTrimLeft)
-        while (last > first && strip(mData[last - 1]))
+        while (last > first && strip(data_[last - 1]))
             --last;
     if (mode != kTrimRight)
-        while (first < last && strip(mData[first]))
+        while (first < last && strip(data_[first]))
             ++first;
     return Substring(first, last - first);
 }
@@ -467,8 +467,8 @@ int KitString::IndexOf(char c, size_t start) const
         return int(length);
     if (start >= length)
         return -1;
-    const char* found = static_cast<const char*>(std::memchr(mData + start, c, length - start));
-    return found ? int(found - mData) : -1;
+    const char* found = static_cast<const char*>(std::memchr(data_ + start, c, length - start));
+    return found ? int(found - data_) : -1;
 }
 
 int KitString::IndexOf(const char* pattern, size_t start) const
@@ -478,14 +478,14 @@ int KitString::IndexOf(const char* pattern, size_t start) const
     size_t length = Length();
     if (start > length)
         start = length;
-    const char* found = std::strstr(mData + start, pattern);
-    return found ? int(found - mData) : -1;
+    const char* found = std::strstr(data_ + start, pattern);
+    return found ? int(found - data_) : -1;
 }
 
 int KitString::LastIndexOf(char c) const
 {
-    const char* found = std::strrchr(mData, c);
-    return found ? int(found - mData) : -1;
+    const char* found = std::strrchr(data_, c);
+    return found ? int(found - data_) : -1;
 }
 
 int KitString::IndexOfAny(const char* set, size_t start) const
@@ -495,8 +495,8 @@ int KitString::IndexOfAny(const char* set, size_t start) const
     size_t length = Length();
     if (start > length)
         start = length;
-    const char* found = std::strpbrk(mData + start, set);
-    return found ? int(found - mData) : -1;
+    const char* found = std::strpbrk(data_ + start, set);
+    return found ? int(found - data_) : -1;
 }
 
 bool KitString::ReplaceFirst(const char* pattern, const char* replacement, size_t& position)
@@ -507,10 +507,10 @@ bool KitString::ReplaceFirst(const char* pattern, const char* replacement, size_
         replacement = "";
     size_t length = Length();
     size_t start = position < length ? position : length;
-    const char* found = std::strstr(mData + start, pattern);
+    const char* found = std::strstr(data_ + start, pattern);
     if (!found)
         return false;
-    size_t at = size_t(found - mData);
+    size_t at = size_t(found - data_);
     size_t patternLength = std::strlen(pattern);
     size_t replacementLength = std::strlen(replacement);
     size_t tailLength = length - at - patternLength;
@@ -520,7 +520,7 @@ bool KitString::ReplaceFirst(const char* pattern, const char* replacement, size_
     if (KitSizeAdd(at + tailLength, replacementLength, &newLength) && newLength > 0)
         if (char* out = result.AllocBuffer(newLength))
         {
-            std::memcpy(out, mData, at);
+            std::memcpy(out, data_, at);
             std::memcpy(out + at, replacement, replacementLength);
             std::memcpy(out + at + replacementLength, found + patternLength, tailLength);
         }
@@ -543,7 +543,7 @@ bool KitString::ReplaceEvery(const char* pattern, const char* replacement)
     // One pass: searches resume after each occurrence, which is where a repeated replace-first
     // would resume after its inserted text.
     size_t occurrences = 0;
-    for (const char* p = std::strstr(mData, pattern); p;
+    for (const char* p = std::strstr(data_, pattern); p;
          p = std::strstr(p + patternLength, pattern))
         ++occurrences;
     if (occurrences == 0)
@@ -565,7 +565,7 @@ bool KitString::ReplaceEvery(const char* pattern, const char* replacement)
             Reset();
             return false;
         }
-        const char* from = mData;
+        const char* from = data_;
         for (const char* p = std::strstr(from, pattern); p; p = std::strstr(from, pattern))
         {
             std::memcpy(out, from, size_t(p - from));
@@ -585,9 +585,9 @@ bool KitString::SubstituteChar(char from, char to)
     bool changed = false;
     size_t length = Length();
     for (size_t i = 0; i < length; ++i)
-        if (mData[i] == from)
+        if (data_[i] == from)
         {
-            mData[i] = to;
+            data_[i] = to;
             changed = true;
         }
     return changed;
@@ -605,7 +605,7 @@ int KitString::CountTokens(const char* delimiters) const
     if (!delimiters)
         delimiters = "";
     int count = 0;
-    const char* p = mData;
+    const char* p = data_;
     while (*p)
     {
         p += std::strspn(p, delimiters);
@@ -623,7 +623,7 @@ KitString KitString::TokenAt(int index, const char* delimiters) const
         delimiters = "";
     if (index < 0)
         return KitString();
-    const char* p = mData;
+    const char* p = data_;
     for (;;)
     {
         p += std::strspn(p, delimiters);
@@ -638,7 +638,7 @@ KitString KitString::TokenAt(int index, const char* delimiters) const
 
 bool operator==(const KitString& a, const KitString& b)
 {
-    return a.Collate(b.mData) == 0;
+    return a.Collate(b.data_) == 0;
 }
 
 bool operator==(const KitString& a, const char* b)
@@ -648,7 +648,7 @@ bool operator==(const KitString& a, const char* b)
 
 std::strong_ordering operator<=>(const KitString& a, const KitString& b)
 {
-    return a.Collate(b.mData) <=> 0;
+    return a.Collate(b.data_) <=> 0;
 }
 
 std::strong_ordering operator<=>(const KitString& a, const char* b)

@@ -13,10 +13,10 @@ namespace kit
 class KitString
 {
 public:
-    KitString() noexcept : mData(sEmptyText) {}
+    KitString() noexcept : data_(sEmptyText) {}
     KitString(const KitString& other);
     // Leaves the other string as the shared empty text.
-    KitString(KitString&& other) noexcept : mData(other.mData) { other.mData = sEmptyText; }
+    KitString(KitString&& other) noexcept : data_(other.data_) { other.data_ = sEmptyText; }
     // A null text gives the empty string.
     KitString(const char* text);
     KitString(size_t count, char fill);
@@ -35,11 +35,11 @@ public:
 
     size_t Length() const;
     size_t LengthCopy() const { return Length(); }
-    bool IsEmptyText() const { return !mData || !*mData; }
+    bool IsEmptyText() const { return !data_ || !*data_; }
     // Never null; writable only within the current length.
-    char* Chars() { return mData; }
-    const char* ConstChars() const { return mData; }
-    operator const char*() const { return mData; }
+    char* Chars() { return data_; }
+    const char* ConstChars() const { return data_; }
+    operator const char*() const { return data_; }
     // 0, or the shared empty text, for an index outside [0, length).
     char CharAt(int index) const;
     const char* CharPtrAt(int index) const;
@@ -134,7 +134,7 @@ private:
     KitString& AssignNumber(const char* text) { return AssignBytes(text, TextLength(text)); }
     static size_t TextLength(const char* text);
 
-    char* mData;
+    char* data_;
 };
 
 KitString operator+(const KitString& a, const KitString& b);

@@ -20,14 +20,14 @@ KitStringListItem* KitStringListItem::Make(const char* text, int64_t value)
 
 KitStringList::~KitStringList()
 {
-    mItems.DeleteAllAndFree();
+    items_.DeleteAllAndFree();
 }
 
 bool KitStringList::SetTextAt(int index, const char* text)
 {
-    if (index < 0 || index >= mItems.Count())
+    if (index < 0 || index >= items_.Count())
         return false;
-    mItems[index]->text = text;
+    items_[index]->text = text;
     return true;
 }
 
@@ -38,7 +38,7 @@ int KitStringList::InsertAt(int index, const char* text, int64_t value)
     KitStringListItem* item = KitStringListItem::Make(text, value);
     if (!item)
         return -1;
-    int position = mItems.InsertAt(index, item);
+    int position = items_.InsertAt(index, item);
     if (position < 0)
         KitDelete(item);
     return position;
@@ -46,23 +46,23 @@ int KitStringList::InsertAt(int index, const char* text, int64_t value)
 
 void KitStringList::RemoveAt(int index)
 {
-    if (index < 0 || index >= mItems.Count())
+    if (index < 0 || index >= items_.Count())
         return;
-    KitDelete(mItems.TakeAt(index));
+    KitDelete(items_.TakeAt(index));
 }
 
 void KitStringList::Clear()
 {
-    mItems.DeleteAllAndFree();
+    items_.DeleteAllAndFree();
 }
 
 void KitStringList::Join(KitString& text) const
 {
-    for (int i = 0; i < mItems.Count(); ++i)
+    for (int i = 0; i < items_.Count(); ++i)
     {
         if (i > 0)
             text += '~';
-        text += mItems[i]->text;
+        text += items_[i]->text;
     }
 }
 
@@ -88,8 +88,8 @@ int KitStringList::Split(const char* text)
 void KitStringList::CopyFrom(const KitStringList& other)
 {
     Clear();
-    for (int i = 0; i < other.mItems.Count(); ++i)
-        InsertAt(Count(), other.mItems[i]->text, other.mItems[i]->value);
+    for (int i = 0; i < other.items_.Count(); ++i)
+        InsertAt(Count(), other.items_[i]->text, other.items_[i]->value);
 }
 
 KitStringList& KitStringList::Assign(const KitStringList& other)
@@ -103,16 +103,16 @@ int KitStringList::IndexOf(const char* text) const
 {
     if (!text)
         return -1;
-    for (int i = 0; i < mItems.Count(); ++i)
-        if (std::strcmp(mItems[i]->text, text) == 0)
+    for (int i = 0; i < items_.Count(); ++i)
+        if (std::strcmp(items_[i]->text, text) == 0)
             return i;
     return -1;
 }
 
 int KitStringList::IndexOfValue(int64_t value) const
 {
-    for (int i = 0; i < mItems.Count(); ++i)
-        if (mItems[i]->value == value)
+    for (int i = 0; i < items_.Count(); ++i)
+        if (items_[i]->value == value)
             return i;
     return -1;
 }
@@ -120,7 +120,7 @@ int KitStringList::IndexOfValue(int64_t value) const
 int64_t KitStringList::ValueOf(const char* text) const
 {
     int index = IndexOf(text);
-    return index < 0 ? 0 : mItems[index]->value;
+    return index < 0 ? 0 : items_[index]->value;
 }
 
 bool KitStringList::RemoveText(const char* text)
@@ -134,15 +134,15 @@ bool KitStringList::RemoveText(const char* text)
 
 const char* KitStringList::TextAt(int index) const
 {
-    if (index < 0 || index >= mItems.Count())
+    if (index < 0 || index >= items_.Count())
         return nullptr;
-    return mItems[index]->text;
+    return items_[index]->text;
 }
 
 int KitStringList::IndexOfItem(const KitStringListItem* item) const
 {
-    for (int i = 0; i < mItems.Count(); ++i)
-        if (mItems[i] == item)
+    for (int i = 0; i < items_.Count(); ++i)
+        if (items_[i] == item)
             return i;
     return -1;
 }
@@ -158,7 +158,7 @@ bool KitStringList::RemoveItem(const KitStringListItem* item)
 
 void KitStringList::SortNoCase()
 {
-    std::stable_sort(mItems.begin(), mItems.end(),
+    std::stable_sort(items_.begin(), items_.end(),
                      [](const KitStringListItem* a, const KitStringListItem* b)
                      { return SortedKeyCompare(a->text, b->text, false) < 0; });
 }
@@ -181,12 +181,12 @@ KitStringListItem* const* FindInSorted(const PointerArray<KitStringListItem>& it
 
 KitStringListItem* const* KitStringList::FindSorted(const char* text) const
 {
-    return FindInSorted(mItems, text, true);
+    return FindInSorted(items_, text, true);
 }
 
 KitStringListItem* const* KitStringList::FindSortedNoCase(const char* text) const
 {
-    return FindInSorted(mItems, text, false);
+    return FindInSorted(items_, text, false);
 }
 
 int KitStringPtrArray::Append(const char* text)
@@ -194,7 +194,7 @@ int KitStringPtrArray::Append(const char* text)
     KitString* copy = KitNew<KitString>(text);
     if (!copy)
         return -1;
-    int index = mStrings.Append(copy);
+    int index = strings_.Append(copy);
     if (index < 0)
         KitDelete(copy);
     return index;
@@ -202,14 +202,14 @@ int KitStringPtrArray::Append(const char* text)
 
 void KitStringPtrArray::RemoveAt(int index)
 {
-    if (index < 0 || index >= mStrings.Count())
+    if (index < 0 || index >= strings_.Count())
         return;
-    KitDelete(mStrings.TakeAt(index));
+    KitDelete(strings_.TakeAt(index));
 }
 
 void KitStringPtrArray::Clear()
 {
-    mStrings.DeleteAllAndFree();
+    strings_.DeleteAllAndFree();
 }
 
 } // namespace kit

@@ -48,7 +48,7 @@ public:
     // CopyFrom unless other is this list.
     KitStringList& Assign(const KitStringList& other);
 
-    int Count() const { return mItems.Count(); }
+    int Count() const { return items_.Count(); }
     int Append(const char* text, int64_t value = 0) { return InsertAt(Count(), text, value); }
     // The first item whose text equals text byte for byte; -1 when none.
     int IndexOf(const char* text) const;
@@ -59,8 +59,8 @@ public:
     // Null past the end.
     const char* TextAt(int index) const;
     // The index must be valid.
-    int64_t ValueAt(int index) const { return mItems[index]->value; }
-    void SetValueAt(int index, int64_t value) { mItems[index]->value = value; }
+    int64_t ValueAt(int index) const { return items_[index]->value; }
+    void SetValueAt(int index, int64_t value) { items_[index]->value = value; }
     // The index of the item, -1 when it is not in this list.
     int IndexOfItem(const KitStringListItem* item) const;
     // Removes the item through RemoveAt; false when it is not in this list.
@@ -74,7 +74,7 @@ public:
     KitStringListItem* const* FindSortedNoCase(const char* text) const;
 
 private:
-    PointerArray<KitStringListItem> mItems;
+    PointerArray<KitStringListItem> items_;
 };
 
 class KitStringPtrArray
@@ -85,9 +85,9 @@ public:
     KitStringPtrArray& operator=(const KitStringPtrArray&) = delete;
     ~KitStringPtrArray() { Clear(); }
 
-    int Count() const { return mStrings.Count(); }
+    int Count() const { return strings_.Count(); }
     // May be null when a null was stored; the index must be valid.
-    KitString* At(int index) const { return mStrings[index]; }
+    KitString* At(int index) const { return strings_[index]; }
     // Appends a copy of text; its index, or -1 when memory runs out.
     int Append(const char* text);
     // Deletes the string at an index (a null one is skipped); the later ones move down.
@@ -97,7 +97,7 @@ public:
     void ClearCopy() { Clear(); }
 
 private:
-    PointerArray<KitString> mStrings;
+    PointerArray<KitString> strings_;
 };
 
 } // namespace kit

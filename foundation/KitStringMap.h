@@ -30,16 +30,16 @@ public:
     std::pair<Entry*, bool> Put(const char* key, const V& value)
     {
         key = key ? key : "";
-        auto place = mTree.lower_bound(key);
-        if (place != mTree.end() && std::strcmp(place->first, key) == 0)
+        auto place = tree_.lower_bound(key);
+        if (place != tree_.end() && std::strcmp(place->first, key) == 0)
             return {&*place, false};
-        return {&*mTree.emplace_hint(place, KitString(key), value), true};
+        return {&*tree_.emplace_hint(place, KitString(key), value), true};
     }
 
     Entry* Find(const char* key)
     {
-        auto found = mTree.find(key ? key : "");
-        return found == mTree.end() ? nullptr : &*found;
+        auto found = tree_.find(key ? key : "");
+        return found == tree_.end() ? nullptr : &*found;
     }
     const Entry* Find(const char* key) const { return const_cast<KitStringMap*>(this)->Find(key); }
 
@@ -48,42 +48,42 @@ public:
     {
         if (!key)
             return false;
-        auto found = mTree.find(key);
-        if (found == mTree.end())
+        auto found = tree_.find(key);
+        if (found == tree_.end())
             return false;
-        mTree.erase(found);
+        tree_.erase(found);
         return true;
     }
-    void EraseAll() { mTree.clear(); }
+    void EraseAll() { tree_.clear(); }
 
     // The entry with the smallest key, and the next one in key order; null at the end.
-    Entry* First() { return mTree.empty() ? nullptr : &*mTree.begin(); }
+    Entry* First() { return tree_.empty() ? nullptr : &*tree_.begin(); }
     Entry* Next(const Entry* entry)
     {
         if (!entry)
             return nullptr;
-        auto next = mTree.upper_bound(entry->first.ConstChars());
-        return next == mTree.end() ? nullptr : &*next;
+        auto next = tree_.upper_bound(entry->first.ConstChars());
+        return next == tree_.end() ? nullptr : &*next;
     }
     // The first entry in key order whose value equals the given one.
     Entry* FindByValue(const V& value)
     {
-        for (Entry& entry : mTree)
+        for (Entry& entry : tree_)
             if (entry.second == value)
                 return &entry;
         return nullptr;
     }
 
-    int Count() const { return int(mTree.size()); }
+    int Count() const { return int(tree_.size()); }
     static V ValueOf(const Entry* entry) { return entry ? entry->second : V(); }
 
-    auto begin() { return mTree.begin(); }
-    auto end() { return mTree.end(); }
-    auto begin() const { return mTree.begin(); }
-    auto end() const { return mTree.end(); }
+    auto begin() { return tree_.begin(); }
+    auto end() { return tree_.end(); }
+    auto begin() const { return tree_.begin(); }
+    auto end() const { return tree_.end(); }
 
 private:
-    Tree mTree;
+    Tree tree_;
 };
 
 } // namespace kit

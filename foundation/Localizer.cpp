@@ -12,13 +12,13 @@ namespace
 class MutexHold
 {
 public:
-    explicit MutexHold(Mutex& mutex) : mMutex(mutex) { mMutex.Lock(); }
+    explicit MutexHold(Mutex& mutex) : mutex_(mutex) { mutex_.Lock(); }
     MutexHold(const MutexHold&) = delete;
     MutexHold& operator=(const MutexHold&) = delete;
-    ~MutexHold() { mMutex.Unlock(); }
+    ~MutexHold() { mutex_.Unlock(); }
 
 private:
-    Mutex& mMutex;
+    Mutex& mutex_;
 };
 
 } // namespace
@@ -45,8 +45,8 @@ void Localizer::SetFolder(const char* folder)
 {
     if (folder && *folder)
     {
-        MutexHold hold(mMutex);
-        mFolder = folder;
+        MutexHold hold(mutex_);
+        folder_ = folder;
     }
 }
 
@@ -54,54 +54,54 @@ void Localizer::SetPrefix(const char* prefix)
 {
     if (prefix && *prefix)
     {
-        MutexHold hold(mMutex);
-        mPrefix = prefix;
+        MutexHold hold(mutex_);
+        prefix_ = prefix;
     }
 }
 
 KitString Localizer::FileFor(const char* language) const
 {
-    KitString name = mPrefix + "-" + language + "." + mExtension;
-    return KitPath::JoinFolderAndName(mFolder, name, true);
+    KitString name = prefix_ + "-" + language + "." + extension_;
+    return KitPath::JoinFolderAndName(folder_, name, true);
 }
 
 void Localizer::ScanOnce()
 {
-    if (mScanned.load(std::memory_order_acquire))
+    if (scanned_.load(std::memory_order_acquire))
         return;
-    MutexHold hold(mMutex);
-    if (mScanned.load(std::memory_order_relaxed))
+    MutexHold hold(mutex_);
+    if (scanned_.load(std::memory_order_relaxed))
         return;
-    if (mLanguages.size() <= 1 && !mPrefix.IsEmptyText())
+    if (languages_.size() <= 1 && !prefix_.IsEmptyText())
         ScanFolder();
-    mScanned.store(true, std::memory_order_release);
-    if (!mCurrent)
-        mCurrent = TableFor("en");
+    scanned_.store(true, std::memory_order_release);
+    if (!current_)
+        current_ = TableFor("en");
 }
 
 void Localizer::ScanFolder()
 {
     FolderIterator listing;
-    if (!listing.Begin(mFolder.IsEmptyText() ? "./" : mFolder.ConstChars()))
+    if (!listing.Begin(folder_.IsEmptyText() ? "./" : folder_.ConstChars()))
         return;
-    size_t prefixLength = mPrefix.Length();
-    size_t extensionLength = mExtension.Length();
+    size_t prefixLength = prefix_.Length();
+    size_t extensionLength = extension_.Length();
     do
     {
         KitString name = listing.EntryName();
         size_t length = name.Length();
         // prefix, one separating character, the language, "." and the extension
         if (length < prefixLength + 1 + 1 + extensionLength ||
-            name.Prefix(prefixLength).CollateNoCase(mPrefix) != 0 ||
-            KitPath::ExtensionPart(name) != mExtension)
+            name.Prefix(prefixLength).CollateNoCase(prefix_) != 0 ||
+            KitPath::ExtensionPart(name) != extension_)
             continue;
         KitString language =
             name.Substring(prefixLength + 1, length - prefixLength - 1 - 1 - extensionLength);
-        auto [place, added] = mLanguages.try_emplace(language, nullptr);
+        auto [place, added] = languages_.try_emplace(language, nullptr);
         if (!added && place->second)
         {
-            if (mCurrent == place->second)
-                mCurrent = nullptr;
+            if (current_ == place->second)
+                current_ = nullptr;
             KitDelete(place->second);
             place->second = nullptr;
         }
@@ -111,15 +111,15 @@ void Localizer::ScanFolder()
 int Localizer::LanguageCount()
 {
     ScanOnce();
-    return int(mLanguages.size());
+    return int(languages_.size());
 }
 
 const char* Localizer::LanguageAt(int index)
 {
     ScanOnce();
-    if (index < 0 || size_t(index) >= mLanguages.size())
+    if (index < 0 || size_t(index) >= languages_.size())
         return "";
-    auto place = mLanguages.begin();
+    auto place = languages_.begin();
     std::advance(place, index);
     return place->first;
 }
@@ -129,9 +129,9 @@ TranslationTable* Localizer::TableFor(const char* language)
     ScanOnce();
     if (!language || !*language)
         return nullptr;
-    MutexHold hold(mMutex);
-    auto place = mLanguages.find(KitString(language));
-    if (place != mLanguages.end())
+    MutexHold hold(mutex_);
+    auto place = languages_.find(KitString(language));
+    if (place != languages_.end())
     {
         if (!place->second)
             place->second = TranslationTable::Load(place->first, FileFor(place->first));
@@ -139,27 +139,27 @@ TranslationTable* Localizer::TableFor(const char* language)
     }
     TranslationTable* table = TranslationTable::Load(language, FileFor(language));
     if (table)
-        mLanguages.try_emplace(KitString(language), table);
+        languages_.try_emplace(KitString(language), table);
     return table;
 }
 
 TranslationTable* Localizer::CurrentTable()
 {
     ScanOnce();
-    MutexHold hold(mMutex);
-    return mCurrent;
+    MutexHold hold(mutex_);
+    return current_;
 }
 
 bool Localizer::SelectLanguage(const char* language)
 {
     ScanOnce();
-    MutexHold hold(mMutex);
-    if (mCurrent && mCurrent->Language().CollateNoCase(language) == 0)
+    MutexHold hold(mutex_);
+    if (current_ && current_->Language().CollateNoCase(language) == 0)
         return true;
     TranslationTable* table = TableFor(language);
     if (!table)
         return false;
-    mCurrent = table;
+    current_ = table;
     return true;
 }
 
@@ -170,11 +170,11 @@ void Localizer::Reset()
 
 void Localizer::ClearLanguages()
 {
-    for (auto& [language, table] : mLanguages)
+    for (auto& [language, table] : languages_)
         KitDelete(table);
-    mLanguages.clear();
-    mCurrent = nullptr;
-    mScanned.store(false, std::memory_order_release);
+    languages_.clear();
+    current_ = nullptr;
+    scanned_.store(false, std::memory_order_release);
 }
 
 } // namespace kit

@@ -32,8 +32,8 @@ public:
     // A null or empty text changes nothing.
     void SetFolder(const char* folder);
     void SetPrefix(const char* prefix);
-    const KitString& FolderText() const { return mFolder; }
-    const KitString& PrefixText() const { return mPrefix; }
+    const KitString& FolderText() const { return folder_; }
+    const KitString& PrefixText() const { return prefix_; }
     // The path of a language's file under the folder.
     KitString FileFor(const char* language) const;
 
@@ -64,13 +64,13 @@ private:
     void ScanFolder();
     void ClearLanguages();
 
-    Mutex mMutex;
-    KitString mFolder;
-    KitString mPrefix;
-    KitString mExtension{"xlf"};
-    std::atomic<bool> mScanned{false};
-    LanguageMap mLanguages;
-    TranslationTable* mCurrent = nullptr;
+    Mutex mutex_;
+    KitString folder_;
+    KitString prefix_;
+    KitString extension_{"xlf"};
+    std::atomic<bool> scanned_{false};
+    LanguageMap languages_;
+    TranslationTable* current_ = nullptr;
 };
 
 } // namespace kit

@@ -47,15 +47,15 @@ FILE* OpenLogFile(const char* path, bool truncate)
 
 } // namespace
 
-LogListener::LogListener() : mLocalizer(Localizer::Create())
+LogListener::LogListener() : localizer_(Localizer::Create())
 {
-    if (mLocalizer)
-        mLocalizer->SetPrefix("FBXLOG");
+    if (localizer_)
+        localizer_->SetPrefix("FBXLOG");
 }
 
 LogListener::~LogListener()
 {
-    Localizer::Destroy(mLocalizer);
+    Localizer::Destroy(localizer_);
 }
 
 void LogConsoleListener::OnMessage(FbxMessage* message)
@@ -74,14 +74,14 @@ void LogConsoleListener::OnMessage(FbxMessage* message)
 
 void LogCallbackListener::SetCallback(Callback callback, void* userData)
 {
-    mCallback = callback;
-    mUserData = userData;
+    callback_ = callback;
+    userData_ = userData;
 }
 
 void LogCallbackListener::OnMessage(FbxMessage* message)
 {
-    if (mCallback)
-        mCallback(message, mUserData);
+    if (callback_)
+        callback_(message, userData_);
 }
 
 LogFileListener::~LogFileListener()
@@ -92,28 +92,28 @@ LogFileListener::~LogFileListener()
 void LogFileListener::SetFile(const char* path, bool truncate)
 {
     CloseLogFile();
-    mPath = path;
-    mFile = OpenLogFile(path, truncate);
+    path_ = path;
+    file_ = OpenLogFile(path, truncate);
 }
 
 void LogFileListener::CloseLogFile()
 {
-    if (mFile)
+    if (file_)
     {
-        std::fclose(mFile);
-        mFile = nullptr;
+        std::fclose(file_);
+        file_ = nullptr;
     }
 }
 
 void LogFileListener::OnMessage(FbxMessage* message)
 {
-    if (!mFile || !message || !message->IsOfClass("FbxLogMsg"))
+    if (!file_ || !message || !message->IsOfClass("FbxLogMsg"))
         return;
     const auto& logMessage = static_cast<const FbxLogMsg&>(*message);
     char text[kRenderBufferSize] = "";
     logMessage.RenderText(text, sizeof text, nullptr);
-    std::fprintf(mFile, "%s", ExpandLineBreaks(LogLine(logMessage, text)).ConstChars());
-    std::fflush(mFile);
+    std::fprintf(file_, "%s", ExpandLineBreaks(LogLine(logMessage, text)).ConstChars());
+    std::fflush(file_);
 }
 
 void FormatLogTimeStamp(char* buffer, size_t size)

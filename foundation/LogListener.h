@@ -31,10 +31,10 @@ public:
     ~LogListener() override;
 
     // Null only when memory ran out at construction.
-    Localizer* LocalizerOf() const { return mLocalizer; }
+    Localizer* LocalizerOf() const { return localizer_; }
 
 private:
-    Localizer* mLocalizer;
+    Localizer* localizer_;
 };
 
 // Writes to the standard error stream, translated through the localizer's current table (the
@@ -55,8 +55,8 @@ public:
     void OnMessage(FbxMessage* message) override;
 
 private:
-    Callback mCallback = nullptr;
-    void* mUserData = nullptr;
+    Callback callback_ = nullptr;
+    void* userData_ = nullptr;
 };
 
 // Writes untranslated lines to a file, each line break as CR LF. The file is opened without
@@ -70,13 +70,13 @@ public:
     // Closes an open file and opens path, emptied when truncate is set, else for appending.
     void SetFile(const char* path, bool truncate);
     void CloseLogFile();
-    bool HasFile() const { return mFile != nullptr; }
-    const KitString& Path() const { return mPath; }
+    bool HasFile() const { return file_ != nullptr; }
+    const KitString& Path() const { return path_; }
     void OnMessage(FbxMessage* message) override;
 
 private:
-    KitString mPath;
-    FILE* mFile = nullptr;
+    KitString path_;
+    FILE* file_ = nullptr;
 };
 
 // The local time now as "%Y-%m-%d %H:%M:%S" (19 characters); the buffer is cut to its size.

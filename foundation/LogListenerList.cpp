@@ -8,22 +8,22 @@ namespace kit
 
 void LogListenerList::Add(MessageListener* listener)
 {
-    mListeners.Append(listener);
+    listeners_.Append(listener);
 }
 
 void LogListenerList::Remove(MessageListener* listener)
 {
-    mListeners.Remove(listener);
+    listeners_.Remove(listener);
 }
 
 int LogListenerList::Count() const
 {
-    return mListeners.Count();
+    return listeners_.Count();
 }
 
 MessageListener* LogListenerList::At(int index) const
 {
-    return index >= 0 && index < mListeners.Count() ? mListeners[index] : nullptr;
+    return index >= 0 && index < listeners_.Count() ? listeners_[index] : nullptr;
 }
 
 void LogListenerList::SendAndDispose(FbxMessage* message)
@@ -36,8 +36,8 @@ void LogListenerList::SendAndDispose(FbxMessage* message)
 void LogListenerList::Send(FbxMessage* message)
 {
     // By index, so that a listener may remove itself while it is called.
-    for (int i = 0; i < mListeners.Count(); ++i)
-        mListeners[i]->OnMessage(message);
+    for (int i = 0; i < listeners_.Count(); ++i)
+        listeners_[i]->OnMessage(message);
 }
 
 } // namespace kit

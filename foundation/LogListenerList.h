@@ -30,7 +30,7 @@ public:
     virtual void Send(FbxMessage* message);
 
 private:
-    PointerArray<MessageListener> mListeners;
+    PointerArray<MessageListener> listeners_;
 };
 
 class LogListenerSource

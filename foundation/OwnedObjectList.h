@@ -16,54 +16,54 @@ public:
     OwnedListLink& operator=(const OwnedListLink&) = delete;
     ~OwnedListLink() { Unlink(); }
 
-    bool IsLinked() const { return mNext != nullptr; }
+    bool IsLinked() const { return next_ != nullptr; }
     // Leaves the list it is in; the link's pointers are cleared.
     void Unlink()
     {
-        if (!mNext)
+        if (!next_)
             return;
-        mNext->mPrevious = mPrevious;
-        mPrevious->mNext = mNext;
-        mNext = mPrevious = nullptr;
+        next_->previous_ = previous_;
+        previous_->next_ = next_;
+        next_ = previous_ = nullptr;
     }
 
 private:
     template <class T> friend class OwnedObjectList;
 
-    OwnedListLink* mNext = nullptr;
-    OwnedListLink* mPrevious = nullptr;
-    void* mObject = nullptr;
+    OwnedListLink* next_ = nullptr;
+    OwnedListLink* previous_ = nullptr;
+    void* object_ = nullptr;
 };
 
 template <class T> class OwnedObjectList
 {
 public:
-    OwnedObjectList() { mHead.mNext = mHead.mPrevious = &mHead; }
+    OwnedObjectList() { head_.next_ = head_.previous_ = &head_; }
     OwnedObjectList(const OwnedObjectList&) = delete;
     OwnedObjectList& operator=(const OwnedObjectList&) = delete;
     ~OwnedObjectList() { UnlinkAll(); }
 
-    bool IsEmpty() const { return mHead.mNext == &mHead; }
+    bool IsEmpty() const { return head_.next_ == &head_; }
 
     // Links an object's link at the end of the list, taking it out of any list first.
     void Append(OwnedListLink& link, T* object)
     {
         link.Unlink();
-        link.mObject = object;
-        link.mPrevious = mHead.mPrevious;
-        link.mNext = &mHead;
-        mHead.mPrevious->mNext = &link;
-        mHead.mPrevious = &link;
+        link.object_ = object;
+        link.previous_ = head_.previous_;
+        link.next_ = &head_;
+        head_.previous_->next_ = &link;
+        head_.previous_ = &link;
     }
 
     // The first object; null when the list is empty.
-    T* FirstObject() const { return IsEmpty() ? nullptr : static_cast<T*>(mHead.mNext->mObject); }
+    T* FirstObject() const { return IsEmpty() ? nullptr : static_cast<T*>(head_.next_->object_); }
 
     // Calls fn with each object, first to last; fn must not add or remove objects of this list.
     template <class Fn> void ForEach(Fn&& fn) const
     {
-        for (const OwnedListLink* link = mHead.mNext; link != &mHead; link = link->mNext)
-            fn(static_cast<T*>(link->mObject));
+        for (const OwnedListLink* link = head_.next_; link != &head_; link = link->next_)
+            fn(static_cast<T*>(link->object_));
     }
 
     // Destroys every object, first to last, then clears the head.
@@ -71,8 +71,8 @@ public:
     {
         while (!IsEmpty())
         {
-            OwnedListLink* first = mHead.mNext;
-            T* object = static_cast<T*>(first->mObject);
+            OwnedListLink* first = head_.next_;
+            T* object = static_cast<T*>(first->object_);
             first->Unlink(); // in case the object's destructor does not hold this link
             KitDelete(object);
         }
@@ -82,8 +82,8 @@ public:
     // Destroys the given object when it is in the list.
     void DeleteOne(T* object)
     {
-        for (OwnedListLink* link = mHead.mNext; link != &mHead; link = link->mNext)
-            if (link->mObject == object)
+        for (OwnedListLink* link = head_.next_; link != &head_; link = link->next_)
+            if (link->object_ == object)
             {
                 link->Unlink();
                 KitDelete(object);
@@ -95,12 +95,12 @@ public:
     void UnlinkAll()
     {
         while (!IsEmpty())
-            mHead.mNext->Unlink();
-        mHead.mNext = mHead.mPrevious = &mHead;
+            head_.next_->Unlink();
+        head_.next_ = head_.previous_ = &head_;
     }
 
 private:
-    OwnedListLink mHead;
+    OwnedListLink head_;
 };
 
 } // namespace kit

@@ -19,7 +19,7 @@ template <class K = void*, class V = void*> class SortedPointerMap : public Sort
 
 public:
     explicit SortedPointerMap(int blockSize = 20) : Base(blockSize) {}
-    SortedPointerMap(const SortedPointerMap& other) : Base(other.mBlockSize) { Assign(other); }
+    SortedPointerMap(const SortedPointerMap& other) : Base(other.blockSize_) { Assign(other); }
     SortedPointerMap& operator=(const SortedPointerMap& other) { return Assign(other); }
     // A copy of the other's entries, block count and block size; assigning a map to itself does
     // nothing.
@@ -43,17 +43,17 @@ public:
     V Lookup(K key, int* index = nullptr) const
     {
         int at = Find(key);
-        bool found = at < this->mCount && this->mEntries[at].key == key;
+        bool found = at < this->count_ && this->entries_[at].key == key;
         if (index)
             *index = found ? at : -1;
-        return found ? this->mEntries[at].value : nullptr;
+        return found ? this->entries_[at].value : nullptr;
     }
     // The pair of an entry with the key, or null.
     const typename Base::Pair* FindRaw(K key) const
     {
         int index;
         Lookup(key, &index);
-        return index < 0 ? nullptr : this->mEntries + index;
+        return index < 0 ? nullptr : this->entries_ + index;
     }
     bool Erase(K key)
     {
@@ -64,15 +64,15 @@ public:
     // The value and key at an index, or null for an index outside [0, count).
     V EntryAt(int index, K* key = nullptr) const
     {
-        if (index < 0 || index >= this->mCount)
+        if (index < 0 || index >= this->count_)
             return nullptr;
         if (key)
-            *key = this->mEntries[index].key;
-        return this->mEntries[index].value;
+            *key = this->entries_[index].key;
+        return this->entries_[index].value;
     }
     bool EraseAt(int index)
     {
-        if (index < 0 || index >= this->mCount)
+        if (index < 0 || index >= this->count_)
             return false;
         this->RemovePairAt(index);
         return true;
@@ -84,30 +84,30 @@ public:
         Lookup(key, &index);
         if (index < 0)
             return false;
-        this->mEntries[index].value = value;
+        this->entries_[index].value = value;
         return true;
     }
     // Removes every entry holding the value; true when any.
     bool EraseValue(V value)
     {
         int kept = 0;
-        for (int i = 0; i < this->mCount; ++i)
-            if (this->mEntries[i].value != value)
-                this->mEntries[kept++] = this->mEntries[i];
-        bool any = kept != this->mCount;
-        this->mCount = kept;
+        for (int i = 0; i < this->count_; ++i)
+            if (this->entries_[i].value != value)
+                this->entries_[kept++] = this->entries_[i];
+        bool any = kept != this->count_;
+        this->count_ = kept;
         return any;
     }
     // Swaps key and value in every entry, then restores the key order.
     void Invert() requires std::is_convertible_v<K, V> && std::is_convertible_v<V, K>
     {
-        for (int i = 0; i < this->mCount; ++i)
+        for (int i = 0; i < this->count_; ++i)
         {
-            K key = this->mEntries[i].key;
-            this->mEntries[i].key = this->mEntries[i].value;
-            this->mEntries[i].value = V(key);
+            K key = this->entries_[i].key;
+            this->entries_[i].key = this->entries_[i].value;
+            this->entries_[i].value = V(key);
         }
-        std::sort(this->mEntries, this->mEntries + this->mCount,
+        std::sort(this->entries_, this->entries_ + this->count_,
                   [](const typename Base::Pair& a, const typename Base::Pair& b)
                   { return uintptr_t(a.key) < uintptr_t(b.key); });
     }

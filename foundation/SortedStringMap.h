@@ -16,7 +16,7 @@ template <class V> class SortedStringMap : public SortedTable<char*, V>
 
 public:
     explicit SortedStringMap(int blockSize = 20, bool caseSensitive = false)
-        : Base(blockSize), mCaseSensitive(caseSensitive)
+        : Base(blockSize), caseSensitive_(caseSensitive)
     {
     }
     ~SortedStringMap() { RemoveAll(); }
@@ -37,11 +37,11 @@ public:
     // The value of an entry with the key and its index, or V() and -1.
     V Lookup(const char* key, int* index = nullptr) const
     {
-        int at = key ? Find(key) : this->mCount;
-        bool found = at < this->mCount && Compare(this->mEntries[at].key, key) == 0;
+        int at = key ? Find(key) : this->count_;
+        bool found = at < this->count_ && Compare(this->entries_[at].key, key) == 0;
         if (index)
             *index = found ? at : -1;
-        return found ? this->mEntries[at].value : V();
+        return found ? this->entries_[at].value : V();
     }
 
     // Removes an entry of the key; true when one was found.
@@ -58,45 +58,45 @@ public:
     // The value and key at an index, or V() (and no key) for an index outside [0, count).
     V EntryAt(int index, const char** key = nullptr) const
     {
-        if (index < 0 || index >= this->mCount)
+        if (index < 0 || index >= this->count_)
             return V();
         if (key)
-            *key = this->mEntries[index].key;
-        return this->mEntries[index].value;
+            *key = this->entries_[index].key;
+        return this->entries_[index].value;
     }
     // The pair of an entry with the key, or null.
     const typename Base::Pair* FindRaw(const char* key) const
     {
         int index;
         Lookup(key, &index);
-        return index < 0 ? nullptr : this->mEntries + index;
+        return index < 0 ? nullptr : this->entries_ + index;
     }
     // The index must be valid.
-    V& ValueSlotAt(int index) { return this->mEntries[index].value; }
+    V& ValueSlotAt(int index) { return this->entries_[index].value; }
     void EraseAt(int index)
     {
-        KitFree(this->mEntries[index].key);
+        KitFree(this->entries_[index].key);
         this->RemovePairAt(index);
     }
 
     void RemoveAll()
     {
-        for (int i = 0; i < this->mCount; ++i)
-            KitFree(this->mEntries[i].key);
+        for (int i = 0; i < this->count_; ++i)
+            KitFree(this->entries_[i].key);
         this->FreeEntries();
     }
 
 private:
     int Compare(const char* a, const char* b) const
     {
-        return SortedKeyCompare(a, b, mCaseSensitive);
+        return SortedKeyCompare(a, b, caseSensitive_);
     }
     int Find(const char* key) const
     {
         return this->LowerBound([&](const char* entry) { return Compare(entry, key) < 0; });
     }
 
-    bool mCaseSensitive;
+    bool caseSensitive_;
 };
 
 } // namespace kit

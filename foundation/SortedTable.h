@@ -24,14 +24,14 @@ public:
     };
 
     // A block size below 1 is stored as 1.
-    explicit SortedTable(int blockSize) : mBlockSize(blockSize < 1 ? 1 : blockSize) {}
+    explicit SortedTable(int blockSize) : blockSize_(blockSize < 1 ? 1 : blockSize) {}
     SortedTable(const SortedTable&) = delete;
     SortedTable& operator=(const SortedTable&) = delete;
     ~SortedTable() { FreeEntries(); }
 
-    int Count() const { return mCount; }
-    int BlockCount() const { return mBlockCount; }
-    int BlockSize() const { return mBlockSize; }
+    int Count() const { return count_; }
+    int BlockCount() const { return blockCount_; }
+    int BlockSize() const { return blockSize_; }
     // Every insertion keeps the pairs in key order, so a table never waits to be sorted and
     // this has nothing to do; callers that sort before an indexed access may still call it.
     void SortIfNeeded() {}
@@ -40,11 +40,11 @@ protected:
     // The first position whose key is not less than the given one.
     template <class Less> int LowerBound(const Less& less) const
     {
-        int low = 0, high = mCount;
+        int low = 0, high = count_;
         while (low < high)
         {
             int middle = low + (high - low) / 2;
-            if (less(mEntries[middle].key))
+            if (less(entries_[middle].key))
                 low = middle + 1;
             else
                 high = middle;
@@ -55,65 +55,65 @@ protected:
     // Makes room for one more pair, one block at a time; false when the array cannot grow.
     bool RoomForOne()
     {
-        if (mCount < mBlockCount * int64_t(mBlockSize))
+        if (count_ < blockCount_ * int64_t(blockSize_))
             return true;
-        int64_t pairs = (int64_t(mBlockCount) + 1) * mBlockSize;
+        int64_t pairs = (int64_t(blockCount_) + 1) * blockSize_;
         size_t bytes;
         if (pairs > INT32_MAX || !KitSizeMul(size_t(pairs), sizeof(Pair), &bytes))
             return false;
-        Pair* entries = static_cast<Pair*>(KitRealloc(mEntries, bytes));
+        Pair* entries = static_cast<Pair*>(KitRealloc(entries_, bytes));
         if (!entries)
             return false;
-        mEntries = entries;
-        ++mBlockCount;
+        entries_ = entries;
+        ++blockCount_;
         return true;
     }
 
     // Stores a pair at a position, moving the later pairs up; RoomForOne must have succeeded.
     void StoreAt(int position, const K& key, const V& value)
     {
-        std::memmove(static_cast<void*>(mEntries + position + 1), mEntries + position,
-                     size_t(mCount - position) * sizeof(Pair));
-        mEntries[position] = Pair{key, value};
-        ++mCount;
+        std::memmove(static_cast<void*>(entries_ + position + 1), entries_ + position,
+                     size_t(count_ - position) * sizeof(Pair));
+        entries_[position] = Pair{key, value};
+        ++count_;
     }
 
     void RemovePairAt(int index)
     {
-        std::memmove(static_cast<void*>(mEntries + index), mEntries + index + 1,
-                     size_t(mCount - index - 1) * sizeof(Pair));
-        --mCount;
+        std::memmove(static_cast<void*>(entries_ + index), entries_ + index + 1,
+                     size_t(count_ - index - 1) * sizeof(Pair));
+        --count_;
     }
 
     void FreeEntries()
     {
-        KitFree(mEntries);
-        mEntries = nullptr;
-        mCount = mBlockCount = 0;
+        KitFree(entries_);
+        entries_ = nullptr;
+        count_ = blockCount_ = 0;
     }
 
     // Copies another table's pairs, block count and block size; false when memory runs out.
     bool CopyPairs(const SortedTable& other)
     {
         FreeEntries();
-        mBlockSize = other.mBlockSize;
-        if (other.mBlockCount == 0)
+        blockSize_ = other.blockSize_;
+        if (other.blockCount_ == 0)
             return true;
-        size_t bytes = size_t(other.mBlockCount) * size_t(mBlockSize) * sizeof(Pair);
-        mEntries = static_cast<Pair*>(KitMalloc(bytes));
-        if (!mEntries)
+        size_t bytes = size_t(other.blockCount_) * size_t(blockSize_) * sizeof(Pair);
+        entries_ = static_cast<Pair*>(KitMalloc(bytes));
+        if (!entries_)
             return false;
-        std::memcpy(static_cast<void*>(mEntries), other.mEntries,
-                    size_t(other.mCount) * sizeof(Pair));
-        mCount = other.mCount;
-        mBlockCount = other.mBlockCount;
+        std::memcpy(static_cast<void*>(entries_), other.entries_,
+                    size_t(other.count_) * sizeof(Pair));
+        count_ = other.count_;
+        blockCount_ = other.blockCount_;
         return true;
     }
 
-    Pair* mEntries = nullptr;
-    int mCount = 0;
-    int mBlockCount = 0;
-    int mBlockSize;
+    Pair* entries_ = nullptr;
+    int count_ = 0;
+    int blockCount_ = 0;
+    int blockSize_;
 };
 
 } // namespace kit

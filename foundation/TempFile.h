@@ -38,13 +38,13 @@ public:
     void ClearErrorCode() override {}
 
     bool Flush();
-    const KitString& Path() const { return mPath; }
+    const KitString& Path() const { return path_; }
 
 private:
-    FILE* mStream = nullptr;
-    bool mOpen = false;
-    bool mRemoved = false;
-    KitString mPath;
+    FILE* stream_ = nullptr;
+    bool open_ = false;
+    bool removed_ = false;
+    KitString path_;
 };
 
 } // namespace kit

@@ -41,33 +41,33 @@ NullObjectStore* TempFileObjectStore::NullInstance()
 
 TempFileObjectStore::~TempFileObjectStore()
 {
-    mFile.CloseAndRemove();
+    file_.CloseAndRemove();
     FreeRecords();
 }
 
 void TempFileObjectStore::FreeRecords()
 {
-    mRecords.DeleteAllAndFree();
-    mIndex.Clear();
+    records_.DeleteAllAndFree();
+    index_.Clear();
 }
 
 bool TempFileObjectStore::Reset()
 {
-    mFile.CloseAndRemove();
+    file_.CloseAndRemove();
     FreeRecords();
-    return mFile.OpenWith(nullptr);
+    return file_.OpenWith(nullptr);
 }
 
 bool TempFileObjectStore::Write(ObjectContent* object)
 {
-    if (!object || !object->HasContent() || !mFile.OpenWith(nullptr))
+    if (!object || !object->HasContent() || !file_.OpenWith(nullptr))
         return false;
 
-    auto* indexed = mIndex.Lookup(object);
+    auto* indexed = index_.Lookup(object);
     Record* record = indexed ? indexed->second : nullptr;
     if (record)
         InvalidateRecord(*record);
-    mFile.MoveTo(0, 2);
+    file_.MoveTo(0, 2);
 
     bool added = false;
     if (!record)
@@ -80,8 +80,8 @@ bool TempFileObjectStore::Write(ObjectContent* object)
     bool written = WriteRecord(*record);
     if (added)
     {
-        if (written && mRecords.Append(record) >= 0)
-            mIndex.Insert(object, record);
+        if (written && records_.Append(record) >= 0)
+            index_.Insert(object, record);
         else
         {
             KitDelete(record);
@@ -93,7 +93,7 @@ bool TempFileObjectStore::Write(ObjectContent* object)
         // The partial record keeps its 0xFF tag, but the object must never read it back.
         record->offset = -1;
     }
-    mFile.Flush();
+    file_.Flush();
     return written;
 }
 
@@ -102,35 +102,35 @@ void TempFileObjectStore::InvalidateRecord(Record& record)
     if (record.offset < 0)
         return;
     unsigned char tag = 0;
-    mFile.JumpTo(record.offset);
-    if (mFile.ReadBytes(&tag, 1) == 1 && (tag == kCurrentTag || tag == kReplacedTag))
+    file_.JumpTo(record.offset);
+    if (file_.ReadBytes(&tag, 1) == 1 && (tag == kCurrentTag || tag == kReplacedTag))
     {
         tag = kReplacedTag;
-        mFile.JumpTo(record.offset);
-        mFile.WriteBytes(&tag, 1);
+        file_.JumpTo(record.offset);
+        file_.WriteBytes(&tag, 1);
         record.offset = -1;
     }
 }
 
 bool TempFileObjectStore::WriteRecord(Record& record)
 {
-    record.offset = mFile.Offset();
+    record.offset = file_.Offset();
     // A record beyond the 32-bit range could not be found again.
     if (record.offset < 0)
         return false;
     unsigned char tag = kCurrentTag;
-    return mFile.WriteBytes(&tag, 1) == 1 && record.object->WriteContent(mFile);
+    return file_.WriteBytes(&tag, 1) == 1 && record.object->WriteContent(file_);
 }
 
 bool TempFileObjectStore::Read(ObjectContent* object)
 {
-    if (!object || !mFile.OpenWith(nullptr))
+    if (!object || !file_.OpenWith(nullptr))
         return false;
-    auto* indexed = mIndex.Lookup(object);
+    auto* indexed = index_.Lookup(object);
     if (!indexed)
         return false;
     bool result = ReadRecord(*indexed->second);
-    mFile.Flush();
+    file_.Flush();
     return result;
 }
 
@@ -139,8 +139,8 @@ bool TempFileObjectStore::ReadRecord(const Record& record)
     if (record.offset < 0)
         return false;
     unsigned char tag = 0;
-    mFile.JumpTo(record.offset);
-    return mFile.ReadBytes(&tag, 1) == 1 && tag == kCurrentTag && record.object->ReadContent(mFile);
+    file_.JumpTo(record.offset);
+    return file_.ReadBytes(&tag, 1) == 1 && tag == kCurrentTag && record.object->ReadContent(file_);
 }
 
 } // namespace kit

@@ -47,7 +47,7 @@ public:
     }
 
     // The path of the temporary file; empty before the first write.
-    const KitString& FilePath() const { return mFile.Path(); }
+    const KitString& FilePath() const { return file_.Path(); }
 
 private:
     struct Record
@@ -61,9 +61,9 @@ private:
     bool ReadRecord(const Record& record);
     void FreeRecords();
 
-    TempFile mFile;
-    PointerArray<Record> mRecords;
-    KitMap<ObjectContent*, Record*> mIndex;
+    TempFile file_;
+    PointerArray<Record> records_;
+    KitMap<ObjectContent*, Record*> index_;
 };
 
 } // namespace kit

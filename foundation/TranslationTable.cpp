@@ -35,21 +35,21 @@ const char* Text(const xmlChar* text)
 class Attribute
 {
 public:
-    Attribute(xmlNode* node, const char* name) : mValue(xmlGetNoNsProp(node, Xml(name))) {}
+    Attribute(xmlNode* node, const char* name) : value_(xmlGetNoNsProp(node, Xml(name))) {}
     // The xml:lang attribute.
-    explicit Attribute(xmlNode* node) : mValue(xmlGetNsProp(node, Xml("lang"), XML_XML_NAMESPACE))
+    explicit Attribute(xmlNode* node) : value_(xmlGetNsProp(node, Xml("lang"), XML_XML_NAMESPACE))
     {
     }
     Attribute(const Attribute&) = delete;
     Attribute& operator=(const Attribute&) = delete;
-    ~Attribute() { xmlFree(mValue); }
+    ~Attribute() { xmlFree(value_); }
 
-    bool IsEmpty() const { return !mValue || !*mValue; }
-    bool Equals(const char* text) const { return mValue && xmlStrcasecmp(mValue, Xml(text)) == 0; }
-    const char* Value() const { return mValue ? Text(mValue) : ""; }
+    bool IsEmpty() const { return !value_ || !*value_; }
+    bool Equals(const char* text) const { return value_ && xmlStrcasecmp(value_, Xml(text)) == 0; }
+    const char* Value() const { return value_ ? Text(value_) : ""; }
 
 private:
-    xmlChar* mValue;
+    xmlChar* value_;
 };
 
 bool NameIs(const xmlNode* node, const char* name)
@@ -165,7 +165,7 @@ const char* TranslationTable::Lookup(const TranslationTable* table, const char* 
 {
     if (table && text && *text)
     {
-        const auto* unit = table->mUnits.Find(text);
+        const auto* unit = table->units_.Find(text);
         if (unit)
             return unit->second;
     }
@@ -174,14 +174,14 @@ const char* TranslationTable::Lookup(const TranslationTable* table, const char* 
 
 bool TranslationTable::Holds(const TranslationTable* table, const char* text)
 {
-    return table && text && *text && table->mUnits.Find(text);
+    return table && text && *text && table->units_.Find(text);
 }
 
 void TranslationTable::AddUnit(const char* id, const char* source, const char* target)
 {
     const char* key = id && *id ? id : source;
     if (key && *key)
-        mUnits.Put(key, KitString(target));
+        units_.Put(key, KitString(target));
 }
 
 } // namespace kit

@@ -12,7 +12,7 @@ namespace kit
 class TranslationTable
 {
 public:
-    explicit TranslationTable(const char* language) : mLanguage(language) {}
+    explicit TranslationTable(const char* language) : language_(language) {}
     TranslationTable(const TranslationTable&) = delete;
     TranslationTable& operator=(const TranslationTable&) = delete;
 
@@ -26,14 +26,14 @@ public:
                               const char* defaultText);
     static bool Holds(const TranslationTable* table, const char* text);
 
-    const KitString& Language() const { return mLanguage; }
-    int UnitCount() const { return mUnits.Count(); }
+    const KitString& Language() const { return language_; }
+    int UnitCount() const { return units_.Count(); }
     // Stores the target under the id, or under the source when the id is empty.
     void AddUnit(const char* id, const char* source, const char* target);
 
 private:
-    KitString mLanguage;
-    KitStringMap<KitString> mUnits;
+    KitString language_;
+    KitStringMap<KitString> units_;
 };
 
 } // namespace kit

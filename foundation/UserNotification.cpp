@@ -102,7 +102,7 @@ FbxLogMsg* LevelMessage(int level, const char* text)
 
 UserNotification::UserNotification(LogListenerSource* owner, const char* logFileName,
                                    const char* description)
-    : mOwner(owner), mLogFileName(logFileName), mDescription(description)
+    : owner_(owner), logFileName_(logFileName), description_(description)
 {
 }
 
@@ -115,65 +115,65 @@ UserNotification::~UserNotification()
 void UserNotification::Init()
 {
     Close();
-    mLogText = KitNew<KitString>();
-    if (!mLogFileName.IsEmptyText())
+    logText_ = KitNew<KitString>();
+    if (!logFileName_.IsEmptyText())
         OpenLogFile();
     FreeEntries();
     RegisterFixedEntries();
     OnOpened();
     OnReady();
-    mOpen = true;
+    open_ = true;
 }
 
 void UserNotification::OpenLogFile()
 {
-    mFileListener = KitNew<LogFileListener>();
-    if (!mFileListener)
+    fileListener_ = KitNew<LogFileListener>();
+    if (!fileListener_)
         return;
     KitString folder;
     DefaultFolder(folder);
     // The file name is joined under the folder only when it stays inside it; otherwise the
     // listener stays without a file, as when the open fails.
     KitString path;
-    if (KitPath::JoinInsideFolder(folder, mLogFileName, path))
+    if (KitPath::JoinInsideFolder(folder, logFileName_, path))
     {
         KitPath::MakeFolders(KitPath::FolderPart(path));
-        mFileListener->SetFile(path, false);
+        fileListener_->SetFile(path, false);
     }
-    mListeners = mOwner ? mOwner->LogListeners() : nullptr;
-    if (!mListeners)
+    listeners_ = owner_ ? owner_->LogListeners() : nullptr;
+    if (!listeners_)
         return;
-    mListeners->Add(mFileListener);
-    if (FbxLogMsg* message = CreateLogMsgInfo(mDescription, nullptr))
-        mListeners->SendAndDispose(message);
+    listeners_->Add(fileListener_);
+    if (FbxLogMsg* message = CreateLogMsgInfo(description_, nullptr))
+        listeners_->SendAndDispose(message);
 }
 
 void UserNotification::Close()
 {
-    if (!mOpen)
+    if (!open_)
         return;
     OnClose();
     OnClosing();
     FreeEntries();
-    KitDelete(mLogText);
-    mLogText = nullptr;
-    if (mFileListener)
+    KitDelete(logText_);
+    logText_ = nullptr;
+    if (fileListener_)
     {
-        if (mListeners)
-            mListeners->Remove(mFileListener);
-        KitDelete(mFileListener);
-        mFileListener = nullptr;
+        if (listeners_)
+            listeners_->Remove(fileListener_);
+        KitDelete(fileListener_);
+        fileListener_ = nullptr;
     }
-    mListeners = nullptr;
-    mCloseResult = CloseResult();
-    mOpen = false;
+    listeners_ = nullptr;
+    closeResult_ = CloseResult();
+    open_ = false;
 }
 
 void UserNotification::FreeEntries()
 {
-    mReferences.DeleteAllAndFree();
-    mEntries.DeleteAllAndFree();
-    mEntryById.Clear();
+    references_.DeleteAllAndFree();
+    entries_.DeleteAllAndFree();
+    entryById_.Clear();
 }
 
 void UserNotification::RegisterFixedEntries()
@@ -189,17 +189,17 @@ void UserNotification::DefaultFolder(KitString& folder)
 
 int UserNotification::RegisterEntry(int id, const char* title, const char* description, int level)
 {
-    if (mEntryById.Lookup(id))
+    if (entryById_.Lookup(id))
         return id;
     UserNotificationEntry* entry = KitNew<UserNotificationEntry>(level, title, description);
     if (!entry)
         return id;
-    if (mEntries.Append(entry) < 0)
+    if (entries_.Append(entry) < 0)
     {
         KitDelete(entry);
         return id;
     }
-    mEntryById.Insert(id, entry);
+    entryById_.Insert(id, entry);
     return id;
 }
 
@@ -207,7 +207,7 @@ int UserNotification::AppendDetail(int id, const char* text)
 {
     if (id < 0)
         return -1;
-    auto* found = mEntryById.Lookup(id);
+    auto* found = entryById_.Lookup(id);
     if (!found || !found->second)
         return -1;
     UserNotificationEntry* entry = found->second;
@@ -217,7 +217,7 @@ int UserNotification::AppendDetail(int id, const char* text)
         KitNew<UserNotificationDetailRef>(UserNotificationDetailRef{entry, detailIndex});
     if (!reference)
         return -1;
-    int index = mReferences.Append(reference);
+    int index = references_.Append(reference);
     if (index < 0)
         KitDelete(reference);
     return index;
@@ -225,57 +225,57 @@ int UserNotification::AppendDetail(int id, const char* text)
 
 int UserNotification::EntryCount() const
 {
-    return mOpen ? mEntries.Count() : -1;
+    return open_ ? entries_.Count() : -1;
 }
 
 int UserNotification::ReferenceCount() const
 {
-    return mOpen ? mReferences.Count() : -1;
+    return open_ ? references_.Count() : -1;
 }
 
 UserNotificationEntry* UserNotification::EntryById(int id) const
 {
-    if (!mOpen)
+    if (!open_)
         return nullptr;
-    const auto* found = mEntryById.Lookup(id);
+    const auto* found = entryById_.Lookup(id);
     return found ? found->second : nullptr;
 }
 
 UserNotificationEntry* UserNotification::EntryAt(int index) const
 {
-    return mOpen && index >= 0 && index < mEntries.Count() ? mEntries[index] : nullptr;
+    return open_ && index >= 0 && index < entries_.Count() ? entries_[index] : nullptr;
 }
 
 int UserNotification::ReferenceAt(int index, UserNotificationEntry*& entry) const
 {
     entry = nullptr;
-    if (!mOpen)
+    if (!open_)
         return 0;
-    if (index < 0 || index >= mReferences.Count())
+    if (index < 0 || index >= references_.Count())
         return -2;
-    entry = mReferences[index]->entry;
-    return mReferences[index]->detailIndex;
+    entry = references_[index]->entry;
+    return references_[index]->detailIndex;
 }
 
 const UserNotificationDetailRef* UserNotification::WritableReference(int index) const
 {
-    if (index < 0 || index >= mReferences.Count())
+    if (index < 0 || index >= references_.Count())
         return nullptr;
-    const UserNotificationDetailRef* reference = mReferences[index];
+    const UserNotificationDetailRef* reference = references_[index];
     return reference->detailIndex < reference->entry->DetailCount() ? reference : nullptr;
 }
 
 bool UserNotification::Emit(int kind, int index, bool quiet)
 {
-    if (!mOpen || index < -1)
+    if (!open_ || index < -1)
         return false;
     bool result = false;
     if (kind == 0)
-        result = index == -1 ? OutputEntries(true, mEntries) : Output(true, EntryAt(index), -1);
+        result = index == -1 ? OutputEntries(true, entries_) : Output(true, EntryAt(index), -1);
     else if (kind == 1)
     {
         if (index == -1)
-            result = OutputReferences(true, mReferences);
+            result = OutputReferences(true, references_);
         else if (const UserNotificationDetailRef* reference = WritableReference(index))
             result = Output(true, reference->entry, reference->detailIndex);
     }
@@ -288,20 +288,20 @@ bool UserNotification::Emit(int kind, int index, bool quiet)
 
 void UserNotification::EmitEntries(int kind, int index)
 {
-    if (!mOpen || index < -1)
+    if (!open_ || index < -1)
         return;
     if (kind == 0)
     {
         if (index != -1)
             EmitEntry(EntryAt(index), -1);
         else
-            for (int i = 0; i < mEntries.Count(); ++i)
-                EmitEntry(mEntries[i], -1);
+            for (int i = 0; i < entries_.Count(); ++i)
+                EmitEntry(entries_[i], -1);
     }
     else if (kind == 1)
     {
         int first = index == -1 ? 0 : index;
-        int last = index == -1 ? mReferences.Count() - 1 : index;
+        int last = index == -1 ? references_.Count() - 1 : index;
         for (int i = first; i <= last; ++i)
             if (const UserNotificationDetailRef* reference = WritableReference(i))
                 EmitEntry(reference->entry, reference->detailIndex);
@@ -310,14 +310,14 @@ void UserNotification::EmitEntries(int kind, int index)
 
 bool UserNotification::EmitById(int id, int kind, bool quiet)
 {
-    if (!mOpen || kind < 0 || kind > 1)
+    if (!open_ || kind < 0 || kind > 1)
         return false;
     UserNotificationEntry* entry = EntryById(id);
     bool result = true;
     if (kind == 0)
         result = Output(true, entry, -1);
     else if (entry)
-        for (const UserNotificationDetailRef* reference : mReferences)
+        for (const UserNotificationDetailRef* reference : references_)
             if (reference->entry == entry && reference->detailIndex < entry->DetailCount())
                 result = Output(true, entry, reference->detailIndex);
     if (!quiet)
@@ -327,7 +327,7 @@ bool UserNotification::EmitById(int id, int kind, bool quiet)
 
 bool UserNotification::EmitAdHoc(const char* title, const char* description, int level, bool quiet)
 {
-    if (!mOpen)
+    if (!open_)
         return false;
     UserNotificationEntry entry(level, title, description);
     entry.SetSilent(false);
@@ -339,7 +339,7 @@ bool UserNotification::EmitAdHoc(const char* title, const char* description, int
 
 bool UserNotification::EmitView(UserNotificationView& view, bool quiet)
 {
-    if (!mOpen)
+    if (!open_)
         return false;
     bool result = false;
     for (const UserNotificationEntry* entry = view.First(); entry; entry = view.Next())
@@ -354,14 +354,14 @@ bool UserNotification::EmitView(UserNotificationView& view, bool quiet)
 
 void UserNotification::EmitEntry(const UserNotificationEntry* entry, int detailIndex)
 {
-    if (!mOpen || !mLogText || !entry || entry->IsSilent())
+    if (!open_ || !logText_ || !entry || entry->IsSilent())
         return;
     KitString line = EntryLine(*entry, detailIndex);
-    *mLogText += line;
-    if (!mListeners)
+    *logText_ += line;
+    if (!listeners_)
         return;
     if (FbxLogMsg* message = LevelMessage(entry->Level(), line))
-        mListeners->SendAndDispose(message);
+        listeners_->SendAndDispose(message);
 }
 
 bool UserNotification::Output(bool, const UserNotificationEntry*, int)

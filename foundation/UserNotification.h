@@ -33,7 +33,7 @@ public:
     // Opens the log: the log file and its first line (the description), then the fixed entries.
     void Init();
     void Close();
-    bool IsOpen() const { return mOpen; }
+    bool IsOpen() const { return open_; }
 
     // Registers a silent entry under an id that is not registered yet; returns the id.
     int RegisterEntry(int id, const char* title, const char* description, int level);
@@ -63,14 +63,14 @@ public:
     void EmitEntry(const UserNotificationEntry* entry, int detailIndex);
 
     // The owner replaced its list (after moving the listeners over).
-    void SetListenerList(LogListenerList* listeners) { mListeners = listeners; }
-    LogListenerList* ListenerList() const { return mListeners; }
-    LogFileListener* FileListener() const { return mFileListener; }
+    void SetListenerList(LogListenerList* listeners) { listeners_ = listeners; }
+    LogListenerList* ListenerList() const { return listeners_; }
+    LogFileListener* FileListener() const { return fileListener_; }
     // Every line written while open, with nothing between lines; null when closed.
-    const KitString* LogText() const { return mLogText; }
-    const KitString& LogFileName() const { return mLogFileName; }
-    const KitString& DescriptionText() const { return mDescription; }
-    bool StoredCloseResult() const { return mCloseResult; }
+    const KitString* LogText() const { return logText_; }
+    const KitString& LogFileName() const { return logFileName_; }
+    const KitString& DescriptionText() const { return description_; }
+    bool StoredCloseResult() const { return closeResult_; }
 
 protected:
     // The folder of the log file; the kit's temporary folder.
@@ -92,17 +92,17 @@ private:
     // The raise record at an index when its detail can be written; null otherwise.
     const UserNotificationDetailRef* WritableReference(int index) const;
 
-    LogListenerSource* mOwner;
-    KitString mLogFileName;
-    KitString* mLogText = nullptr;
-    LogFileListener* mFileListener = nullptr;
-    LogListenerList* mListeners = nullptr;
-    bool mOpen = false;
-    KitString mDescription;
-    bool mCloseResult = false;
-    KitIntMap<UserNotificationEntry*> mEntryById;
-    PointerArray<UserNotificationEntry> mEntries;
-    PointerArray<UserNotificationDetailRef> mReferences;
+    LogListenerSource* owner_;
+    KitString logFileName_;
+    KitString* logText_ = nullptr;
+    LogFileListener* fileListener_ = nullptr;
+    LogListenerList* listeners_ = nullptr;
+    bool open_ = false;
+    KitString description_;
+    bool closeResult_ = false;
+    KitIntMap<UserNotificationEntry*> entryById_;
+    PointerArray<UserNotificationEntry> entries_;
+    PointerArray<UserNotificationDetailRef> references_;
 };
 
 } // namespace kit

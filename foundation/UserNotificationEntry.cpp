@@ -6,45 +6,45 @@ namespace kit
 {
 
 UserNotificationEntry::UserNotificationEntry(int level, const char* title, const char* description)
-    : mLevel(level), mTitle(title), mDescription(description)
+    : level_(level), title_(title), description_(description)
 {
 }
 
 UserNotificationEntry::UserNotificationEntry(const UserNotificationEntry& other,
                                              bool withoutDetails)
-    : mSilent(other.mSilent), mLevel(other.mLevel), mTitle(other.mTitle),
-      mDescription(other.mDescription)
+    : silent_(other.silent_), level_(other.level_), title_(other.title_),
+      description_(other.description_)
 {
     if (withoutDetails)
         return;
-    for (const KitString* detail : other.mDetails)
+    for (const KitString* detail : other.details_)
         AddDetail(*detail);
 }
 
 UserNotificationEntry::~UserNotificationEntry()
 {
-    mDetails.DeleteAllAndFree();
+    details_.DeleteAllAndFree();
 }
 
 const KitString* UserNotificationEntry::DetailAt(int index) const
 {
-    return index >= 0 && index < mDetails.Count() ? mDetails[index] : nullptr;
+    return index >= 0 && index < details_.Count() ? details_[index] : nullptr;
 }
 
 int UserNotificationEntry::AddDetail(const char* text)
 {
-    if (!text || !*text || mDetailIndex.Find(text))
+    if (!text || !*text || detailIndex_.Find(text))
         return -1;
     KitString* detail = KitNew<KitString>(text);
     if (!detail)
         return -1;
-    int index = mDetails.Append(detail);
+    int index = details_.Append(detail);
     if (index < 0)
     {
         KitDelete(detail);
         return -1;
     }
-    mDetailIndex.Put(text, index);
+    detailIndex_.Put(text, index);
     return index;
 }
 

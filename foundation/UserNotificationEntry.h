@@ -25,28 +25,28 @@ public:
     UserNotificationEntry& operator=(const UserNotificationEntry&) = delete;
     ~UserNotificationEntry();
 
-    int Level() const { return mLevel; }
-    const KitString& Title() const { return mTitle; }
-    const KitString& Description() const { return mDescription; }
-    int DetailCount() const { return mDetails.Count(); }
+    int Level() const { return level_; }
+    const KitString& Title() const { return title_; }
+    const KitString& Description() const { return description_; }
+    int DetailCount() const { return details_.Count(); }
     // Null outside [0, count).
     const KitString* DetailAt(int index) const;
-    const PointerArray<KitString>& Details() const { return mDetails; }
-    bool IsSilent() const { return mSilent; }
-    void SetSilent(bool silent) { mSilent = silent; }
+    const PointerArray<KitString>& Details() const { return details_; }
+    bool IsSilent() const { return silent_; }
+    void SetSilent(bool silent) { silent_ = silent; }
 
     // Appends a copy of a non-empty text the entry does not hold yet and returns its index;
     // -1 for an empty or known text, or when memory runs out.
     int AddDetail(const char* text);
 
 private:
-    bool mSilent = true;
-    int mLevel;
-    KitString mTitle;
-    KitString mDescription;
-    PointerArray<KitString> mDetails;
+    bool silent_ = true;
+    int level_;
+    KitString title_;
+    KitString description_;
+    PointerArray<KitString> details_;
     // Detail text to index, so that a raise costs no pass over the details.
-    KitStringMap<int> mDetailIndex;
+    KitStringMap<int> detailIndex_;
 };
 
 // One raise of an entry: the entry and the index of the detail it added, -1 for none.

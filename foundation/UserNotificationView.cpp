@@ -8,39 +8,39 @@ namespace kit
 
 UserNotificationView::UserNotificationView(const UserNotification& log, int levelMask, int kind,
                                            bool withoutDetails)
-    : mLevelMask(levelMask), mWithoutDetails(withoutDetails), mKind(kind)
+    : levelMask_(levelMask), withoutDetails_(withoutDetails), kind_(kind)
 {
     Fill(log);
 }
 
 UserNotificationView::~UserNotificationView()
 {
-    mEntries.DeleteAllAndFree();
+    entries_.DeleteAllAndFree();
 }
 
 void UserNotificationView::Fill(const UserNotification& log)
 {
     auto keep = [this](UserNotificationEntry* copy)
     {
-        if (copy && mEntries.Append(copy) < 0)
+        if (copy && entries_.Append(copy) < 0)
             KitDelete(copy);
     };
-    if (mKind == kEntries)
+    if (kind_ == kEntries)
     {
         for (int i = 0; i < log.EntryCount(); ++i)
         {
             const UserNotificationEntry* entry = log.EntryAt(i);
-            if ((entry->Level() & mLevelMask) && !entry->IsSilent())
-                keep(KitNew<UserNotificationEntry>(*entry, mWithoutDetails));
+            if ((entry->Level() & levelMask_) && !entry->IsSilent())
+                keep(KitNew<UserNotificationEntry>(*entry, withoutDetails_));
         }
     }
-    else if (mKind == kReferences)
+    else if (kind_ == kReferences)
     {
         for (int i = 0; i < log.ReferenceCount(); ++i)
         {
             UserNotificationEntry* entry;
             int detailIndex = log.ReferenceAt(i, entry);
-            if (!entry || !(entry->Level() & mLevelMask) || entry->IsSilent())
+            if (!entry || !(entry->Level() & levelMask_) || entry->IsSilent())
                 continue;
             auto* copy =
                 KitNew<UserNotificationEntry>(entry->Level(), entry->Title(), entry->Description());
@@ -56,26 +56,26 @@ void UserNotificationView::Fill(const UserNotification& log)
 
 const UserNotificationEntry* UserNotificationView::First()
 {
-    if (mEntries.IsEmpty())
+    if (entries_.IsEmpty())
         return nullptr;
-    mCursor = 0;
-    return mEntries[0];
+    cursor_ = 0;
+    return entries_[0];
 }
 
 const UserNotificationEntry* UserNotificationView::Next()
 {
-    if (mCursor == -1 || mEntries.IsEmpty() || mCursor >= mEntries.Count())
+    if (cursor_ == -1 || entries_.IsEmpty() || cursor_ >= entries_.Count())
         return nullptr;
-    ++mCursor;
-    return mCursor < mEntries.Count() ? mEntries[mCursor] : nullptr;
+    ++cursor_;
+    return cursor_ < entries_.Count() ? entries_[cursor_] : nullptr;
 }
 
 const UserNotificationEntry* UserNotificationView::Previous()
 {
-    if (mCursor == -1 || mEntries.IsEmpty())
+    if (cursor_ == -1 || entries_.IsEmpty())
         return nullptr;
-    --mCursor;
-    return mCursor >= 0 ? mEntries[mCursor] : nullptr;
+    --cursor_;
+    return cursor_ >= 0 ? entries_[cursor_] : nullptr;
 }
 
 } // namespace kit

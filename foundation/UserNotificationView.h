@@ -23,8 +23,8 @@ public:
     UserNotificationView& operator=(const UserNotificationView&) = delete;
     ~UserNotificationView();
 
-    int Count() const { return mEntries.Count(); }
-    void Rewind() { mCursor = -1; }
+    int Count() const { return entries_.Count(); }
+    void Rewind() { cursor_ = -1; }
     // Null for an empty view.
     const UserNotificationEntry* First();
     // Null before First, for an empty view and when the cursor leaves the view.
@@ -34,11 +34,11 @@ public:
 private:
     void Fill(const UserNotification& log);
 
-    int mCursor = -1;
-    int mLevelMask;
-    bool mWithoutDetails;
-    int mKind;
-    PointerArray<UserNotificationEntry> mEntries;
+    int cursor_ = -1;
+    int levelMask_;
+    bool withoutDetails_;
+    int kind_;
+    PointerArray<UserNotificationEntry> entries_;
 };
 
 } // namespace kit

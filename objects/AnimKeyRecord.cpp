@@ -23,12 +23,12 @@ int16_t ScaledLowBits(float value)
 
 AnimKeyRecord::AnimKeyRecord()
 {
-    mData.SetShortAt(2, KeyAttrData::kDefaultWeight);
-    mData.SetShortAt(3, KeyAttrData::kDefaultWeight);
+    data_.SetShortAt(2, KeyAttrData::kDefaultWeight);
+    data_.SetShortAt(3, KeyAttrData::kDefaultWeight);
 }
 
 AnimKeyRecord::AnimKeyRecord(const AnimKeyRecord& other)
-    : mTime(other.mTime), mValue(other.mValue), mFlags(other.mFlags), mData(other.mData)
+    : time_(other.time_), value_(other.value_), flags_(other.flags_), data_(other.data_)
 {
 }
 
@@ -54,54 +54,54 @@ void AnimKeyRecord::DestroyRecord(AnimKeyRecord* record)
 AnimKeyRecord& AnimKeyRecord::Assign(const AnimKeyRecord& other)
 {
     SetTime(other.Time());
-    mValue = other.mValue;
-    mFlags = other.mFlags;
-    mData = other.mData;
+    value_ = other.value_;
+    flags_ = other.flags_;
+    data_ = other.data_;
     return *this;
 }
 
 void AnimKeyRecord::ResetWeightsAndVelocities()
 {
-    mFlags &= ~(kWeightMask | kVelocityMask);
-    mData.SetShortAt(2, KeyAttrData::kDefaultWeight);
-    mData.SetShortAt(3, KeyAttrData::kDefaultWeight);
-    mData.SetShortAt(4, 0);
-    mData.SetShortAt(5, 0);
+    flags_ &= ~(kWeightMask | kVelocityMask);
+    data_.SetShortAt(2, KeyAttrData::kDefaultWeight);
+    data_.SetShortAt(3, KeyAttrData::kDefaultWeight);
+    data_.SetShortAt(4, 0);
+    data_.SetShortAt(5, 0);
 }
 
 void AnimKeyRecord::SetTimeAndValue(TimeValue time, float value)
 {
-    mTime = time;
-    mValue = value;
+    time_ = time;
+    value_ = value;
     if (InterpolationBits() != kInterpolationCubic)
         ResetWeightsAndVelocities();
     SetBits(kInterpolationMask, kInterpolationCubic);
     SetBits(kTangentMask, kTangentDefault);
-    mData.SetFloatAt(0, 0.0f);
-    mData.SetFloatAt(1, 0.0f);
+    data_.SetFloatAt(0, 0.0f);
+    data_.SetFloatAt(1, 0.0f);
     // The weights go back to their defaults even on a key that was cubic already; the velocity
     // switches stay as they were.
-    mFlags &= ~kWeightMask;
-    mData.SetShortAt(2, KeyAttrData::kDefaultWeight);
-    mData.SetShortAt(3, KeyAttrData::kDefaultWeight);
-    mData.SetShortAt(4, 0);
-    mData.SetShortAt(5, 0);
-    mFlags &= ~kVisibilityMask;
+    flags_ &= ~kWeightMask;
+    data_.SetShortAt(2, KeyAttrData::kDefaultWeight);
+    data_.SetShortAt(3, KeyAttrData::kDefaultWeight);
+    data_.SetShortAt(4, 0);
+    data_.SetShortAt(5, 0);
+    flags_ &= ~kVisibilityMask;
 }
 
 void AnimKeyRecord::SetTimeValueTcb(TimeValue time, float value, float tension, float continuity,
                                     float bias)
 {
-    mTime = time;
-    mValue = value;
+    time_ = time;
+    value_ = value;
     if (InterpolationBits() != kInterpolationCubic)
         ResetWeightsAndVelocities();
-    mFlags &= ~(0x6u | 0x100u | 0x400u | kBreakBit | 0x1000u | 0x2000u | 0x4000u);
-    mFlags |= kInterpolationCubic | kTangentTcb;
-    mData.SetFloatAt(0, tension);
-    mData.SetFloatAt(1, continuity);
-    mData.SetFloatAt(2, bias);
-    mFlags &= ~kVisibilityMask;
+    flags_ &= ~(0x6u | 0x100u | 0x400u | kBreakBit | 0x1000u | 0x2000u | 0x4000u);
+    flags_ |= kInterpolationCubic | kTangentTcb;
+    data_.SetFloatAt(0, tension);
+    data_.SetFloatAt(1, continuity);
+    data_.SetFloatAt(2, bias);
+    flags_ &= ~kVisibilityMask;
 }
 
 void AnimKeyRecord::SetInterpolationBits(uint32_t interpolation)
@@ -114,12 +114,12 @@ void AnimKeyRecord::SetInterpolationBits(uint32_t interpolation)
 
 uint32_t AnimKeyRecord::TangentBits(bool withGenericBits) const
 {
-    return mFlags & (withGenericBits ? kTangentMask : 0xf00u);
+    return flags_ & (withGenericBits ? kTangentMask : 0xf00u);
 }
 
 void AnimKeyRecord::SetWeightAdjusting(int index, double weight)
 {
-    mData.SetWeight(index, float(weight));
+    data_.SetWeight(index, float(weight));
 }
 
 // TCB keys keep floats in words 0 to 3 only; indexes 4 and 5 always name the 16-bit velocities
@@ -127,15 +127,15 @@ void AnimKeyRecord::SetWeightAdjusting(int index, double weight)
 float AnimKeyRecord::DataWord(int index) const
 {
     if (index < 2 || (index < 4 && IsTcb()))
-        return mData.FloatAt(index);
-    return float(mData.ShortAt(index)) / 9999.0f;
+        return data_.FloatAt(index);
+    return float(data_.ShortAt(index)) / 9999.0f;
 }
 
 void AnimKeyRecord::SetDataWord(int index, float value)
 {
     if (index < 2 || (index < 4 && IsTcb()))
     {
-        mData.SetFloatAt(index, value);
+        data_.SetFloatAt(index, value);
         return;
     }
     if (index < 4)
@@ -145,7 +145,7 @@ void AnimKeyRecord::SetDataWord(int index, float value)
         if (value < 0.00010001f)
             value = 0.00010001f;
     }
-    mData.SetShortAt(index, ScaledLowBits(value));
+    data_.SetShortAt(index, ScaledLowBits(value));
 }
 
 } // namespace kit

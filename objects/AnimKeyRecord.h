@@ -40,38 +40,38 @@ public:
     // Makes the key a cubic TCB key with the three parameters.
     virtual void SetTimeValueTcb(TimeValue time, float value, float tension, float continuity,
                                  float bias);
-    virtual float Value() const { return mValue; }
-    virtual void SetValue(float value) { mValue = value; }
-    virtual uint32_t InterpolationBits() const { return mFlags & kInterpolationMask; }
+    virtual float Value() const { return value_; }
+    virtual void SetValue(float value) { value_ = value; }
+    virtual uint32_t InterpolationBits() const { return flags_ & kInterpolationMask; }
     // Switching to cubic from another interpolation resets weights and velocities.
     virtual void SetInterpolationBits(uint32_t interpolation);
     // The whole tangent field with `withGenericBits`, else only its mode bits 0xf00.
     virtual uint32_t TangentBits(bool withGenericBits) const;
     virtual void SetTangentBits(uint32_t mode) { SetBits(kTangentMask, mode); }
-    virtual uint32_t WeightBits() const { return mFlags & kWeightMask; }
+    virtual uint32_t WeightBits() const { return flags_ & kWeightMask; }
     virtual void SetWeightBits(uint32_t mode, uint32_t mask) { SetBits(mask & kWeightMask, mode); }
     // Index 2 right, 3 next left; keeps the curve's shape for tiny weights.
     virtual void SetWeightAdjusting(int index, double weight);
-    virtual uint32_t VelocityBits() const { return mFlags & kVelocityMask; }
+    virtual uint32_t VelocityBits() const { return flags_ & kVelocityMask; }
     virtual void SetVelocityBits(uint32_t mode, uint32_t mask)
     {
         SetBits(mask & kVelocityMask, mode);
     }
-    virtual uint32_t ConstantBit() const { return mFlags & kConstantBit; }
+    virtual uint32_t ConstantBit() const { return flags_ & kConstantBit; }
     virtual void SetConstantBit(uint32_t mode) { SetBits(kConstantBit, mode); }
     virtual float DataWord(int index) const;
     // Weights are clamped to [0.00010001, 0.99]; 16-bit values keep the low 16 bits of the
     // truncated product.
     virtual void SetDataWord(int index, float value);
     virtual void SetVisibilityBits(uint32_t mode) { SetBits(kVisibilityMask, mode); }
-    virtual uint32_t VisibilityBits() const { return mFlags & kVisibilityMask; }
+    virtual uint32_t VisibilityBits() const { return flags_ & kVisibilityMask; }
     virtual void SetBreak(bool broken) { SetBits(kBreakBit, broken ? kBreakBit : 0); }
-    virtual bool IsBroken() const { return (mFlags & kBreakBit) != 0; }
-    virtual TimeValue Time() const { return mTime; }
-    virtual void SetTime(TimeValue time) { mTime = time; }
+    virtual bool IsBroken() const { return (flags_ & kBreakBit) != 0; }
+    virtual TimeValue Time() const { return time_; }
+    virtual void SetTime(TimeValue time) { time_ = time; }
 
-    uint32_t Flags() const { return mFlags; }
-    const KeyAttrData& Data() const { return mData; }
+    uint32_t Flags() const { return flags_; }
+    const KeyAttrData& Data() const { return data_; }
 
 protected:
     AnimKeyRecord();
@@ -79,15 +79,15 @@ protected:
     AnimKeyRecord& operator=(const AnimKeyRecord&) = delete;
 
 private:
-    void SetBits(uint32_t mask, uint32_t bits) { mFlags = (mFlags & ~mask) | (bits & mask); }
+    void SetBits(uint32_t mask, uint32_t bits) { flags_ = (flags_ & ~mask) | (bits & mask); }
     // Clears the weight and velocity switches and restores default weights and zero velocities.
     void ResetWeightsAndVelocities();
     bool IsTcb() const { return TangentBits(false) == kTangentTcb; }
 
-    TimeValue mTime;
-    float mValue = 0.0f;
-    uint32_t mFlags = kDefaultFlags;
-    KeyAttrData mData;
+    TimeValue time_;
+    float value_ = 0.0f;
+    uint32_t flags_ = kDefaultFlags;
+    KeyAttrData data_;
 };
 
 } // namespace kit

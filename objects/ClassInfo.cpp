@@ -18,18 +18,18 @@ const KitString& EmptyText()
 
 bool ClassRef::IsA(ClassRef target) const
 {
-    if (!target.mInfo)
+    if (!target.info_)
         return false;
-    for (ClassInfo* info = mInfo; info; info = ClassInfo::Parent(ClassRef(info)).Info())
-        if (info == target.mInfo)
+    for (ClassInfo* info = info_; info; info = ClassInfo::Parent(ClassRef(info)).Info())
+        if (info == target.info_)
             return true;
     return false;
 }
 
 ClassInfo::ClassInfo(const char* className, ClassRef parent, ClassAllocator allocator,
                      const char* fileTypeName, const char* subTypeName)
-    : mClassName(className), mParent(parent.Info()), mAllocator(allocator),
-      mFileTypeName(fileTypeName), mSubTypeName(subTypeName)
+    : className_(className), parent_(parent.Info()), allocator_(allocator),
+      fileTypeName_(fileTypeName), subTypeName_(subTypeName)
 {
 }
 
@@ -51,12 +51,12 @@ void ClassInfo::Destroy(ClassRef& classRef)
 
 const KitString& ClassInfo::ClassName(ClassRef classRef)
 {
-    return classRef.Info() ? classRef.Info()->mClassName : EmptyText();
+    return classRef.Info() ? classRef.Info()->className_ : EmptyText();
 }
 
 ClassRef ClassInfo::Parent(ClassRef classRef)
 {
-    return ClassRef(classRef.Info() ? classRef.Info()->mParent : nullptr);
+    return ClassRef(classRef.Info() ? classRef.Info()->parent_ : nullptr);
 }
 
 const KitString& ClassInfo::FileTypeName(ClassRef classRef, bool inherit)
@@ -65,35 +65,35 @@ const KitString& ClassInfo::FileTypeName(ClassRef classRef, bool inherit)
     if (!info)
         return EmptyText();
     if (inherit)
-        while (info->mFileTypeName.IsEmptyText() && info->mParent)
-            info = info->mParent;
-    return info->mFileTypeName;
+        while (info->fileTypeName_.IsEmptyText() && info->parent_)
+            info = info->parent_;
+    return info->fileTypeName_;
 }
 
 const KitString& ClassInfo::SubTypeName(ClassRef classRef)
 {
-    return classRef.Info() ? classRef.Info()->mSubTypeName : EmptyText();
+    return classRef.Info() ? classRef.Info()->subTypeName_ : EmptyText();
 }
 
 const KitString& ClassInfo::NamePrefix(ClassRef classRef)
 {
-    for (ClassInfo* info = classRef.Info(); info; info = info->mParent)
-        if (!info->mNamePrefix.IsEmptyText())
-            return info->mNamePrefix;
+    for (ClassInfo* info = classRef.Info(); info; info = info->parent_)
+        if (!info->namePrefix_.IsEmptyText())
+            return info->namePrefix_;
     return EmptyText();
 }
 
 void ClassInfo::SetNamePrefix(ClassRef classRef, const char* prefix)
 {
     if (classRef.Info())
-        classRef.Info()->mNamePrefix = prefix;
+        classRef.Info()->namePrefix_ = prefix;
 }
 
 bool ClassInfo::SetFileTypeName(ClassRef classRef, const char* name)
 {
     if (!classRef.Info())
         return false;
-    classRef.Info()->mFileTypeName = name;
+    classRef.Info()->fileTypeName_ = name;
     return true;
 }
 
@@ -101,40 +101,40 @@ bool ClassInfo::SetSubTypeName(ClassRef classRef, const char* name)
 {
     if (!classRef.Info())
         return false;
-    classRef.Info()->mSubTypeName = name;
+    classRef.Info()->subTypeName_ = name;
     return true;
 }
 
 PropertyHandle* ClassInfo::ClassPage(ClassRef classRef)
 {
-    return classRef.Info() ? &classRef.Info()->mClassPage : nullptr;
+    return classRef.Info() ? &classRef.Info()->classPage_ : nullptr;
 }
 
 int32_t ClassInfo::AddInstance(ClassRef classRef)
 {
-    return classRef.Info() ? ++classRef.Info()->mInstanceCount : 0;
+    return classRef.Info() ? ++classRef.Info()->instanceCount_ : 0;
 }
 
 int32_t ClassInfo::DropInstance(ClassRef classRef)
 {
-    return classRef.Info() ? --classRef.Info()->mInstanceCount : 0;
+    return classRef.Info() ? --classRef.Info()->instanceCount_ : 0;
 }
 
 int32_t ClassInfo::InstanceCount(ClassRef classRef)
 {
-    return classRef.Info() ? classRef.Info()->mInstanceCount : 0;
+    return classRef.Info() ? classRef.Info()->instanceCount_ : 0;
 }
 
 ClassAllocator ClassInfo::Allocator(ClassRef classRef)
 {
-    return classRef.Info() ? classRef.Info()->mAllocator : nullptr;
+    return classRef.Info() ? classRef.Info()->allocator_ : nullptr;
 }
 
 bool ClassInfo::SetAllocator(ClassRef classRef, ClassAllocator allocator)
 {
     if (!classRef.Info())
         return false;
-    classRef.Info()->mAllocator = allocator;
+    classRef.Info()->allocator_ = allocator;
     return true;
 }
 

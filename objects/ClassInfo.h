@@ -25,20 +25,20 @@ class ClassRef
 {
 public:
     constexpr ClassRef() = default;
-    constexpr explicit ClassRef(ClassInfo* info) : mInfo(info) {}
+    constexpr explicit ClassRef(ClassInfo* info) : info_(info) {}
 
-    ClassInfo* Info() const { return mInfo; }
-    bool IsNull() const { return mInfo == nullptr; }
-    void Clear() { mInfo = nullptr; }
+    ClassInfo* Info() const { return info_; }
+    bool IsNull() const { return info_ == nullptr; }
+    void Clear() { info_ = nullptr; }
 
     // True for the class itself and for each of its ancestors; false when either handle is null.
     bool IsA(ClassRef target) const;
-    bool SameAs(ClassRef other) const { return mInfo == other.mInfo; }
-    bool Differs(ClassRef other) const { return mInfo != other.mInfo; }
+    bool SameAs(ClassRef other) const { return info_ == other.info_; }
+    bool Differs(ClassRef other) const { return info_ != other.info_; }
     bool operator==(const ClassRef& other) const = default;
 
 private:
-    ClassInfo* mInfo = nullptr;
+    ClassInfo* info_ = nullptr;
 };
 
 class ClassInfo
@@ -78,14 +78,14 @@ private:
     ClassInfo(const char* className, ClassRef parent, ClassAllocator allocator,
               const char* fileTypeName, const char* subTypeName);
 
-    KitString mClassName;
-    ClassInfo* mParent;
-    ClassAllocator mAllocator;
-    KitString mFileTypeName;
-    KitString mSubTypeName;
-    KitString mNamePrefix;
-    PropertyHandle mClassPage;
-    int32_t mInstanceCount = 0;
+    KitString className_;
+    ClassInfo* parent_;
+    ClassAllocator allocator_;
+    KitString fileTypeName_;
+    KitString subTypeName_;
+    KitString namePrefix_;
+    PropertyHandle classPage_;
+    int32_t instanceCount_ = 0;
 };
 
 } // namespace kit

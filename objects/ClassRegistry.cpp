@@ -127,13 +127,13 @@ uint32_t ClassRegistry::Generation()
 ClassRef ClassByName::Get() const
 {
     const uint32_t generation = ClassRegistry::Generation();
-    if (!mResolved || mGeneration != generation)
+    if (!resolved_ || generation_ != generation)
     {
-        mClass = ClassRegistry::FindClassByName(mClassName);
-        mGeneration = generation;
-        mResolved = true;
+        class_ = ClassRegistry::FindClassByName(className_);
+        generation_ = generation;
+        resolved_ = true;
     }
-    return mClass;
+    return class_;
 }
 
 } // namespace kit

@@ -66,14 +66,14 @@ std::span<const ClassTableRow> ClassTableRows();
 class ClassByName
 {
 public:
-    explicit constexpr ClassByName(const char* className) : mClassName(className) {}
+    explicit constexpr ClassByName(const char* className) : className_(className) {}
     ClassRef Get() const;
 
 private:
-    const char* mClassName;
-    mutable ClassRef mClass;
-    mutable uint32_t mGeneration = 0;
-    mutable bool mResolved = false;
+    const char* className_;
+    mutable ClassRef class_;
+    mutable uint32_t generation_ = 0;
+    mutable bool resolved_ = false;
 };
 
 } // namespace kit

@@ -22,8 +22,8 @@ public:
     bool Insert(ClassRef classRef);
     // Null texts count as empty; a null ClassRef when no class has the pair.
     ClassRef Find(const char* fileTypeName, const char* subTypeName) const;
-    void Clear() { mClasses.clear(); }
-    int Count() const { return int(mClasses.size()); }
+    void Clear() { classes_.clear(); }
+    int Count() const { return int(classes_.size()); }
 
 private:
     using Key = std::pair<KitString, KitString>;
@@ -50,7 +50,7 @@ private:
         }
     };
 
-    std::map<Key, ClassInfo*, Less, KitAllocator<std::pair<const Key, ClassInfo*>>> mClasses;
+    std::map<Key, ClassInfo*, Less, KitAllocator<std::pair<const Key, ClassInfo*>>> classes_;
 };
 
 } // namespace kit

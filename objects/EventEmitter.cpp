@@ -5,38 +5,38 @@ namespace kit
 
 EventEmitter::~EventEmitter()
 {
-    if (!mList)
+    if (!list_)
         return;
-    mList->DeleteAll();
-    KitDelete(mList);
-    mList = nullptr;
+    list_->DeleteAll();
+    KitDelete(list_);
+    list_ = nullptr;
 }
 
 bool EventEmitter::AddListener(EventListener* listener)
 {
     if (!listener)
         return false;
-    if (!mList)
+    if (!list_)
     {
-        mList = KitNew<OwnedObjectList<EventListener>>();
-        if (!mList)
+        list_ = KitNew<OwnedObjectList<EventListener>>();
+        if (!list_)
             return false;
     }
-    mList->Append(listener->mLink, listener);
+    list_->Append(listener->link_, listener);
     return true;
 }
 
 void EventEmitter::RemoveListener(EventListener* listener)
 {
-    if (mList && listener)
-        mList->DeleteOne(listener);
+    if (list_ && listener)
+        list_->DeleteOne(listener);
 }
 
 void EventEmitter::Emit(const KitEvent& event) const
 {
-    if (!mList)
+    if (!list_)
         return;
-    mList->ForEach(
+    list_->ForEach(
         [&event](EventListener* listener)
         {
             if (listener->HandledEventType() == event.TypeId())

@@ -26,7 +26,7 @@ protected:
 
 private:
     friend class EventEmitter;
-    OwnedListLink mLink;
+    OwnedListLink link_;
 };
 
 class EventEmitter
@@ -45,10 +45,10 @@ public:
     void Emit(const KitEvent& event) const;
 
     // Whether a list exists; it is made with the first listener and kept until destruction.
-    bool HasList() const { return mList != nullptr; }
+    bool HasList() const { return list_ != nullptr; }
 
 private:
-    OwnedObjectList<EventListener>* mList = nullptr;
+    OwnedObjectList<EventListener>* list_ = nullptr;
 };
 
 } // namespace kit

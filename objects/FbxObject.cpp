@@ -60,7 +60,7 @@ FbxObject* FbxObject::NewInstance(FbxObjectManager* manager, const char* name, F
 }
 
 FbxObject::FbxObject(FbxObjectManager* manager, const char* name)
-    : mInitialName(name), mCurrentName(name), mManager(manager), mUniqueId(gNextUniqueId++)
+    : initialName_(name), currentName_(name), manager_(manager), uniqueId_(gNextUniqueId++)
 {
     static const bool hooksInstalled = (InstallOwnerHooks(), true);
     (void)hooksInstalled;
@@ -70,8 +70,8 @@ FbxObject::~FbxObject() = default;
 
 void FbxObject::AssignNameAndInitial(const char* name)
 {
-    mInitialName = name;
-    mCurrentName = name;
+    initialName_ = name;
+    currentName_ = name;
 }
 
 // --- Construction and destruction ---
@@ -84,8 +84,8 @@ void FbxObject::InitProperties(FbxObject* source)
     PropertyStore* page = nullptr;
     if (source && classRef.IsA(source->ClassOf()))
     {
-        page = PropertyStore::MakeInstanceOf(source->mRoot.Page());
-        mFlags = source->mFlags;
+        page = PropertyStore::MakeInstanceOf(source->root_.Page());
+        flags_ = source->flags_;
     }
     else
     {
@@ -105,8 +105,8 @@ void FbxObject::InitProperties(FbxObject* source)
     }
     if (!page)
         return;
-    mRoot = PropertyRef(page, 0);
-    PropertyHandle root = mRoot.Handle();
+    root_ = PropertyRef(page, 0);
+    PropertyHandle root = root_.Handle();
     root.SetOwner(this);
     root.PushNameIndex();
     BuildClassProperties(firstObject);
@@ -119,35 +119,35 @@ void FbxObject::BuildClassProperties(bool /*firstObject*/) {}
 
 void FbxObject::TearDown(bool recursive)
 {
-    mTearingDown = true;
+    tearingDown_ = true;
     if (!ObjectTearDownSwitch())
     {
         // Destroying an owned source removes its link, so the index stays; a source whose link
         // stayed in place is passed over rather than visited again.
         int index = 0;
-        while (index < mRoot.SourceCount())
+        while (index < root_.SourceCount())
         {
-            const int count = mRoot.SourceCount();
-            FbxObject* source = ObjectOf(mRoot.SourcePropertyAt(index));
-            if (source && !source->mTearingDown && OwnsForDestroy(this, source, recursive))
+            const int count = root_.SourceCount();
+            FbxObject* source = ObjectOf(root_.SourcePropertyAt(index));
+            if (source && !source->tearingDown_ && OwnsForDestroy(this, source, recursive))
             {
                 source->DropObject(recursive);
-                if (mRoot.SourceCount() < count)
+                if (root_.SourceCount() < count)
                     continue;
             }
             ++index;
         }
-        mRoot.UnlinkAllSources();
-        mRoot.UnlinkAllDestinations();
+        root_.UnlinkAllSources();
+        root_.UnlinkAllDestinations();
     }
-    KitFree(mUserData);
-    mUserData = nullptr;
-    mUserDataCount = 0;
+    KitFree(userData_);
+    userData_ = nullptr;
+    userDataCount_ = 0;
 
-    PropertyHandle root = mRoot.Handle();
+    PropertyHandle root = root_.Handle();
     if (root.Exists())
         root.Remove();
-    mRoot = PropertyRef();
+    root_ = PropertyRef();
 
     const ClassRef classRef = ClassOf();
     if (ClassInfo::DropInstance(classRef) == 0)
@@ -164,8 +164,8 @@ void FbxObject::TearDown(bool recursive)
 void FbxObject::DropObject(bool recursive)
 {
     void* block = dynamic_cast<void*>(this);
-    if (mManager)
-        mManager->UntrackObject(this);
+    if (manager_)
+        manager_->UntrackObject(this);
     TearDown(recursive);
     this->~FbxObject();
     KitFree(block);
@@ -177,22 +177,22 @@ FbxObject* FbxObject::CopyFrom(const FbxObject& other)
 {
     if (&other == this || other.ClassOf().Differs(ClassOf()))
         return this;
-    mSpareName = other.mSpareName;
-    mInitialName = other.mInitialName;
-    mCurrentName = other.mCurrentName;
-    mNameSpace = other.mNameSpace;
+    spareName_ = other.spareName_;
+    initialName_ = other.initialName_;
+    currentName_ = other.currentName_;
+    nameSpace_ = other.nameSpace_;
     CopyPropertyValues(other);
     return this;
 }
 
 void FbxObject::CopyPropertyValues(const FbxObject& source)
 {
-    CopyPropertyTree(mRoot, source.mRoot);
+    CopyPropertyTree(root_, source.root_);
 }
 
 void FbxObject::RestoreClassValues()
 {
-    CopyPropertyTree(mRoot, ClassPage());
+    CopyPropertyTree(root_, ClassPage());
 }
 
 void CopyPropertyTree(const PropertyRef& destination, const PropertyRef& source)
@@ -249,7 +249,7 @@ bool FbxObject::HasSameProperties(const FbxObject& other) const
 
 void FbxObject::ReleaseRootConnectionStorage()
 {
-    if (ConnectionEnd* end = mRoot.End())
+    if (ConnectionEnd* end = root_.End())
         end->DropLinks();
 }
 
@@ -285,10 +285,10 @@ FbxObject* FbxObject::FirstDestinationObjectOfClass(ClassRef classRef) const
 {
     if (classRef.IsNull())
         return nullptr;
-    const int count = mRoot.DestinationCount();
+    const int count = root_.DestinationCount();
     for (int i = 0; i < count; ++i)
     {
-        FbxObject* object = ObjectOf(mRoot.DestinationPropertyAt(i));
+        FbxObject* object = ObjectOf(root_.DestinationPropertyAt(i));
         if (object && object->RuntimeClassIsA(classRef))
             return object;
     }
@@ -303,13 +303,13 @@ FbxObject* FbxObject::OwnerScene() const
 FbxObject* FbxObject::SourceAnimLayerAt(int index) const
 {
     const ClassRef layer = kAnimLayer.Get();
-    return layer.IsNull() ? nullptr : mRoot.SourceObjectOfAt(ObjectFilter::ForClass(layer), index);
+    return layer.IsNull() ? nullptr : root_.SourceObjectOfAt(ObjectFilter::ForClass(layer), index);
 }
 
 FbxObject* FbxObject::SourceAnimStackAt(int index) const
 {
     const ClassRef stack = kAnimStack.Get();
-    return stack.IsNull() ? nullptr : mRoot.SourceObjectOfAt(ObjectFilter::ForClass(stack), index);
+    return stack.IsNull() ? nullptr : root_.SourceObjectOfAt(ObjectFilter::ForClass(stack), index);
 }
 
 int FbxObject::NodeDestinationCount() const
@@ -318,10 +318,10 @@ int FbxObject::NodeDestinationCount() const
     if (node.IsNull())
         return 0;
     int nodes = 0;
-    const int count = mRoot.DestinationCount();
+    const int count = root_.DestinationCount();
     for (int i = 0; i < count; ++i)
     {
-        FbxObject* object = ObjectOf(mRoot.DestinationPropertyAt(i));
+        FbxObject* object = ObjectOf(root_.DestinationPropertyAt(i));
         if (object && object->RuntimeClassIsA(node))
             ++nodes;
     }
@@ -343,7 +343,7 @@ template <class Fn> void FbxObject::ForEachSourceObject(Fn&& fn) const
             if (FbxObject* object = ObjectOf(property.SourcePropertyAt(i)))
                 fn(object);
     };
-    visit(mRoot);
+    visit(root_);
     for (PropertyRef property = PropertyWalkStart(); property.Exists();
          property = PropertyWalkNext(property))
         visit(property);
@@ -355,15 +355,15 @@ void FbxObject::AttachToDocument(FbxObject* document)
     if (!document)
     {
         if (current)
-            mRoot.UnlinkDestinationObject(current);
+            root_.UnlinkDestinationObject(current);
         return;
     }
     if (current && current != document)
         return;
     const bool outermost = !gAttachWalkActive;
     gAttachWalkActive = true;
-    if (!mRoot.HasDestinationObject(document))
-        document->mRoot.LinkSourceObject(this, 0);
+    if (!root_.HasDestinationObject(document))
+        document->root_.LinkSourceObject(this, 0);
     if (outermost)
     {
         AttachSourcesToDocument(document);
@@ -391,7 +391,7 @@ void FbxObject::AttachSourcesToDocument(FbxObject* document)
         FbxObject* object = pending.TakeAt(pending.Count() - 1);
         if (object->DirectDocument())
             continue;
-        document->mRoot.LinkSourceObject(object, 0);
+        document->root_.LinkSourceObject(object, 0);
         if (object->DirectDocument() == document)
             pushSourcesOf(object);
     }
@@ -400,7 +400,7 @@ void FbxObject::AttachSourcesToDocument(FbxObject* document)
 bool FbxObject::OnConnectionEvent(const ConnectionEvent& event)
 {
     if (event.side != ConnectionEvent::kAskedOnDestination || !event.source ||
-        !event.source->SameAs(mRoot) || event.kind != ConnectionEvent::kLinkAttempted)
+        !event.source->SameAs(root_) || event.kind != ConnectionEvent::kLinkAttempted)
         return true;
     FbxObject* target = event.destination ? ObjectOf(*event.destination) : nullptr;
     if (!target)
@@ -415,7 +415,7 @@ bool FbxObject::OnConnectionEvent(const ConnectionEvent& event)
 bool FbxObject::OnPropertyEvent(int kind, const PropertyRef& property)
 {
     if (kind == PropertyRef::kValueSet)
-        mEmitter.Emit(PropertyChangedEvent(property));
+        emitter_.Emit(PropertyChangedEvent(property));
     return true;
 }
 
@@ -428,20 +428,20 @@ KitString FbxObject::ClassPrefix() const
 
 KitString FbxObject::NameWithoutNameSpace() const
 {
-    if (mNameSpace.IsEmptyText())
-        return mCurrentName;
-    const int position = mCurrentName.IndexOf(mNameSpace.ConstChars());
+    if (nameSpace_.IsEmptyText())
+        return currentName_;
+    const int position = currentName_.IndexOf(nameSpace_.ConstChars());
     // A name that does not hold its name-space text is left whole rather than losing a letter.
     if (position < 0)
-        return mCurrentName;
-    KitString rest = mCurrentName.Prefix(size_t(position)) +
-                     mCurrentName.SubstringToEnd(size_t(position) + mNameSpace.Length());
+        return currentName_;
+    KitString rest = currentName_.Prefix(size_t(position)) +
+                     currentName_.SubstringToEnd(size_t(position) + nameSpace_.Length());
     return rest.SubstringToEnd(1);
 }
 
 void FbxObject::NameSpaceParts(char separator, KitStringPtrArray& parts) const
 {
-    const char* text = mNameSpace.ConstChars();
+    const char* text = nameSpace_.ConstChars();
     if (!*text)
         return;
     // From the right: each part ends at the text's end or before a separator.
@@ -470,7 +470,7 @@ KitString StripNamePrefix(const char* text)
 
 ClassRef FbxObject::RuntimeClass() const
 {
-    return mRuntimeClass.IsNull() ? ClassOf() : mRuntimeClass;
+    return runtimeClass_.IsNull() ? ClassOf() : runtimeClass_;
 }
 
 bool FbxObject::IsSameClass(const FbxObject* other) const
@@ -489,28 +489,28 @@ void FbxObject::StoreUserPointer(const uint64_t* key, void* value)
 {
     if (!key)
         return;
-    for (int32_t i = 0; i < mUserDataCount; ++i)
-        if (mUserData[i].key == *key)
+    for (int32_t i = 0; i < userDataCount_; ++i)
+        if (userData_[i].key == *key)
         {
-            mUserData[i].value = value;
+            userData_[i].value = value;
             return;
         }
-    if (mUserDataCount == INT32_MAX)
+    if (userDataCount_ == INT32_MAX)
         return;
-    void* grown = KitRealloc(mUserData, (size_t(mUserDataCount) + 1) * sizeof(UserDataPair));
+    void* grown = KitRealloc(userData_, (size_t(userDataCount_) + 1) * sizeof(UserDataPair));
     if (!grown)
         return;
-    mUserData = static_cast<UserDataPair*>(grown);
-    mUserData[mUserDataCount++] = {*key, value};
+    userData_ = static_cast<UserDataPair*>(grown);
+    userData_[userDataCount_++] = {*key, value};
 }
 
 void* FbxObject::UserPointerOf(const uint64_t* key) const
 {
     if (!key)
         return nullptr;
-    for (int32_t i = 0; i < mUserDataCount; ++i)
-        if (mUserData[i].key == *key)
-            return mUserData[i].value;
+    for (int32_t i = 0; i < userDataCount_; ++i)
+        if (userData_[i].key == *key)
+            return userData_[i].value;
     return nullptr;
 }
 
@@ -518,12 +518,12 @@ void* FbxObject::UserPointerOf(const uint64_t* key) const
 
 PropertyRef FbxObject::PropertyWalkStart() const
 {
-    return PropertyRef(mRoot.Handle().FirstDescendant());
+    return PropertyRef(root_.Handle().FirstDescendant());
 }
 
 PropertyRef FbxObject::PropertyWalkNext(const PropertyRef& property) const
 {
-    return PropertyRef(mRoot.Handle().NextDescendant(property.Handle()));
+    return PropertyRef(root_.Handle().NextDescendant(property.Handle()));
 }
 
 int FbxObject::PropertyCount() const
@@ -539,18 +539,18 @@ PropertyRef FbxObject::FindPropertyTyped(const char* name, const DataTypeRef& ty
                                          bool caseSensitive) const
 {
     if (type.IsNull())
-        return mRoot.FindChild(name, caseSensitive);
-    return PropertyRef(mRoot.Handle().FindChildOfType(name, type, caseSensitive));
+        return root_.FindChild(name, caseSensitive);
+    return PropertyRef(root_.Handle().FindChildOfType(name, type, caseSensitive));
 }
 
 PropertyRef FbxObject::LookupProperty(const char* name, bool caseSensitive) const
 {
-    return mRoot.FindChild(name, caseSensitive);
+    return root_.FindChild(name, caseSensitive);
 }
 
 PropertyRef FbxObject::FindPropertyByPath(const char* path, bool caseSensitive) const
 {
-    return mRoot.FindChildByPath(path, caseSensitive);
+    return root_.FindChildByPath(path, caseSensitive);
 }
 
 PropertyRef FbxObject::ClassPage() const
@@ -583,13 +583,13 @@ int FbxObject::AcquireContent()
         return 0;
     if (HasContent())
     {
-        ++mContentLoadCount;
+        ++contentLoadCount_;
         return 2;
     }
     if (!loader->LoadContent(this))
         return 0;
     SetFlags(kContentLoaded, true);
-    ++mContentLoadCount;
+    ++contentLoadCount_;
     return 1;
 }
 
@@ -600,9 +600,9 @@ int FbxObject::ReleaseContent()
         return 0;
     if (!HasContent())
         return 2;
-    if (mContentLoadCount > 0)
-        --mContentLoadCount;
-    if (mContentLoadCount >= 1)
+    if (contentLoadCount_ > 0)
+        --contentLoadCount_;
+    if (contentLoadCount_ >= 1)
         return 0;
     if (!loader->UnloadContent(this))
         return 0;

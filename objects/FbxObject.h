@@ -114,7 +114,7 @@ public:
     // Tears the object down, destroys it and frees its memory.
     void DropObject(bool recursive);
 
-    FbxObjectManager* OwnerManager() const { return mManager; }
+    FbxObjectManager* OwnerManager() const { return manager_; }
     // Documents and scenes reached through destination links (first match); null when none.
     FbxObject* DirectDocument() const;
     FbxObject* TopDocument();
@@ -127,38 +127,38 @@ public:
     // The index-th plain property (not an object) the object is linked to as a source.
     PropertyRef DestinationPropertyAt(int index) const
     {
-        return mRoot.DestinationPropertyOnlyAt(index);
+        return root_.DestinationPropertyOnlyAt(index);
     }
     // The index-th animation layer / stack source; null before the animation classes exist.
     FbxObject* SourceAnimLayerAt(int index) const;
     FbxObject* SourceAnimStackAt(int index) const;
 
     // --- Names ---
-    void AssignName(const char* name) { mCurrentName = name; }
+    void AssignName(const char* name) { currentName_ = name; }
     void AssignNameAndInitial(const char* name);
-    const char* ReadName() const { return mCurrentName.ConstChars(); }
-    KitString NameCopy() const { return mCurrentName; }
-    KitString OriginalName() const { return mInitialName; }
+    const char* ReadName() const { return currentName_.ConstChars(); }
+    KitString NameCopy() const { return currentName_; }
+    KitString OriginalName() const { return initialName_; }
     // The nearest object-name prefix of the run-time class chain ("Model::"), or "".
     KitString ClassPrefix() const;
-    KitString PrefixedName() const { return ClassPrefix() + mCurrentName; }
-    void AssignNameSpace(const char* nameSpace) { mNameSpace = nameSpace; }
-    KitString NameSpaceText() const { return mNameSpace; }
-    KitString NameWithNameSpace() const { return mNameSpace + mCurrentName; }
+    KitString PrefixedName() const { return ClassPrefix() + currentName_; }
+    void AssignNameSpace(const char* nameSpace) { nameSpace_ = nameSpace; }
+    KitString NameSpaceText() const { return nameSpace_; }
+    KitString NameWithNameSpace() const { return nameSpace_ + currentName_; }
     // The name without its name-space text and the separator after it.
     KitString NameWithoutNameSpace() const;
     // The name-space text split at the separator, last part first; appended to parts.
     void NameSpaceParts(char separator, KitStringPtrArray& parts) const;
 
     // --- Identity and flags ---
-    uint64_t UniqueId() const { return mUniqueId; }
+    uint64_t UniqueId() const { return uniqueId_; }
     // The address of the unique id: the key under which a client keeps its user data.
-    const uint64_t* SerialId() const { return &mUniqueId; }
-    void SetFlags(uint32_t mask, bool on) { mFlags = on ? (mFlags | mask) : (mFlags & ~mask); }
-    bool TestFlags(uint32_t mask) const { return (mFlags & mask) != 0; }
-    void SetAllFlags(uint32_t flags) { mFlags = flags; }
-    uint32_t AllFlags() const { return mFlags; }
-    void StoreRuntimeClass(ClassRef classRef) { mRuntimeClass = classRef; }
+    const uint64_t* SerialId() const { return &uniqueId_; }
+    void SetFlags(uint32_t mask, bool on) { flags_ = on ? (flags_ | mask) : (flags_ & ~mask); }
+    bool TestFlags(uint32_t mask) const { return (flags_ & mask) != 0; }
+    void SetAllFlags(uint32_t flags) { flags_ = flags; }
+    uint32_t AllFlags() const { return flags_; }
+    void StoreRuntimeClass(ClassRef classRef) { runtimeClass_ = classRef; }
     // The class the object was created for; ClassOf when none was stored.
     ClassRef RuntimeClass() const;
     bool RuntimeClassIsA(ClassRef classRef) const { return RuntimeClass().IsA(classRef); }
@@ -171,10 +171,10 @@ public:
     // full or cannot grow). A null key pointer stores nothing.
     void StoreUserPointer(const uint64_t* key, void* value);
     void* UserPointerOf(const uint64_t* key) const;
-    int32_t UserDataCount() const { return mUserDataCount; }
+    int32_t UserDataCount() const { return userDataCount_; }
 
     // --- Properties ---
-    const PropertyRef& RootProperty() const { return mRoot; }
+    const PropertyRef& RootProperty() const { return root_; }
     // Every property below the root, nested ones included, in id order; invalid at the end.
     PropertyRef PropertyWalkStart() const;
     PropertyRef PropertyWalkNext(const PropertyRef& property) const;
@@ -195,22 +195,22 @@ public:
     void ReleaseRootConnectionStorage();
 
     // --- Instancing (through page links) ---
-    bool IsInstance() const { return mRoot.Handle().IsInstance(); }
-    FbxObject* InstancedObject() const { return mRoot.Handle().InstancedObject(); }
+    bool IsInstance() const { return root_.Handle().IsInstance(); }
+    FbxObject* InstancedObject() const { return root_.Handle().InstancedObject(); }
     bool HasInstances() const { return InstanceCount() > 0; }
-    int32_t InstanceCount() const { return mRoot.Handle().InstanceCount(); }
-    FbxObject* InstanceAt(int32_t index) const { return mRoot.Handle().InstanceAt(index); }
+    int32_t InstanceCount() const { return root_.Handle().InstanceCount(); }
+    FbxObject* InstanceAt(int32_t index) const { return root_.Handle().InstanceAt(index); }
 
     // --- Content loading ---
     bool HasContent() const override { return TestFlags(kContentLoaded); }
-    int32_t ContentLoadCount() const { return mContentLoadCount; }
+    int32_t ContentLoadCount() const { return contentLoadCount_; }
     // 0 without a loader or when loading fails, 1 after loading, 2 when already loaded.
     int AcquireContent();
     // 0 without a loader, while still in use or when unloading fails, 1 after unloading, 2
     // when not loaded.
     int ReleaseContent();
 
-    EventEmitter& Emitter() { return mEmitter; }
+    EventEmitter& Emitter() { return emitter_; }
 
 private:
     // Links the unattached objects below this one into the document, depth first.
@@ -218,27 +218,27 @@ private:
     // Objects linked as sources of the root property and of every property, in order.
     template <class Fn> void ForEachSourceObject(Fn&& fn) const;
 
-    EventEmitter mEmitter;
-    PropertyRef mRoot;
+    EventEmitter emitter_;
+    PropertyRef root_;
     // The name record: a spare text, the initial name, the current name, the name space.
-    KitString mSpareName;
-    KitString mInitialName;
-    KitString mCurrentName;
-    KitString mNameSpace;
-    ClassRef mRuntimeClass;
+    KitString spareName_;
+    KitString initialName_;
+    KitString currentName_;
+    KitString nameSpace_;
+    ClassRef runtimeClass_;
     struct UserDataPair
     {
         uint64_t key;
         void* value;
     };
-    UserDataPair* mUserData = nullptr;
-    FbxObjectManager* mManager;
-    uint64_t mUniqueId;
-    uint32_t mFlags = kInitialFlags;
-    int32_t mContentLoadCount = 1;
-    int32_t mUserDataCount = 0;
+    UserDataPair* userData_ = nullptr;
+    FbxObjectManager* manager_;
+    uint64_t uniqueId_;
+    uint32_t flags_ = kInitialFlags;
+    int32_t contentLoadCount_ = 1;
+    int32_t userDataCount_ = 0;
     // Set while TearDown runs, so that objects linked in a loop are not destroyed twice.
-    bool mTearingDown = false;
+    bool tearingDown_ = false;
 };
 
 // The text after the first "::", or the whole text when it has none.

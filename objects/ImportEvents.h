@@ -14,22 +14,22 @@ class FbxEventPreImport : public TypedEvent<FbxEventPreImport>
 {
 public:
     static constexpr const char* kTypeName = "FbxEventPreImport";
-    explicit FbxEventPreImport(FbxDocument* document) : mDocument(document) {}
-    FbxDocument* Document() const { return mDocument; }
+    explicit FbxEventPreImport(FbxDocument* document) : document_(document) {}
+    FbxDocument* Document() const { return document_; }
 
 private:
-    FbxDocument* mDocument;
+    FbxDocument* document_;
 };
 
 class FbxEventPostImport : public TypedEvent<FbxEventPostImport>
 {
 public:
     static constexpr const char* kTypeName = "FbxEventPostImport";
-    explicit FbxEventPostImport(FbxDocument* document) : mDocument(document) {}
-    FbxDocument* Document() const { return mDocument; }
+    explicit FbxEventPostImport(FbxDocument* document) : document_(document) {}
+    FbxDocument* Document() const { return document_; }
 
 private:
-    FbxDocument* mDocument;
+    FbxDocument* document_;
 };
 
 class FbxEventReferencedDocument : public TypedEvent<FbxEventReferencedDocument>
@@ -38,20 +38,20 @@ public:
     static constexpr const char* kTypeName = "FbxEventReferencedDocument";
     FbxEventReferencedDocument(const char* documentName, const char* objectType,
                                const char* parentPath, const char* url)
-        : mDocumentName(documentName), mObjectType(objectType), mParentPath(parentPath), mUrl(url)
+        : documentName_(documentName), objectType_(objectType), parentPath_(parentPath), url_(url)
     {
     }
 
-    const KitString& DocumentName() const { return mDocumentName; }
-    const KitString& ObjectType() const { return mObjectType; }
-    const KitString& ParentPath() const { return mParentPath; }
-    const KitString& Url() const { return mUrl; }
+    const KitString& DocumentName() const { return documentName_; }
+    const KitString& ObjectType() const { return objectType_; }
+    const KitString& ParentPath() const { return parentPath_; }
+    const KitString& Url() const { return url_; }
 
 private:
-    KitString mDocumentName;
-    KitString mObjectType;
-    KitString mParentPath;
-    KitString mUrl;
+    KitString documentName_;
+    KitString objectType_;
+    KitString parentPath_;
+    KitString url_;
 };
 
 } // namespace kit

@@ -11,11 +11,11 @@ class PropertyChangedEvent : public TypedEvent<PropertyChangedEvent>
 {
 public:
     static constexpr const char* kTypeName = "FbxObjectPropertyChanged";
-    explicit PropertyChangedEvent(const PropertyRef& property) : mProperty(property) {}
-    const PropertyRef& Property() const { return mProperty; }
+    explicit PropertyChangedEvent(const PropertyRef& property) : property_(property) {}
+    const PropertyRef& Property() const { return property_; }
 
 private:
-    PropertyRef mProperty;
+    PropertyRef property_;
 };
 
 } // namespace kit

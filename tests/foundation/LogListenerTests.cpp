@@ -25,7 +25,7 @@ class RecordingListener : public MessageListener
 {
 public:
     RecordingListener(std::vector<std::string>& journal, std::string tag)
-        : mJournal(journal), mTag(std::move(tag))
+        : journal_(journal), tag_(std::move(tag))
     {
     }
     void OnMessage(FbxMessage* message) override
@@ -33,30 +33,30 @@ public:
         KitString text;
         if (message)
             message->GetField(FbxLogMsg::kRawMessageField, text);
-        mJournal.push_back(mTag + ":" + text.ConstChars());
+        journal_.push_back(tag_ + ":" + text.ConstChars());
     }
 
 private:
-    std::vector<std::string>& mJournal;
-    std::string mTag;
+    std::vector<std::string>& journal_;
+    std::string tag_;
 };
 
 // Counts its own disposal, so that a test can see who ends a message.
 class CountedMessage : public FbxLogMsg
 {
 public:
-    explicit CountedMessage(int& disposals) : FbxLogMsg("FbxLogMsg:Info"), mDisposals(disposals)
+    explicit CountedMessage(int& disposals) : FbxLogMsg("FbxLogMsg:Info"), disposals_(disposals)
     {
         SetField(kRawMessageField, "counted");
     }
     void Dispose() override
     {
-        ++mDisposals;
+        ++disposals_;
         FbxLogMsg::Dispose();
     }
 
 private:
-    int& mDisposals;
+    int& disposals_;
 };
 
 std::string ReadFile(const std::string& path)

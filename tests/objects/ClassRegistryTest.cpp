@@ -43,14 +43,14 @@ const ClassTableRow kFamily[] = {
 class ClassRegistryTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { ClassRegistry::RegisterTable(kFamily, &mTypes); }
+    void SetUp() override { ClassRegistry::RegisterTable(kFamily, &types_); }
     void TearDown() override
     {
-        mTypes.Clear();
+        types_.Clear();
         ClassRegistry::ReleaseClasses();
     }
 
-    ClassTypeRegistry mTypes;
+    ClassTypeRegistry types_;
 };
 
 std::string Name(ClassRef classRef)
@@ -125,11 +125,11 @@ TEST_F(ClassRegistryTest, FileTypesResolveByExactPair)
         {"Object", "", &gObject},
     };
     for (const Case& c : cases)
-        EXPECT_TRUE(mTypes.Find(c.type, c.subtype).SameAs(c.expected ? *c.expected : ClassRef()))
+        EXPECT_TRUE(types_.Find(c.type, c.subtype).SameAs(c.expected ? *c.expected : ClassRef()))
             << c.type << "/" << (c.subtype ? c.subtype : "(null)");
 
     // Classes without a type name are found only by name.
-    EXPECT_EQ(mTypes.Count(), 5); // Lambert and Phong found no free pair
+    EXPECT_EQ(types_.Count(), 5); // Lambert and Phong found no free pair
     EXPECT_TRUE(ClassRegistry::FindClassByName("FbxSkeleton").SameAs(gSkeleton));
     EXPECT_TRUE(ClassRegistry::FindClassByName("FbxMeshes").IsNull());
     EXPECT_TRUE(ClassRegistry::FindClassByName("fbxmesh").IsNull());
@@ -142,9 +142,9 @@ TEST_F(ClassRegistryTest, FileTypesResolveByExactPair)
 TEST_F(ClassRegistryTest, RuntimeClassesForUnknownTypeNames)
 {
     ClassRef custom = ClassRegistry::RegisterRuntimeClass(
-        &mTypes, "MyRig", gObject, ClassInfo::Allocator(gObject), "MyRigType", "");
+        &types_, "MyRig", gObject, ClassInfo::Allocator(gObject), "MyRigType", "");
     ASSERT_FALSE(custom.IsNull());
-    EXPECT_TRUE(mTypes.Find("MyRigType", "").SameAs(custom));
+    EXPECT_TRUE(types_.Find("MyRigType", "").SameAs(custom));
     EXPECT_TRUE(ClassRegistry::FindClassByName("MyRig").SameAs(custom));
     EXPECT_TRUE(custom.IsA(gObject));
 
@@ -156,23 +156,23 @@ TEST_F(ClassRegistryTest, RuntimeClassesForUnknownTypeNames)
 
     // A second class under a taken name or pair is made and returned, but the earlier one stays
     // found; the later one is not in the name walk.
-    ClassRef again = ClassRegistry::RegisterRuntimeClass(&mTypes, "FbxMesh", gObject, nullptr,
+    ClassRef again = ClassRegistry::RegisterRuntimeClass(&types_, "FbxMesh", gObject, nullptr,
                                                          "Geometry", "Mesh");
     ASSERT_FALSE(again.IsNull());
     EXPECT_TRUE(ClassRegistry::FindClassByName("FbxMesh").SameAs(gMesh));
-    EXPECT_TRUE(mTypes.Find("Geometry", "Mesh").SameAs(gMesh));
+    EXPECT_TRUE(types_.Find("Geometry", "Mesh").SameAs(gMesh));
     EXPECT_TRUE(ClassRegistry::NextClass(again).IsNull());
 
     // Without a type name a run-time class stays out of the look-up.
-    const int types = mTypes.Count();
-    ClassRegistry::RegisterRuntimeClass(&mTypes, "Untyped", gObject, nullptr, nullptr, nullptr);
-    EXPECT_EQ(mTypes.Count(), types);
+    const int types = types_.Count();
+    ClassRegistry::RegisterRuntimeClass(&types_, "Untyped", gObject, nullptr, nullptr, nullptr);
+    EXPECT_EQ(types_.Count(), types);
 }
 
 TEST_F(ClassRegistryTest, NextClassWalksInByteOrder)
 {
-    ClassRegistry::RegisterRuntimeClass(&mTypes, "Fbxa", gObject, nullptr, nullptr, nullptr);
-    ClassRegistry::RegisterRuntimeClass(&mTypes, "FbxZ", gObject, nullptr, nullptr, nullptr);
+    ClassRegistry::RegisterRuntimeClass(&types_, "Fbxa", gObject, nullptr, nullptr, nullptr);
+    ClassRegistry::RegisterRuntimeClass(&types_, "FbxZ", gObject, nullptr, nullptr, nullptr);
     std::vector<std::string> names;
     for (ClassRef c = ClassRegistry::NextClass(ClassRef()); !c.IsNull();
          c = ClassRegistry::NextClass(c))
@@ -200,16 +200,16 @@ TEST_F(ClassRegistryTest, InstanceCountsAndAllocators)
 
 TEST_F(ClassRegistryTest, ReleaseDestroysEveryRecordAndAllowsANewRegistration)
 {
-    ClassRegistry::RegisterRuntimeClass(&mTypes, "FbxMesh", gObject, nullptr, nullptr, nullptr);
+    ClassRegistry::RegisterRuntimeClass(&types_, "FbxMesh", gObject, nullptr, nullptr, nullptr);
     const uint32_t generation = ClassRegistry::Generation();
-    mTypes.Clear();
+    types_.Clear();
     ClassRegistry::ReleaseClasses();
     EXPECT_NE(ClassRegistry::Generation(), generation);
     EXPECT_EQ(ClassRegistry::ClassCount(), 0);
     EXPECT_TRUE(ClassRegistry::NextClass(ClassRef()).IsNull());
     EXPECT_TRUE(gMesh.IsNull());
 
-    ClassRegistry::RegisterTable(kFamily, &mTypes);
+    ClassRegistry::RegisterTable(kFamily, &types_);
     EXPECT_TRUE(gMesh.IsA(gNodeAttribute));
-    EXPECT_TRUE(mTypes.Find("Geometry", "Mesh").SameAs(gMesh));
+    EXPECT_TRUE(types_.Find("Geometry", "Mesh").SameAs(gMesh));
 }

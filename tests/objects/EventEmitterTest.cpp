@@ -24,20 +24,20 @@ class RecordingListener : public EventListener
 {
 public:
     RecordingListener(std::vector<std::string>& journal, const char* name, int32_t type)
-        : mJournal(journal), mName(name), mType(type)
+        : journal_(journal), name_(name), type_(type)
     {
     }
-    ~RecordingListener() override { mJournal.push_back(mName + " gone"); }
-    int32_t HandledEventType() const override { return mType; }
+    ~RecordingListener() override { journal_.push_back(name_ + " gone"); }
+    int32_t HandledEventType() const override { return type_; }
     void HandleEvent(const KitEvent& event) override
     {
-        mJournal.push_back(mName + " " + event.TypeName());
+        journal_.push_back(name_ + " " + event.TypeName());
     }
 
 private:
-    std::vector<std::string>& mJournal;
-    std::string mName;
-    int32_t mType;
+    std::vector<std::string>& journal_;
+    std::string name_;
+    int32_t type_;
 };
 } // namespace
 

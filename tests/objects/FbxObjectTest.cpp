@@ -64,12 +64,12 @@ protected:
     {
         ASSERT_TRUE(PropertyNamePool::Create());
         gDoubleType = DataTypeRef(PropertyStore::MakeTyped("Number", TypeCode::Double), 0);
-        ClassRegistry::RegisterClasses(&mTypes);
-        ClassRegistry::RegisterTable(kTestClasses, &mTypes);
+        ClassRegistry::RegisterClasses(&types_);
+        ClassRegistry::RegisterTable(kTestClasses, &types_);
     }
     void TearDown() override
     {
-        mTypes.Clear();
+        types_.Clear();
         ClassRegistry::ReleaseLogChannels();
         PropertyStore::Remove(gDoubleType.Page(), 0);
         PropertyNamePool::Destroy();
@@ -84,21 +84,21 @@ protected:
         return object->LookupProperty("Size", true).ValueAsDouble();
     }
 
-    ClassTypeRegistry mTypes;
+    ClassTypeRegistry types_;
 };
 
 class ChangeListener : public EventListener
 {
 public:
-    explicit ChangeListener(std::vector<std::string>& seen) : mSeen(seen) {}
+    explicit ChangeListener(std::vector<std::string>& seen) : seen_(seen) {}
     int32_t HandledEventType() const override { return PropertyChangedEvent::StaticTypeId(); }
     void HandleEvent(const KitEvent& event) override
     {
-        mSeen.push_back(static_cast<const PropertyChangedEvent&>(event).Property().NameChars());
+        seen_.push_back(static_cast<const PropertyChangedEvent&>(event).Property().NameChars());
     }
 
 private:
-    std::vector<std::string>& mSeen;
+    std::vector<std::string>& seen_;
 };
 } // namespace
 
@@ -107,13 +107,13 @@ TEST_F(FbxObjectTest, RegistrationBringsTheLogKindsAndReleaseTakesThemAway)
     EXPECT_STREQ(LogMessageTypeText("FbxLogMsg:Warning"), "WARNING");
     EXPECT_TRUE(ClassRegistry::FindClassByName("FbxObject").SameAs(FbxObject::ClassId));
     EXPECT_TRUE(ClassRegistry::FindClassByName("Widget").IsA(FbxObject::ClassId));
-    mTypes.Clear();
+    types_.Clear();
     ClassRegistry::ReleaseLogChannels();
     EXPECT_EQ(LogMessageTypeText("FbxLogMsg:Warning"), nullptr);
     EXPECT_EQ(ClassRegistry::ClassCount(), 0);
     EXPECT_TRUE(FbxObject::ClassId.IsNull());
-    ClassRegistry::RegisterClasses(&mTypes);
-    EXPECT_TRUE(mTypes.Find("Object", "").SameAs(FbxObject::ClassId));
+    ClassRegistry::RegisterClasses(&types_);
+    EXPECT_TRUE(types_.Find("Object", "").SameAs(FbxObject::ClassId));
 }
 
 TEST_F(FbxObjectTest, IdsStartAtZeroAndRise)
@@ -173,10 +173,10 @@ TEST_F(FbxObjectTest, UserDataKeyedBySerialId)
 
 TEST_F(FbxObjectTest, ClassTestsAndTypeResolution)
 {
-    EXPECT_TRUE(mTypes.Find("Object", "").SameAs(FbxObject::ClassId));
-    EXPECT_TRUE(mTypes.Find("Scene", nullptr).SameAs(Scene::ClassId));
+    EXPECT_TRUE(types_.Find("Object", "").SameAs(FbxObject::ClassId));
+    EXPECT_TRUE(types_.Find("Scene", nullptr).SameAs(Scene::ClassId));
 
-    FbxObject* widget = Make(mTypes.Find("Widget", ""), "w");
+    FbxObject* widget = Make(types_.Find("Widget", ""), "w");
     FbxObject* plain = Make(FbxObject::ClassId, "p");
     FbxObject* other = Make(Widget::ClassId, "v");
     EXPECT_TRUE(widget->ClassOf().IsA(FbxObject::ClassId));
@@ -187,10 +187,10 @@ TEST_F(FbxObjectTest, ClassTestsAndTypeResolution)
     EXPECT_FALSE(widget->HasRuntimeClass());
 
     // A type that no class handles gets a run-time class sharing an existing allocator.
-    ClassRef rig = ClassRegistry::RegisterRuntimeClass(&mTypes, "Rig", FbxObject::ClassId,
+    ClassRef rig = ClassRegistry::RegisterRuntimeClass(&types_, "Rig", FbxObject::ClassId,
                                                        ClassInfo::Allocator(FbxObject::ClassId),
                                                        "Rig", "Skeletal");
-    ClassRef found = mTypes.Find("Rig", "Skeletal");
+    ClassRef found = types_.Find("Rig", "Skeletal");
     ASSERT_TRUE(found.SameAs(rig));
     FbxObject* custom = Make(found, "r");
     ASSERT_NE(custom, nullptr);
