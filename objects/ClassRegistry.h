@@ -25,6 +25,25 @@ struct ClassTableRow
     const char* namePrefix;
 };
 
+// The row of a class declared with ObjectClass (ObjectClass.h): its class-id static, its
+// parent's and its allocator come from the class itself.
+template <class T>
+constexpr ClassTableRow ClassRow(const char* className, const char* fileTypeName,
+                                 const char* subTypeName, const char* namePrefix)
+{
+    return {className,    &T::ClassId,  &T::ParentClass::ClassId, &T::Allocate,
+            fileTypeName, subTypeName, namePrefix};
+}
+
+// The same for a class that cannot be instantiated (no allocator).
+template <class T>
+constexpr ClassTableRow AbstractClassRow(const char* className, const char* fileTypeName,
+                                         const char* subTypeName, const char* namePrefix)
+{
+    return {className,    &T::ClassId,  &T::ParentClass::ClassId, nullptr,
+            fileTypeName, subTypeName, namePrefix};
+}
+
 class ClassRegistry
 {
 public:

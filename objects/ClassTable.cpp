@@ -11,16 +11,12 @@ namespace kit
 namespace
 {
 const ClassTableRow kClassTable[] = {
-    // class name, class-id static, parent, allocator, FBX type, FBX subtype, name prefix
+    // The root by hand; below it: class name, FBX type, FBX subtype, name prefix.
     {"FbxObject", &FbxObject::ClassId, nullptr, &FbxObject::NewInstance, "Object", "", nullptr},
-    {"FbxCollection", &FbxCollection::ClassId, &FbxObject::ClassId, &FbxCollection::Allocate,
-     "Collection", "", "Collection::"},
-    {"FbxDocument", &FbxDocument::ClassId, &FbxCollection::ClassId, &FbxDocument::Allocate,
-     "Document", "", "Document::"},
-    {"FbxDocumentInfo", &FbxDocumentInfo::ClassId, &FbxObject::ClassId, &FbxDocumentInfo::Allocate,
-     "SceneInfo", "", nullptr},
-    {"FbxLibrary", &FbxLibrary::ClassId, &FbxDocument::ClassId, &FbxLibrary::Allocate, nullptr,
-     nullptr, nullptr},
+    ClassRow<FbxCollection>("FbxCollection", "Collection", "", "Collection::"),
+    ClassRow<FbxDocument>("FbxDocument", "Document", "", "Document::"),
+    ClassRow<FbxDocumentInfo>("FbxDocumentInfo", "SceneInfo", "", nullptr),
+    ClassRow<FbxLibrary>("FbxLibrary", nullptr, nullptr, nullptr),
 };
 } // namespace
 

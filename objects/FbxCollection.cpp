@@ -5,28 +5,6 @@
 namespace kit
 {
 
-ClassRef FbxCollection::ClassId;
-
-FbxCollection* FbxCollection::MakeInManager(FbxObjectManager* manager, const char* name)
-{
-    if (!manager)
-        return nullptr;
-    return static_cast<FbxCollection*>(manager->CreateObject(ClassId, name));
-}
-
-FbxCollection* FbxCollection::MakeInContainer(FbxObject* container, const char* name)
-{
-    if (!container || !container->OwnerManager())
-        return nullptr;
-    return static_cast<FbxCollection*>(
-        container->OwnerManager()->CreateObject(ClassId, name, container));
-}
-
-FbxObject* FbxCollection::Allocate(FbxObjectManager* manager, const char* name, FbxObject* source)
-{
-    return Instantiate<FbxCollection>(manager, name, source);
-}
-
 void FbxCollection::UnlinkAllMembers()
 {
     const PropertyRef& root = RootProperty();

@@ -3,21 +3,14 @@
 #pragma once
 
 #include "objects/FbxObject.h"
+#include "objects/ObjectClass.h"
 
 namespace kit
 {
 
-class FbxCollection : public FbxObject
+class FbxCollection : public ObjectClass<FbxCollection, FbxObject>
 {
 public:
-    static ClassRef ClassId;
-
-    static FbxCollection* MakeInManager(FbxObjectManager* manager, const char* name);
-    // Null when the container is null or has no manager.
-    static FbxCollection* MakeInContainer(FbxObject* container, const char* name);
-    static FbxObject* Allocate(FbxObjectManager* manager, const char* name, FbxObject* source);
-
-    ClassRef ClassOf() const override { return ClassId; }
 
     // Unlinks every member.
     virtual void DropAllMembers();
@@ -32,7 +25,7 @@ public:
     FbxObject* MemberAt(int index) const;
 
     // Only for allocators.
-    FbxCollection(FbxObjectManager* manager, const char* name) : FbxObject(manager, name) {}
+    FbxCollection(FbxObjectManager* manager, const char* name) : ObjectClass(manager, name) {}
 
 protected:
     // Unlinks every object member of the root property.

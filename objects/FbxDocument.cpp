@@ -15,8 +15,6 @@
 namespace kit
 {
 
-ClassRef FbxDocument::ClassId;
-
 namespace
 {
 
@@ -41,26 +39,6 @@ ClassRef AnimLayerClass()
 void FbxDocument::InstallTakeRecordApplier(TakeRecordApplier applier)
 {
     gTakeRecordApplier = applier;
-}
-
-FbxDocument* FbxDocument::MakeInManager(FbxObjectManager* manager, const char* name)
-{
-    if (!manager)
-        return nullptr;
-    return static_cast<FbxDocument*>(manager->CreateObject(ClassId, name));
-}
-
-FbxDocument* FbxDocument::MakeInContainer(FbxObject* container, const char* name)
-{
-    if (!container || !container->OwnerManager())
-        return nullptr;
-    return static_cast<FbxDocument*>(
-        container->OwnerManager()->CreateObject(ClassId, name, container));
-}
-
-FbxObject* FbxDocument::Allocate(FbxObjectManager* manager, const char* name, FbxObject* source)
-{
-    return Instantiate<FbxDocument>(manager, name, source);
 }
 
 // --- Life cycle ---

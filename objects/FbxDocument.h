@@ -11,28 +11,21 @@
 #include "foundation/TakeRecord.h"
 #include "objects/ContentLoader.h"
 #include "objects/FbxCollection.h"
+#include "objects/ObjectClass.h"
 
 namespace kit
 {
 
 class FbxDocumentInfo;
 
-class FbxDocument : public FbxCollection
+class FbxDocument : public ObjectClass<FbxDocument, FbxCollection>
 {
 public:
-    static ClassRef ClassId;
-
     // How an animation stack takes the values of a take record; installed by the animation
     // layer, which owns the stack class. Null until then: stored records then change no stack.
     using TakeRecordApplier = void (*)(FbxObject* stack, const TakeRecord* record);
     static void InstallTakeRecordApplier(TakeRecordApplier applier);
 
-    static FbxDocument* MakeInManager(FbxObjectManager* manager, const char* name);
-    // Null when the container is null or has no manager.
-    static FbxDocument* MakeInContainer(FbxObject* container, const char* name);
-    static FbxObject* Allocate(FbxObjectManager* manager, const char* name, FbxObject* source);
-
-    ClassRef ClassOf() const override { return ClassId; }
     FbxObject* CopyFrom(const FbxObject& other) override;
     void TrimMemory() override;
     ContentLoader* ContentPeripheral() const override { return peripheral_; }
@@ -97,7 +90,7 @@ public:
     int LoadMembersContent(KitStatus* status);
 
     // Only for allocators.
-    FbxDocument(FbxObjectManager* manager, const char* name) : FbxCollection(manager, name) {}
+    FbxDocument(FbxObjectManager* manager, const char* name) : ObjectClass(manager, name) {}
 
     void InitProperties(FbxObject* source) override;
 

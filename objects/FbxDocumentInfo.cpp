@@ -8,8 +8,6 @@
 namespace kit
 {
 
-ClassRef FbxDocumentInfo::ClassId;
-
 namespace
 {
 
@@ -24,26 +22,6 @@ void WriteText(const PropertyRef& property, const KitString& text, bool compareF
 }
 
 } // namespace
-
-FbxDocumentInfo* FbxDocumentInfo::MakeInManager(FbxObjectManager* manager, const char* name)
-{
-    if (!manager)
-        return nullptr;
-    return static_cast<FbxDocumentInfo*>(manager->CreateObject(ClassId, name));
-}
-
-FbxDocumentInfo* FbxDocumentInfo::MakeInContainer(FbxObject* container, const char* name)
-{
-    if (!container || !container->OwnerManager())
-        return nullptr;
-    return static_cast<FbxDocumentInfo*>(
-        container->OwnerManager()->CreateObject(ClassId, name, container));
-}
-
-FbxObject* FbxDocumentInfo::Allocate(FbxObjectManager* manager, const char* name, FbxObject* source)
-{
-    return Instantiate<FbxDocumentInfo>(manager, name, source);
-}
 
 PropertyRef FbxDocumentInfo::MakeTextProperty(const PropertyRef& parent, const char* name,
                                               const char* typeName, bool firstInstance,

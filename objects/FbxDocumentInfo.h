@@ -6,21 +6,14 @@
 
 #include "foundation/KitString.h"
 #include "objects/FbxObject.h"
+#include "objects/ObjectClass.h"
 
 namespace kit
 {
 
-class FbxDocumentInfo : public FbxObject
+class FbxDocumentInfo : public ObjectClass<FbxDocumentInfo, FbxObject>
 {
 public:
-    static ClassRef ClassId;
-
-    static FbxDocumentInfo* MakeInManager(FbxObjectManager* manager, const char* name);
-    // Null when the container is null or has no manager.
-    static FbxDocumentInfo* MakeInContainer(FbxObject* container, const char* name);
-    static FbxObject* Allocate(FbxObjectManager* manager, const char* name, FbxObject* source);
-
-    ClassRef ClassOf() const override { return ClassId; }
     // Copies the properties and the six texts of another information object; not the thumbnail.
     FbxObject* CopyFrom(const FbxObject& other) override;
 
@@ -58,7 +51,7 @@ public:
     PropertyRef sceneThumbnail;
 
     // Only for allocators.
-    FbxDocumentInfo(FbxObjectManager* manager, const char* name) : FbxObject(manager, name) {}
+    FbxDocumentInfo(FbxObjectManager* manager, const char* name) : ObjectClass(manager, name) {}
 
 protected:
     void BuildClassProperties(bool firstInstance) override;

@@ -11,8 +11,6 @@
 namespace kit
 {
 
-ClassRef FbxLibrary::ClassId;
-
 namespace
 {
 
@@ -32,26 +30,6 @@ PropertyRef MakeSetting(FbxDocumentInfo* info, const char* name, const char* typ
 }
 
 } // namespace
-
-FbxLibrary* FbxLibrary::MakeInManager(FbxObjectManager* manager, const char* name)
-{
-    if (!manager)
-        return nullptr;
-    return static_cast<FbxLibrary*>(manager->CreateObject(ClassId, name));
-}
-
-FbxLibrary* FbxLibrary::MakeInContainer(FbxObject* container, const char* name)
-{
-    if (!container || !container->OwnerManager())
-        return nullptr;
-    return static_cast<FbxLibrary*>(
-        container->OwnerManager()->CreateObject(ClassId, name, container));
-}
-
-FbxObject* FbxLibrary::Allocate(FbxObjectManager* manager, const char* name, FbxObject* source)
-{
-    return Instantiate<FbxLibrary>(manager, name, source);
-}
 
 void FbxLibrary::InitProperties(FbxObject* source)
 {

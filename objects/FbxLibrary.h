@@ -5,6 +5,7 @@
 #pragma once
 
 #include "objects/FbxDocument.h"
+#include "objects/ObjectClass.h"
 #include "objects/ObjectFilter.h"
 
 namespace kit
@@ -12,17 +13,9 @@ namespace kit
 
 class Localizer;
 
-class FbxLibrary : public FbxDocument
+class FbxLibrary : public ObjectClass<FbxLibrary, FbxDocument>
 {
 public:
-    static ClassRef ClassId;
-
-    static FbxLibrary* MakeInManager(FbxObjectManager* manager, const char* name);
-    // Null when the container is null or has no manager.
-    static FbxLibrary* MakeInContainer(FbxObject* container, const char* name);
-    static FbxObject* Allocate(FbxObjectManager* manager, const char* name, FbxObject* source);
-
-    ClassRef ClassOf() const override { return ClassId; }
     // The library's own translation when its localizer holds the text, else the manager's
     // (the default, or the text itself, without a manager).
     const char* TranslateText(const char* text, const char* defaultText) override;
@@ -65,7 +58,7 @@ public:
     bool ImportAssets(FbxObject* container);
 
     // Only for allocators.
-    FbxLibrary(FbxObjectManager* manager, const char* name) : FbxDocument(manager, name) {}
+    FbxLibrary(FbxObjectManager* manager, const char* name) : ObjectClass(manager, name) {}
 
     void InitProperties(FbxObject* source) override;
 

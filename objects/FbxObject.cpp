@@ -7,6 +7,7 @@
 #include "objects/ConnectionHolder.h"
 #include "objects/ContentLoader.h"
 #include "objects/FbxObjectManager.h"
+#include "objects/ObjectClass.h"
 #include "objects/ObjectFilter.h"
 #include "objects/ObjectOwnership.h"
 #include "objects/PropertyChangedEvent.h"
@@ -613,14 +614,12 @@ int FbxObject::ReleaseContent()
 
 FbxObject* FbxObject::MakeInManager(FbxObjectManager* manager, const char* name)
 {
-    return manager ? manager->CreateObject(ClassId, name) : nullptr;
+    return MakeObjectInManager<FbxObject>(manager, name);
 }
 
 FbxObject* FbxObject::MakeInContainer(FbxObject* container, const char* name)
 {
-    if (!container || !container->OwnerManager())
-        return nullptr;
-    return container->OwnerManager()->CreateObject(ClassId, name, container);
+    return MakeObjectInContainer<FbxObject>(container, name);
 }
 
 FbxObject* FbxObject::MakeClone(int kind, FbxObject* container, CloneSet*)

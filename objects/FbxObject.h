@@ -3,7 +3,9 @@
 // the object's connection point. Objects are built only by a class allocator (Instantiate:
 // allocate, construct, InitProperties, set kConstructed) and destroyed only by DropObject, which
 // tears the object down (destroying the objects it owns, unlinking it, freeing its page) before
-// its destructor runs. Derived classes override the virtual operations and end in the base's.
+// its destructor runs. Derived classes come from ObjectClass (ObjectClass.h), which gives them
+// their class-id static, allocator and creation functions; they override the virtual operations
+// and end in the base's.
 #pragma once
 
 #include "foundation/KitMemory.h"
