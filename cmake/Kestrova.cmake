@@ -26,6 +26,13 @@ function(kestrova_tests label)
   set(exe tests_${label})
   add_executable(${exe} ${sources})
   target_link_libraries(${exe} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  # A test of a kit layer above the foundation needs the class table, which lives above
+  # every kit layer.
+  list(FILTER ARG_LIBS INCLUDE REGEX "^kit_")
+  list(REMOVE_ITEM ARG_LIBS kit_foundation)
+  if(ARG_LIBS AND TARGET kit_classes)
+    target_link_libraries(${exe} PRIVATE kit_classes)
+  endif()
   target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${exe} PRIVATE
     KESTROVA_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"

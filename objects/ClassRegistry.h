@@ -77,7 +77,8 @@ public:
     static uint32_t Generation();
 };
 
-// The kit's registration table, parents before children.
+// The kit's registration table, parents before children. Defined above every kit layer (in
+// classes/, target kit_classes), since it names classes of them all.
 std::span<const ClassTableRow> ClassTableRows();
 
 // A class found by name and kept until the registry changes; for code that tests against
