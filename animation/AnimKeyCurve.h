@@ -1,0 +1,437 @@
+// The key storage behind every animation curve: the keys of one animated float, ordered by time,
+// each pointing at an attribute record that says how the curve runs to the next key (the left
+// side of key k lives in key k-1's record). Consecutive keys with equal attributes share one
+// record; a shared record is copied before any change. Keys live in blocks of 42, so inserting
+// moves at most one block's tail plus one key per following block.
+//
+// Conventions: times are TimeValue ticks, slopes value units per second, weights and velocities
+// fractions stored as value x 9999 in 16 bits. Every public entry checks its key index: an index
+// outside the keys changes nothing and reads neutral values (0, the default key). A key without
+// an attribute record reads as the default attribute. Changes are recorded as event bits
+// (KeyEvents) and delivered to listeners at once, or when the outermost BeginChanges /
+// EndChanges bracket closes. Allocation failures are reported (false, -1 or null) and leave the
+// curve as it was. One thread uses a curve at a time.
+#pragma once
+
+#include "animation/AnimKeyData.h"
+#include "animation/KeyAttr.h"
+#include "animation/KeyChangeRecord.h"
+#include "animation/KeyStorageGlobals.h"
+#include "animation/KeyTangentInfo.h"
+#include "foundation/KitArray.h"
+#include "foundation/TimeValue.h"
+
+#include <cstdint>
+
+namespace kit
+{
+
+class AnimKeyCurve;
+
+// Called with the curve and its pending changes, which the listener may read.
+using KeyChangeListener = void (*)(AnimKeyCurve* curve, const KeyChangeRecord& changes,
+                                   void* userData);
+
+// Extrapolation kinds of the pre and post sides; a count of 0xFFFFFFFF repeats without limit.
+enum KeyExtrapolation : int32_t
+{
+    kExtrapolateConstant = 1,
+    kExtrapolateRepetition = 2,
+    kExtrapolateMirror = 3,
+    kExtrapolateKeepSlope = 4,
+    kExtrapolateRelative = 5,
+};
+
+// Where a virtual key index (keys extended by the repetitions) lies.
+enum VirtualKeyRegion : int32_t
+{
+    kBeforeAllKeys = 0,
+    kPreRepetition = 1,
+    kRealKeys = 2,
+    kPostRepetition = 3,
+    kAfterAllKeys = 4,
+};
+
+class AnimKeyCurve
+{
+public:
+    static constexpr int kKeysPerBlock = 42;
+    static constexpr int kBlocksPerTableStep = 32;
+    static constexpr int kKeysPerTableStep = kKeysPerBlock * kBlocksPerTableStep;
+    // The most keys a curve holds: whole table steps within the 32-bit index range.
+    static constexpr int kMaxKeyCount = (INT32_MAX / kKeysPerTableStep) * kKeysPerTableStep;
+
+    // Flat sides of an auto key under the clamp rule.
+    struct FlatSides
+    {
+        bool left = false;
+        bool right = false;
+    };
+    // The slopes of the segments before and after a key (a missing one copies the other).
+    struct NeighbourSlopePair
+    {
+        double previous = 0.0;
+        double next = 0.0;
+    };
+    // g(x, target, p, q) for the Bezier parameter solver.
+    using BezierFunction = float (*)(float x, float target, float p, float q);
+
+    // Process-wide state (attribute pool, default attribute, key-block allocator): made by the
+    // first object manager or on first use, released by the last manager.
+    static void InitGlobals();
+    static void ReleaseGlobals();
+    // The smallest gap that the time-moving edits keep between keys: 1e-5 s.
+    static TimeValue KeySeparation();
+
+    AnimKeyCurve() = default;
+    AnimKeyCurve(const AnimKeyCurve&) = delete;
+    AnimKeyCurve& operator=(const AnimKeyCurve&) = delete;
+    // Clears the keys and announces the destruction (event 0x200) to the listeners.
+    virtual ~AnimKeyCurve();
+
+    // A new curve in a KitMalloc block (null when memory runs out); Destroy frees it.
+    static AnimKeyCurve* Create();
+    static void Destroy(AnimKeyCurve* curve);
+
+    // --- Keys ---
+    int KeyCount() const { return count_; }
+    // Keys the block table can address.
+    int Capacity() const { return capacity_; }
+    // Time, value and attribute contents; a default key description outside the keys.
+    AnimKeyData KeyDataAt(int index) const;
+    // The infinite time, 0 and 0 outside the keys.
+    TimeValue KeyTime(int index) const;
+    float KeyValue(int index) const;
+    uint32_t KeyFlagsAt(int index) const;
+    // The key's record, null outside the keys or when it has none.
+    const KeyAttr* KeyAttrOf(int index) const;
+
+    // Grows the storage so that count keys fit (false for a count outside 0..kMaxKeyCount or when
+    // memory runs out; what was allocated stays); with clear, also removes every key without
+    // announcing it. A count read from a file must first be capped by what the file can hold.
+    bool ReserveKeys(int count, bool clear);
+    // ReserveKeys unless a lock bit is set (then true, nothing done).
+    bool ReserveKeysUnlessLocked(int count, bool clear);
+    // Removes every key and returns the blocks and the table.
+    void ClearKeys();
+    // Frees blocks after the last key, shrinks the table to the smallest step that holds the
+    // keys, and re-shares equal neighbouring attributes.
+    void TrimStorage();
+
+    // Adds a key at a time (the key already there is replaced); the index, -1 when memory runs
+    // out. The hint (may be null) starts the search and receives the index.
+    int AddKey(TimeValue time, const AnimKeyData& key, int* hint);
+    // The same with value and attribute of another curve's key; the record is shared.
+    int AddKeyFromCurve(TimeValue time, const AnimKeyCurve& other, int otherIndex, int* hint);
+    // A key with the curve's value at that time and the default attribute contents.
+    int AddKeyEvaluated(TimeValue time, int* hint);
+    // Appends after the last key (a time equal to it is accepted) sharing the default attribute;
+    // -1 for an earlier time. Raises the change counter only.
+    int AppendKey(TimeValue time, float value);
+    // Appends a copy of another curve's key at a new time, sharing its record (event 0x810).
+    int AppendKeyFromCurve(TimeValue time, const AnimKeyCurve& other, int otherIndex);
+    // Appends a whole key, sharing the previous key's record or else the default attribute when
+    // the contents are equal (event 0x810); -1 for an earlier time.
+    int AppendKeyData(const AnimKeyData& key);
+    // Replaces a key; false (nothing changed) when the time would not lie strictly between the
+    // neighbours' times.
+    bool SetKeyAt(int index, const AnimKeyData& key);
+    // The same with another curve's key, sharing its record; an index at or past the count
+    // extends the curve, the keys in the gap taking time 0, value 0 and the default attribute.
+    bool CopyKeyAt(int index, const AnimKeyCurve& other, int otherIndex);
+    // Removes one key; the key that follows keeps its left tangent.
+    bool DropKey(int index);
+    // Removes keys first..last (false when either lies outside the keys); first > last removes
+    // nothing. Emptying the curve makes the default value the old first key's value.
+    bool DropKeyRange(int first, int last);
+    // Removes the keys in [t0, t1]; without inclusive, keys exactly at t0 or t1 stay.
+    bool DropKeysInTimeRange(TimeValue t0, TimeValue t1, bool inclusive);
+
+    // Gives a key these attribute contents, copying a shared record; an index at or past the
+    // count extends the curve as CopyKeyAt does.
+    bool SetKeyAttr(int index, uint32_t flags, const KeyAttrData& data);
+    // Makes the key's record its own (a copy when shared, the default contents when it has none).
+    bool UnshareKeyAttr(int index);
+    // Re-shares equal neighbouring records over keys first..last.
+    void CoalesceKeyAttrs(int first, int last);
+
+    // Bulk filling for file readers. SetKeyTimes clears the curve and gives it count keys at
+    // these times, value 0 and no record. SetKeyValues writes the values of all keys and wants
+    // count equal to the key count. ShareAttrOverKeys gives keys first.. one new record with
+    // these contents, clipped to the keys that exist, and returns how many keys it covers
+    // (0 for a first outside the keys or when memory runs out).
+    bool SetKeyTimes(const int64_t* ticks, int count);
+    bool SetKeyValues(const float* values, int count);
+    bool SetKeyValues(const double* values, int count);
+    int ShareAttrOverKeys(int first, int count, uint32_t flags, const KeyAttrData& data);
+
+    // --- Curve settings ---
+    float DefaultValue() const { return defaultValue_; }
+    // Event 0x1.
+    void SetDefaultValue(float value);
+    const float* Colour() const { return colour_; }
+    void SetColour(float red, float green, float blue);
+    int32_t UserValue() const { return userValue_; }
+    void SetUserValue(int32_t value) { userValue_ = value; }
+    // Each setter records event 0x8010 for index -1.
+    int32_t PreExtrapolationType() const { return preType_; }
+    uint32_t PreExtrapolationCount() const { return preCount_; }
+    int32_t PostExtrapolationType() const { return postType_; }
+    uint32_t PostExtrapolationCount() const { return postCount_; }
+    void SetPreExtrapolationType(int32_t type);
+    void SetPreExtrapolationCount(uint32_t count);
+    void SetPostExtrapolationType(int32_t type);
+    void SetPostExtrapolationCount(uint32_t count);
+
+    // Copies default value, colour, user value, cache and extrapolation, and with keys the keys
+    // too (sharing their records); false when memory runs out for the keys.
+    bool CopyKeysFrom(const AnimKeyCurve& other, bool withKeys);
+    // A new curve: with the whole span (minus-infinite start, infinite end) a full copy, else the
+    // default value, user value, cache and change counter only. Null when memory runs out.
+    AnimKeyCurve* CloneSpan(TimeValue start, TimeValue end) const;
+
+    // --- Change recording ---
+    void BeginChanges();
+    // Closing the outermost bracket re-shares attributes over the changed keys (when enabled,
+    // unlocked and the curve has more keys than the threshold), drops the cache and delivers.
+    void EndChanges();
+    void RecordChange(uint32_t events, int index);
+    void AddChangeListener(KeyChangeListener listener, void* userData);
+    // Removes the last matching pair.
+    void RemoveChangeListener(KeyChangeListener listener, void* userData);
+    // Turning delivery on delivers what is pending first.
+    void SetDeliverChanges(bool deliver);
+    void DiscardPendingChanges();
+    uint32_t PendingChangeEvents() const { return pending_.events; }
+    const KeyChangeRecord& PendingChanges() const { return pending_; }
+    // +1 per recorded change, +0x10000 per change carrying event 0x100 (wraps).
+    uint32_t ChangeCounter() const { return changeCounter_; }
+    void BumpChangeCounter(uint32_t amount) { changeCounter_ += amount; }
+
+    bool CoalescesOnClose() const { return (state_ & kStateCoalesce) != 0; }
+    void SetCoalesceOnClose(bool on);
+    // Lock bits 0x4 and 0x8: while either is set the storage is neither grown by
+    // ReserveKeysUnlessLocked nor coalesced on close.
+    uint32_t LockBits() const { return state_ & kStateLockMask; }
+    void SetLockBits(uint32_t bits);
+    // Values below 3 become 2.
+    void SetCoalesceThreshold(int32_t threshold);
+
+    // --- Selection and display ---
+    int SelectedKeyCount() const;
+    // Every key selected, its side selections cleared (event 0x100). False when memory runs out
+    // for the private copies this needs; the keys done so far stay changed.
+    bool SelectAllKeys();
+    bool UnselectKeys();
+    bool HideAllTangents();
+
+    // --- Evaluation ---
+    // The value at a time with extrapolation; the default value for an empty curve.
+    float Evaluate(TimeValue time, int* hint);
+    // The value at a fractional key index, clamped to the keys.
+    float EvaluateAtIndex(double index) const;
+    // The fractional index of a time after extrapolation (-1 for an empty curve).
+    double TimeToIndex(TimeValue time, int* hint);
+    // The fractional index of a time among the keys: -0.5 before the first key, count - 0.5
+    // after the last, -1 for an empty curve.
+    double TimeToFractionalIndex(TimeValue time, int* hint);
+
+    float LeftSlopeOfKey(int index) const;
+    float RightSlopeOfKey(int index) const;
+    float LeftAutoBias(int index, bool applyClamp) const;
+    float RightAutoBias(int index, bool applyClamp) const;
+    KeyTangentInfo LeftTangentOfKey(int index) const;
+    KeyTangentInfo RightTangentOfKey(int index) const;
+    float LeftWeightOfKey(int index) const;
+    float RightWeightOfKey(int index) const;
+    float LeftVelocityOfKey(int index) const;
+    float RightVelocityOfKey(int index) const;
+    bool LeftWeighted(int index) const;
+    bool RightWeighted(int index) const;
+    bool LeftHasVelocity(int index) const;
+    bool RightHasVelocity(int index) const;
+
+    // The curve's slope at a time (0 outside the keys); at a key the left (or right) slope.
+    float SlopeAtTime(TimeValue time, int* hint);
+    float SlopeAtTimeRight(TimeValue time, int* hint);
+
+    // Evaluates only when the time differs from the cached one.
+    double EvaluateCached(TimeValue time, int* hint);
+    void DropCache();
+    void SetCache(TimeValue time, float value);
+    bool HasCache() const { return cachedTime_ != TimeValue::Infinite(); }
+    float CachedValue() const { return cachedValue_; }
+    TimeValue CachedTime() const { return cachedTime_; }
+
+    // For a key of a curve with at least two keys.
+    NeighbourSlopePair NeighbourSlopes(int index) const;
+    // A slope from an auto bias (0: the average of the neighbouring slopes, +-100: one of them,
+    // beyond +-500 an overshoot), for the left and the right side, and their inverses.
+    static double BlendSlopes(double bias, double previous, double next);
+    static double BlendSlopesRight(double bias, double previous, double next);
+    // The slope is snapped to 0 (and written back) when below 1e-5 in magnitude.
+    static double BiasForSlope(float& slope, double previous, double next);
+    static double BiasForSlopeRight(float& slope, double previous, double next);
+    float ProgressiveClampSlope(int index) const;
+    FlatSides ClampTest(int index) const;
+    // The root of g in [lower, upper] by at most 15 secant steps.
+    static float SolveBezierParameter(BezierFunction g, float lower, float upper, float target,
+                                      float p, float q);
+    // Times strictly inside segment index..index+1 where the (unweighted) curve has a zero
+    // slope; their number (0 to 2). SegmentExtrema also gives the values there.
+    int SegmentExtremaTimes(int index, TimeValue times[2]) const;
+    int SegmentExtrema(int index, TimeValue times[2], float values[2]);
+    // The keys extended by the repetitions of both sides, and the real key a virtual index
+    // stands for (-1 outside them).
+    int64_t VirtualKeyCount() const;
+    int VirtualKeyIndex(int64_t virtualIndex, VirtualKeyRegion* region) const;
+
+    // --- Key editing ---
+    // Columns 0 and 1: the right and next-left slope; 2 and 3: the right and next-left weight
+    // (clamped to [0.00010001, 0.99]); 4 and 5: the right and next-left velocity (saturated to
+    // 16 bits). Copy-on-write, event 0x8010; an equal stored value changes nothing.
+    bool SetKeyAttrWord(int index, int column, float value);
+    // The weighted (0x3000000) or velocity (0x30000000) switches within mask take bits.
+    bool SetWeightedMode(int index, uint32_t bits, uint32_t mask);
+    bool SetVelocityMode(int index, uint32_t bits, uint32_t mask);
+
+    // Side edits; the left side of key a lives in key a-1's record, so they need 1 <= a < count.
+    // Auto sides store the bias of the slope, user sides the slope itself.
+    void SetLeftSlope(int index, float slope);
+    void SetRightSlope(int index, float slope);
+    void SetLeftAutoBias(int index, float bias);
+    void SetRightAutoBias(int index, float bias);
+    // Weights, velocities and the slope (or, with useSlope false on an auto side, the bias).
+    void SetLeftTangent(int index, const KeyTangentInfo& info, bool useSlope);
+    // With keepShape a tiny weight rescales the slope so that the curve keeps its shape.
+    void SetLeftWeight(int index, float weight, bool keepShape);
+    void SetLeftWeighted(int index, bool on);
+    void SetLeftVelocity(int index, float velocity);
+    void SetLeftHasVelocity(int index, bool on);
+
+private:
+    struct KeySlot
+    {
+        TimeValue time;
+        KeyAttr* attr;
+        float value;
+    };
+    static_assert(sizeof(KeySlot) * kKeysPerBlock <= 1024, "a block holds 42 keys");
+
+    static constexpr uint32_t kStateDeliver = 0x1;
+    static constexpr uint32_t kStateCoalesce = 0x2;
+    static constexpr uint32_t kStateLockMask = 0xc;
+
+    // Where a time falls among the keys: lower == upper at a key; lower -1 before the first
+    // key, upper count after the last; else the two keys around it.
+    struct KeyPosition
+    {
+        int lower;
+        int upper;
+        bool IsKey() const { return lower == upper; }
+    };
+    // The inner control values of a segment's unweighted Bezier and its length in seconds.
+    struct SegmentControls
+    {
+        float p0, p1, p2, p3;
+        float seconds;
+    };
+    // A weighted segment solved at a time fraction: the Bezier parameter and control values.
+    struct WeightedSegment
+    {
+        float parameter = 0.0f;
+        float p1 = 0.0f, p2 = 0.0f;
+        float rightWeight = kDefaultWeight, leftWeight = kDefaultWeight;
+        float seconds = 0.0f;
+    };
+
+    KeySlot& Slot(int index) const
+    {
+        return table_[index / kKeysPerBlock][index % kKeysPerBlock];
+    }
+    // The key's record, the default attribute when it has none; the index must be valid.
+    const KeyAttr& Attr(int index) const
+    {
+        const KeyAttr* attr = Slot(index).attr;
+        return attr ? *attr : *KeyStorageGlobals::DefaultAttr();
+    }
+    int64_t Ticks(int index) const { return Slot(index).time.Ticks(); }
+    float Value(int index) const { return Slot(index).value; }
+    bool ValidIndex(int index) const { return index >= 0 && index < count_; }
+    bool HasLeftSide(int index) const;
+    int KeysInBlocks() const { return (lastBlock_ + 1) * kKeysPerBlock; }
+    KeyPosition Locate(int64_t ticks, int* hint);
+
+    // Storage.
+    bool GrowTable(int entries);
+    bool GrowBlocks(int count);
+    bool ReserveRoom(int count);
+    bool GrowForOneMore();
+    void FreeBlocksFrom(int block);
+    void ReleaseAllAttrs();
+    void ShiftKeysUp(int from);
+    void MoveKeysDown(int to, int from, int n);
+    void ZeroSlots(int from, int n);
+    // Takes over one reference of attr (released on failure).
+    bool InsertSlot(int index, TimeValue time, float value, KeyAttr* attr);
+    int AppendWithAttr(TimeValue time, float value, KeyAttr* attr);
+    bool AcceptsAppendAt(TimeValue time) const;
+    bool FitsBetweenNeighbours(int index, TimeValue time) const;
+    // Keys count..index-1 with time 0, value 0 and the default attribute, room for one more.
+    bool ExtendWithDefaultKeys(int index);
+    template <class Number> bool WriteValues(const Number* values, int count);
+    void SettingsChanged();
+
+    // Attributes. AssignAttr writes the contents to the key's record: kept when equal, changed in
+    // place when private, else a new record; false (nothing changed) when memory runs out.
+    static KeyAttr* SharedAttrOf(const AnimKeyCurve& other, int otherIndex);
+    bool AssignAttr(KeySlot& slot, uint32_t flags, const KeyAttrData& data);
+    void ShareAttr(KeySlot& slot, KeyAttr* attr);
+    // The key's record made private; null when memory runs out.
+    KeyAttr* PrivateAttr(int index);
+    // Applies edit(flags, data) to the records of keys first..last, copying a shared record once
+    // per run of keys that share it; records events for each changed run. False when memory runs
+    // out.
+    template <class Edit> bool EditAttrRuns(int first, int last, uint32_t events, Edit edit);
+    bool SetKeyFlags(int index, uint32_t mask, uint32_t bits, uint32_t events);
+    void RecordChangeRange(uint32_t events, int first, int last);
+    void Deliver();
+
+    // Evaluation.
+    float ValueInside(int i, int j, double u) const;
+    SegmentControls Controls(int i, int j) const;
+    float CubicValue(int i, int j, double u) const;
+    WeightedSegment SolveWeighted(int i, int j, double u) const;
+    float WeightedCubicValue(int i, int j, double u) const;
+    float SlopeAtTimeOnSide(TimeValue time, int* hint, bool right);
+    double SegmentSlope(int from) const;
+    float AutoSlope(int index, float bias, uint32_t flags, bool left) const;
+    float TcbSlope(int index, const KeyAttr& tcb, bool left) const;
+    bool RightSideHas(int index, uint32_t bit) const;
+    bool LeftSideEditable(int index) const;
+    void SetLeftSide(int index, float value, bool isSlope);
+
+    float colour_[3] = {1.0f, 1.0f, 1.0f};
+    float defaultValue_ = 0.0f;
+    uint32_t changeCounter_ = 0;
+    uint32_t state_ = kStateDeliver | kStateCoalesce;
+    int32_t coalesceThreshold_ = 16;
+    int32_t depth_ = 0;
+    KeySlot** table_ = nullptr;
+    int32_t count_ = 0;
+    int32_t capacity_ = 0;
+    int32_t lastBlock_ = -1;
+    int32_t preType_ = kExtrapolateConstant;
+    uint32_t preCount_ = 0;
+    int32_t postType_ = kExtrapolateConstant;
+    uint32_t postCount_ = 0;
+    int32_t userValue_ = 0;
+    int32_t searchHint_ = 0;
+    TimeValue cachedTime_ = TimeValue::Infinite();
+    float cachedValue_ = 0.0f;
+    KeyChangeRecord pending_;
+    KitArray<KeyChangeListener> listeners_;
+    KitArray<void*> listenerData_;
+};
+
+} // namespace kit

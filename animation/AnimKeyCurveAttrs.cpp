@@ -1,0 +1,275 @@
+// Key storage: shared attribute records (copy-on-write, re-sharing), selection bits and the bulk
+// filling that file readers use.
+#include "animation/AnimKeyCurve.h"
+
+#include "animation/KeyStorageGlobals.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kit
+{
+
+bool AnimKeyCurve::AssignAttr(KeySlot& slot, uint32_t flags, const KeyAttrData& data)
+{
+    KeyAttr* attr = slot.attr;
+    if (attr && attr->SameContents(flags, data))
+        return true;
+    if (attr && attr->shareCount == 1 && attr != KeyStorageGlobals::DefaultAttr())
+    {
+        attr->flags = flags;
+        attr->data = data;
+        return true;
+    }
+    KeyAttr* fresh = KeyStorageGlobals::TakeAttr(flags, data);
+    if (!fresh)
+        return false;
+    KeyStorageGlobals::ReleaseAttr(attr);
+    slot.attr = fresh;
+    return true;
+}
+
+void AnimKeyCurve::ShareAttr(KeySlot& slot, KeyAttr* attr)
+{
+    if (slot.attr == attr)
+        return;
+    ++attr->shareCount;
+    KeyStorageGlobals::ReleaseAttr(slot.attr);
+    slot.attr = attr;
+}
+
+KeyAttr* AnimKeyCurve::PrivateAttr(int index)
+{
+    KeySlot& slot = Slot(index);
+    KeyAttr* attr = slot.attr;
+    if (attr && attr->shareCount == 1 && attr != KeyStorageGlobals::DefaultAttr())
+        return attr;
+    // A key without a record gets the default contents, as it reads.
+    const KeyAttr& source = Attr(index);
+    KeyAttr* copy = KeyStorageGlobals::TakeAttr(source.flags, source.data);
+    if (!copy)
+        return nullptr;
+    KeyStorageGlobals::ReleaseAttr(attr);
+    slot.attr = copy;
+    return copy;
+}
+
+bool AnimKeyCurve::UnshareKeyAttr(int index)
+{
+    return ValidIndex(index) && PrivateAttr(index);
+}
+
+bool AnimKeyCurve::SetKeyAttr(int index, uint32_t flags, const KeyAttrData& data)
+{
+    if (index < 0)
+        return false;
+    if (index < count_)
+    {
+        if (!AssignAttr(Slot(index), flags, data))
+            return false;
+        DropCache();
+        RecordChange(KeyEvents::kWholeKey, index);
+        return true;
+    }
+    KeyAttr* attr = KeyStorageGlobals::TakeAttr(flags, data);
+    if (!attr)
+        return false;
+    const int oldCount = count_;
+    if (!ExtendWithDefaultKeys(index))
+    {
+        KeyStorageGlobals::ReleaseAttr(attr);
+        return false;
+    }
+    Slot(index).attr = attr;
+    count_ = index + 1;
+    DropCache();
+    RecordChange(KeyEvents::kKeyAdded, oldCount);
+    RecordChange(KeyEvents::kKeyAdded, index);
+    return true;
+}
+
+void AnimKeyCurve::CoalesceKeyAttrs(int first, int last)
+{
+    KeyAttr* standard = KeyStorageGlobals::DefaultAttr();
+    const int end = std::min(last, count_ - 2);
+    for (int i = std::max(first, 0); i <= end; ++i)
+    {
+        KeyAttr* a = Slot(i).attr;
+        KeySlot& next = Slot(i + 1);
+        KeyAttr* b = next.attr;
+        if (!a || !b || a == b || b == standard)
+            continue;
+        if (b->SameContents(*a))
+            ShareAttr(next, a);
+        else if (b->SameContents(*standard))
+            ShareAttr(next, standard);
+    }
+}
+
+bool AnimKeyCurve::SetKeyFlags(int index, uint32_t mask, uint32_t bits, uint32_t events)
+{
+    if (!ValidIndex(index))
+        return false;
+    const uint32_t flags = (Attr(index).flags & ~mask) | (bits & mask);
+    if (flags == Attr(index).flags)
+        return true;
+    KeyAttr* attr = PrivateAttr(index);
+    if (!attr)
+        return false;
+    attr->flags = flags;
+    DropCache();
+    RecordChange(events, index);
+    return true;
+}
+
+template <class Edit> bool AnimKeyCurve::EditAttrRuns(int first, int last, uint32_t events, Edit edit)
+{
+    KeyAttr* standard = KeyStorageGlobals::DefaultAttr();
+    for (int i = first; i <= last;)
+    {
+        KeyAttr* shared = Slot(i).attr;
+        int end = i + 1;
+        while (end <= last && Slot(end).attr == shared)
+            ++end;
+        const KeyAttr& source = Attr(i);
+        uint32_t flags = source.flags;
+        KeyAttrData data = source.data;
+        edit(flags, data);
+        if (flags != source.flags || std::memcmp(&data, &source.data, sizeof data) != 0)
+        {
+            const int run = end - i;
+            if (shared && shared != standard && shared->shareCount == run)
+            {
+                shared->flags = flags;
+                shared->data = data;
+            }
+            else
+            {
+                // One copy serves the whole run; the old record keeps its other users.
+                KeyAttr* copy = KeyStorageGlobals::TakeAttr(flags, data);
+                if (!copy)
+                    return false;
+                copy->shareCount = run;
+                if (shared)
+                    shared->shareCount -= run;
+                for (int k = i; k < end; ++k)
+                    Slot(k).attr = copy;
+            }
+            if (events)
+                RecordChangeRange(events, i, end - 1);
+        }
+        i = end;
+    }
+    DropCache();
+    return true;
+}
+
+int AnimKeyCurve::SelectedKeyCount() const
+{
+    int selected = 0;
+    for (int i = 0; i < count_; ++i)
+        selected += Attr(i).Has(KeyFlags::kSelected) ? 1 : 0;
+    return selected;
+}
+
+bool AnimKeyCurve::SelectAllKeys()
+{
+    BeginChanges();
+    const bool done = EditAttrRuns(0, count_ - 1, 0, [](uint32_t& flags, KeyAttrData&) {
+        flags = (flags | KeyFlags::kSelected) & ~(KeyFlags::kSelectLeft | KeyFlags::kSelectRight);
+    });
+    RecordChange(KeyEvents::kSelection, -1);
+    EndChanges();
+    return done;
+}
+
+bool AnimKeyCurve::UnselectKeys()
+{
+    BeginChanges();
+    const bool done =
+        EditAttrRuns(0, count_ - 1, KeyEvents::kSelection, [](uint32_t& flags, KeyAttrData&) {
+            if (flags & KeyFlags::kSelected)
+                flags &= ~KeyFlags::kSelectionMask;
+        });
+    EndChanges();
+    return done;
+}
+
+bool AnimKeyCurve::HideAllTangents()
+{
+    const bool done = EditAttrRuns(0, count_ - 1, 0, [](uint32_t& flags, KeyAttrData&) {
+        flags &= ~KeyFlags::kShowMask;
+    });
+    RecordChange(KeyEvents::kSelection, -1);
+    return done;
+}
+
+// --- Bulk filling ---
+
+bool AnimKeyCurve::SetKeyTimes(const int64_t* ticks, int count)
+{
+    if (count < 0 || (count > 0 && !ticks) || !ReserveKeys(count, true))
+        return false;
+    for (int done = 0; done < count;)
+    {
+        const int chunk = std::min(count - done, kKeysPerBlock);
+        KeySlot* keys = table_[done / kKeysPerBlock];
+        for (int k = 0; k < chunk; ++k)
+            keys[k].time = TimeValue(ticks[done + k]);
+        done += chunk;
+    }
+    count_ = count;
+    if (count > 0)
+        RecordChangeRange(KeyEvents::kKeyAdded, 0, count - 1);
+    return true;
+}
+
+template <class Number> bool AnimKeyCurve::WriteValues(const Number* values, int count)
+{
+    if (count != count_ || (count > 0 && !values))
+        return false;
+    for (int done = 0; done < count;)
+    {
+        const int chunk = std::min(count - done, kKeysPerBlock);
+        KeySlot* keys = table_[done / kKeysPerBlock];
+        for (int k = 0; k < chunk; ++k)
+            keys[k].value = float(values[done + k]);
+        done += chunk;
+    }
+    DropCache();
+    if (count > 0)
+        RecordChangeRange(KeyEvents::kKeyValue, 0, count - 1);
+    return true;
+}
+
+bool AnimKeyCurve::SetKeyValues(const float* values, int count)
+{
+    return WriteValues(values, count);
+}
+
+bool AnimKeyCurve::SetKeyValues(const double* values, int count)
+{
+    return WriteValues(values, count);
+}
+
+int AnimKeyCurve::ShareAttrOverKeys(int first, int count, uint32_t flags, const KeyAttrData& data)
+{
+    if (!ValidIndex(first) || count <= 0)
+        return 0;
+    const int covered = std::min(count, count_ - first);
+    KeyAttr* attr = KeyStorageGlobals::TakeAttr(flags, data);
+    if (!attr)
+        return 0;
+    attr->shareCount = covered;
+    for (int k = first; k < first + covered; ++k)
+    {
+        KeySlot& slot = Slot(k);
+        KeyStorageGlobals::ReleaseAttr(slot.attr);
+        slot.attr = attr;
+    }
+    DropCache();
+    RecordChangeRange(KeyEvents::kKeyAttr, first, first + covered - 1);
+    return covered;
+}
+
+} // namespace kit

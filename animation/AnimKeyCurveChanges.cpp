@@ -1,0 +1,115 @@
+// Key storage: change recording, the modification bracket and change listeners.
+#include "animation/AnimKeyCurve.h"
+
+#include <algorithm>
+
+namespace kit
+{
+
+void AnimKeyCurve::RecordChange(uint32_t events, int index)
+{
+    RecordChangeRange(events, index, index);
+}
+
+void AnimKeyCurve::RecordChangeRange(uint32_t events, int first, int last)
+{
+    pending_.events |= events;
+    ++pending_.count;
+    if (pending_.first == -1 || first < pending_.first)
+        pending_.first = first;
+    if (last > pending_.last)
+        pending_.last = last;
+    changeCounter_ += (events & KeyEvents::kSelection) ? 0x10000u : 1u;
+    if (state_ & kStateDeliver)
+    {
+        Deliver();
+        DiscardPendingChanges();
+    }
+}
+
+void AnimKeyCurve::Deliver()
+{
+    for (int i = 0; i < listeners_.Count(); ++i)
+        listeners_[i](this, pending_, listenerData_[i]);
+}
+
+void AnimKeyCurve::DiscardPendingChanges()
+{
+    pending_ = KeyChangeRecord{0, -1, -1, 0};
+}
+
+void AnimKeyCurve::BeginChanges()
+{
+    ++depth_;
+    state_ &= ~kStateDeliver;
+}
+
+void AnimKeyCurve::EndChanges()
+{
+    if (--depth_ != 0)
+        return;
+    const bool attrsChanged = (pending_.events & (KeyEvents::kAttr | KeyEvents::kAdded)) != 0;
+    if (LockBits() == 0 && CoalescesOnClose() && pending_.count > 0 &&
+        count_ > coalesceThreshold_ && attrsChanged)
+        CoalesceKeyAttrs(pending_.first - 1, pending_.last);
+    DropCache();
+    if (!(state_ & kStateDeliver))
+    {
+        if (pending_.count > 0)
+            Deliver();
+        DiscardPendingChanges();
+        state_ |= kStateDeliver;
+    }
+}
+
+void AnimKeyCurve::SetDeliverChanges(bool deliver)
+{
+    if (!deliver)
+    {
+        state_ &= ~kStateDeliver;
+        return;
+    }
+    if (pending_.count > 0)
+        Deliver();
+    DiscardPendingChanges();
+    state_ |= kStateDeliver;
+}
+
+void AnimKeyCurve::AddChangeListener(KeyChangeListener listener, void* userData)
+{
+    // Both arrays grow together or not at all.
+    if (listeners_.Append(listener) < 0)
+        return;
+    if (listenerData_.Append(userData) < 0)
+        listeners_.RemoveRange(listeners_.Count() - 1, 1);
+}
+
+void AnimKeyCurve::RemoveChangeListener(KeyChangeListener listener, void* userData)
+{
+    for (int i = listeners_.Count() - 1; i >= 0; --i)
+    {
+        if (listeners_[i] == listener && listenerData_[i] == userData)
+        {
+            listeners_.RemoveRange(i, 1);
+            listenerData_.RemoveRange(i, 1);
+            return;
+        }
+    }
+}
+
+void AnimKeyCurve::SetCoalesceOnClose(bool on)
+{
+    state_ = on ? state_ | kStateCoalesce : state_ & ~kStateCoalesce;
+}
+
+void AnimKeyCurve::SetLockBits(uint32_t bits)
+{
+    state_ = (state_ & ~kStateLockMask) | (bits & kStateLockMask);
+}
+
+void AnimKeyCurve::SetCoalesceThreshold(int32_t threshold)
+{
+    coalesceThreshold_ = std::max(threshold, 2);
+}
+
+} // namespace kit

@@ -1,0 +1,448 @@
+// Key evaluation: time to key index with extrapolation, values between keys, the curve's slope at
+// a time, segment extrema and virtual key indices. Differences of tick counts are formed in 128
+// bits, so extreme times and repetition counts cannot overflow.
+#include "animation/AnimKeyCurve.h"
+
+#include "animation/KeyTimeMath.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kit
+{
+
+namespace
+{
+
+// Unknown kinds (a file's unknown letter gives 0) hold the end value.
+int32_t KnownExtrapolation(int32_t type)
+{
+    return type >= kExtrapolateConstant && type <= kExtrapolateRelative ? type
+                                                                        : kExtrapolateConstant;
+}
+
+// The time curve of a weighted segment read from its end: X(a) = T(1 - a) for the Bezier T with
+// control points 0, p (right weight), 1 - q (left weight), 1.
+float WeightedTimeOffset(float a, float target, float p, float q)
+{
+    const float s = 1.0f - a;
+    return s * s * s + 3.0f * (1.0f - q) * a * s * s + 3.0f * p * a * a * s - target;
+}
+
+struct CasteljauLevels
+{
+    float b0;
+    float b1;
+    float value;
+};
+
+// De Casteljau at u over four control values, each level rounded to float.
+CasteljauLevels Casteljau(float p0, float p1, float p2, float p3, double u)
+{
+    const float a01 = float(p0 + (double(p1) - p0) * u);
+    const float a12 = float(p1 + (double(p2) - p1) * u);
+    const float a23 = float(p2 + (double(p3) - p2) * u);
+    const float b0 = float(a01 + (double(a12) - a01) * u);
+    const float b1 = float(a12 + (double(a23) - a12) * u);
+    return {b0, b1, float(b0 + (double(b1) - b0) * u)};
+}
+
+} // namespace
+
+// --- Time to index ---
+
+double AnimKeyCurve::TimeToFractionalIndex(TimeValue time, int* hint)
+{
+    if (count_ == 0)
+        return -1.0;
+    const int64_t ticks = time.Ticks();
+    const KeyPosition position = Locate(ticks, hint);
+    if (position.IsKey())
+        return position.lower;
+    if (position.lower < 0)
+        return -0.5;
+    if (position.upper >= count_)
+        return count_ - 0.5;
+    // The walk guarantees t(lower) <= time < t(upper), so the divisor is positive.
+    const int64_t lowerTicks = Ticks(position.lower);
+    return position.lower +
+           SecondsBetween(ticks, lowerTicks) / SecondsBetween(Ticks(position.upper), lowerTicks);
+}
+
+double AnimKeyCurve::TimeToIndex(TimeValue time, int* hint)
+{
+    const int n = count_;
+    if (n == 0)
+        return -1.0;
+    int& found = hint ? *hint : searchHint_;
+    const int64_t ticks = time.Ticks();
+    const int64_t first = Ticks(0);
+    const int64_t last = Ticks(n - 1);
+    const __int128 period = __int128(last) - first;
+    int64_t local = ticks;
+    if (ticks < first)
+    {
+        const int32_t type = KnownExtrapolation(preType_);
+        // Beyond the repetitions (or without a period to repeat) the first value holds.
+        const __int128 limit = std::max<__int128>(first - preCount_ * period, -INT64_MAX);
+        if (type == kExtrapolateConstant || period <= 0 || limit >= ticks)
+        {
+            found = 0;
+            return 0.0;
+        }
+        const __int128 distance = __int128(first) - ticks;
+        const __int128 repetition = distance / period;
+        const __int128 offset = distance % period; // t = first - repetition x period - offset
+        if (type == kExtrapolateRepetition || type == kExtrapolateRelative ||
+            (type == kExtrapolateMirror && (repetition & 1)))
+            local = int64_t(last - offset);
+        else if (type == kExtrapolateMirror)
+            local = int64_t(first + offset);
+    }
+    else if (ticks > last)
+    {
+        const int32_t type = KnownExtrapolation(postType_);
+        const __int128 limit = std::min<__int128>(last + postCount_ * period, INT64_MAX);
+        if (type == kExtrapolateConstant || period <= 0 || limit <= ticks)
+        {
+            found = n - 1;
+            return n - 1;
+        }
+        const __int128 distance = __int128(ticks) - last;
+        const __int128 repetition = distance / period;
+        const __int128 offset = distance % period;
+        if (type == kExtrapolateRepetition || type == kExtrapolateRelative ||
+            (type == kExtrapolateMirror && (repetition & 1)))
+            local = int64_t(first + offset);
+        else if (type == kExtrapolateMirror)
+            local = int64_t(last - offset);
+    }
+    return TimeToFractionalIndex(TimeValue(local), &found);
+}
+
+// --- Values ---
+
+float AnimKeyCurve::Evaluate(TimeValue time, int* hint)
+{
+    const int n = count_;
+    if (n == 0)
+        return defaultValue_;
+    int& found = hint ? *hint : searchHint_;
+    const int64_t ticks = time.Ticks();
+    const int64_t first = Ticks(0);
+    const int64_t last = Ticks(n - 1);
+    const __int128 period = __int128(last) - first;
+    if (n > 1 && ticks < first && preType_ == kExtrapolateKeepSlope)
+    {
+        // The count is signed here: -1 continues without limit.
+        const int32_t count = int32_t(preCount_);
+        const __int128 stop = first - period * count;
+        const __int128 run = ticks < stop && count != -1 ? -(period * count)
+                                                         : __int128(ticks) - first;
+        return Value(0) + float(TicksToSecondsExact(run) * RightSlopeOfKey(0));
+    }
+    if (n > 1 && ticks > last && postType_ == kExtrapolateKeepSlope)
+    {
+        const int32_t count = int32_t(postCount_);
+        const __int128 stop = last + period * count;
+        const __int128 run = ticks > stop && count != -1 ? period * count
+                                                         : __int128(ticks) - last;
+        return Value(n - 1) + float(TicksToSecondsExact(run) * LeftSlopeOfKey(n - 1));
+    }
+    float value = EvaluateAtIndex(TimeToIndex(time, &found));
+    // Relative repetition shifts each repetition by the curve's rise; keys all at one time have
+    // no period to repeat, so the end value holds.
+    if (n > 1 && period > 0)
+    {
+        const float rise = Value(n - 1) - Value(0);
+        if (ticks < first && preType_ == kExtrapolateRelative)
+        {
+            const __int128 repetitions = (__int128(first) - ticks) / period + 1;
+            value -= float(std::min<__int128>(repetitions, preCount_)) * rise;
+        }
+        else if (ticks > last && postType_ == kExtrapolateRelative)
+        {
+            const __int128 repetitions = (__int128(ticks) - last) / period + 1;
+            value += float(std::min<__int128>(repetitions, postCount_)) * rise;
+        }
+    }
+    return value;
+}
+
+float AnimKeyCurve::EvaluateAtIndex(double index) const
+{
+    const int n = count_;
+    if (n == 0)
+        return defaultValue_;
+    if (n == 1)
+        return Value(0);
+    // Outside the keys (and NaN) the end keys hold.
+    if (!(index > 0.0))
+        return Value(0);
+    if (index >= n - 1)
+        return Value(n - 1);
+    const int i = int(std::floor(index));
+    const int j = int(std::ceil(index));
+    if (i == j)
+        return Value(i);
+    return ValueInside(i, j, index - i);
+}
+
+float AnimKeyCurve::ValueInside(int i, int j, double u) const
+{
+    const KeyAttr& attr = Attr(i);
+    switch (attr.Interpolation())
+    {
+    case KeyFlags::kConstant:
+        return attr.Has(KeyFlags::kConstantNext) ? Value(j) : Value(i);
+    case KeyFlags::kLinear:
+    {
+        const float rise = Value(j) - Value(i);
+        return float(Value(i) + double(rise) * u);
+    }
+    case KeyFlags::kCubic:
+        return attr.Has(KeyFlags::kWeightedMask) ? WeightedCubicValue(i, j, u)
+                                                 : CubicValue(i, j, u);
+    default:
+        return 0.0f;
+    }
+}
+
+AnimKeyCurve::SegmentControls AnimKeyCurve::Controls(int i, int j) const
+{
+    const float seconds = float(SecondsBetween(Ticks(j), Ticks(i)));
+    const float right = float(double(RightSlopeOfKey(i)) * seconds / 3.0);
+    const float left = float(double(LeftSlopeOfKey(j)) * seconds / 3.0);
+    return {Value(i), Value(i) + right, Value(j) - left, Value(j), seconds};
+}
+
+float AnimKeyCurve::CubicValue(int i, int j, double u) const
+{
+    const SegmentControls c = Controls(i, j);
+    return Casteljau(c.p0, c.p1, c.p2, c.p3, u).value;
+}
+
+AnimKeyCurve::WeightedSegment AnimKeyCurve::SolveWeighted(int i, int j, double u) const
+{
+    const float rightWeight = RightWeightOfKey(i);
+    const float leftWeight = LeftWeightOfKey(j);
+    const float seconds = float(SecondsBetween(Ticks(j), Ticks(i)));
+    WeightedSegment segment;
+    segment.parameter = SolveBezierParameter(&WeightedTimeOffset, 0.0f, 1.0f, float(u),
+                                             rightWeight, leftWeight);
+    segment.p1 = Value(i) + float(double(RightSlopeOfKey(i)) * seconds) * rightWeight;
+    segment.p2 = Value(j) - float(double(LeftSlopeOfKey(j)) * seconds) * leftWeight;
+    segment.rightWeight = rightWeight;
+    segment.leftWeight = leftWeight;
+    segment.seconds = seconds;
+    return segment;
+}
+
+float AnimKeyCurve::WeightedCubicValue(int i, int j, double u) const
+{
+    const WeightedSegment s = SolveWeighted(i, j, u);
+    // The value curve read from its end, like the time curve.
+    return Casteljau(Value(j), s.p2, s.p1, Value(i), s.parameter).value;
+}
+
+float AnimKeyCurve::SolveBezierParameter(BezierFunction g, float lower, float upper, float target,
+                                         float p, float q)
+{
+    const float atLower = g(lower, target, p, q);
+    const float atUpper = g(upper, target, p, q);
+    const bool lowerNearer = std::fabs(atLower) < std::fabs(atUpper);
+    float current = lowerNearer ? lower : upper;
+    float currentValue = lowerNearer ? atLower : atUpper;
+    float previous = lowerNearer ? upper : lower;
+    float previousValue = lowerNearer ? atUpper : atLower;
+    for (int step = 0; step < 15 && currentValue != previousValue; ++step)
+    {
+        const float move = (previous - current) * currentValue / (currentValue - previousValue);
+        previous = current;
+        previousValue = currentValue;
+        current += move;
+        currentValue = g(current, target, p, q);
+        if (std::fabs(move) < 1e-6f || currentValue == 0.0f)
+            break;
+    }
+    return current;
+}
+
+// --- Cache ---
+
+double AnimKeyCurve::EvaluateCached(TimeValue time, int* hint)
+{
+    if (time != cachedTime_)
+    {
+        cachedValue_ = Evaluate(time, hint);
+        cachedTime_ = time;
+    }
+    return cachedValue_;
+}
+
+void AnimKeyCurve::DropCache()
+{
+    cachedTime_ = TimeValue::Infinite();
+    cachedValue_ = 0.0f;
+}
+
+void AnimKeyCurve::SetCache(TimeValue time, float value)
+{
+    cachedTime_ = time;
+    cachedValue_ = value;
+}
+
+// --- Slopes at a time ---
+
+float AnimKeyCurve::SlopeAtTime(TimeValue time, int* hint)
+{
+    return SlopeAtTimeOnSide(time, hint, false);
+}
+
+float AnimKeyCurve::SlopeAtTimeRight(TimeValue time, int* hint)
+{
+    return SlopeAtTimeOnSide(time, hint, true);
+}
+
+float AnimKeyCurve::SlopeAtTimeOnSide(TimeValue time, int* hint, bool right)
+{
+    const int n = count_;
+    if (n < 2)
+        return 0.0f;
+    const double index = TimeToFractionalIndex(time, hint);
+    const int i = int(std::floor(index));
+    const int j = int(std::ceil(index));
+    if (i < 0 || j > n - 1)
+        return 0.0f;
+    if (i == j)
+        return right ? RightSlopeOfKey(i) : LeftSlopeOfKey(i);
+    const double u = index - i;
+    const KeyAttr& attr = Attr(i);
+    switch (attr.Interpolation())
+    {
+    case KeyFlags::kLinear:
+        return float((Value(j) - Value(i)) / SecondsBetween(Ticks(j), Ticks(i)));
+    case KeyFlags::kCubic:
+        break;
+    default:
+        return 0.0f;
+    }
+    if (!attr.Has(KeyFlags::kWeightedMask))
+    {
+        // The derivative of the value Bezier: de Casteljau over the control differences.
+        const SegmentControls c = Controls(i, j);
+        const double d0 = double(c.p1) - c.p0;
+        const double d1 = double(c.p2) - c.p1;
+        const double d2 = double(c.p3) - c.p2;
+        const double e0 = d0 + (d1 - d0) * u;
+        const double e1 = d1 + (d2 - d1) * u;
+        return float(3.0 * (e0 + (e1 - e0) * u) / c.seconds);
+    }
+    const WeightedSegment s = SolveWeighted(i, j, u);
+    const CasteljauLevels value = Casteljau(Value(j), s.p2, s.p1, Value(i), s.parameter);
+    const CasteljauLevels timing =
+        Casteljau(1.0f, 1.0f - s.leftWeight, s.rightWeight, 0.0f, s.parameter);
+    return float((double(value.b1) - value.b0) / ((double(timing.b1) - timing.b0) * s.seconds));
+}
+
+// --- Segment extrema ---
+
+int AnimKeyCurve::SegmentExtremaTimes(int index, TimeValue times[2]) const
+{
+    if (index < 0 || index >= count_ - 1)
+        return 0;
+    const double seconds = SecondsBetween(Ticks(index + 1), Ticks(index));
+    const double p0 = Value(index);
+    const double p3 = Value(index + 1);
+    const double p1 = p0 + double(RightSlopeOfKey(index)) * seconds / 3.0;
+    const double p2 = p3 - double(LeftSlopeOfKey(index + 1)) * seconds / 3.0;
+    const double a = 3 * p3 - 9 * p2 + 9 * p1 - 3 * p0;
+    const double b = 6 * p0 - 12 * p1 + 6 * p2;
+    const double c = 3 * p1 - 3 * p0;
+    double roots[2];
+    int rootCount = 0;
+    if (a == 0.0)
+    {
+        // A quadratic curve: its derivative is linear.
+        if (b != 0.0)
+            roots[rootCount++] = -c / b;
+    }
+    else
+    {
+        const double discriminant = b * b - 4 * a * c;
+        if (discriminant == 0.0)
+            roots[rootCount++] = -b / (2 * a);
+        else if (discriminant > 0.0)
+        {
+            const double root = std::sqrt(discriminant);
+            roots[0] = (-b - root) / (2 * a);
+            roots[1] = (-b + root) / (2 * a);
+            if (roots[0] > roots[1])
+                std::swap(roots[0], roots[1]);
+            rootCount = 2;
+        }
+    }
+    int found = 0;
+    for (int r = 0; r < rootCount; ++r)
+    {
+        if (!(roots[r] > 0.0 && roots[r] < 1.0))
+            continue;
+        const TimeValue time(Ticks(index) + TimeValue::FromSeconds(roots[r] * seconds).Ticks());
+        if (time.Ticks() > Ticks(index) && time.Ticks() < Ticks(index + 1))
+            times[found++] = time;
+    }
+    return found;
+}
+
+int AnimKeyCurve::SegmentExtrema(int index, TimeValue times[2], float values[2])
+{
+    const int found = SegmentExtremaTimes(index, times);
+    for (int k = 0; k < found; ++k)
+        values[k] = Evaluate(times[k], nullptr);
+    return found;
+}
+
+// --- Virtual keys ---
+
+int64_t AnimKeyCurve::VirtualKeyCount() const
+{
+    if (count_ < 2)
+        return count_;
+    const __int128 total = count_ + (__int128(preCount_) + postCount_) * (count_ - 1);
+    return int64_t(std::min<__int128>(total, INT64_MAX));
+}
+
+int AnimKeyCurve::VirtualKeyIndex(int64_t virtualIndex, VirtualKeyRegion* region) const
+{
+    const int n = count_;
+    auto report = [region](VirtualKeyRegion where, int index) {
+        if (region)
+            *region = where;
+        return index;
+    };
+    if (virtualIndex < 0 || n == 0)
+        return report(kBeforeAllKeys, -1);
+    if (n == 1)
+        return virtualIndex == 0 ? report(kRealKeys, 0) : report(kAfterAllKeys, -1);
+    const int64_t span = n - 1;
+    const __int128 preKeys = __int128(preCount_) * span;
+    if (virtualIndex < preKeys)
+    {
+        // Counted back from the first real key: which repetition, and how far into it.
+        const __int128 back = preKeys - virtualIndex;
+        const bool mirrored = preType_ == kExtrapolateMirror && ((back - 1) / span) % 2 == 0;
+        const int offset = int((back - 1) % span) + 1;
+        return report(kPreRepetition, mirrored ? offset : int(span) - offset);
+    }
+    const __int128 real = virtualIndex - preKeys;
+    if (real < n)
+        return report(kRealKeys, int(real));
+    const __int128 ahead = real - span;
+    if (ahead > __int128(postCount_) * span)
+        return report(kAfterAllKeys, -1);
+    const bool mirrored = postType_ == kExtrapolateMirror && ((ahead - 1) / span) % 2 == 0;
+    const int offset = int((ahead - 1) % span) + 1;
+    return report(kPostRepetition, mirrored ? int(span) - offset : offset);
+}
+
+} // namespace kit

@@ -1,0 +1,65 @@
+// Small builders shared by the key storage tests: times in seconds, curves owned by a smart
+// pointer, and keys described by interpolation, tangent mode and the two slope words.
+#pragma once
+
+#include "animation/AnimKeyCurve.h"
+
+#include <initializer_list>
+#include <memory>
+
+namespace keytest
+{
+
+struct CurveDeleter
+{
+    void operator()(kit::AnimKeyCurve* curve) const { kit::AnimKeyCurve::Destroy(curve); }
+};
+using CurvePtr = std::unique_ptr<kit::AnimKeyCurve, CurveDeleter>;
+
+inline CurvePtr NewCurve()
+{
+    return CurvePtr(kit::AnimKeyCurve::Create());
+}
+
+inline kit::TimeValue Sec(double seconds)
+{
+    return kit::TimeValue::FromSeconds(seconds);
+}
+
+struct KeySpec
+{
+    double seconds;
+    float value;
+    uint32_t flags = kit::KeyFlags::kDefault;
+    float word0 = 0.0f;
+    float word1 = 0.0f;
+};
+
+inline kit::AnimKeyData MakeKey(const KeySpec& spec)
+{
+    kit::AnimKeyData key;
+    key.time = Sec(spec.seconds);
+    key.value = spec.value;
+    key.flags = spec.flags;
+    key.data.SetFloatAt(0, spec.word0);
+    key.data.SetFloatAt(1, spec.word1);
+    return key;
+}
+
+// Keys added one by one, each with a record of its own.
+inline CurvePtr CurveOf(std::initializer_list<KeySpec> keys)
+{
+    CurvePtr curve = NewCurve();
+    for (const KeySpec& spec : keys)
+        curve->AddKey(Sec(spec.seconds), MakeKey(spec), nullptr);
+    return curve;
+}
+
+constexpr uint32_t kConstantKey = kit::KeyFlags::kConstant;
+constexpr uint32_t kLinearKey = kit::KeyFlags::kLinear;
+constexpr uint32_t kAutoKey = kit::KeyFlags::kCubic | kit::KeyFlags::kAuto;
+constexpr uint32_t kUserKey = kit::KeyFlags::kCubic | kit::KeyFlags::kUser;
+constexpr uint32_t kBreakKey = kit::KeyFlags::kCubic | kit::KeyFlags::kUserBreak;
+constexpr uint32_t kTcbKey = kit::KeyFlags::kCubic | kit::KeyFlags::kTcb;
+
+} // namespace keytest

@@ -1,0 +1,339 @@
+#include "KeyCurveTestKit.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+using namespace kit;
+using namespace keytest;
+
+namespace
+{
+
+struct Extrapolation
+{
+    int32_t preType = kExtrapolateConstant;
+    uint32_t preCount = 0;
+    int32_t postType = kExtrapolateConstant;
+    uint32_t postCount = 0;
+};
+
+CurvePtr WithExtrapolation(CurvePtr curve, const Extrapolation& e)
+{
+    curve->SetPreExtrapolationType(e.preType);
+    curve->SetPreExtrapolationCount(e.preCount);
+    curve->SetPostExtrapolationType(e.postType);
+    curve->SetPostExtrapolationCount(e.postCount);
+    return curve;
+}
+
+// 0 at 0 s to 10 at 1 s, linear.
+CurvePtr Ramp()
+{
+    return CurveOf({{0, 0.0f, kLinearKey}, {1, 10.0f, kLinearKey}});
+}
+
+constexpr uint32_t kUnlimited = 0xffffffffu;
+
+} // namespace
+
+TEST(KeyEvaluation, InterpolationAndExtrapolationCases)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<CurvePtr()> make;
+        Extrapolation extrapolation;
+        double seconds;
+        float expected;
+    };
+    const auto hill = [](uint32_t flags, float tension) {
+        return CurveOf({{0, 0.0f, flags, tension}, {1, 10.0f, flags, tension}, {2, 0.0f, flags}});
+    };
+    const Case cases[] = {
+        {"linear midpoint", Ramp, {}, 0.5, 5.0f},
+        {"constant before", Ramp, {}, -1.0, 0.0f},
+        {"constant after", Ramp, {}, 2.0, 10.0f},
+        {"relative unlimited", Ramp, {1, 0, kExtrapolateRelative, kUnlimited}, 1.5, 15.0f},
+        {"relative before", Ramp, {kExtrapolateRelative, kUnlimited, 1, 0}, -0.5, -5.0f},
+        {"relative count 2", Ramp, {1, 0, kExtrapolateRelative, 2}, 5.0, 30.0f},
+        {"repetition", Ramp, {kExtrapolateRepetition, 2, 1, 0}, -0.25, 7.5f},
+        {"repetition second", Ramp, {kExtrapolateRepetition, 2, 1, 0}, -1.5, 5.0f},
+        {"repetition ends", Ramp, {kExtrapolateRepetition, 2, 1, 0}, -2.0, 0.0f},
+        {"repetition ended", Ramp, {kExtrapolateRepetition, 2, 1, 0}, -2.5, 0.0f},
+        {"repetition after", Ramp, {1, 0, kExtrapolateRepetition, kUnlimited}, 7.25, 2.5f},
+        {"mirror before", Ramp, {kExtrapolateMirror, kUnlimited, 1, 0}, -0.25, 2.5f},
+        {"mirror second", Ramp, {kExtrapolateMirror, kUnlimited, 1, 0}, -1.25, 7.5f},
+        {"mirror after", Ramp, {1, 0, kExtrapolateMirror, kUnlimited}, 1.25, 7.5f},
+        {"keep slope held", Ramp, {kExtrapolateKeepSlope, 0, 1, 0}, -1.0, 0.0f},
+        {"keep slope on", Ramp, {kExtrapolateKeepSlope, kUnlimited, 1, 0}, -1.0, -10.0f},
+        {"keep slope 2", Ramp, {kExtrapolateKeepSlope, 2, 1, 0}, -5.0, -20.0f},
+        {"keep slope after", Ramp, {1, 0, kExtrapolateKeepSlope, kUnlimited}, 3.0, 30.0f},
+        {"unknown kind holds", Ramp, {0, kUnlimited, 7, kUnlimited}, 2.5, 10.0f},
+        {"unknown kind before", Ramp, {0, kUnlimited, 7, kUnlimited}, -2.5, 0.0f},
+        {"constant standard",
+         [] { return CurveOf({{0, 1.0f, kConstantKey}, {1, 3.0f, kConstantKey}}); }, {}, 0.5,
+         1.0f},
+        {"constant next",
+         [] {
+             return CurveOf({{0, 1.0f, kConstantKey | KeyFlags::kConstantNext},
+                             {1, 3.0f, kConstantKey}});
+         },
+         {}, 0.5, 3.0f},
+        {"constant next at key",
+         [] {
+             return CurveOf({{0, 1.0f, kConstantKey | KeyFlags::kConstantNext},
+                             {1, 3.0f, kConstantKey}});
+         },
+         {}, 0.0, 1.0f},
+        // Auto keys with bias 0: the end keys follow their one segment, the top is flat.
+        {"cubic auto", [&] { return hill(kAutoKey, 0.0f); }, {}, 0.5, 6.25f},
+        {"cubic auto time-independent", [&] { return hill(KeyFlags::kDefault, 0.0f); }, {}, 0.5,
+         6.25f},
+        {"cubic TCB", [&] { return hill(kTcbKey, 0.0f); }, {}, 0.5, 6.25f},
+        {"cubic TCB full tension", [&] { return hill(kTcbKey, 1.0f); }, {}, 0.5, 5.0f},
+        {"cubic user",
+         [] { return CurveOf({{0, 0.0f, kUserKey, 6.0f, 0.0f}, {1, 10.0f, kUserKey}}); }, {},
+         0.5, 5.75f},
+        {"cubic user quarter",
+         [] { return CurveOf({{0, 0.0f, kUserKey, 6.0f, 0.0f}, {1, 10.0f, kUserKey}}); }, {},
+         0.25, 2.40625f},
+        {"cubic break",
+         [] { return CurveOf({{0, 0.0f, kBreakKey, 6.0f, 0.0f}, {1, 10.0f, kBreakKey}}); }, {},
+         0.25, 2.40625f},
+        {"weighted one third",
+         [] {
+             return CurveOf({{0, 0.0f, kUserKey | KeyFlags::kWeightedMask, 6.0f, 0.0f},
+                             {1, 10.0f, kUserKey}});
+         },
+         {}, 0.25, 2.40625f},
+        {"single key", [] { return CurveOf({{3, 4.0f}}); }, {kExtrapolateMirror, 5, 2, 5}, -9.0,
+         4.0f},
+    };
+    for (const Case& c : cases)
+    {
+        CurvePtr curve = WithExtrapolation(c.make(), c.extrapolation);
+        EXPECT_NEAR(curve->Evaluate(Sec(c.seconds), nullptr), c.expected, 2e-4) << c.name;
+    }
+}
+
+TEST(KeyEvaluation, UnknownExtrapolationKindsHoldTheEndKeys)
+{
+    CurvePtr curve = WithExtrapolation(Ramp(), {0, kUnlimited, 7, kUnlimited});
+    EXPECT_EQ(curve->TimeToIndex(Sec(-2.5), nullptr), 0.0);
+    EXPECT_EQ(curve->TimeToIndex(Sec(2.5), nullptr), 1.0);
+}
+
+TEST(KeyEvaluation, AutoBiasZeroAveragesTheNeighbourSlopesOrTakesTheChord)
+{
+    // Segment slopes 10 and 0 around key 1; the chord from key 0 to key 2 is 10 / 3.
+    CurvePtr average = CurveOf({{0, 0.0f, kAutoKey}, {1, 10.0f, kAutoKey}, {3, 10.0f, kAutoKey}});
+    EXPECT_FLOAT_EQ(average->LeftSlopeOfKey(1), 5.0f);
+    EXPECT_FLOAT_EQ(average->RightSlopeOfKey(1), 5.0f);
+    CurvePtr chord = CurveOf({{0, 0.0f}, {1, 10.0f}, {3, 10.0f}});
+    EXPECT_FLOAT_EQ(chord->LeftSlopeOfKey(1), 10.0f / 3.0f);
+    EXPECT_FLOAT_EQ(chord->RightSlopeOfKey(1), 10.0f / 3.0f);
+    // Bias +-100 takes one neighbour's slope.
+    CurvePtr biased = CurveOf({{0, 0.0f, kAutoKey, 0.0f, -100.0f},
+                               {1, 10.0f, kAutoKey, 100.0f},
+                               {3, 10.0f, kAutoKey}});
+    EXPECT_FLOAT_EQ(biased->LeftSlopeOfKey(1), 0.0f);
+    EXPECT_FLOAT_EQ(biased->RightSlopeOfKey(1), 0.0f);
+}
+
+TEST(KeyEvaluation, ClampedAutoKeysFlattenAtEqualNeighbours)
+{
+    const uint32_t clamped = kAutoKey | KeyFlags::kClamp;
+    CurvePtr curve = CurveOf({{0, 0.0f, kAutoKey}, {1, 5.0f, kAutoKey}, {2, 5.00005f, clamped},
+                              {3, 9.0f, kAutoKey}});
+    EXPECT_EQ(curve->LeftSlopeOfKey(2), 0.0f);
+    EXPECT_EQ(curve->RightSlopeOfKey(2), 0.0f);
+    CurvePtr broken = CurveOf({{0, 0.0f, kAutoKey}, {1, 5.0f, kAutoKey},
+                               {2, 5.00005f, clamped | KeyFlags::kBreak}, {3, 9.0f, kAutoKey}});
+    EXPECT_EQ(broken->LeftSlopeOfKey(2), 0.0f);
+    EXPECT_NE(broken->RightSlopeOfKey(2), 0.0f);
+}
+
+TEST(KeyEvaluation, ProgressiveClampLimitsTheSlope)
+{
+    const uint32_t progressive = kAutoKey | KeyFlags::kClampProgressive;
+    CurvePtr curve = CurveOf({{0, 0.0f}, {1, 1.0f, progressive}, {2, 10.0f}});
+    // min(chord 5, 3 x 9, 3 x 1)
+    EXPECT_FLOAT_EQ(curve->LeftSlopeOfKey(1), 3.0f);
+    CurvePtr peak = CurveOf({{0, 0.0f}, {1, 10.0f, progressive}, {2, 0.0f}});
+    EXPECT_EQ(peak->RightSlopeOfKey(1), 0.0f);
+}
+
+TEST(KeyEvaluation, WeightedSegmentsFollowTheirTimeCurve)
+{
+    // Heavy flat handles on both sides: symmetric about the middle and slower off the keys.
+    AnimKeyData start = MakeKey({0, 0.0f, kUserKey | KeyFlags::kWeightedMask});
+    start.data.SetShortAt(2, 6000);
+    start.data.SetShortAt(3, 6000);
+    CurvePtr curve = NewCurve();
+    curve->AddKey(start.time, start, nullptr);
+    curve->AddKey(Sec(1), MakeKey({1, 10.0f, kUserKey}), nullptr);
+    EXPECT_NEAR(curve->Evaluate(Sec(0.5), nullptr), 5.0f, 1e-4);
+    const float quarter = curve->Evaluate(Sec(0.25), nullptr);
+    EXPECT_NEAR(quarter + curve->Evaluate(Sec(0.75), nullptr), 10.0f, 1e-3);
+    EXPECT_GT(quarter, 0.0f);
+    EXPECT_LT(quarter, 1.5625f); // the unweighted value with these slopes
+    EXPECT_FLOAT_EQ(curve->RightWeightOfKey(0), 6000 / 9999.0f);
+    EXPECT_FLOAT_EQ(curve->LeftWeightOfKey(1), 6000 / 9999.0f);
+    EXPECT_GT(curve->SlopeAtTime(Sec(0.5), nullptr), 10.0f);
+}
+
+TEST(KeyEvaluation, KeysAllAtOneTimeRepeatWithoutDividingByZero)
+{
+    CurvePtr curve = NewCurve();
+    for (float value : {0.0f, 5.0f, 10.0f})
+        ASSERT_GE(curve->AppendKey(Sec(1), value), 0);
+    for (int32_t type : {kExtrapolateRepetition, kExtrapolateMirror, kExtrapolateKeepSlope,
+                         kExtrapolateRelative})
+    {
+        curve->SetPreExtrapolationType(type);
+        curve->SetPreExtrapolationCount(kUnlimited);
+        curve->SetPostExtrapolationType(type);
+        curve->SetPostExtrapolationCount(kUnlimited);
+        if (type == kExtrapolateKeepSlope)
+            continue; // the end slope of a zero-length segment is not a number
+        EXPECT_EQ(curve->Evaluate(Sec(0), nullptr), 0.0f) << type;
+        EXPECT_EQ(curve->Evaluate(Sec(2), nullptr), 10.0f) << type;
+    }
+}
+
+TEST(KeyEvaluation, ExtremeTimesAndCountsStayDefined)
+{
+    CurvePtr curve = NewCurve();
+    curve->AppendKey(TimeValue(-INT64_MAX), 0.0f);
+    curve->AppendKey(TimeValue(0), 1.0f);
+    curve->AppendKey(TimeValue(INT64_MAX - 1), 2.0f);
+    for (int32_t type = 0; type <= 6; ++type)
+    {
+        curve->SetPreExtrapolationType(type);
+        curve->SetPostExtrapolationType(type);
+        for (uint32_t count : {0u, 1u, 0x7fffffffu, kUnlimited})
+        {
+            curve->SetPreExtrapolationCount(count);
+            curve->SetPostExtrapolationCount(count);
+            for (int64_t ticks : {INT64_MIN, -INT64_MAX, int64_t(-1), int64_t(0), INT64_MAX})
+            {
+                const float value = curve->Evaluate(TimeValue(ticks), nullptr);
+                if (type != kExtrapolateKeepSlope && type != kExtrapolateRelative)
+                {
+                    EXPECT_TRUE(value >= 0.0f && value <= 2.0f) << type << " " << ticks;
+                }
+            }
+        }
+    }
+    CurvePtr ramp = WithExtrapolation(Ramp(), {kExtrapolateRelative, kUnlimited,
+                                               kExtrapolateRelative, kUnlimited});
+    EXPECT_TRUE(std::isfinite(ramp->Evaluate(TimeValue(INT64_MIN), nullptr)));
+    EXPECT_TRUE(std::isfinite(ramp->Evaluate(TimeValue(INT64_MAX - 1), nullptr)));
+}
+
+TEST(KeyEvaluation, KeysWithoutARecordEvaluateAsDefaultKeys)
+{
+    const int64_t ticks[] = {0, TimeValue::TicksPerSecond, 3 * TimeValue::TicksPerSecond};
+    const float values[] = {0.0f, 10.0f, 4.0f};
+    CurvePtr bare = NewCurve();
+    ASSERT_TRUE(bare->SetKeyTimes(ticks, 3));
+    ASSERT_TRUE(bare->SetKeyValues(values, 3));
+    CurvePtr standard = NewCurve();
+    for (int i = 0; i < 3; ++i)
+        standard->AppendKey(TimeValue(ticks[i]), values[i]);
+    for (double seconds : {-1.0, 0.3, 1.0, 1.7, 2.9, 5.0})
+        EXPECT_EQ(bare->Evaluate(Sec(seconds), nullptr),
+                  standard->Evaluate(Sec(seconds), nullptr))
+            << seconds;
+    ASSERT_TRUE(bare->UnshareKeyAttr(1));
+    EXPECT_EQ(bare->KeyAttrOf(1)->flags, KeyFlags::kDefault);
+}
+
+TEST(KeyEvaluation, IndexSearchWalksFromTheHint)
+{
+    CurvePtr curve = NewCurve();
+    for (int i = 0; i < 100; ++i)
+        curve->AppendKey(Sec(i), float(i));
+    int hint = 0;
+    EXPECT_DOUBLE_EQ(curve->TimeToFractionalIndex(Sec(10.25), &hint), 10.25);
+    EXPECT_EQ(hint, 11);
+    EXPECT_DOUBLE_EQ(curve->TimeToFractionalIndex(Sec(3), &hint), 3.0);
+    EXPECT_EQ(hint, 3);
+    EXPECT_DOUBLE_EQ(curve->TimeToFractionalIndex(Sec(-3), &hint), -0.5);
+    EXPECT_EQ(hint, 0);
+    EXPECT_DOUBLE_EQ(curve->TimeToFractionalIndex(Sec(300), &hint), 99.5);
+    EXPECT_EQ(hint, 100);
+    EXPECT_DOUBLE_EQ(curve->TimeToFractionalIndex(Sec(98.5), &hint), 98.5);
+    hint = -7;
+    EXPECT_DOUBLE_EQ(curve->TimeToIndex(Sec(50.5), &hint), 50.5);
+    EXPECT_EQ(NewCurve()->TimeToIndex(Sec(1), nullptr), -1.0);
+    // Indices outside the keys (and NaN) read the end keys.
+    EXPECT_EQ(curve->EvaluateAtIndex(-0.5), 0.0f);
+    EXPECT_EQ(curve->EvaluateAtIndex(99.5), 99.0f);
+    EXPECT_EQ(curve->EvaluateAtIndex(std::nan("")), 0.0f);
+}
+
+TEST(KeyEvaluation, SlopesAtTimesAndTheCache)
+{
+    CurvePtr curve = CurveOf({{0, 0.0f, kUserKey, 6.0f, 0.0f}, {1, 10.0f, kUserKey}});
+    EXPECT_FLOAT_EQ(curve->SlopeAtTime(Sec(0), nullptr), 6.0f);
+    // B'(0.5) = 0.75 (P1 - P0) + 1.5 (P2 - P1) + 0.75 (P3 - P2) with P = 0, 2, 10, 10.
+    EXPECT_NEAR(curve->SlopeAtTime(Sec(0.5), nullptr), 3 * (0.75 * 2 + 1.5 * 8) / 3, 1e-3);
+    EXPECT_EQ(curve->SlopeAtTime(Sec(-1), nullptr), 0.0f);
+    EXPECT_EQ(Ramp()->SlopeAtTimeRight(Sec(0.3), nullptr), 10.0f);
+
+    EXPECT_NEAR(curve->EvaluateCached(Sec(0.5), nullptr), 5.75, 1e-4);
+    EXPECT_EQ(curve->CachedTime(), Sec(0.5));
+    curve->SetCache(Sec(0.5), 99.0f);
+    EXPECT_EQ(curve->EvaluateCached(Sec(0.5), nullptr), 99.0);
+    curve->SetKeyAttrWord(0, 0, 0.0f);
+    EXPECT_FALSE(curve->HasCache());
+}
+
+TEST(KeyEvaluation, BiasAndSlopeConversionsAreInverse)
+{
+    for (double previous : {-3.0, 2.0, 7.0})
+        for (double next : {-5.0, 1.0, 4.0})
+            for (double bias : {-900.0, -300.0, -100.0, 0.0, 50.0, 100.0, 450.0, 800.0})
+            {
+                if (previous == next)
+                    continue;
+                float left = float(AnimKeyCurve::BlendSlopes(bias, previous, next));
+                EXPECT_NEAR(AnimKeyCurve::BiasForSlope(left, previous, next), bias, 1e-2)
+                    << previous << " " << next << " " << bias;
+                float right = float(AnimKeyCurve::BlendSlopesRight(bias, previous, next));
+                EXPECT_NEAR(AnimKeyCurve::BiasForSlopeRight(right, previous, next), bias, 1e-2)
+                    << previous << " " << next << " " << bias;
+            }
+}
+
+TEST(KeyEvaluation, SegmentExtremaAndVirtualKeys)
+{
+    CurvePtr hill = CurveOf({{0, 0.0f, kUserKey, 10.0f, -10.0f}, {2, 0.0f, kUserKey}});
+    TimeValue times[2];
+    float values[2];
+    ASSERT_EQ(hill->SegmentExtrema(0, times, values), 1);
+    EXPECT_NEAR(times[0].ToSeconds(), 1.0, 1e-6);
+    EXPECT_NEAR(values[0], 5.0f, 1e-4);
+    EXPECT_EQ(Ramp()->SegmentExtremaTimes(0, times), 0);
+
+    CurvePtr curve = WithExtrapolation(
+        CurveOf({{0, 0.0f}, {1, 1.0f}, {2, 2.0f}}),
+        {kExtrapolateMirror, 1, kExtrapolateRepetition, 2});
+    ASSERT_EQ(curve->VirtualKeyCount(), 3 + 3 * 2);
+    const int expected[] = {2, 1, 0, 1, 2, 1, 2, 1, 2};
+    const VirtualKeyRegion regions[] = {kPreRepetition, kPreRepetition, kRealKeys, kRealKeys,
+                                        kRealKeys, kPostRepetition, kPostRepetition,
+                                        kPostRepetition, kPostRepetition};
+    for (int v = 0; v < 9; ++v)
+    {
+        VirtualKeyRegion region;
+        EXPECT_EQ(curve->VirtualKeyIndex(v, &region), expected[v]) << v;
+        EXPECT_EQ(region, regions[v]) << v;
+    }
+    VirtualKeyRegion region;
+    EXPECT_EQ(curve->VirtualKeyIndex(9, &region), -1);
+    EXPECT_EQ(region, kAfterAllKeys);
+}
