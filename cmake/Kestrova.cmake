@@ -14,11 +14,14 @@ function(kestrova_library target)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} ${ARG_PACKAGES})
 endfunction()
 
-# kestrova_tests(<label> LIBS <targets>...)
-# One test executable per test folder; every case is discovered and runs in its
-# own process, since the kit keeps process-wide state.
+# kestrova_tests(<label> LIBS <targets>... [LABELS <extra labels>...])
+# One test executable per test folder, made of every .cpp in it. Each GoogleTest suite of it is
+# one ctest entry, "<label>:<suite>", labelled <label> and the extra labels (such as fuzz); the
+# tests of a suite run in one process, one after the other, so a test leaves process-wide state
+# (time mode, registries, hooks, locale, working folder) as it found it. The suites are listed
+# after every build of the executable.
 function(kestrova_tests label)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;LABELS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
@@ -37,8 +40,24 @@ function(kestrova_tests label)
   target_compile_definitions(${exe} PRIVATE
     KESTROVA_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
     KESTROVA_FIXTURES="${PROJECT_SOURCE_DIR}/../shared/fixtures/fbx")
-  gtest_discover_tests(${exe}
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES LABELS ${label}
-    DISCOVERY_TIMEOUT 60)
+
+  set(suites ${CMAKE_CURRENT_BINARY_DIR}/${exe}_suites.cmake)
+  set(labels ${label} ${ARG_LABELS})
+  string(REPLACE ";" "," labels "${labels}")
+  add_custom_command(TARGET ${exe} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -D EXECUTABLE=$<TARGET_FILE:${exe}> -D OUTPUT=${suites}
+            -D NAME_PREFIX=${label} -D LABELS=${labels}
+            -D WORKING_DIRECTORY=${CMAKE_CURRENT_BINARY_DIR}
+            -P ${PROJECT_SOURCE_DIR}/cmake/KestrovaTestSuites.cmake
+    BYPRODUCTS ${suites}
+    VERBATIM)
+  # ctest reads the suites once they are listed; until the first build it shows the gap.
+  set(include ${CMAKE_CURRENT_BINARY_DIR}/${exe}_include.cmake)
+  file(WRITE ${include}
+    "if(EXISTS \"${suites}\")\n"
+    "  include(\"${suites}\")\n"
+    "else()\n"
+    "  add_test(${label}_NOT_BUILT ${exe}_NOT_BUILT)\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include})
 endfunction()

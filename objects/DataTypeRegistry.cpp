@@ -373,6 +373,9 @@ void ReleaseAll()
     }
     registry.table.Clear();
     registry.index.RemoveAll();
+    // No handle keeps naming a destroyed page until the next registration fills them again.
+    for (DataTypeRef& type : gStandardTypes)
+        type = DataTypeRef();
 }
 
 int32_t Count()

@@ -154,7 +154,7 @@ DataTypeRef Register(const char* name, PropertyTypeCode code);
 // exactly), else UndefinedDataType(). The reference stays valid until the next registration or
 // release.
 const DataTypeRef& FindByName(const char* name);
-// Destroys every registered type and empties the registry.
+// Destroys every registered type and empties the registry; the standard handles are null again.
 void ReleaseAll();
 int32_t Count();
 // The registered type at an index in registration order; undefined outside the range.

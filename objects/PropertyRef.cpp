@@ -56,6 +56,11 @@ void InstallPropertyOwnerHooks(const PropertyOwnerHooks& hooks)
     gOwnerHooks = hooks;
 }
 
+const PropertyOwnerHooks& CurrentPropertyOwnerHooks()
+{
+    return gOwnerHooks;
+}
+
 bool PropertyRef::LessThan(const PropertyRef& other) const
 {
     return Handle().LessThan(other.Handle());

@@ -44,6 +44,7 @@ struct PropertyOwnerHooks
     bool (*onConnectionEvent)(FbxObject* owner, const ConnectionEvent& event);
 };
 void InstallPropertyOwnerHooks(const PropertyOwnerHooks& hooks);
+const PropertyOwnerHooks& CurrentPropertyOwnerHooks();
 
 class PropertyRef
 {

@@ -1,5 +1,5 @@
-// Makes and selects, for one test process, a numeric locale whose decimal point is a comma, so
-// tests can show that the kit's number texts ignore the process locale.
+// Makes and selects a numeric locale whose decimal point is a comma, so tests can show that the
+// kit's number texts ignore the process locale; a NumericLocaleRestorer puts the old one back.
 #pragma once
 
 #include <clocale>
@@ -17,6 +17,16 @@ extern char** environ;
 
 namespace kit_test
 {
+
+// Puts the numeric locale of the process back when the test ends, for the tests after it.
+struct NumericLocaleRestorer
+{
+    std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+    NumericLocaleRestorer() = default;
+    NumericLocaleRestorer(const NumericLocaleRestorer&) = delete;
+    NumericLocaleRestorer& operator=(const NumericLocaleRestorer&) = delete;
+    ~NumericLocaleRestorer() { std::setlocale(LC_NUMERIC, saved.c_str()); }
+};
 
 // Builds the locale with localedef in a fresh folder and sets LC_NUMERIC to it; false when the
 // tools are missing (the caller then skips).

@@ -92,6 +92,7 @@ TEST(KitStatus, MessagesAreCutAt4096Characters)
 
 TEST(KitStatus, NumbersUseTheCLocale)
 {
+    const kit_test::NumericLocaleRestorer restorer;
     if (!kit_test::SelectCommaLocale())
         GTEST_SKIP() << "localedef is not available";
     KitStatus status;

@@ -95,6 +95,7 @@ TEST(KitString, ConstructionForms)
 
 TEST(KitString, NumbersUseTheCLocaleWhateverTheProcessLocale)
 {
+    const kit_test::NumericLocaleRestorer restorer;
     if (!kit_test::SelectCommaLocale())
         GTEST_SKIP() << "localedef is not available";
     char check[16];

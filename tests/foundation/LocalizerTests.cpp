@@ -67,6 +67,12 @@ TEST(Localizer, ScansTheFamilyAndStartsWithEnglish)
 
 TEST(Localizer, EmptyFolderMeansTheWorkingFolder)
 {
+    // The tests after this one find relative paths where they expect them.
+    struct RestoreWorkingFolder
+    {
+        KitString saved = KitPath::WorkingFolder();
+        ~RestoreWorkingFolder() { KitPath::ChangeWorkingFolder(saved.ConstChars()); }
+    } restore;
     ASSERT_TRUE(KitPath::ChangeWorkingFolder(kFamily.c_str()));
     Localizer localizer;
     localizer.SetPrefix("FBXLOG");

@@ -1,3 +1,4 @@
+#include "KitLogKindsInUse.h"
 #include "ScratchFolder.h"
 #include "foundation/FbxLogMsg.h"
 #include "foundation/KitMemory.h"
@@ -135,7 +136,7 @@ TEST(LogCallbackListener, CallsTheCallbackOnceSet)
 
 TEST(LogFileListener, WritesStampedLinesWithCrLfAndAppends)
 {
-    RegisterKitLogKinds();
+    const KitLogKindsInUse logKinds;
     ScratchFolder scratch;
     std::string path = scratch.Write("log.txt", "earlier\r\n");
     LogFileListener listener;
@@ -187,7 +188,7 @@ TEST(LogFileListener, RefusesASymbolicLinkAsTheLogFile)
 
 TEST(LogConsoleListener, WritesLogMessagesToStandardError)
 {
-    RegisterKitLogKinds();
+    const KitLogKindsInUse logKinds;
     LogConsoleListener listener;
     FbxLogMsg error("FbxLogMsg:Error");
     error.SetField(FbxLogMsg::kRawMessageField, "broken {what}");

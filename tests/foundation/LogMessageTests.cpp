@@ -1,3 +1,4 @@
+#include "KitLogKindsInUse.h"
 #include "foundation/FbxLogMsg.h"
 #include "foundation/KitMemory.h"
 #include "foundation/KitStatus.h"
@@ -112,7 +113,7 @@ TEST(FbxMessage, IsOfClassMatchesTheChainOrOnePart)
 
 TEST(FbxLogMsg, CreationFunctionsGiveTheirChainsAndKindTexts)
 {
-    RegisterKitLogKinds();
+    const KitLogKindsInUse logKinds;
     using Create = FbxLogMsg* (*)(const char*, const char*);
     struct Case
     {

@@ -68,6 +68,8 @@ class TempFileObjectStoreTest : public testing::Test
 {
 protected:
     void SetUp() override { KitPath::OverrideTempFolder(scratch.Path().c_str()); }
+    // The scratch folder goes with the test; later tests get the usual folder again.
+    void TearDown() override { KitPath::OverrideTempFolder(nullptr); }
     ScratchFolder scratch;
 };
 

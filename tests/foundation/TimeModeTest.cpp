@@ -1,12 +1,18 @@
 #include "foundation/TimeMode.h"
 #include "foundation/TimeValue.h"
 
+#include "ProcessTimeFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
 using namespace kit;
+
+using TimeModeTableTest = ProcessTimeFixture;
+using TimeModeLookupTest = ProcessTimeFixture;
+using ProcessTimeModeTest = ProcessTimeFixture;
 
 namespace
 {
@@ -18,7 +24,7 @@ std::string Text(const char* text)
 
 } // namespace
 
-TEST(TimeModeTable, RowsHoldNamesRatesCodesAndFrameLengths)
+TEST_F(TimeModeTableTest, RowsHoldNamesRatesCodesAndFrameLengths)
 {
     struct Row
     {
@@ -74,7 +80,7 @@ TEST(TimeModeTable, RowsHoldNamesRatesCodesAndFrameLengths)
     EXPECT_EQ(TimeModeShortName(static_cast<TimeMode>(18)), nullptr);
 }
 
-TEST(TimeModeTable, RateFractions)
+TEST_F(TimeModeTableTest, RateFractions)
 {
     struct Case
     {
@@ -99,7 +105,7 @@ TEST(TimeModeTable, RateFractions)
     }
 }
 
-TEST(TimeModeLookup, FromName)
+TEST_F(TimeModeLookupTest, FromName)
 {
     struct Case
     {
@@ -125,7 +131,7 @@ TEST(TimeModeLookup, FromName)
     EXPECT_STREQ(TimeModeShortName(TimeModeCustom), "");
 }
 
-TEST(TimeModeLookup, FromNameTakesUsableRateAsCustomRate)
+TEST_F(TimeModeLookupTest, FromNameTakesUsableRateAsCustomRate)
 {
     EXPECT_EQ(TimeModeFromName("40"), TimeModeCustom);
     EXPECT_EQ(TimeModeRecordRate(TimeModeCustom), 40.0);
@@ -137,7 +143,7 @@ TEST(TimeModeLookup, FromNameTakesUsableRateAsCustomRate)
     EXPECT_EQ(TimeModeRecordRate(TimeModeCustom), 40.0);
 }
 
-TEST(TimeModeLookup, FromFrameRate)
+TEST_F(TimeModeLookupTest, FromFrameRate)
 {
     struct Case
     {
@@ -154,7 +160,7 @@ TEST(TimeModeLookup, FromFrameRate)
         EXPECT_EQ(TimeModeFromFrameRate(c.rate, c.tolerance), c.mode) << c.rate;
 }
 
-TEST(TimeModeLookup, FromLegacyCode)
+TEST_F(TimeModeLookupTest, FromLegacyCode)
 {
     EXPECT_EQ(TimeModeFromLegacyCode(10), TimeModeFrames30);
     EXPECT_EQ(TimeModeFromLegacyCode(0), TimeModeCurrent);
@@ -163,7 +169,7 @@ TEST(TimeModeLookup, FromLegacyCode)
     EXPECT_EQ(TimeModeFromLegacyCode(-5), TimeModeFrames30);
 }
 
-TEST(ProcessTimeMode, StartsAtThirtyFrames)
+TEST_F(ProcessTimeModeTest, StartsAtThirtyFrames)
 {
     EXPECT_EQ(GetProcessTimeMode(), TimeModeFrames30);
     EXPECT_EQ(TimeModeFrameRate(TimeModeCurrent), 30.0);
@@ -177,7 +183,7 @@ TEST(ProcessTimeMode, StartsAtThirtyFrames)
     EXPECT_EQ(TimeValue::FromFrameNumber(1).Ticks(), 1541078138);
 }
 
-TEST(ProcessTimeMode, CustomRateIsTakenOnlyWhenUsableAndOnlyOnChange)
+TEST_F(ProcessTimeModeTest, CustomRateIsTakenOnlyWhenUsableAndOnlyOnChange)
 {
     EXPECT_TRUE(SetProcessTimeMode(TimeModeCustom, 12.0));
     EXPECT_EQ(GetProcessTimeMode(), TimeModeCustom);
@@ -193,7 +199,7 @@ TEST(ProcessTimeMode, CustomRateIsTakenOnlyWhenUsableAndOnlyOnChange)
     EXPECT_EQ(GetProcessTimeMode(), TimeModeCustom);
 }
 
-TEST(ProcessTimeMode, FractionalFrameLengthKeepsCustomRate)
+TEST_F(ProcessTimeModeTest, FractionalFrameLengthKeepsCustomRate)
 {
     SetProcessTimeMode(TimeModeCustom, 7.0);
     EXPECT_EQ(GetProcessTimeMode(), TimeModeCustom);
@@ -204,7 +210,7 @@ TEST(ProcessTimeMode, FractionalFrameLengthKeepsCustomRate)
     EXPECT_EQ(rate, 8.0);
 }
 
-TEST(ProcessTimeMode, CodesOutsideTheTableAreRefused)
+TEST_F(ProcessTimeModeTest, CodesOutsideTheTableAreRefused)
 {
     SetProcessTimeMode(TimeModePal, 0.0);
     for (int32_t code : {18, 19, -1, 1000, INT32_MIN})
@@ -216,7 +222,7 @@ TEST(ProcessTimeMode, CodesOutsideTheTableAreRefused)
     }
 }
 
-TEST(ProcessTimeMode, ModeWithoutFramesMakesFrameConversionsZero)
+TEST_F(ProcessTimeModeTest, ModeWithoutFramesMakesFrameConversionsZero)
 {
     SetProcessTimeMode(TimeModeFrames30Drop, 0.0);
     EXPECT_EQ(GetProcessTimeMode(), TimeModeCurrent);
@@ -229,7 +235,7 @@ TEST(ProcessTimeMode, ModeWithoutFramesMakesFrameConversionsZero)
     EXPECT_EQ(TimeValue::FromFrameNumber(5), TimeValue());
 }
 
-TEST(TimeModeTable, RebuildRestoresTheCustomRow)
+TEST_F(TimeModeTableTest, RebuildRestoresTheCustomRow)
 {
     SetProcessTimeMode(TimeModeCustom, 40.0);
     ASSERT_STREQ(TimeModeShortName(TimeModeCustom), "40");

@@ -1,12 +1,16 @@
 #include "foundation/KitString.h"
 #include "foundation/TimeValue.h"
 
+#include "ProcessTimeFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
 using namespace kit;
+
+using TimeTextTest = ProcessTimeFixture;
 
 namespace
 {
@@ -29,7 +33,7 @@ std::string Write(TimeValue time, int32_t style, TimeMode mode, int32_t protocol
 
 } // namespace
 
-TEST(TimeText, WriteTimeCodes)
+TEST_F(TimeTextTest, WriteTimeCodes)
 {
     struct Case
     {
@@ -62,7 +66,7 @@ TEST(TimeText, WriteTimeCodes)
             << c.ticks << " style " << c.style;
 }
 
-TEST(TimeText, WriteFrameCounts)
+TEST_F(TimeTextTest, WriteFrameCounts)
 {
     struct Case
     {
@@ -96,7 +100,7 @@ TEST(TimeText, WriteFrameCounts)
     EXPECT_EQ(Write(TimeValue(T), 4, TimeModeCurrent, TimeProtocolDefault), "000:00:01:00");
 }
 
-TEST(TimeText, WriteStaysInsideTheGivenSize)
+TEST_F(TimeTextTest, WriteStaysInsideTheGivenSize)
 {
     // A long text, a negative frame count with a residual, and every shorter size.
     const TimeValue time(-(INT64_MAX / 2));
@@ -121,7 +125,7 @@ TEST(TimeText, WriteStaysInsideTheGivenSize)
     EXPECT_EQ(one[0], '\0');
 }
 
-TEST(TimeText, ParseTimeCodes)
+TEST_F(TimeTextTest, ParseTimeCodes)
 {
     struct Case
     {
@@ -148,7 +152,7 @@ TEST(TimeText, ParseTimeCodes)
     }
 }
 
-TEST(TimeText, ParseRejectsAndLeavesTheTime)
+TEST_F(TimeTextTest, ParseRejectsAndLeavesTheTime)
 {
     const char* rejected[] = {
         "",    "0000000000000000001", "00/01", "00:01+2", "1:2*", "12a", "-", ":", "\t1",
@@ -170,7 +174,7 @@ TEST(TimeText, ParseRejectsAndLeavesTheTime)
     EXPECT_FALSE(time.ParseText(nullptr, TimeModeFrames30, TimeProtocolTimeCode));
 }
 
-TEST(TimeText, ParseFrameCounts)
+TEST_F(TimeTextTest, ParseFrameCounts)
 {
     struct Case
     {
@@ -200,7 +204,7 @@ TEST(TimeText, ParseFrameCounts)
     }
 }
 
-TEST(TimeText, WrittenTextsParseBack)
+TEST_F(TimeTextTest, WrittenTextsParseBack)
 {
     // Negative frame counts are written with a space after the sign, which no reader takes.
     const int64_t times[] = {0,
@@ -226,7 +230,7 @@ TEST(TimeText, WrittenTextsParseBack)
     }
 }
 
-TEST(TimeText, ToTextBuildsTheChosenParts)
+TEST_F(TimeTextTest, ToTextBuildsTheChosenParts)
 {
     struct Case
     {
@@ -263,7 +267,7 @@ TEST(TimeText, ToTextBuildsTheChosenParts)
     }
 }
 
-TEST(TimeText, ModeNameLists)
+TEST_F(TimeTextTest, ModeNameLists)
 {
     const char* listed = "120 fps~100 fps~60 fps~50 fps~48 fps~30 fps~NTSC Drop~NTSC Full~PAL~"
                          "24 fps~23.976 fps~Custom~96 fps~72 fps~59.94 fps";

@@ -1,11 +1,16 @@
 #include "foundation/TimeValue.h"
 
+#include "ProcessTimeFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
 using namespace kit;
+
+using TimeValueTest = ProcessTimeFixture;
+using TimeCodeTest = ProcessTimeFixture;
 
 namespace
 {
@@ -15,7 +20,7 @@ constexpr int64_t NtscFrame = 1541078138;
 
 } // namespace
 
-TEST(TimeValue, SecondsConversionRoundsAndSaturates)
+TEST_F(TimeValueTest, SecondsConversionRoundsAndSaturates)
 {
     EXPECT_EQ(TimeValue::FromSeconds(1.0).Ticks(), T);
     EXPECT_EQ(TimeValue::FromSeconds(-0.5).Ticks(), -T / 2);
@@ -32,7 +37,7 @@ TEST(TimeValue, SecondsConversionRoundsAndSaturates)
     EXPECT_EQ(TimeValue::FromFrameNumberReal(2.5, TimeModeFrames30).Ticks(), 3848846500);
 }
 
-TEST(TimeValue, FrameConversions)
+TEST_F(TimeValueTest, FrameConversions)
 {
     EXPECT_EQ(TimeValue::FromFrameNumber(30, TimeModeFrames30).Ticks(), T);
     EXPECT_EQ(TimeValue::FromFrameNumber(30).Ticks(), T);
@@ -51,7 +56,7 @@ TEST(TimeValue, FrameConversions)
     EXPECT_EQ(TimeValue(-3 * T + 1).WholeSeconds(), -2);
 }
 
-TEST(TimeValue, FrameCountsBeyondSixtyFourBitsSaturate)
+TEST_F(TimeValueTest, FrameCountsBeyondSixtyFourBitsSaturate)
 {
     for (int32_t mode = 1; mode < TimeModeCount; ++mode)
     {
@@ -66,7 +71,7 @@ TEST(TimeValue, FrameCountsBeyondSixtyFourBitsSaturate)
     }
 }
 
-TEST(TimeValue, SnapToFrame)
+TEST_F(TimeValueTest, SnapToFrame)
 {
     const int64_t frame = 1539538600;
     struct Case
@@ -89,7 +94,7 @@ TEST(TimeValue, SnapToFrame)
         EXPECT_EQ(TimeValue(c.ticks).SnapToFrame(c.nearest).Ticks(), c.expected) << c.ticks;
 }
 
-TEST(TimeValue, ArithmeticWrapsAroundInSixtyFourBits)
+TEST_F(TimeValueTest, ArithmeticWrapsAroundInSixtyFourBits)
 {
     const TimeValue max = TimeValue::Infinite();
     const TimeValue min(INT64_MIN);
@@ -109,7 +114,7 @@ TEST(TimeValue, ArithmeticWrapsAroundInSixtyFourBits)
     EXPECT_LT(TimeValue::MinusInfinite(), TimeValue(0));
 }
 
-TEST(TimeCode, WorkedValues)
+TEST_F(TimeCodeTest, WorkedValues)
 {
     struct Case
     {
@@ -145,7 +150,7 @@ TEST(TimeCode, WorkedValues)
     }
 }
 
-TEST(TimeCode, SplitWorkedValues)
+TEST_F(TimeCodeTest, SplitWorkedValues)
 {
     TimeCode code;
     ASSERT_TRUE(TimeValue(1800 * NtscFrame).ToTimeCode(code, TimeModeNtscDrop));
@@ -179,7 +184,7 @@ TEST(TimeCode, SplitWorkedValues)
     EXPECT_EQ(kept.Ticks(), 77);
 }
 
-TEST(TimeCode, ResidualAddsHundredthsOfAFrameRoundedUp)
+TEST_F(TimeCodeTest, ResidualAddsHundredthsOfAFrameRoundedUp)
 {
     EXPECT_EQ(TimeValue::FromTimeCodeWithResidual(0, 0, 1, 2, 0, 50, TimeModeFrames30).Ticks(),
               T + 2 * 1539538600LL + 769769300);
@@ -268,7 +273,7 @@ TimeValue Compose(const TimeCode& code, TimeMode mode)
 
 } // namespace
 
-TEST(TimeCode, ComposeSplitComposeRoundTripInEveryMode)
+TEST_F(TimeCodeTest, ComposeSplitComposeRoundTripInEveryMode)
 {
     SetProcessTimeMode(TimeModeCustom, 25.0);
     std::vector<int64_t> frames;

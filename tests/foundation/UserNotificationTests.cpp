@@ -1,3 +1,4 @@
+#include "KitLogKindsInUse.h"
 #include "ScratchFolder.h"
 #include "foundation/FbxLogMsg.h"
 #include "foundation/KitPath.h"
@@ -72,13 +73,15 @@ class UserNotificationTest : public testing::Test
 protected:
     void SetUp() override
     {
-        RegisterKitLogKinds();
         KitPath::OverrideTempFolder(scratch.Path().c_str());
         owner.list.Add(&journal);
     }
+    // The scratch folder goes with the test; later tests get the usual folder again.
+    void TearDown() override { KitPath::OverrideTempFolder(nullptr); }
 
     std::string Text(const UserNotification& log) const { return log.LogText()->ConstChars(); }
 
+    const KitLogKindsInUse logKinds;
     ScratchFolder scratch;
     ListenerOwner owner;
     MessageJournal journal;

@@ -43,16 +43,19 @@ private:
 
 TEST(EventTypeIdOf, IdsStartAtTwoAndAreStable)
 {
-    EXPECT_EQ(EventTypeIdOf("First"), 2);
-    EXPECT_EQ(EventTypeIdOf("Second"), 3);
-    EXPECT_EQ(EventTypeIdOf("First"), 2);
-    EXPECT_EQ(EventTypeIdOf("Third"), 4);
+    // Other tests of the process may have asked for names first: only the order is known.
+    const int32_t first = EventTypeIdOf("IdTest First");
+    EXPECT_GE(first, 2);
+    EXPECT_EQ(EventTypeIdOf("IdTest Second"), first + 1);
+    EXPECT_EQ(EventTypeIdOf("IdTest First"), first);
+    EXPECT_EQ(EventTypeIdOf("IdTest Third"), first + 2);
     // A class's cache asks once and keeps its id.
-    EXPECT_EQ(PingEvent::StaticTypeId(), 5);
-    EXPECT_EQ(PingEvent().TypeId(), 5);
-    EXPECT_EQ(EventTypeIdOf("TestPing"), 5);
+    const int32_t ping = PingEvent::StaticTypeId();
+    EXPECT_GE(ping, 2);
+    EXPECT_EQ(PingEvent().TypeId(), ping);
+    EXPECT_EQ(EventTypeIdOf("TestPing"), ping);
     EXPECT_STREQ(FbxEventPostImport(nullptr).TypeName(), "FbxEventPostImport");
-    EXPECT_EQ(FbxEventPostImport::StaticTypeId(), 6);
+    EXPECT_EQ(FbxEventPostImport::StaticTypeId(), EventTypeIdOf("FbxEventPostImport"));
 }
 
 TEST(EventEmitter, CallsMatchingListenersInOrderAndOwnsThem)

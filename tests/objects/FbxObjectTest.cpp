@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -118,15 +119,27 @@ TEST_F(FbxObjectTest, RegistrationBringsTheLogKindsAndReleaseTakesThemAway)
 
 TEST_F(FbxObjectTest, IdsStartAtZeroAndRise)
 {
+    // The first object of a process: asked of a fresh process, since this one made objects in
+    // earlier tests. The child runs only this test, and its exit code carries the id.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            FbxObject* first = Make(FbxObject::ClassId, "a");
+            const uint64_t id = first->UniqueId();
+            first->DropObject(false);
+            std::_Exit(id == 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+
     FbxObject* first = Make(FbxObject::ClassId, "a");
     FbxObject* second = Make(Widget::ClassId, "b");
     ASSERT_TRUE(first && second);
-    EXPECT_EQ(first->UniqueId(), 0u);
-    EXPECT_EQ(second->UniqueId(), 1u);
-    EXPECT_EQ(*second->SerialId(), 1u);
+    const uint64_t base = first->UniqueId();
+    EXPECT_EQ(second->UniqueId(), base + 1);
+    EXPECT_EQ(*second->SerialId(), base + 1);
     first->DropObject(false);
     FbxObject* third = Make(FbxObject::ClassId, "c");
-    EXPECT_EQ(third->UniqueId(), 2u); // ids are never reused
+    EXPECT_EQ(third->UniqueId(), base + 2); // ids are never reused
     second->DropObject(false);
     third->DropObject(false);
 }

@@ -358,6 +358,12 @@ int gHoldersReleased = 0;
 
 TEST_F(PropertyStoreTest, ConnectionHoldersGoThroughTheInstalledHooks)
 {
+    // The connection layer's hooks come back for the tests that link real ends.
+    struct RestoreHooks
+    {
+        ConnectionHolderHooks saved = CurrentConnectionHolderHooks();
+        ~RestoreHooks() { InstallConnectionHolderHooks(saved); }
+    } restore;
     InstallConnectionHolderHooks(ConnectionHolderHooks{
         [](ConnectionHolder*) {}, [](ConnectionHolder*) { ++gHoldersReleased; },
         [](PropertyStore*, int32_t)

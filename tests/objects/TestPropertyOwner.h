@@ -43,6 +43,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(PropertyNamePool::Create());
+        objectHooks = CurrentPropertyOwnerHooks();
         InstallPropertyOwnerHooks(
             {&IsConstructed, &ReadName, &RootProperty, &OnPropertyEvent, &OnConnectionEvent});
         doubleType = NewType("Number", TypeCode::Double);
@@ -65,7 +66,8 @@ protected:
         for (PropertyStore* type : types)
             PropertyStore::Remove(type, 0);
         PropertyNamePool::Destroy();
-        InstallPropertyOwnerHooks({});
+        // The object layer's hooks come back for the tests that make real objects.
+        InstallPropertyOwnerHooks(objectHooks);
     }
 
     DataTypeRef NewType(const char* name, PropertyTypeCode code)
@@ -120,6 +122,7 @@ protected:
         return !owner->connectionAnswer || owner->connectionAnswer(event);
     }
 
+    PropertyOwnerHooks objectHooks{};
     DataTypeRef doubleType, integerType, enumType, stringListType, stringType, referenceType;
     PropertyStore* classPage = nullptr;
     std::vector<PropertyStore*> types;
