@@ -1,0 +1,155 @@
+// What evaluating a node's transform needs of its pivot set 0 and its limits, kept ready to
+// use: presence bits for the pivot and offset terms, the pre- and post-rotation matrices
+// (built when written), the rotation order, the three limits and the inherit type. The
+// operations build the local rotation matrix, the pivoted translation, the scale and shear a
+// child inherits and the global matrix, in the order the evaluator calls them. Row vectors,
+// A * B applies B first, angles in degrees.
+#pragma once
+
+#include "foundation/AffineMatrix.h"
+#include "scene/TransformLimit.h"
+
+#include <cstdint>
+
+namespace kit
+{
+
+// How a node inherits its parent's transform ("InheritType").
+enum InheritType : int32_t
+{
+    kInheritRrSs = 0, // parent rotation and scaling, then the child's
+    kInheritRSrs = 1, // the parent's scaling is applied in the child's rotated frame
+    kInheritRrs = 2,  // the parent's own local scaling is not inherited
+};
+
+// The rotation part: pre- and post-rotation around the ordered rotation.
+class RotationPrePost
+{
+public:
+    bool HasPreRotation() const { return (flags_ & kPre) != 0; }
+    bool HasPostRotation() const { return (flags_ & kPost) != 0; }
+    const AffineMatrix& PreRotationMatrix() const { return pre_; }
+    const AffineMatrix& PostRotationMatrix() const { return post_; }
+    // Each stores the Euler XYZ matrix of the triple and whether it is non-zero.
+    void WritePreRotation(const Vec4d& euler);
+    void WritePostRotation(const Vec4d& euler);
+
+    int32_t RotationOrder() const { return order_; }
+    // Stores EulerOrderMath::Clamp of the order.
+    void WriteRotationOrder(int32_t order);
+
+    // Pre * R(order, euler) * Post^-1, each factor only when present.
+    void MatrixFromEuler(AffineMatrix& out, const Vec4d& euler) const;
+    // The inverse: the triple of the order from Pre^-1 * m * Post.
+    Vec4d EulerFromMatrix(const AffineMatrix& m) const;
+
+private:
+    static constexpr uint8_t kPre = 0x1;
+    static constexpr uint8_t kPost = 0x2;
+
+    uint8_t flags_ = 0;
+    AffineMatrix pre_;
+    AffineMatrix post_;
+    // Kept with post_, so that evaluation inverts nothing.
+    AffineMatrix postInverse_;
+    AffineMatrix preInverse_;
+    int32_t order_ = 0;
+};
+
+class NodeTransformData
+{
+public:
+    // Values outside 0 .. 2 are stored as 0 (RrSs), so the compositions always write their
+    // output.
+    void WriteInheritType(int32_t type);
+    InheritType InheritTypeOf() const { return inheritType_; }
+
+    TransformLimit& TranslationLimits() { return translationLimits_; }
+    TransformLimit& RotationLimits() { return rotationLimits_; }
+    TransformLimit& ScalingLimits() { return scalingLimits_; }
+    const TransformLimit& TranslationLimits() const { return translationLimits_; }
+    const TransformLimit& RotationLimits() const { return rotationLimits_; }
+    const TransformLimit& ScalingLimits() const { return scalingLimits_; }
+
+    int32_t RotationOrder() const { return rotation_.RotationOrder(); }
+    void WriteRotationOrder(int32_t order) { rotation_.WriteRotationOrder(order); }
+
+    // Each stores the vector and sets its presence bit when x, y or z is not 0 (NaN counts as
+    // not 0), else clears it.
+    void WriteRotationOffset(const Vec4d& v) { Store(rotationOffset_, v, kRotationOffset); }
+    void WriteRotationPivot(const Vec4d& v) { Store(rotationPivot_, v, kRotationPivot); }
+    void WriteScalingOffset(const Vec4d& v) { Store(scalingOffset_, v, kScalingOffset); }
+    void WriteScalingPivot(const Vec4d& v) { Store(scalingPivot_, v, kScalingPivot); }
+    bool HasRotationOffset() const { return (presence_ & kRotationOffset) != 0; }
+    bool HasRotationPivot() const { return (presence_ & kRotationPivot) != 0; }
+    bool HasScalingOffset() const { return (presence_ & kScalingOffset) != 0; }
+    bool HasScalingPivot() const { return (presence_ & kScalingPivot) != 0; }
+    const Vec4d& RotationOffset() const { return rotationOffset_; }
+    const Vec4d& RotationPivot() const { return rotationPivot_; }
+    const Vec4d& ScalingOffset() const { return scalingOffset_; }
+    const Vec4d& ScalingPivot() const { return scalingPivot_; }
+
+    void WritePreRotation(const Vec4d& euler) { rotation_.WritePreRotation(euler); }
+    void WritePostRotation(const Vec4d& euler) { rotation_.WritePostRotation(euler); }
+    const RotationPrePost& Rotation() const { return rotation_; }
+
+    void WriteRotationSpaceForLimitOnly(bool on) { limitOnly_ = on; }
+    bool RotationSpaceForLimitOnlyOf() const { return limitOnly_; }
+
+    // The local rotation matrix of the triple: with the rotation limits active and (not
+    // limit-only, or forced), order, pre- and post-rotation apply; otherwise the plain XYZ
+    // matrix is written into out (pass an identity).
+    void RotationMatrixFromEuler(AffineMatrix& out, const Vec4d& euler, bool force) const;
+    Vec4d EulerFromRotationMatrix(const AffineMatrix& m, bool force) const;
+
+    // Roff + Rp + R * (-Rp + Soff + Sp - S * Sp), each term only when present; S holds the
+    // local scaling on its diagonal.
+    Vec4d PivotTerms(const AffineMatrix& rotation, const AffineMatrix& scaling) const;
+    Vec4d PivotedTranslation(const Vec4d& t, const AffineMatrix& rotation,
+                             const AffineMatrix& scaling) const
+    {
+        return t + PivotTerms(rotation, scaling);
+    }
+    // Turns a wanted translation back into a "Lcl Translation" value.
+    Vec4d TranslationFromPivoted(const Vec4d& t, const AffineMatrix& rotation,
+                                 const AffineMatrix& scaling) const
+    {
+        return t - PivotTerms(rotation, scaling);
+    }
+
+    // The scale and shear of the global transform from the parent's (translations ignored).
+    AffineMatrix GlobalScaleShear(const AffineMatrix& parentScaleShear,
+                                  const AffineMatrix& localScaling,
+                                  const AffineMatrix& localRotation,
+                                  const Vec4d& parentLocalScaling) const;
+    AffineMatrix ComposeGlobal(const Vec4d& translation, const AffineMatrix& globalRotation,
+                               const AffineMatrix& globalScaleShear) const;
+
+private:
+    static constexpr uint8_t kRotationOffset = 0x1;
+    static constexpr uint8_t kRotationPivot = 0x2;
+    static constexpr uint8_t kScalingOffset = 0x4;
+    static constexpr uint8_t kScalingPivot = 0x8;
+    void Store(Vec4d& slot, const Vec4d& v, uint8_t bit);
+    bool UsesOrderedRotation(bool force) const
+    {
+        return rotationLimits_.IsActive() && (!limitOnly_ || force);
+    }
+
+    uint8_t presence_ = 0;
+    InheritType inheritType_ = kInheritRrSs;
+    Vec4d rotationOffset_;
+    Vec4d rotationPivot_;
+    Vec4d scalingOffset_;
+    Vec4d scalingPivot_;
+    TransformLimit translationLimits_;
+    TransformLimit rotationLimits_;
+    TransformLimit scalingLimits_;
+    bool limitOnly_ = false;
+    RotationPrePost rotation_;
+};
+
+// True when x, y or z is not 0 (a NaN is not 0).
+bool HasNonZeroXYZ(const Vec4d& v);
+
+} // namespace kit
