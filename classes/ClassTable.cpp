@@ -4,6 +4,8 @@
 #include "objects/FbxDocumentInfo.h"
 #include "objects/FbxLibrary.h"
 #include "objects/FbxObject.h"
+#include "scene/FbxNode.h"
+#include "scene/FbxNodeAttribute.h"
 
 namespace kit
 {
@@ -17,6 +19,9 @@ const ClassTableRow kClassTable[] = {
     ClassRow<FbxDocument>("FbxDocument", "Document", "", "Document::"),
     ClassRow<FbxDocumentInfo>("FbxDocumentInfo", "SceneInfo", "", nullptr),
     ClassRow<FbxLibrary>("FbxLibrary", nullptr, nullptr, nullptr),
+    ClassRow<FbxNode>("FbxNode", "Model", "", "Model::"),
+    ClassRow<FbxNodeAttribute>("FbxNodeAttribute", "NodeAttribute", "NodeAttribute",
+                               "NodeAttribute::"),
 };
 } // namespace
 

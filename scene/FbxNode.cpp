@@ -1,0 +1,361 @@
+#include "scene/FbxNode.h"
+
+#include "objects/ClassRegistry.h"
+#include "objects/ConnectionHolder.h"
+#include "objects/ObjectFilter.h"
+#include "objects/PropertyEntry.h"
+#include "scene/ClassProperty.h"
+#include "scene/NodeTreeWalk.h"
+
+namespace kit
+{
+
+namespace
+{
+
+using D = StandardDataType;
+using V = ClassDefault;
+
+constexpr const char* kQuaternionModes[] = {"OFF", "Classic", "Auto", "Slerp", "Squad", nullptr};
+constexpr const char* kRotationOrders[] = {"Euler XYZ", "Euler XZY", "Euler YZX",   "Euler YXZ",
+                                           "Euler ZXY", "Euler ZYX", "Spheric XYZ", nullptr};
+constexpr const char* kInheritTypes[] = {"RrSs", "RSrs", "Rrs", nullptr};
+constexpr uint32_t kAnimatable = PropertyFlags::Animatable;
+
+const ClassPropertyRow<FbxNode> kNodeProperties[] = {
+    {&FbxNode::quaternionInterpolate,
+     {"QuaternionInterpolate", D::Enum, V::Integer(0), kQuaternionModes}},
+    {&FbxNode::rotationOffset, {"RotationOffset", D::Vector, V::Vector(0, 0, 0)}},
+    {&FbxNode::rotationPivot, {"RotationPivot", D::Vector, V::Vector(0, 0, 0)}},
+    {&FbxNode::scalingOffset, {"ScalingOffset", D::Vector, V::Vector(0, 0, 0)}},
+    {&FbxNode::scalingPivot, {"ScalingPivot", D::Vector, V::Vector(0, 0, 0)}},
+    {&FbxNode::translationActive, {"TranslationActive", D::Bool, V::Bool(false)}},
+    {&FbxNode::translationMin, {"TranslationMin", D::Vector, V::Vector(0, 0, 0)}},
+    {&FbxNode::translationMax, {"TranslationMax", D::Vector, V::Vector(0, 0, 0)}},
+    {&FbxNode::translationMinX, {"TranslationMinX", D::Bool, V::Bool(false)}},
+    {&FbxNode::translationMinY, {"TranslationMinY", D::Bool, V::Bool(false)}},
+    {&FbxNode::translationMinZ, {"TranslationMinZ", D::Bool, V::Bool(false)}},
+    {&FbxNode::translationMaxX, {"TranslationMaxX", D::Bool, V::Bool(false)}},
+    {&FbxNode::translationMaxY, {"TranslationMaxY", D::Bool, V::Bool(false)}},
+    {&FbxNode::translationMaxZ, {"TranslationMaxZ", D::Bool, V::Bool(false)}},
+    {&FbxNode::rotationOrder, {"RotationOrder", D::Enum, V::Integer(0), kRotationOrders}},
+    {&FbxNode::rotationSpaceForLimitOnly, {"RotationSpaceForLimitOnly", D::Bool, V::Bool(false)}},
+    {&FbxNode::rotationStiffnessX, {"RotationStiffnessX", D::Number, V::Number(0.0)}},
+    {&FbxNode::rotationStiffnessY, {"RotationStiffnessY", D::Number, V::Number(0.0)}},
+    {&FbxNode::rotationStiffnessZ, {"RotationStiffnessZ", D::Number, V::Number(0.0)}},
+    {&FbxNode::axisLen, {"AxisLen", D::Number, V::Number(10.0)}},
+    {&FbxNode::preRotation, {"PreRotation", D::Vector, V::Vector(0, 0, 0)}},
+    {&FbxNode::postRotation, {"PostRotation", D::Vector, V::Vector(0, 0, 0)}},
+    {&FbxNode::rotationActive, {"RotationActive", D::Bool, V::Bool(false)}},
+    {&FbxNode::rotationMin, {"RotationMin", D::Vector, V::Vector(0, 0, 0)}},
+    {&FbxNode::rotationMax, {"RotationMax", D::Vector, V::Vector(0, 0, 0)}},
+    {&FbxNode::rotationMinX, {"RotationMinX", D::Bool, V::Bool(false)}},
+    {&FbxNode::rotationMinY, {"RotationMinY", D::Bool, V::Bool(false)}},
+    {&FbxNode::rotationMinZ, {"RotationMinZ", D::Bool, V::Bool(false)}},
+    {&FbxNode::rotationMaxX, {"RotationMaxX", D::Bool, V::Bool(false)}},
+    {&FbxNode::rotationMaxY, {"RotationMaxY", D::Bool, V::Bool(false)}},
+    {&FbxNode::rotationMaxZ, {"RotationMaxZ", D::Bool, V::Bool(false)}},
+    {&FbxNode::inheritType, {"InheritType", D::Enum, V::Integer(0), kInheritTypes}},
+    {&FbxNode::scalingActive, {"ScalingActive", D::Bool, V::Bool(false)}},
+    {&FbxNode::scalingMin, {"ScalingMin", D::Vector, V::Vector(0, 0, 0)}},
+    {&FbxNode::scalingMax, {"ScalingMax", D::Vector, V::Vector(1, 1, 1)}},
+    {&FbxNode::scalingMinX, {"ScalingMinX", D::Bool, V::Bool(false)}},
+    {&FbxNode::scalingMinY, {"ScalingMinY", D::Bool, V::Bool(false)}},
+    {&FbxNode::scalingMinZ, {"ScalingMinZ", D::Bool, V::Bool(false)}},
+    {&FbxNode::scalingMaxX, {"ScalingMaxX", D::Bool, V::Bool(false)}},
+    {&FbxNode::scalingMaxY, {"ScalingMaxY", D::Bool, V::Bool(false)}},
+    {&FbxNode::scalingMaxZ, {"ScalingMaxZ", D::Bool, V::Bool(false)}},
+    {&FbxNode::geometricTranslation, {"GeometricTranslation", D::Vector, V::Vector(0, 0, 0)}},
+    {&FbxNode::geometricRotation, {"GeometricRotation", D::Vector, V::Vector(0, 0, 0)}},
+    {&FbxNode::geometricScaling, {"GeometricScaling", D::Vector, V::Vector(1, 1, 1)}},
+    {&FbxNode::minDampRangeX, {"MinDampRangeX", D::Number, V::Number(0.0)}},
+    {&FbxNode::minDampRangeY, {"MinDampRangeY", D::Number, V::Number(0.0)}},
+    {&FbxNode::minDampRangeZ, {"MinDampRangeZ", D::Number, V::Number(0.0)}},
+    {&FbxNode::maxDampRangeX, {"MaxDampRangeX", D::Number, V::Number(0.0)}},
+    {&FbxNode::maxDampRangeY, {"MaxDampRangeY", D::Number, V::Number(0.0)}},
+    {&FbxNode::maxDampRangeZ, {"MaxDampRangeZ", D::Number, V::Number(0.0)}},
+    {&FbxNode::minDampStrengthX, {"MinDampStrengthX", D::Number, V::Number(0.0)}},
+    {&FbxNode::minDampStrengthY, {"MinDampStrengthY", D::Number, V::Number(0.0)}},
+    {&FbxNode::minDampStrengthZ, {"MinDampStrengthZ", D::Number, V::Number(0.0)}},
+    {&FbxNode::maxDampStrengthX, {"MaxDampStrengthX", D::Number, V::Number(0.0)}},
+    {&FbxNode::maxDampStrengthY, {"MaxDampStrengthY", D::Number, V::Number(0.0)}},
+    {&FbxNode::maxDampStrengthZ, {"MaxDampStrengthZ", D::Number, V::Number(0.0)}},
+    {&FbxNode::preferedAngleX, {"PreferedAngleX", D::Number, V::Number(0.0)}},
+    {&FbxNode::preferedAngleY, {"PreferedAngleY", D::Number, V::Number(0.0)}},
+    {&FbxNode::preferedAngleZ, {"PreferedAngleZ", D::Number, V::Number(0.0)}},
+    {&FbxNode::lookAtProperty, {"LookAtProperty", D::Object, V::NoObject()}},
+    {&FbxNode::upVectorProperty, {"UpVectorProperty", D::Object, V::NoObject()}},
+    {&FbxNode::show, {"Show", D::Bool, V::Bool(true)}},
+    {&FbxNode::negativePercentShapeSupport,
+     {"NegativePercentShapeSupport", D::Bool, V::Bool(true)}},
+    {&FbxNode::defaultAttributeIndex, {"DefaultAttributeIndex", D::Integer, V::Integer(-1)}},
+    {&FbxNode::freeze, {"Freeze", D::Bool, V::Bool(false)}},
+    {&FbxNode::lodBox, {"LODBox", D::Bool, V::Bool(false)}},
+    {&FbxNode::lclTranslation,
+     {"Lcl Translation", D::LclTranslation, V::Vector(0, 0, 0), nullptr, kAnimatable}},
+    {&FbxNode::lclRotation,
+     {"Lcl Rotation", D::LclRotation, V::Vector(0, 0, 0), nullptr, kAnimatable}},
+    {&FbxNode::lclScaling,
+     {"Lcl Scaling", D::LclScaling, V::Vector(1, 1, 1), nullptr, kAnimatable}},
+    {&FbxNode::visibility, {"Visibility", D::Visibility, V::Number(1.0), nullptr, kAnimatable}},
+    {&FbxNode::visibilityInheritance,
+     {"Visibility Inheritance", D::VisibilityInheritance, V::Bool(true)}},
+};
+static_assert(std::size(kNodeProperties) == 71);
+
+FbxNode::RotationCurveModeSetter gRotationCurveModeSetter = nullptr;
+
+// The animation stacks belong to a later layer; found by name once registered.
+const ClassByName kAnimStack("FbxAnimStack");
+
+Vec4d ReadVector(const PropertyRef& property)
+{
+    return Vec4d(property.ValueAsDouble3());
+}
+
+} // namespace
+
+void FbxNode::InstallRotationCurveModeSetter(RotationCurveModeSetter setter)
+{
+    gRotationCurveModeSetter = setter;
+}
+
+// --- Life cycle ---
+
+void FbxNode::BuildClassProperties(bool firstObject)
+{
+    FbxObject::BuildClassProperties(firstObject);
+    BuildClassPropertyTable(*this, kNodeProperties, firstObject);
+}
+
+void FbxNode::InitProperties(FbxObject* source)
+{
+    FbxObject::InitProperties(source);
+    cullingMode_ = 0;
+    legacyModel_ = false;
+    if (!source)
+    {
+        ResetPivotSets();
+        WriteVisibilityFlag(true);
+    }
+    shadingMode_ = 3;
+}
+
+FbxNode::~FbxNode()
+{
+    DropPivotSetRecords();
+}
+
+void FbxNode::DropPivotSetRecords()
+{
+    for (NodePivotSet*& record : pivotSets_)
+    {
+        KitDelete(record);
+        record = nullptr;
+    }
+}
+
+void FbxNode::TearDown(bool recursive)
+{
+    // A recursive tear-down destroys the child nodes, and a file decides how deep the tree is.
+    // So the subtree is first flattened: every link between its nodes is cut and each node
+    // below the children is linked directly under this one. The object tear-down then destroys
+    // them one level deep, whatever the tree's depth or loops.
+    if (recursive && !ObjectTearDownSwitch())
+    {
+        KitArray<FbxNode*> subtree;
+        KitArray<int> depths;
+        WalkNodeTree(this,
+                     [&](const FbxNode* node, int depth)
+                     {
+                         subtree.Append(const_cast<FbxNode*>(node));
+                         depths.Append(depth);
+                         return true;
+                     });
+        if (subtree.Count() > 1 + CountChildren())
+        {
+            const ObjectFilter nodes = ObjectFilter::ForClass(ClassId);
+            for (int i = 1; i < subtree.Count(); ++i)
+                subtree[i]->RootProperty().UnlinkSourceObjectsOf(nodes);
+            for (int i = 1; i < subtree.Count(); ++i)
+                if (depths[i] > 1)
+                    RootProperty().LinkSourceObject(subtree[i], 0);
+        }
+    }
+    FbxObject::TearDown(recursive);
+}
+
+// --- Copies ---
+
+FbxObject* FbxNode::CopyFrom(const FbxObject& other)
+{
+    if (!IsSameClass(&other))
+        return this;
+    const FbxNode& node = static_cast<const FbxNode&>(other);
+    postTargetRotation_ = node.postTargetRotation_;
+    upTargetRotation_ = node.upTargetRotation_;
+    WriteVisibilityFlag(node.visibility.Exists() && node.visibility.ValueAsDouble() != 0.0);
+    shadingMode_ = node.shadingMode_;
+    CopyPivotSetsFrom(node);
+    transformData_ = node.transformData_;
+    cullingMode_ = node.cullingMode_;
+    return FbxObject::CopyFrom(other);
+}
+
+void FbxNode::CopyPivotSetsFrom(const FbxNode& other)
+{
+    for (PivotSetId set : {kSourcePivotSet, kDestinationPivotSet})
+    {
+        const NodePivotSet& from = other.PivotSet(set);
+        WriteRotationOffset(set, from.rotationOffset);
+        WriteRotationPivot(set, from.rotationPivot);
+        WritePreRotation(set, from.preRotation);
+        WritePostRotation(set, from.postRotation);
+        WriteScalingOffset(set, from.scalingOffset);
+        WriteScalingPivot(set, from.scalingPivot);
+        WriteGeometricTranslation(set, from.geometricTranslation);
+        WriteGeometricRotation(set, from.geometricRotation);
+        WriteGeometricScaling(set, from.geometricScaling);
+        if (set == kSourcePivotSet)
+            WriteQuaternionInterpolationOf(set, from.quaternionInterpolation);
+        else if (!pivotSetsDefault_[set] || from.quaternionInterpolation != 0)
+        {
+            // Set 1 takes the mode even when it is the default, once the set holds values.
+            pivotSetsDefault_[set] = false;
+            if (NodePivotSet* record = OwnPivotSet(set))
+                record->quaternionInterpolation = from.quaternionInterpolation;
+        }
+    }
+}
+
+FbxNode* FbxNode::CloneWithTargets()
+{
+    FbxObject* made = MakeClone(0, nullptr, nullptr);
+    if (!made || !made->RuntimeClassIsA(ClassId))
+        return nullptr;
+    FbxNode* clone = static_cast<FbxNode*>(made);
+    auto cloneTarget = [](FbxNode* target) -> FbxNode*
+    {
+        if (!target)
+            return nullptr;
+        FbxObject* copy = target->MakeClone(0, nullptr, nullptr);
+        return copy && copy->RuntimeClassIsA(ClassId) ? static_cast<FbxNode*>(copy) : nullptr;
+    };
+    if (FbxNode* target = LookAtTargetNode())
+        clone->ConnectLookAtTargetNode(cloneTarget(target));
+    if (FbxNode* target = UpTargetNode())
+        clone->ConnectUpTargetNode(cloneTarget(target));
+    const int count = CountNodeAttributes();
+    for (int i = 0; i < count; ++i)
+    {
+        FbxObject* copy = NodeAttributeAt(i)->MakeClone(0, nullptr, nullptr);
+        if (copy && copy->RuntimeClassIsA(FbxNodeAttribute::ClassId))
+            clone->ConnectNodeAttribute(static_cast<FbxNodeAttribute*>(copy));
+    }
+    return clone;
+}
+
+// --- Kind of the node ---
+
+KitString FbxNode::FileSubTypeName() const
+{
+    const FbxNodeAttribute* attribute = DefaultNodeAttribute();
+    return attribute ? attribute->FileSubTypeName() : KitString("Null");
+}
+
+KitStringList FbxNode::KindTags() const
+{
+    if (const FbxNodeAttribute* attribute = DefaultNodeAttribute())
+        return attribute->KindTags();
+    KitStringList tags;
+    tags.Append("Null");
+    return tags;
+}
+
+// --- Synchronisation after reading ---
+
+void FbxNode::SyncPivotsFromProperties()
+{
+    WriteRotationOrderOf(kSourcePivotSet, rotationOrder.ValueAsInteger());
+    WriteRotationOffset(kSourcePivotSet, ReadVector(rotationOffset));
+    WriteRotationPivot(kSourcePivotSet, ReadVector(rotationPivot));
+    WritePreRotation(kSourcePivotSet, ReadVector(preRotation));
+    WritePostRotation(kSourcePivotSet, ReadVector(postRotation));
+    WriteScalingOffset(kSourcePivotSet, ReadVector(scalingOffset));
+    WriteScalingPivot(kSourcePivotSet, ReadVector(scalingPivot));
+    WriteGeometricTranslation(kSourcePivotSet, ReadVector(geometricTranslation));
+    WriteGeometricRotation(kSourcePivotSet, ReadVector(geometricRotation));
+    WriteGeometricScaling(kSourcePivotSet, ReadVector(geometricScaling));
+    WriteRotationSpaceForLimitOnlyOf(kSourcePivotSet, rotationSpaceForLimitOnly.ValueAsBool());
+    const int32_t mode = quaternionInterpolate.ValueAsInteger();
+    WriteQuaternionInterpolationOf(kSourcePivotSet, mode);
+
+    // Pivot set 1 always ends with the values of a new record.
+    if (pivotSets_[kDestinationPivotSet] || !pivotSetsDefault_[kDestinationPivotSet])
+        if (NodePivotSet* record = OwnPivotSet(kDestinationPivotSet))
+            record->Reset();
+
+    SyncLimitsFromProperties();
+    if (mode != 0)
+        ApplyQuaternionModeToRotationCurves(mode);
+}
+
+void FbxNode::SyncLimitsFromProperties()
+{
+    struct LimitProperties
+    {
+        TransformLimit& limit;
+        const PropertyRef& active;
+        const PropertyRef* minEnabled[3];
+        const PropertyRef* maxEnabled[3];
+        const PropertyRef& min;
+        const PropertyRef& max;
+    };
+    const LimitProperties limits[] = {
+        {transformData_.TranslationLimits(),
+         translationActive,
+         {&translationMinX, &translationMinY, &translationMinZ},
+         {&translationMaxX, &translationMaxY, &translationMaxZ},
+         translationMin,
+         translationMax},
+        {transformData_.RotationLimits(),
+         rotationActive,
+         {&rotationMinX, &rotationMinY, &rotationMinZ},
+         {&rotationMaxX, &rotationMaxY, &rotationMaxZ},
+         rotationMin,
+         rotationMax},
+        {transformData_.ScalingLimits(),
+         scalingActive,
+         {&scalingMinX, &scalingMinY, &scalingMinZ},
+         {&scalingMaxX, &scalingMaxY, &scalingMaxZ},
+         scalingMin,
+         scalingMax},
+    };
+    for (const LimitProperties& from : limits)
+    {
+        from.limit.WriteActive(from.active.ValueAsBool());
+        from.limit.WriteMinEnabled(from.minEnabled[0]->ValueAsBool(),
+                                   from.minEnabled[1]->ValueAsBool(),
+                                   from.minEnabled[2]->ValueAsBool());
+        from.limit.WriteMaxEnabled(from.maxEnabled[0]->ValueAsBool(),
+                                   from.maxEnabled[1]->ValueAsBool(),
+                                   from.maxEnabled[2]->ValueAsBool());
+        from.limit.WriteMin(ReadVector(from.min));
+        from.limit.WriteMax(ReadVector(from.max));
+    }
+}
+
+void FbxNode::ApplyQuaternionModeToRotationCurves(int32_t mode)
+{
+    FbxObject* scene = OwnerScene();
+    const ClassRef stackClass = kAnimStack.Get();
+    if (!scene || !gRotationCurveModeSetter || stackClass.IsNull())
+        return;
+    const ObjectFilter stacks = ObjectFilter::ForClass(stackClass);
+    const PropertyRef& members = scene->RootProperty();
+    const int count = members.SourceObjectCountOf(stacks);
+    for (int i = 0; i < count; ++i)
+        gRotationCurveModeSetter(members.SourceObjectOfAt(stacks, i), lclRotation, mode);
+}
+
+} // namespace kit

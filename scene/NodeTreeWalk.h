@@ -1,0 +1,65 @@
+// The one walk over a node tree. A file decides how deep a tree is and may link nodes into
+// loops, so the walk keeps its path on an explicit stack and enters each node once: any depth
+// and any loop end. Nodes are met depth first, parent before children, children in index
+// order; the child count is asked again at every step.
+#pragma once
+
+#include "foundation/KitArray.h"
+#include "foundation/KitMemory.h"
+#include "scene/FbxNode.h"
+
+#include <functional>
+#include <unordered_set>
+
+namespace kit
+{
+
+// Calls visit(node, depth) for the start node (depth 0) and every node below it; a visit that
+// returns false ends the walk. Returns the node whose visit ended it, or null.
+template <class Visit> const FbxNode* WalkNodeTree(const FbxNode* start, Visit&& visit)
+{
+    if (!start)
+        return nullptr;
+    struct Step
+    {
+        const FbxNode* node;
+        int nextChild;
+    };
+    std::unordered_set<const FbxNode*, std::hash<const FbxNode*>, std::equal_to<const FbxNode*>,
+                       KitAllocator<const FbxNode*>>
+        entered;
+    KitArray<Step> path;
+    entered.insert(start);
+    if (!visit(start, 0))
+        return start;
+    path.Append({start, 0});
+    while (!path.IsEmpty())
+    {
+        Step& top = path.Last();
+        const FbxNode* child = top.node->ChildAt(top.nextChild++);
+        if (!child)
+        {
+            path.TakeLast();
+            continue;
+        }
+        if (!entered.insert(child).second)
+            continue;
+        if (!visit(child, path.Count()))
+            return child;
+        path.Append({child, 0});
+    }
+    return nullptr;
+}
+
+// The start node and every node below it, each once, in walk order.
+inline void CollectSubtree(const FbxNode* start, KitArray<FbxNode*>& nodes)
+{
+    WalkNodeTree(start,
+                 [&nodes](const FbxNode* node, int)
+                 {
+                     nodes.Append(const_cast<FbxNode*>(node));
+                     return true;
+                 });
+}
+
+} // namespace kit
