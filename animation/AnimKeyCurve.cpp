@@ -242,26 +242,18 @@ void AnimKeyCurve::TrimStorage()
 
 // --- Moving keys within the blocks ---
 
-void AnimKeyCurve::ShiftKeysUp(int from)
+void AnimKeyCurve::MoveKeysUp(int from, int to, int n)
 {
-    for (int last = count_ - 1; last >= from;)
+    // From the end backwards, so that no key is overwritten before it has moved.
+    while (n > 0)
     {
-        const int block = last / kKeysPerBlock;
-        const int blockStart = block * kKeysPerBlock;
-        const int first = std::max(from, blockStart);
-        KeySlot* keys = table_[block];
-        int lastSlot = last - blockStart;
-        if (lastSlot == kKeysPerBlock - 1)
-        {
-            // The block's last key moves to the next block's first slot.
-            table_[block + 1][0] = keys[lastSlot];
-            --lastSlot;
-        }
-        const int firstSlot = first - blockStart;
-        if (lastSlot >= firstSlot)
-            std::memmove(keys + firstSlot + 1, keys + firstSlot,
-                         size_t(lastSlot - firstSlot + 1) * sizeof(KeySlot));
-        last = first - 1;
+        const int sourceLast = from + n - 1;
+        const int targetLast = to + n - 1;
+        const int chunk = std::min(
+            {n, sourceLast % kKeysPerBlock + 1, targetLast % kKeysPerBlock + 1});
+        std::memmove(static_cast<void*>(&Slot(targetLast - chunk + 1)), &Slot(sourceLast - chunk + 1),
+                     size_t(chunk) * sizeof(KeySlot));
+        n -= chunk;
     }
 }
 
@@ -271,7 +263,7 @@ void AnimKeyCurve::MoveKeysDown(int to, int from, int n)
     {
         const int chunk = std::min(
             {n, kKeysPerBlock - to % kKeysPerBlock, kKeysPerBlock - from % kKeysPerBlock});
-        std::memmove(&Slot(to), &Slot(from), size_t(chunk) * sizeof(KeySlot));
+        std::memmove(static_cast<void*>(&Slot(to)), &Slot(from), size_t(chunk) * sizeof(KeySlot));
         to += chunk;
         from += chunk;
         n -= chunk;
@@ -296,7 +288,7 @@ bool AnimKeyCurve::InsertSlot(int index, TimeValue time, float value, KeyAttr* a
         KeyStorageGlobals::ReleaseAttr(attr);
         return false;
     }
-    ShiftKeysUp(index);
+    MoveKeysUp(index, index + 1, count_ - index);
     ++count_;
     Slot(index) = KeySlot{time, attr, value};
     DropCache();

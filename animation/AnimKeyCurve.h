@@ -1,8 +1,8 @@
 // The key storage behind every animation curve: the keys of one animated float, ordered by time,
 // each pointing at an attribute record that says how the curve runs to the next key (the left
 // side of key k lives in key k-1's record). Consecutive keys with equal attributes share one
-// record; a shared record is copied before any change. Keys live in blocks of 42, so inserting
-// moves at most one block's tail plus one key per following block.
+// record; a shared record is copied before any change. Keys live in 1024-byte blocks of 42
+// behind a table, so a growing curve never copies its keys.
 //
 // Conventions: times are TimeValue ticks, slopes value units per second, weights and velocities
 // fractions stored as value x 9999 in 16 bits. Every public entry checks its key index: an index
@@ -27,6 +27,7 @@ namespace kit
 {
 
 class AnimKeyCurve;
+class KitStatus;
 
 // Called with the curve and its pending changes, which the listener may read.
 using KeyChangeListener = void (*)(AnimKeyCurve* curve, const KeyChangeRecord& changes,
@@ -60,6 +61,15 @@ public:
     static constexpr int kKeysPerTableStep = kKeysPerBlock * kBlocksPerTableStep;
     // The most keys a curve holds: whole table steps within the 32-bit index range.
     static constexpr int kMaxKeyCount = (INT32_MAX / kKeysPerTableStep) * kKeysPerTableStep;
+    // The most keys that one resampling or interpolation conversion makes: their count comes
+    // from a caller's span and step, and beyond this the operation fails.
+    static constexpr int kMaxSampleCount = 1 << 24;
+
+    // Options of InsertKeyKeepingShape: flat sides (TCB keys: tension 1, or continuity -1), or
+    // the subdivision of a weighted segment.
+    static constexpr uint32_t kFlatTension = 0x100000;
+    static constexpr uint32_t kFlatContinuity = 0x200000;
+    static constexpr uint32_t kSplitWeighted = 0x400000;
 
     // Flat sides of an auto key under the clamp rule.
     struct FlatSides
@@ -291,9 +301,31 @@ public:
     // (clamped to [0.00010001, 0.99]); 4 and 5: the right and next-left velocity (saturated to
     // 16 bits). Copy-on-write, event 0x8010; an equal stored value changes nothing.
     bool SetKeyAttrWord(int index, int column, float value);
+    // Words 0 to 3 as floats (TCB tension, continuity, bias).
+    bool SetKeyAttrFloat(int index, int column, float value);
     // The weighted (0x3000000) or velocity (0x30000000) switches within mask take bits.
     bool SetWeightedMode(int index, uint32_t bits, uint32_t mask);
     bool SetVelocityMode(int index, uint32_t bits, uint32_t mask);
+    // The tangent display bits 0x300000 (event 0x100).
+    bool SetTangentVisibility(int index, uint32_t bits);
+    bool SetBreak(int index, bool on);
+    // Bit 0x100 of word: constant-next on a constant key.
+    bool SetConstantNext(int index, uint32_t word);
+    // The tangent field 0x7F00 takes mode's; auto on a cubic key adds the time-independent bit
+    // unless keepMode.
+    bool ChangeTangentMode(int index, uint32_t mode, bool keepMode);
+    // Becoming cubic resets weights and velocities.
+    bool SetInterpolation(int index, uint32_t interpolation);
+    // Time and value of a key; the keys are not reordered.
+    bool SetKeyTime(int index, TimeValue time);
+    bool SetKeyValue(int index, float value);
+    // A cubic TCB key (flags 0x208) with these parameters.
+    bool SetKeyTCB(int index, TimeValue time, float value, float tension, float continuity,
+                   float bias);
+    bool SetWholeKey(int index, TimeValue time, float value, const KeyAttrSettings& settings);
+    // Multiplies the key's user slopes (and the next-left slope read by a following user key);
+    // auto keys keep their biases. False only when memory runs out.
+    bool ScaleKeyTangents(int index, float factor);
 
     // Side edits; the left side of key a lives in key a-1's record, so they need 1 <= a < count.
     // Auto sides store the bias of the slope, user sides the slope itself.
@@ -308,6 +340,133 @@ public:
     void SetLeftWeighted(int index, bool on);
     void SetLeftVelocity(int index, float velocity);
     void SetLeftHasVelocity(int index, bool on);
+    void SetRightTangent(int index, const KeyTangentInfo& info, bool useSlope);
+    void SetRightWeight(int index, float weight, bool keepShape);
+    void SetRightWeighted(int index, bool on);
+    void SetRightVelocity(int index, float velocity);
+    void SetRightHasVelocity(int index, bool on);
+    // Only on user and break sides.
+    void AddToLeftSlope(int index, float delta);
+    void AddToRightSlope(int index, float delta);
+    // The inner Bezier control values beside a key, and setting a side's slope through them.
+    float LeftControlValue(int index) const;
+    float RightControlValue(int index) const;
+    void SetLeftControlValue(int index, float control);
+    void SetRightControlValue(int index, float control);
+    // Both slopes of a user or break key times the factor.
+    void ScaleUserTangents(int index, float factor);
+    // A cubic auto key whose two auto biases (clamp applied) are 0.
+    bool IsFlatAutoKey(int index) const;
+
+    // --- Whole-curve edits (all keys, or only the selected ones) ---
+    // Interpolation or tangent mode of every key that differs, its slopes kept.
+    bool SetInterpolationAll(bool selectedOnly, uint32_t interpolation);
+    bool SetTangentModeAll(bool selectedOnly, uint32_t mode);
+    // On an empty curve (all keys) the default value.
+    void SetAllValues(bool selectedOnly, float value);
+    // The default value too when all keys are scaled.
+    void ScaleValues(bool selectedOnly, float factor);
+    bool ScaleValuesAndSlopes(bool selectedOnly, float factor);
+    bool ScaleSlopes(bool selectedOnly, float factor);
+    // Moves keys in time and value; a key that would pass or come within the key separation of
+    // a key that stays is removed and added again with its tangents. An empty curve moves its
+    // default value.
+    bool OffsetKeys(bool selectedOnly, TimeValue timeOffset, float valueOffset);
+    // The same for one key; its new index, -1 when it could not be moved.
+    int SetKeyTimeKeepingShape(int index, TimeValue time);
+
+    // --- Curve-level operations ---
+    // A key at the time with the curve's value there and the interpolation of the key before,
+    // the curve keeping its shape; the key's index (that of a key already at the time, which is
+    // left alone); -1 when memory runs out.
+    int InsertKeyAt(TimeValue time, int* hint);
+    // Inserts a key with the cached value at the time (the infinite time: the cached time), its
+    // tangents taking the curve's slope and the neighbours keeping theirs. A key within the
+    // tolerance (a fraction of a key index) is rewritten instead (only its time and value
+    // without overwrite). tcbOption is 0 or one of the options above. False without a time.
+    bool InsertKeyKeepingShape(int* hint, uint32_t interpolation, uint32_t mode,
+                               uint32_t tcbOption, bool overwrite, TimeValue time,
+                               double tolerance);
+    // TCB parameters that give the key these slopes with its current segments; tension is taken
+    // as given (within 0.01 of 1 it becomes 0).
+    void TcbFromSlopes(int index, float leftSlope, float rightSlope, float& tension,
+                       float& continuity, float& bias) const;
+
+    // Pastes the source's keys in [start, end] (minus-infinite start and infinite end: from its
+    // first to its last key; without exact bounds the span shrinks to those keys) at their time
+    // plus offset, replacing this curve's keys there and sharing the source's records; user and
+    // auto keys at the junctions take this curve's slopes there. A source without keys and fill
+    // flattens the span to the source's default value. False when memory runs out.
+    bool PasteSpan(const AnimKeyCurve& source, TimeValue start, TimeValue end, bool exactBounds,
+                   bool fill, TimeValue offset);
+    // Each pasted value times a factor running from startScale to endScale over the span.
+    bool PasteSpanScaled(const AnimKeyCurve& source, TimeValue start, TimeValue end,
+                         bool exactBounds, bool fill, TimeValue offset, float startScale,
+                         float endScale);
+    // Pasted values become pastedOffset + value (mirrored: pastedOffset - value, user slopes
+    // negated), then the keys after the span likewise with followingOffset; offsets within
+    // 1e-6 of 0 change nothing.
+    bool PasteSpanOffset(const AnimKeyCurve& source, TimeValue start, TimeValue end,
+                         float pastedOffset, float followingOffset, bool mirrorPasted,
+                         bool mirrorFollowing, bool exactBounds, bool fill, TimeValue offset);
+    // The target gets keys every step from start (and at end with includeEnd) with this curve's
+    // values and the given interpolation and tangent mode. False for an empty span, a step below
+    // one tick, more than kMaxSampleCount keys, or the target being this curve.
+    bool ResampleInto(AnimKeyCurve& target, TimeValue start, TimeValue end, TimeValue step,
+                      uint32_t interpolation, uint32_t mode, bool includeEnd);
+    // The same with each key's interpolation and mode from the key at or before it (TCB becomes
+    // auto) and, for user and break keys, the curve's slopes there.
+    bool ResampleWithSlopesInto(AnimKeyCurve& target, TimeValue start, TimeValue end,
+                                TimeValue step, bool includeEnd);
+    // Resamples [start, end] of this curve in place (start aligned up to a multiple of the step).
+    bool ResampleSpanInPlace(TimeValue step, TimeValue start, TimeValue end, bool align);
+    // Copies this curve into the target; segments of another interpolation or mode become keys
+    // every step with the given ones.
+    bool ConvertInterpolationInto(AnimKeyCurve& target, uint32_t interpolation, uint32_t mode,
+                                  TimeValue step);
+    // Result: this curve with the source's keys over the span they cover; user and break keys
+    // at the junctions keep their slopes (the key after the span becomes a break key).
+    bool MergeInto(const AnimKeyCurve& source, AnimKeyCurve& result) const;
+    // Appends the source's keys at their time plus offset when its first key does not come
+    // before this curve's last; a first key at the last key's time replaces it.
+    bool AppendCurve(const AnimKeyCurve& source, TimeValue offset);
+    // How far a time lies before the first key or after the last (0 otherwise).
+    TimeValue GapBeforeFirstKey(TimeValue time) const;
+    TimeValue GapAfterLastKey(TimeValue time) const;
+
+    // --- Statistics and comparisons ---
+    struct KeyKindTally
+    {
+        int constant = 0, linear = 0;
+        int cubicAuto = 0, cubicAutoBreak = 0, cubicUser = 0, cubicBreak = 0, cubicTcb = 0;
+    };
+    struct KeyIntervals
+    {
+        TimeValue average = TimeValue::Infinite();
+        TimeValue minimum = TimeValue::Infinite();
+        TimeValue maximum = TimeValue(0);
+    };
+    // Same default value, key times, values, interpolations and (cubic) modes with their TCB or
+    // user slope words.
+    bool CurvesEqual(const AnimKeyCurve& other) const;
+    KeyKindTally KeyKindCounts() const;
+    // The union of all keys' interpolation (or tangent-mode) bits; mixed tells whether the keys
+    // differ. False with "No keys" for an empty curve.
+    bool InterpolationUnion(uint32_t& bits, bool* mixed, KitStatus* status) const;
+    bool TangentModeUnion(uint32_t& bits, bool* mixed, KitStatus* status) const;
+    // Average, shortest and longest time between successive keys.
+    KeyIntervals KeyIntervalStats() const;
+    // A key after the first that is cubic auto (0x100 exactly) with both words 0.
+    bool HasFlatAutoKey() const;
+    // 2 when every interval equals the first within one tick, 1 otherwise, 0 for mixed
+    // interpolations or a cubic key other than auto; gives the first time and interval.
+    int StepRegularity(TimeValue* firstTime, TimeValue* firstInterval) const;
+    // Appends the indices of keys first..last whose value lies in [low, high].
+    bool CollectKeysInValueRange(KitArray<int>& indices, int first, int last, float low,
+                                 float high) const;
+    bool StorageConsistent() const;
+    // Replaces all keys by these, as they come, sharing equal neighbouring records.
+    bool SetKeysRaw(const AnimKeyData* keys, int count);
 
 private:
     struct KeySlot
@@ -369,7 +528,7 @@ private:
     bool GrowForOneMore();
     void FreeBlocksFrom(int block);
     void ReleaseAllAttrs();
-    void ShiftKeysUp(int from);
+    void MoveKeysUp(int from, int to, int n);
     void MoveKeysDown(int to, int from, int n);
     void ZeroSlots(int from, int n);
     // Takes over one reference of attr (released on failure).
@@ -394,6 +553,21 @@ private:
     // out.
     template <class Edit> bool EditAttrRuns(int first, int last, uint32_t events, Edit edit);
     bool SetKeyFlags(int index, uint32_t mask, uint32_t bits, uint32_t events);
+    // Gives the key these contents (copying a shared record) and records events, unless they
+    // are the contents it has.
+    bool CommitKeyAttr(int index, uint32_t flags, const KeyAttrData& data, uint32_t events);
+    // edit(flags, data) on a copy of the key's contents, then CommitKeyAttr.
+    template <class Edit> bool EditKeyAttr(int index, uint32_t events, Edit edit)
+    {
+        if (!ValidIndex(index))
+            return false;
+        uint32_t flags = Attr(index).flags;
+        KeyAttrData data = Attr(index).data;
+        edit(flags, data);
+        return CommitKeyAttr(index, flags, data, events);
+    }
+    bool SetWholeKeyAttr(int index, TimeValue time, float value, uint32_t flags,
+                         const KeyAttrData& data);
     void RecordChangeRange(uint32_t events, int first, int last);
     void Deliver();
 
@@ -409,7 +583,58 @@ private:
     float TcbSlope(int index, const KeyAttr& tcb, bool left) const;
     bool RightSideHas(int index, uint32_t bit) const;
     bool LeftSideEditable(int index) const;
+    bool RightSideEditable(int index) const;
     void SetLeftSide(int index, float value, bool isSlope);
+    void SetSideWeight(int owner, int column, uint32_t bit, float weight, bool keepShape);
+    void SetSideVelocity(int owner, int column, uint32_t bit, float velocity);
+
+    // Whole-curve edits.
+    struct MovedKey
+    {
+        AnimKeyData key;
+        KeyTangentInfo left;
+        KeyTangentInfo right;
+    };
+    bool Chosen(int index, bool selectedOnly) const;
+    // change(flags, data) returns whether it changed the key; such keys get words 0 and 1
+    // cleared, then their old slopes back.
+    template <class Change> bool ChangeKeepingSlopes(bool selectedOnly, Change change);
+    bool ScaleChosenTangents(bool selectedOnly, float factor);
+    bool KeepsSeparation(int index, TimeValue time) const;
+    MovedKey TakeForMove(int index, TimeValue time, float value) const;
+    int ReAddKey(const MovedKey& moved);
+
+    // Curve-level operations.
+    struct WeightedSplit
+    {
+        bool valid = false;
+        KeyTangentInfo beforeRight, newLeft, newRight, afterLeft;
+    };
+    struct PastedRun
+    {
+        int first = 0;
+        int last = -1;
+        TimeValue from;
+        TimeValue to;
+    };
+    WeightedSplit SplitWeightedSegment(int before, int after, TimeValue time) const;
+    bool IsTcbKeyAt(int index) const;
+    void SetTcbForSlopes(int index, float left, float right);
+    // Keys whose time is before the time (keys in order).
+    int KeysBefore(TimeValue time) const;
+    // Source keys first..last at index at, time plus offset, records shared.
+    bool InsertSharedRun(int at, const AnimKeyCurve& source, int first, int last, int64_t offset);
+    bool PasteRun(const AnimKeyCurve& source, TimeValue start, TimeValue end, bool exactBounds,
+                  bool fill, TimeValue offset, PastedRun& pasted);
+    void FillSpan(TimeValue from, TimeValue to, float value);
+    void MirrorUserSlopes(int index);
+    void OffsetValues(int first, int last, float offset, bool mirror);
+    // Clears and reserves the target inside an open bracket of its own; the sample count, or 0
+    // (nothing opened) when the span, step or count is refused.
+    int OpenSampleTarget(AnimKeyCurve& target, TimeValue start, TimeValue end, TimeValue step,
+                         bool includeEnd) const;
+    AnimKeyData InheritedSample(TimeValue time, int* hint, float* leftSlope);
+    bool FlagUnion(uint32_t mask, uint32_t& bits, bool* mixed, KitStatus* status) const;
 
     float colour_[3] = {1.0f, 1.0f, 1.0f};
     float defaultValue_ = 0.0f;

@@ -106,22 +106,6 @@ void AnimKeyCurve::CoalesceKeyAttrs(int first, int last)
     }
 }
 
-bool AnimKeyCurve::SetKeyFlags(int index, uint32_t mask, uint32_t bits, uint32_t events)
-{
-    if (!ValidIndex(index))
-        return false;
-    const uint32_t flags = (Attr(index).flags & ~mask) | (bits & mask);
-    if (flags == Attr(index).flags)
-        return true;
-    KeyAttr* attr = PrivateAttr(index);
-    if (!attr)
-        return false;
-    attr->flags = flags;
-    DropCache();
-    RecordChange(events, index);
-    return true;
-}
-
 template <class Edit> bool AnimKeyCurve::EditAttrRuns(int first, int last, uint32_t events, Edit edit)
 {
     KeyAttr* standard = KeyStorageGlobals::DefaultAttr();

@@ -3,6 +3,7 @@
 // bits, so extreme times and repetition counts cannot overflow.
 #include "animation/AnimKeyCurve.h"
 
+#include "animation/KeyBezier.h"
 #include "animation/KeyTimeMath.h"
 
 #include <algorithm>
@@ -19,14 +20,6 @@ int32_t KnownExtrapolation(int32_t type)
 {
     return type >= kExtrapolateConstant && type <= kExtrapolateRelative ? type
                                                                         : kExtrapolateConstant;
-}
-
-// The time curve of a weighted segment read from its end: X(a) = T(1 - a) for the Bezier T with
-// control points 0, p (right weight), 1 - q (left weight), 1.
-float WeightedTimeOffset(float a, float target, float p, float q)
-{
-    const float s = 1.0f - a;
-    return s * s * s + 3.0f * (1.0f - q) * a * s * s + 3.0f * p * a * a * s - target;
 }
 
 struct CasteljauLevels

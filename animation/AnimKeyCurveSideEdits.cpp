@@ -1,49 +1,13 @@
-// Key editing: the attribute words of one key and the sides of a key (slopes, auto biases,
-// weights, velocities). The left side of key a lives in key a-1's record; every edit copies a
-// shared record first.
+// Key editing: the sides of a key (slopes, auto biases, weights, velocities, control values).
+// The left side of key a lives in key a-1's record; every edit copies a shared record first.
 #include "animation/AnimKeyCurve.h"
+
+#include "animation/KeyTimeMath.h"
 
 namespace kit
 {
 
 using namespace KeyFlags;
-
-bool AnimKeyCurve::SetKeyAttrWord(int index, int column, float value)
-{
-    if (!ValidIndex(index) || column < 0 || column > 5)
-        return false;
-    KeyAttrData data = Attr(index).data;
-    if (column < 2)
-    {
-        if (data.FloatAt(column) == value)
-            return true;
-        data.SetFloatAt(column, value);
-    }
-    else
-    {
-        const int16_t stored = column < 4 ? EncodeKeyWeight(value) : EncodeKeyScaled(value);
-        if (data.ShortAt(column) == stored)
-            return true;
-        data.SetShortAt(column, stored);
-    }
-    KeyAttr* attr = PrivateAttr(index);
-    if (!attr)
-        return false;
-    attr->data = data;
-    DropCache();
-    RecordChange(KeyEvents::kKeyAttr, index);
-    return true;
-}
-
-bool AnimKeyCurve::SetWeightedMode(int index, uint32_t bits, uint32_t mask)
-{
-    return SetKeyFlags(index, mask & kWeightedMask, bits, KeyEvents::kKeyAttr);
-}
-
-bool AnimKeyCurve::SetVelocityMode(int index, uint32_t bits, uint32_t mask)
-{
-    return SetKeyFlags(index, mask & kVelocityMask, bits, KeyEvents::kKeyAttr);
-}
 
 bool AnimKeyCurve::HasLeftSide(int index) const
 {
@@ -154,6 +118,34 @@ void AnimKeyCurve::SetLeftTangent(int index, const KeyTangentInfo& info, bool us
     EndChanges();
 }
 
+void AnimKeyCurve::SetRightTangent(int index, const KeyTangentInfo& info, bool useSlope)
+{
+    if (!ValidIndex(index) || Attr(index).Has(kTcb))
+        return;
+    BeginChanges();
+    DropCache();
+    if (index < count_ - 1)
+    {
+        if (Attr(index).IsCubic())
+        {
+            SetWeightedMode(index, kWeightedRight, kWeightedRight);
+            SetKeyAttrWord(index, 2, info.weight);
+        }
+        SetRightWeighted(index, info.weighted);
+        SetRightVelocity(index, info.velocity);
+        SetRightHasVelocity(index, info.hasVelocity);
+        const KeyAttr& key = Attr(index);
+        if (useSlope || !key.IsCubic() || !key.Has(kAuto))
+            SetRightSlope(index, info.slope);
+        else
+            SetRightAutoBias(index, info.bias);
+    }
+    else if (Attr(index).IsCubic() && IsAutoMode(Attr(index).Mode()))
+        SetKeyAttrWord(index, 0, info.bias);
+    EndChanges();
+}
+
+// The sides that take weights and velocities: those of cubic keys other than TCB.
 bool AnimKeyCurve::LeftSideEditable(int index) const
 {
     if (!HasLeftSide(index))
@@ -162,29 +154,56 @@ bool AnimKeyCurve::LeftSideEditable(int index) const
     return previous.IsCubic() && !previous.Has(kTcb);
 }
 
+bool AnimKeyCurve::RightSideEditable(int index) const
+{
+    if (index < 0 || index >= count_ - 1)
+        return false;
+    const KeyAttr& key = Attr(index);
+    return key.IsCubic() && !key.Has(kTcb);
+}
+
+void AnimKeyCurve::SetSideWeight(int owner, int column, uint32_t bit, float weight, bool keepShape)
+{
+    BeginChanges();
+    SetWeightedMode(owner, bit, bit);
+    if (keepShape)
+        EditKeyAttr(owner, KeyEvents::kKeyAttr,
+                    [&](uint32_t&, KeyAttrData& data) { data.SetWeight(column, weight); });
+    else
+        SetKeyAttrWord(owner, column, weight);
+    EndChanges();
+}
+
+void AnimKeyCurve::SetSideVelocity(int owner, int column, uint32_t bit, float velocity)
+{
+    BeginChanges();
+    SetVelocityMode(owner, bit, bit);
+    SetKeyAttrWord(owner, column, velocity);
+    EndChanges();
+}
+
 void AnimKeyCurve::SetLeftWeight(int index, float weight, bool keepShape)
 {
-    if (!LeftSideEditable(index))
-        return;
-    BeginChanges();
-    SetWeightedMode(index - 1, kWeightedNextLeft, kWeightedNextLeft);
-    if (!keepShape)
-        SetKeyAttrWord(index - 1, 3, weight);
-    else
-    {
-        KeyAttrData data = Attr(index - 1).data;
-        data.SetWeight(3, weight);
-        if (!Attr(index - 1).SameContents(Attr(index - 1).flags, data))
-        {
-            if (KeyAttr* attr = PrivateAttr(index - 1))
-            {
-                attr->data = data;
-                DropCache();
-                RecordChange(KeyEvents::kKeyAttr, index - 1);
-            }
-        }
-    }
-    EndChanges();
+    if (LeftSideEditable(index))
+        SetSideWeight(index - 1, 3, kWeightedNextLeft, weight, keepShape);
+}
+
+void AnimKeyCurve::SetRightWeight(int index, float weight, bool keepShape)
+{
+    if (RightSideEditable(index))
+        SetSideWeight(index, 2, kWeightedRight, weight, keepShape);
+}
+
+void AnimKeyCurve::SetLeftVelocity(int index, float velocity)
+{
+    if (LeftSideEditable(index))
+        SetSideVelocity(index - 1, 5, kVelocityNextLeft, velocity);
+}
+
+void AnimKeyCurve::SetRightVelocity(int index, float velocity)
+{
+    if (RightSideEditable(index))
+        SetSideVelocity(index, 4, kVelocityRight, velocity);
 }
 
 void AnimKeyCurve::SetLeftWeighted(int index, bool on)
@@ -193,20 +212,106 @@ void AnimKeyCurve::SetLeftWeighted(int index, bool on)
         SetWeightedMode(index - 1, on ? kWeightedNextLeft : 0, kWeightedNextLeft);
 }
 
-void AnimKeyCurve::SetLeftVelocity(int index, float velocity)
+void AnimKeyCurve::SetRightWeighted(int index, bool on)
 {
-    if (!LeftSideEditable(index))
-        return;
-    BeginChanges();
-    SetVelocityMode(index - 1, kVelocityNextLeft, kVelocityNextLeft);
-    SetKeyAttrWord(index - 1, 5, velocity);
-    EndChanges();
+    if (index < count_ - 1 && ValidIndex(index) && Attr(index).IsCubic())
+        SetWeightedMode(index, on ? kWeightedRight : 0, kWeightedRight);
 }
 
 void AnimKeyCurve::SetLeftHasVelocity(int index, bool on)
 {
     if (HasLeftSide(index) && Attr(index - 1).IsCubic())
         SetVelocityMode(index - 1, on ? kVelocityNextLeft : 0, kVelocityNextLeft);
+}
+
+void AnimKeyCurve::SetRightHasVelocity(int index, bool on)
+{
+    if (index < count_ - 1 && ValidIndex(index) && Attr(index).IsCubic())
+        SetVelocityMode(index, on ? kVelocityRight : 0, kVelocityRight);
+}
+
+void AnimKeyCurve::AddToLeftSlope(int index, float delta)
+{
+    if (HasLeftSide(index) && Attr(index - 1).IsCubic() && IsUserMode(Attr(index - 1).Mode()))
+        SetKeyAttrWord(index - 1, 1, Attr(index - 1).Word(1) + delta);
+}
+
+void AnimKeyCurve::AddToRightSlope(int index, float delta)
+{
+    if (index < count_ - 1 && ValidIndex(index) && Attr(index).IsCubic() &&
+        IsUserMode(Attr(index).Mode()))
+        SetKeyAttrWord(index, 0, Attr(index).Word(0) + delta);
+}
+
+float AnimKeyCurve::RightControlValue(int index) const
+{
+    const int n = count_;
+    if (!ValidIndex(index))
+        return 0.0f;
+    if (index == n - 1)
+        return Value(index);
+    switch (Attr(index).Interpolation())
+    {
+    case kConstant:
+        return Value(index);
+    case kLinear:
+    case kCubic:
+        return float(Value(index) + double(RightSlopeOfKey(index)) *
+                                        SecondsBetween(Ticks(index + 1), Ticks(index)) / 3.0);
+    default:
+        return 0.0f;
+    }
+}
+
+float AnimKeyCurve::LeftControlValue(int index) const
+{
+    if (!ValidIndex(index))
+        return 0.0f;
+    if (index == 0)
+        return Value(0);
+    switch (Attr(index - 1).Interpolation())
+    {
+    case kConstant:
+        return Value(index);
+    case kLinear:
+    case kCubic:
+        return float(Value(index) - double(LeftSlopeOfKey(index)) *
+                                        SecondsBetween(Ticks(index), Ticks(index - 1)) / 3.0);
+    default:
+        return 0.0f;
+    }
+}
+
+void AnimKeyCurve::SetRightControlValue(int index, float control)
+{
+    if (index >= 0 && index < count_ - 1)
+        SetRightSlope(index, float(3.0 * (double(control) - Value(index)) /
+                                   SecondsBetween(Ticks(index + 1), Ticks(index))));
+}
+
+void AnimKeyCurve::SetLeftControlValue(int index, float control)
+{
+    if (HasLeftSide(index))
+        SetLeftSlope(index, float(-3.0 * (double(control) - Value(index)) /
+                                  SecondsBetween(Ticks(index), Ticks(index - 1))));
+}
+
+void AnimKeyCurve::ScaleUserTangents(int index, float factor)
+{
+    if (!ValidIndex(index) || !IsUserMode(Attr(index).Mode()))
+        return;
+    BeginChanges();
+    const float right = RightSlopeOfKey(index);
+    const float left = LeftSlopeOfKey(index);
+    SetRightSlope(index, right * factor);
+    SetLeftSlope(index, left * factor);
+    EndChanges();
+}
+
+bool AnimKeyCurve::IsFlatAutoKey(int index) const
+{
+    return ValidIndex(index) && Attr(index).IsCubic() && Attr(index).Has(kAuto) &&
+           LeftAutoBias(index, true) == 0.0f && RightAutoBias(index, true) == 0.0f;
 }
 
 } // namespace kit

@@ -33,4 +33,34 @@ int16_t EncodeKeyWeight(float weight)
     return EncodeKeyScaled(weight);
 }
 
+void SetKeyInterpolation(uint32_t& flags, KeyAttrData& data, uint32_t interpolation)
+{
+    using namespace KeyFlags;
+    if (!IsCubic(flags) && IsCubic(interpolation))
+    {
+        flags &= ~(kWeightedMask | kVelocityMask);
+        data.words[2] = DefaultKeyAttrData().words[2];
+        data.words[3] = 0;
+    }
+    flags = (flags & ~kInterpolationMask) | (interpolation & kInterpolationMask);
+}
+
+void AssignKeyAttr(uint32_t& flags, KeyAttrData& data, const KeyAttrSettings& settings)
+{
+    using namespace KeyFlags;
+    SetKeyInterpolation(flags, data, settings.interpolation);
+    uint32_t tangent = settings.tangentMode & kTangentMask;
+    if (IsCubic(settings.interpolation) && (tangent & kAuto))
+        tangent |= kTimeIndependent;
+    flags = (flags & ~kTangentMask) | tangent;
+    data.SetFloatAt(0, settings.rightSlope);
+    data.SetFloatAt(1, settings.nextLeftSlope);
+    flags = (flags & ~kWeightedMask) | (settings.weightedMode & kWeightedMask);
+    data.SetShortAt(2, EncodeKeyWeight(settings.rightWeight));
+    data.SetShortAt(3, EncodeKeyWeight(settings.nextLeftWeight));
+    data.SetShortAt(4, EncodeKeyScaled(settings.rightVelocity));
+    data.SetShortAt(5, EncodeKeyScaled(settings.nextLeftVelocity));
+    flags &= ~kShowMask;
+}
+
 } // namespace kit

@@ -94,6 +94,30 @@ struct KeyAttr
     }
 };
 
+// A key's segment and sides as a whole-key edit gives them: interpolation (0xE bits), tangent
+// mode (0x7F00 bits), the right and next-left slopes (or auto biases), the weighted switches
+// (0x3000000 bits), and the weights and velocities of both sides as fractions.
+struct KeyAttrSettings
+{
+    uint32_t interpolation = KeyFlags::kCubic;
+    uint32_t tangentMode = KeyFlags::kAuto;
+    float rightSlope = 0.0f;
+    float nextLeftSlope = 0.0f;
+    uint32_t weightedMode = 0;
+    float rightWeight = kDefaultWeight;
+    float nextLeftWeight = kDefaultWeight;
+    float rightVelocity = 0.0f;
+    float nextLeftVelocity = 0.0f;
+};
+
+// Sets the interpolation; a key that becomes cubic from another interpolation loses its weight
+// and velocity switches and gets weights 3333 and velocities 0.
+void SetKeyInterpolation(uint32_t& flags, KeyAttrData& data, uint32_t interpolation);
+// Gives a record the settings: the interpolation as above, the tangent mode (auto on a cubic key
+// adds the time-independent bit), the words, clamped weights, saturated velocities; the
+// tangent display bits are cleared.
+void AssignKeyAttr(uint32_t& flags, KeyAttrData& data, const KeyAttrSettings& settings);
+
 // Encodes a weight or velocity as its stored 16-bit integer: value x 9999 in single precision,
 // truncated toward zero and saturated to the 16-bit range (NaN gives 0).
 int16_t EncodeKeyScaled(float value);

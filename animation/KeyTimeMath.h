@@ -4,6 +4,7 @@
 
 #include "foundation/TimeValue.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace kit
@@ -23,6 +24,15 @@ inline double SecondsBetween(int64_t later, int64_t earlier)
     if (__builtin_sub_overflow(later, earlier, &difference))
         return TicksToSecondsExact(__int128(later) - earlier);
     return double(difference) / kKeyTicksPerSecond;
+}
+
+// a + b in ticks, held at the infinities instead of wrapping.
+inline TimeValue AddTicksSaturating(TimeValue a, int64_t ticks)
+{
+    int64_t sum;
+    if (__builtin_add_overflow(a.Ticks(), ticks, &sum))
+        return ticks > 0 ? TimeValue::Infinite() : TimeValue::MinusInfinite();
+    return TimeValue(std::max(sum, TimeValue::MinusInfiniteTicks));
 }
 
 } // namespace kit

@@ -4,8 +4,11 @@
 
 #include "animation/AnimKeyCurve.h"
 
+#include <gtest/gtest.h>
+
 #include <initializer_list>
 #include <memory>
+#include <vector>
 
 namespace keytest
 {
@@ -53,6 +56,30 @@ inline CurvePtr CurveOf(std::initializer_list<KeySpec> keys)
     for (const KeySpec& spec : keys)
         curve->AddKey(Sec(spec.seconds), MakeKey(spec), nullptr);
     return curve;
+}
+
+// The curve's values at count + 1 evenly spaced times from `from` to `to` seconds.
+inline std::vector<float> Samples(kit::AnimKeyCurve& curve, double from, double to, int count)
+{
+    std::vector<float> values;
+    for (int i = 0; i <= count; ++i)
+        values.push_back(curve.Evaluate(Sec(from + (to - from) * i / count), nullptr));
+    return values;
+}
+
+inline void ExpectSameSamples(const std::vector<float>& a, const std::vector<float>& b,
+                              float margin)
+{
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i)
+        EXPECT_NEAR(a[i], b[i], margin) << i;
+}
+
+// Marks one key selected.
+inline void Select(kit::AnimKeyCurve& curve, int index)
+{
+    const kit::AnimKeyData key = curve.KeyDataAt(index);
+    curve.SetKeyAttr(index, key.flags | kit::KeyFlags::kSelected, key.data);
 }
 
 constexpr uint32_t kConstantKey = kit::KeyFlags::kConstant;

@@ -375,8 +375,11 @@ void* FailingMalloc(size_t size)
     return gFailAllocations ? nullptr : MemoryHooks::RuntimeMalloc()(size);
 }
 
+// Installs handlers that fail while gFailAllocations is set, and puts the previous ones back.
 struct FailingHeap
 {
+    CallocHandler previousCalloc = MemoryHooks::CurrentCalloc();
+    MallocHandler previousMalloc = MemoryHooks::CurrentMalloc();
     FailingHeap()
     {
         MemoryHooks::SetCalloc(FailingCalloc);
@@ -384,8 +387,9 @@ struct FailingHeap
     }
     ~FailingHeap()
     {
-        MemoryHooks::SetCalloc(nullptr);
-        MemoryHooks::SetMalloc(nullptr);
+        gFailAllocations = false;
+        MemoryHooks::SetCalloc(previousCalloc);
+        MemoryHooks::SetMalloc(previousMalloc);
     }
 };
 } // namespace
