@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ zlib1g-dev libxml2-dev libgtest-dev libpugixml-dev libpng-dev
-          libbenchmark-dev)
+          libbenchmark-dev libdeflate-dev)
 
 missing=()
 for p in "${packages[@]}"; do

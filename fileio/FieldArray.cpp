@@ -1,0 +1,121 @@
+#include "fileio/FieldArray.h"
+
+#include "fileio/ByteOrder.h"
+
+#include <cstring>
+#include <libdeflate.h>
+
+namespace kit
+{
+
+namespace
+{
+struct KindInfo
+{
+    char letter;
+    uint8_t size;
+};
+
+constexpr KindInfo kKinds[] = {
+    {'b', 1}, {'c', 1}, {'c', 1}, {'h', 2}, {'h', 2}, {'i', 4},
+    {'i', 4}, {'l', 8}, {'l', 8}, {'f', 4}, {'d', 8},
+};
+
+// One decompressor per thread, made on first use: arrays decode on any thread.
+class ThreadInflater
+{
+public:
+    ThreadInflater() : decompressor_(libdeflate_alloc_decompressor()) {}
+    ~ThreadInflater() { libdeflate_free_decompressor(decompressor_); }
+    ThreadInflater(const ThreadInflater&) = delete;
+    ThreadInflater& operator=(const ThreadInflater&) = delete;
+
+    static libdeflate_decompressor* Get()
+    {
+        thread_local ThreadInflater inflater;
+        return inflater.decompressor_;
+    }
+
+private:
+    libdeflate_decompressor* decompressor_;
+};
+} // namespace
+
+char ArrayLetterOf(FieldArrayKind kind)
+{
+    return kKinds[unsigned(kind)].letter;
+}
+
+unsigned ArrayElementSize(FieldArrayKind kind)
+{
+    return kKinds[unsigned(kind)].size;
+}
+
+bool IsArrayLetter(char letter)
+{
+    switch (letter)
+    {
+    case 'b':
+    case 'c':
+    case 'd':
+    case 'f':
+    case 'h':
+    case 'i':
+    case 'l':
+        return true;
+    default:
+        return false;
+    }
+}
+
+ArrayStatus BinaryArray::Check(const uint8_t* payload, uint64_t payloadLength,
+                               unsigned elementSizeBytes, bool swapBytes)
+{
+    if (payloadLength < 12)
+        return ArrayStatus::Corrupt;
+    count = ByteOrder::Load32(payload, swapBytes);
+    // Only the first byte of the encoding word counts, and it is never byte-swapped.
+    uint8_t encoding = payload[4];
+    byteLength = ByteOrder::Load32(payload + 8, swapBytes);
+    data = payload + 12;
+    compressed = encoding == 1;
+    swap = swapBytes;
+    elementSize = uint8_t(elementSizeBytes);
+    if (encoding > 1 || byteLength != payloadLength - 12)
+        return ArrayStatus::Corrupt;
+    if (count == 0)
+        return ArrayStatus::Empty;
+    uint64_t bytes = DecodedBytes();
+    if (bytes > kMaxBytes)
+        return ArrayStatus::Corrupt;
+    if (!compressed)
+        return bytes == byteLength ? ArrayStatus::Decoded : ArrayStatus::Corrupt;
+    if (byteLength == 0 || bytes > uint64_t(byteLength) * kMaxInflateRatio)
+        return ArrayStatus::Corrupt;
+    return ArrayStatus::Decoded;
+}
+
+ArrayStatus BinaryArray::DecodeInto(void* destination) const
+{
+    uint64_t bytes = DecodedBytes();
+    if (compressed)
+    {
+        size_t consumed = 0;
+        size_t produced = 0;
+        libdeflate_result result =
+            libdeflate_zlib_decompress_ex(ThreadInflater::Get(), data, byteLength, destination,
+                                          bytes, &consumed, &produced);
+        // The stream must end exactly at the end of the payload and fill the array exactly.
+        if (result != LIBDEFLATE_SUCCESS || consumed != byteLength || produced != bytes)
+            return ArrayStatus::Corrupt;
+    }
+    else
+    {
+        std::memcpy(destination, data, bytes);
+    }
+    if (swap)
+        ByteOrder::SwapElements(destination, count, elementSize);
+    return ArrayStatus::Decoded;
+}
+
+} // namespace kit

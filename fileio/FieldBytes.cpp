@@ -1,0 +1,65 @@
+#include "fileio/FieldBytes.h"
+
+#include "fileio/KitStream.h"
+#include "foundation/KitMemory.h"
+
+namespace kit
+{
+
+namespace
+{
+// Empty files still get a valid address, so that IsLoaded tells a loaded file from none.
+const uint8_t kNoBytes[1] = {0};
+} // namespace
+
+void FieldBytes::Release()
+{
+    FreeAndNull(owned_);
+    data_ = nullptr;
+    base_ = 0;
+    size_ = 0;
+}
+
+void FieldBytes::View(const uint8_t* data, uint64_t size, uint64_t base)
+{
+    Release();
+    data_ = data ? data : kNoBytes;
+    size_ = data ? size : 0;
+    base_ = base;
+}
+
+bool FieldBytes::Load(KitStream& stream, uint64_t from)
+{
+    Release();
+    if (!stream.IsOpen())
+        return false;
+    uint64_t viewSize;
+    if (const uint8_t* view = stream.MemoryView(&viewSize))
+    {
+        from = from < viewSize ? from : viewSize;
+        View(view + from, viewSize - from, from);
+        return true;
+    }
+    int64_t position = stream.Tell();
+    int64_t end = stream.Seek(0, 2) == 0 ? stream.Tell() : -1;
+    uint64_t size = end > 0 && uint64_t(end) > from ? uint64_t(end) - from : 0;
+    if (size > 0)
+    {
+        owned_ = static_cast<uint8_t*>(KitMalloc(size));
+        if (!owned_)
+        {
+            stream.Seek(position, 0);
+            return false;
+        }
+        stream.Seek(int64_t(from), 0);
+        // A stream that delivers fewer bytes than it announced ends where its bytes end.
+        size = stream.Read(owned_, size);
+    }
+    stream.Seek(position, 0);
+    data_ = owned_ ? owned_ : kNoBytes;
+    base_ = from;
+    size_ = size;
+    return true;
+}
+
+} // namespace kit

@@ -1,0 +1,46 @@
+// The bytes of a file from some offset to its end, in memory, where records are parsed in place:
+// a view of the stream's own memory (a mapped file or a memory block), or else one copy read
+// through the stream (a caller's stream, a decrypting stream). Offsets are file offsets.
+#pragma once
+
+#include <cstdint>
+
+namespace kit
+{
+
+class KitStream;
+
+class FieldBytes
+{
+public:
+    FieldBytes() = default;
+    FieldBytes(const FieldBytes&) = delete;
+    FieldBytes& operator=(const FieldBytes&) = delete;
+    ~FieldBytes() { Release(); }
+
+    // Takes the bytes of the stream from offset `from` to its end; the stream's position is
+    // kept. False when the stream is closed or the copy cannot be allocated.
+    bool Load(KitStream& stream, uint64_t from);
+    // Views a caller's block that holds the bytes from file offset base on.
+    void View(const uint8_t* data, uint64_t size, uint64_t base);
+    void Release();
+
+    bool IsLoaded() const { return data_ != nullptr; }
+    uint64_t Begin() const { return base_; }
+    uint64_t End() const { return base_ + size_; }
+    // Whether [offset, offset + length) lies inside the bytes.
+    bool Holds(uint64_t offset, uint64_t length) const
+    {
+        return offset >= base_ && offset - base_ <= size_ && length <= size_ - (offset - base_);
+    }
+    // The byte at a file offset inside [Begin, End].
+    const uint8_t* At(uint64_t offset) const { return data_ + (offset - base_); }
+
+private:
+    const uint8_t* data_ = nullptr;
+    uint64_t base_ = 0;
+    uint64_t size_ = 0;
+    uint8_t* owned_ = nullptr;
+};
+
+} // namespace kit

@@ -1,0 +1,322 @@
+#include "fileio/FieldScope.h"
+
+#include "fileio/FieldBytes.h"
+#include "fileio/FieldValues.h"
+#include "foundation/KitMemory.h"
+#include "foundation/SortedStringMap.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kit
+{
+
+namespace
+{
+// Tables up to this many slots are cleared for reuse; larger ones are freed.
+constexpr int kKeptTableSlots = 1024;
+
+uint8_t Lower(uint8_t c)
+{
+    return c >= 'A' && c <= 'Z' ? uint8_t(c + ('a' - 'A')) : c;
+}
+
+uint32_t NameHash(const char* name, uint32_t length)
+{
+    uint32_t hash = 2166136261u;
+    for (uint32_t i = 0; i < length; ++i)
+        hash = (hash ^ Lower(uint8_t(name[i]))) * 16777619u;
+    return hash;
+}
+
+bool SameNameIgnoringCase(const char* a, const char* b, uint32_t length)
+{
+    for (uint32_t i = 0; i < length; ++i)
+        if (Lower(uint8_t(a[i])) != Lower(uint8_t(b[i])))
+            return false;
+    return true;
+}
+} // namespace
+
+FieldScope::FieldScope(const FieldBytes* bytes, uint64_t start, uint64_t limit, bool binary,
+                       bool swap, uint32_t width)
+    : bytes_(bytes), start_(start), limit_(limit), binary_(binary), swap_(swap), width_(width)
+{
+}
+
+FieldScope::~FieldScope()
+{
+    FreeConversions();
+    KitDelete(child_);
+    KitDelete(spareChild_);
+}
+
+bool FieldScope::Parse()
+{
+    if (!bytes_ || !bytes_->IsLoaded())
+        return true;
+    if (depth_ > kMaxDepth)
+        return false;
+    return binary_ ? ParseBinary() : ParseAscii();
+}
+
+bool FieldScope::FindTopRecord(const char* name, uint64_t* nextOffset)
+{
+    if (!bytes_ || !bytes_->IsLoaded() || !name)
+        return false;
+    return binary_ ? FindBinaryTopRecord(name, nextOffset) : FindAsciiTopRecord(name);
+}
+
+FieldEntry* FieldScope::EntryAt(int index)
+{
+    return index >= 0 && index < byName_.Count() ? &entries_[byName_[index]] : nullptr;
+}
+
+const char* FieldScope::EntryNameAt(int index) const
+{
+    return index >= 0 && index < byName_.Count() ? entries_[byName_[index]].name : nullptr;
+}
+
+FieldEntry* FieldScope::FindEntry(const char* name, int* index)
+{
+    int low = 0;
+    int high = byName_.Count();
+    while (name && low < high)
+    {
+        int middle = low + (high - low) / 2;
+        FieldEntry& entry = entries_[byName_[middle]];
+        int order = SortedKeyCompare(entry.name, name, false);
+        if (order == 0)
+        {
+            if (index)
+                *index = middle;
+            return &entry;
+        }
+        if (order < 0)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    if (index)
+        *index = -1;
+    return nullptr;
+}
+
+FieldRecord* FieldScope::RecordOf(const FieldEntry& entry, int index)
+{
+    if (index < 0 || index >= entry.recordCount)
+        return nullptr;
+    int record = entry.firstRecord + index;
+    return &records_[contiguous_ ? record : grouped_[record]];
+}
+
+FieldValues FieldScope::ValuesOf(FieldRecord& record)
+{
+    return FieldValues(*this, record);
+}
+
+FieldScope* FieldScope::OpenChild(const FieldRecord& record)
+{
+    DropChild();
+    FieldScope* child = spareChild_;
+    spareChild_ = nullptr;
+    if (!child)
+        child = KitNew<FieldScope>(bytes_, 0, 0, binary_, swap_, width_);
+    if (!child)
+        return nullptr;
+    child->bytes_ = bytes_;
+    child->binary_ = binary_;
+    child->swap_ = swap_;
+    child->width_ = width_;
+    child->Reset(record.nestedOffset, record.nestedEnd, depth_ + 1);
+    child->parent_ = this;
+    child_ = child;
+    return child;
+}
+
+void FieldScope::DropChild()
+{
+    if (!child_)
+        return;
+    child_->Reset(0, 0, 0);
+    child_->parent_ = nullptr;
+    KitDelete(spareChild_);
+    spareChild_ = child_;
+    child_ = nullptr;
+}
+
+void FieldScope::Rewind()
+{
+    DropChild();
+    currentEntry_ = 0;
+    for (FieldEntry& entry : entries_)
+        entry.readCursor = 0;
+}
+
+void FieldScope::FreeConversions()
+{
+    if (!converted_)
+        return;
+    for (FieldRecord& record : records_)
+        FreeAndNull(record.converted);
+    converted_ = false;
+}
+
+void FieldScope::Reset(uint64_t start, uint64_t limit, int depth)
+{
+    DropChild();
+    FreeConversions();
+    records_.RemoveRange(0, records_.Count());
+    values_.RemoveRange(0, values_.Count());
+    entries_.RemoveRange(0, entries_.Count());
+    byName_.RemoveRange(0, byName_.Count());
+    grouped_.RemoveRange(0, grouped_.Count());
+    keys_.RemoveRange(0, keys_.Count());
+    if (table_.Count() > kKeptTableSlots)
+        table_.Clear();
+    else if (table_.Count() > 0)
+        std::memset(table_.Items(), 0, size_t(table_.Count()) * sizeof(int32_t));
+    arena_.Reset();
+    start_ = start;
+    limit_ = limit;
+    depth_ = depth;
+    currentEntry_ = 0;
+    contiguous_ = true;
+}
+
+bool FieldScope::GrowTable()
+{
+    int slots = table_.Count() ? table_.Count() * 2 : 16;
+    if (slots <= 0 || !table_.SetSize(slots))
+        return false;
+    std::memset(table_.Items(), 0, size_t(slots) * sizeof(int32_t));
+    uint32_t mask = uint32_t(slots - 1);
+    for (int entry = 0; entry < keys_.Count(); ++entry)
+    {
+        uint32_t slot = keys_[entry].hash & mask;
+        while (table_[int(slot)] != 0)
+            slot = (slot + 1) & mask;
+        table_[int(slot)] = entry + 1;
+    }
+    return true;
+}
+
+int FieldScope::FindOrAddEntry(const char* name, uint32_t length)
+{
+    // Records of one name usually come in runs: try the newest record's entry first.
+    int last = records_.IsEmpty() ? -1 : int(records_.Last().entry);
+    if (last >= 0 && keys_[last].length == length &&
+        std::memcmp(keys_[last].name, name, length) == 0)
+        return last;
+    if ((keys_.Count() + 1) * 2 > table_.Count() && !GrowTable())
+        return -1;
+    uint32_t hash = NameHash(name, length);
+    uint32_t mask = uint32_t(table_.Count() - 1);
+    uint32_t slot = hash & mask;
+    while (int32_t occupant = table_[int(slot)])
+    {
+        const EntryKey& key = keys_[occupant - 1];
+        if (key.hash == hash && key.length == length &&
+            SameNameIgnoringCase(key.name, name, length))
+        {
+            // A name met again after other names: the records of an entry no longer form one
+            // run, so they are grouped when the level is complete.
+            if (occupant - 1 != last)
+                contiguous_ = false;
+            return occupant - 1;
+        }
+        slot = (slot + 1) & mask;
+    }
+    int entry = entries_.Append(FieldEntry{nullptr, records_.Count(), 0, 0});
+    if (entry < 0 || keys_.Append(EntryKey{name, length, hash}) < 0)
+    {
+        if (entry >= 0)
+            entries_.RemoveRange(entry, 1);
+        return -1;
+    }
+    table_[int(slot)] = entry + 1;
+    return entry;
+}
+
+int FieldScope::AddRecord(const char* name, size_t length)
+{
+    size_t visible = 0;
+    while (visible < length && name[visible] != '\0')
+        ++visible;
+    int entry = FindOrAddEntry(name, uint32_t(visible < UINT32_MAX ? visible : UINT32_MAX));
+    if (entry < 0)
+        return -1;
+    FieldRecord record{uint32_t(values_.Count()), 0, 0, uint32_t(entry), 0, 0, nullptr};
+    int index = records_.Append(record);
+    if (index >= 0)
+        ++entries_[entry].recordCount;
+    return index;
+}
+
+bool FieldScope::ReserveValues(uint64_t n)
+{
+    uint64_t needed = uint64_t(values_.Count()) + n;
+    if (needed > uint64_t(INT32_MAX))
+        return false;
+    if (needed <= uint64_t(values_.Capacity()))
+        return true;
+    uint64_t doubled = uint64_t(values_.Capacity()) * 2;
+    uint64_t capacity = std::min<uint64_t>(std::max(needed, doubled), INT32_MAX);
+    return values_.ReserveCapacity(int(capacity));
+}
+
+bool FieldScope::AddValue(const FieldValue& value)
+{
+    FieldRecord& record = records_.Last();
+    if (record.valueCount == UINT32_MAX || values_.Append(value) < 0)
+        return false;
+    ++record.valueCount;
+    return true;
+}
+
+FieldValue* FieldScope::AppendValues(uint32_t count)
+{
+    if (count == 0 || !ReserveValues(count))
+        return nullptr;
+    FieldValue* values = values_.Items() + values_.Count();
+    records_.Last().valueCount += count;
+    values_.SetAt(values_.Count() + int(count) - 1, FieldValue{});
+    return values;
+}
+
+bool FieldScope::FinishEntries()
+{
+    const int count = entries_.Count();
+    for (int entry = 0; entry < count; ++entry)
+    {
+        entries_[entry].name = arena_.Copy(keys_[entry].name, keys_[entry].length);
+        if (!entries_[entry].name || byName_.Append(entry) < 0)
+            return false;
+    }
+    if (count > 1)
+        std::sort(byName_.begin(), byName_.end(), [this](int32_t a, int32_t b) {
+            return SortedKeyCompare(entries_[a].name, entries_[b].name, false) < 0;
+        });
+    if (contiguous_)
+        return true;
+    // Group the records by entry, in file order within each.
+    int32_t first = 0;
+    for (FieldEntry& entry : entries_)
+    {
+        entry.firstRecord = first;
+        first += entry.recordCount;
+    }
+    for (int record = 0; record < records_.Count(); ++record)
+        if (grouped_.Append(0) < 0)
+            return false;
+    for (int record = 0; record < records_.Count(); ++record)
+    {
+        FieldEntry& entry = entries_[int(records_[record].entry)];
+        grouped_[entry.firstRecord + entry.readCursor++] = record;
+    }
+    for (FieldEntry& entry : entries_)
+        entry.readCursor = 0;
+    return true;
+}
+
+} // namespace kit

@@ -1,0 +1,160 @@
+// One parsed level of an FBX file: the records of a section's top level, or the nested records
+// of one record. Records are parsed in place from the file's bytes (FieldBytes), binary (32- or
+// 64-bit record headers, either byte order) or ASCII; no name or value is copied. Records are
+// grouped by name into entries, which are ordered by name ignoring ASCII case, so an entry index
+// counts names in that order; the records of an entry keep their file order.
+//
+// Parsing is lazy: a level is parsed only when a reader enters it, and a level has at most one
+// child level at a time. A child that is dropped is kept for the next child, so walking a file
+// allocates almost nothing once the levels have grown. Every offset and count that the file
+// states is checked against the bytes of the level before use; a level nested deeper than
+// kMaxDepth, or whose bytes contradict themselves, fails to parse (the caller reports the file
+// as corrupt).
+#pragma once
+
+#include "fileio/FieldRecord.h"
+#include "fileio/ScopeArena.h"
+#include "foundation/KitArray.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace kit
+{
+
+class FieldBytes;
+class FieldValues;
+
+class FieldScope
+{
+public:
+    // Levels below the top level that may be entered.
+    static constexpr int kMaxDepth = 64;
+    // Record widths: 32-bit or 64-bit header words.
+    static constexpr uint32_t kWidth32 = 0;
+    static constexpr uint32_t kWidth64 = 1;
+
+    // A level whose records start at `start` and must end by `limit` (exclusive), read from
+    // bytes that outlive the scope. ASCII levels ignore swap and width.
+    FieldScope(const FieldBytes* bytes, uint64_t start, uint64_t limit, bool binary, bool swap,
+               uint32_t width);
+    FieldScope(const FieldScope&) = delete;
+    FieldScope& operator=(const FieldScope&) = delete;
+    ~FieldScope();
+
+    // Parses the level once; false when its bytes are corrupt or it lies too deep. A scope
+    // over bytes that were never loaded (a closed stream) parses as an empty level.
+    bool Parse();
+    // Checks, without parsing the level, that its first record has exactly this name
+    // (case-sensitive) and nested records, and moves the level's start to them (its limit to
+    // the record's end). For binary levels nextOffset receives the offset after that record,
+    // past the level's null record when the level ends there.
+    bool FindTopRecord(const char* name, uint64_t* nextOffset);
+
+    int EntryCount() const { return byName_.Count(); }
+    // Null out of range.
+    FieldEntry* EntryAt(int index);
+    const char* EntryNameAt(int index) const;
+    // The entry of a name (ignoring case) and its index, or null and -1.
+    FieldEntry* FindEntry(const char* name, int* index = nullptr);
+    int CurrentEntryIndex() const { return currentEntry_; }
+    void SetCurrentEntry(int index) { currentEntry_ = index; }
+    FieldEntry* CurrentEntry() { return EntryAt(currentEntry_); }
+    // The index-th record of an entry in file order, or null.
+    FieldRecord* RecordOf(const FieldEntry& entry, int index);
+    int RecordCount() const { return records_.Count(); }
+    // The values of a record of this level.
+    FieldValues ValuesOf(FieldRecord& record);
+
+    // The unparsed child level at a record's nested records (which must exist); it replaces
+    // any child there was.
+    FieldScope* OpenChild(const FieldRecord& record);
+    FieldScope* Child() const { return child_; }
+    FieldScope* Parent() const { return parent_; }
+    // Forgets the child level and everything read from it.
+    void DropChild();
+    // Back to the just-parsed reading state: no child, first entry, every record cursor 0.
+    void Rewind();
+
+    const FieldBytes& Bytes() const { return *bytes_; }
+    bool IsBinary() const { return binary_; }
+    bool Swaps() const { return swap_; }
+    uint32_t Width() const { return width_; }
+    // 0 for a top level, its parent's depth + 1 for a child.
+    int Depth() const { return depth_; }
+    uint64_t Start() const { return start_; }
+    uint64_t Limit() const { return limit_; }
+
+    // For FieldValues: the values of the level and the level's text store.
+    const FieldValue* Values() const { return values_.Items(); }
+    ScopeArena& Arena() { return arena_; }
+
+    // Used by the parsers: adds a record named by length bytes (cut at a NUL) to the entry of
+    // its name; its index, or -1 when memory runs out.
+    int AddRecord(const char* name, size_t length);
+    FieldRecord& RecordAt(int index) { return records_[index]; }
+    // Appends a value to the newest record; false when memory runs out or the record would
+    // hold more values than a record can count.
+    bool AddValue(const FieldValue& value);
+    // Room for n more values without further allocation.
+    bool ReserveValues(uint64_t n);
+    // Gives the newest record count (> 0) more values, which the caller writes; null when
+    // memory runs out.
+    FieldValue* AppendValues(uint32_t count);
+    // Tells that a record of this level holds a conversion to free.
+    void NoteConversion() { converted_ = true; }
+
+private:
+    // The name of an entry while its level is being parsed, and its hash.
+    struct EntryKey
+    {
+        const char* name;
+        uint32_t length;
+        uint32_t hash;
+    };
+
+    bool ParseBinary();
+    bool ParseAscii();
+    bool FindBinaryTopRecord(const char* name, uint64_t* nextOffset);
+    bool FindAsciiTopRecord(const char* name);
+    // Copies the names, orders the entries by name and groups the records by entry.
+    bool FinishEntries();
+    int FindOrAddEntry(const char* name, uint32_t length);
+    bool GrowTable();
+    // Makes the scope an empty, unparsed level at a new place.
+    void Reset(uint64_t start, uint64_t limit, int depth);
+    void FreeConversions();
+
+    const FieldBytes* bytes_;
+    uint64_t start_;
+    uint64_t limit_;
+    bool binary_;
+    bool swap_;
+    uint32_t width_;
+    int depth_ = 0;
+    int currentEntry_ = 0;
+
+    KitArray<FieldRecord> records_;
+    KitArray<FieldValue> values_;
+    // Entries in the order they were met; byName_ lists them ordered by name, and an entry
+    // index (EntryAt) is a position in that list.
+    KitArray<FieldEntry> entries_;
+    KitArray<int32_t> byName_;
+    // Record indices grouped by entry, in file order within each entry; not needed while the
+    // records of every entry form one run (contiguous_), where an entry's firstRecord is the
+    // index of its first record.
+    KitArray<int32_t> grouped_;
+    bool contiguous_ = true;
+    bool converted_ = false;
+    // Parse-time look-up of entries by name: open addressing, entry index + 1 per slot.
+    KitArray<EntryKey> keys_;
+    KitArray<int32_t> table_;
+    ScopeArena arena_;
+
+    FieldScope* parent_ = nullptr;
+    FieldScope* child_ = nullptr;
+    // The last dropped child, reused by the next OpenChild.
+    FieldScope* spareChild_ = nullptr;
+};
+
+} // namespace kit

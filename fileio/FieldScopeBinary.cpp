@@ -1,0 +1,166 @@
+// Binary levels: record headers of 13 + name bytes (32-bit words) or 25 + name bytes (64-bit
+// words), each followed by its value list and its nested records; a level ends with a null
+// record (a header of zeros) or at the end of its bytes.
+#include "fileio/ByteOrder.h"
+#include "fileio/FieldArray.h"
+#include "fileio/FieldBytes.h"
+#include "fileio/FieldScope.h"
+
+#include <cstring>
+
+namespace kit
+{
+
+namespace
+{
+struct RecordHeader
+{
+    uint64_t end;
+    uint64_t valueCount;
+    uint64_t listLength;
+    unsigned nameLength;
+};
+
+uint64_t HeaderSize(uint32_t width)
+{
+    return width == FieldScope::kWidth64 ? 25 : 13;
+}
+
+RecordHeader ReadHeader(const uint8_t* bytes, uint32_t width, bool swap)
+{
+    if (width == FieldScope::kWidth64)
+        return {ByteOrder::Load64(bytes, swap), ByteOrder::Load64(bytes + 8, swap),
+                ByteOrder::Load64(bytes + 16, swap), bytes[24]};
+    return {ByteOrder::Load32(bytes, swap), ByteOrder::Load32(bytes + 4, swap),
+            ByteOrder::Load32(bytes + 8, swap), bytes[12]};
+}
+
+// Records every value of a value list: its letter and where its payload lies. Each payload,
+// the length words of texts and arrays included, must end inside the list.
+bool IndexValues(FieldScope& scope, const uint8_t* list, uint64_t listStart, uint32_t length,
+                 uint32_t count, bool swap)
+{
+    // Every value takes at least two bytes.
+    if (count > length / 2)
+        return false;
+    FieldValue* values = scope.AppendValues(count);
+    if (!values)
+        return false;
+    uint64_t offset = 0;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        if (offset >= length)
+            return false;
+        char letter = char(list[offset]);
+        uint64_t payload = offset + 1;
+        uint64_t room = length - payload;
+        uint64_t size;
+        switch (letter)
+        {
+        case 'C':
+        case 'Z':
+            size = 1;
+            break;
+        case 'Y':
+            size = 2;
+            break;
+        case 'I':
+        case 'F':
+            size = 4;
+            break;
+        case 'D':
+        case 'L':
+            size = 8;
+            break;
+        case 'S':
+        case 'R':
+            if (room < 4)
+                return false;
+            size = 4 + uint64_t(ByteOrder::Load32(list + payload, swap));
+            break;
+        default:
+            if (!IsArrayLetter(letter) || room < 12)
+                return false;
+            size = 12 + uint64_t(ByteOrder::Load32(list + payload + 8, swap));
+            break;
+        }
+        if (size > room)
+            return false;
+        values[i] = FieldValue{listStart + payload, uint32_t(size), letter, 0};
+        offset = payload + size;
+    }
+    return true;
+}
+} // namespace
+
+bool FieldScope::ParseBinary()
+{
+    const FieldBytes& bytes = *bytes_;
+    const uint64_t headerSize = HeaderSize(width_);
+    if (start_ > limit_ || !bytes.Holds(start_, limit_ - start_))
+        return false;
+    uint64_t position = start_;
+    while (position < limit_)
+    {
+        if (limit_ - position < headerSize)
+            return false;
+        const uint8_t* header = bytes.At(position);
+        RecordHeader record = ReadHeader(header, width_, swap_);
+        if (record.end == 0)
+            break;
+        uint64_t listStart = position + headerSize + record.nameLength;
+        if (record.end <= position || record.end > limit_ || listStart > record.end ||
+            record.listLength > record.end - listStart)
+            return false;
+        // Value counts and list lengths are 32-bit numbers in both record widths.
+        if (record.valueCount > UINT32_MAX || record.listLength > UINT32_MAX)
+            return false;
+        int index = AddRecord(reinterpret_cast<const char*>(header + headerSize),
+                              record.nameLength);
+        if (index < 0)
+            return false;
+        // A record without values has none, whatever its list length says.
+        if (record.valueCount != 0 &&
+            !IndexValues(*this, bytes.At(listStart), listStart, uint32_t(record.listLength),
+                         uint32_t(record.valueCount), swap_))
+            return false;
+        uint64_t listEnd = listStart + record.listLength;
+        if (listEnd < record.end)
+        {
+            FieldRecord& parsed = RecordAt(index);
+            parsed.nestedOffset = listEnd;
+            parsed.nestedEnd = record.end;
+        }
+        position = record.end;
+    }
+    return FinishEntries();
+}
+
+bool FieldScope::FindBinaryTopRecord(const char* name, uint64_t* nextOffset)
+{
+    const FieldBytes& bytes = *bytes_;
+    const uint64_t headerSize = HeaderSize(width_);
+    if (!bytes.Holds(start_, headerSize))
+        return false;
+    const uint8_t* header = bytes.At(start_);
+    RecordHeader record = ReadHeader(header, width_, swap_);
+    size_t nameLength = std::strlen(name);
+    if (record.end == 0 || record.nameLength != nameLength ||
+        std::memcmp(header + headerSize, name, nameLength) != 0)
+        return false;
+    uint64_t listStart = start_ + headerSize + record.nameLength;
+    if (record.end > bytes.End() || listStart > record.end ||
+        record.listLength >= record.end - listStart)
+        return false;
+    start_ = listStart + record.listLength;
+    limit_ = record.end;
+    uint64_t next = record.end;
+    // Step over the null record when the level ends right after this record.
+    if (bytes.Holds(next, headerSize) && ReadHeader(bytes.At(next), width_, swap_).end == 0)
+        next += headerSize;
+    if (nextOffset)
+        *nextOffset = next;
+    return true;
+}
+
+} // namespace kit

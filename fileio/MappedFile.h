@@ -1,0 +1,32 @@
+// A regular disk file mapped read-only into memory: reads copy out of the mapping, and
+// KitStream::MemoryView hands the whole file to the parser without any copy. Only mode 1
+// ("r") opens; empty files, folders and special files are refused, so the caller falls back
+// to a buffered file.
+#pragma once
+
+#include "foundation/MemoryStream.h"
+
+namespace kit
+{
+
+class MappedFile : public MemoryStream
+{
+public:
+    MappedFile() = default;
+    ~MappedFile() override;
+
+    bool OpenPath(const char* path, int mode, bool binary) override;
+    bool CloseFile() override;
+    // The mapping is read-only.
+    uint64_t WriteBytes(const void* data, uint64_t count) override;
+    bool WriteFormattedV(const char* format, va_list arguments) override KIT_PRINTF_FORMAT(2, 0);
+    bool Resize(uint64_t size) override;
+
+private:
+    void Unmap();
+
+    void* mapping_ = nullptr;
+    uint64_t mappedSize_ = 0;
+};
+
+} // namespace kit

@@ -1,0 +1,246 @@
+// ASCII levels: the tokeniser's rules, nested blocks, arrays and escapes, and text that tries to
+// break them.
+#include "../foundation/CommaLocale.h"
+#include "ScopeFixture.h"
+#include "support/AsciiFbxWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace kit;
+using namespace kit_test;
+
+namespace
+{
+// The records of a level as "name: value|value|..." lines, "{...}" after a record with a
+// nested block, entries in name order.
+std::string Describe(FieldScope& scope)
+{
+    std::string out;
+    for (int e = 0; e < scope.EntryCount(); ++e)
+    {
+        FieldEntry& entry = *scope.EntryAt(e);
+        for (int r = 0; r < entry.recordCount; ++r)
+        {
+            FieldRecord& record = *scope.RecordOf(entry, r);
+            FieldValues values = scope.ValuesOf(record);
+            out += std::string(entry.name) + ":";
+            for (int v = 0; v < values.Count(); ++v)
+                out += (v ? "|" : " ") + std::string(values.StringAt(v));
+            out += record.nestedOffset ? " {}\n" : "\n";
+        }
+    }
+    return out;
+}
+
+std::string DescribeTop(const std::string& text)
+{
+    auto levels = ParsedLevels::Ascii(text);
+    EXPECT_TRUE(levels->Top().Parse());
+    return Describe(levels->Top());
+}
+} // namespace
+
+TEST(AsciiRecords, TokenRules)
+{
+    struct Case
+    {
+        const char* text;
+        const char* records;
+    };
+    const Case cases[] = {
+        {"Model Name: 1\n", "Model Name: 1\n"},
+        {"X: a b, c\n", "X: a|b|c\n"},
+        {"X: \"x,y\",1\n", "X: x,y|1\n"},
+        {"X: \"{\", \"}\"\nY: 2\n", "X: {|}\nY: 2\n"},
+        {"X: \"say &quot;hi&quot;&lf;&cr;\"\n", "X: say \"hi\"\n\r\n"},
+        {"X: \"\",,1\n", "X: |1\n"},
+        {"7, 8\nX: 1\n", ": 7|8\nX: 1\n"},
+        {"; Comment: {\nX: 1\n  ; also {\n", "X: 1\n"},
+        {"X: 1 ; not a comment\n", "X: 1|;|not|a|comment\n"},
+        {"X: ab\"cd\"ef, 2\n", "X: cd|2\n"},
+        {"X:1\r\nY:2\r\n", "X: 1\nY: 2\n"},
+        {"X: 1\nX: 2\nx: 3\n", "X: 1\nX: 2\nX: 3\n"},
+        {"X: \"unterminated\nY: 2\n", "X: unterminated\nY: 2\n"},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.text);
+        EXPECT_EQ(DescribeTop(test.text), test.records);
+    }
+}
+
+TEST(AsciiRecords, BlocksReadTheSameOnOneLineOrMany)
+{
+    const char* forms[] = {
+        "A: 1 { B: 2\n C: \"}\" }\nD: 3\n",
+        "A: 1 {\n\tB: 2\n\tC: \"}\"\n}\nD: 3\n",
+        "A: 1 {B: 2\nC: \"}\"\n\t}\nD: 3\n",
+    };
+    for (const char* text : forms)
+    {
+        SCOPED_TRACE(text);
+        auto levels = ParsedLevels::Ascii(text);
+        ASSERT_TRUE(levels->Top().Parse());
+        EXPECT_EQ(Describe(levels->Top()), "A: 1 {}\nD: 3\n");
+        FieldScope* inner = EnterFirst(levels->Top(), "A");
+        ASSERT_NE(inner, nullptr);
+        EXPECT_EQ(Describe(*inner), "B: 2\nC: }\n");
+    }
+}
+
+TEST(AsciiRecords, TextNeverForgesANestedLink)
+{
+    auto levels = ParsedLevels::Ascii("X: \"a 0@\", b 0@, 5@ {\n Y: 1\n}\n");
+    ASSERT_TRUE(levels->Top().Parse());
+    EXPECT_EQ(Describe(levels->Top()), "X: a 0@|b|0|5 {}\n");
+    FieldScope* inner = EnterFirst(levels->Top(), "X");
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(Describe(*inner), "Y: 1\n");
+}
+
+TEST(AsciiRecords, ArraysHoldExactlyTheirCount)
+{
+    struct Case
+    {
+        const char* text;
+        ArrayStatus expected;
+    };
+    const Case cases[] = {
+        {"V: *3 {\n a: 1,2,3\n}\n", ArrayStatus::Decoded},
+        {"V: *3 { a: 1, 2,\n 3 }\n", ArrayStatus::Decoded},
+        {"V: *4 {\n a: 1,2,3\n}\n", ArrayStatus::Corrupt},
+        {"V: *2 {\n a: 1,2,3\n}\n", ArrayStatus::Corrupt},
+        {"V: *0 {\n a: \n}\n", ArrayStatus::Empty},
+        {"V: *3 {\n a: 1\n a: 2,3\n}\n", ArrayStatus::Corrupt},
+        {"V: *3 {\n a: 1\n b: 2,3\n}\n", ArrayStatus::Corrupt},
+        {"V: *3\n", ArrayStatus::Corrupt},
+        {"V: *x {\n a: 1\n}\n", ArrayStatus::Corrupt},
+        {"V: *3 {\n a: 1,2,3\n", ArrayStatus::Corrupt},
+        {"V: \"*3\" {\n a: 1,2,3\n}\n", ArrayStatus::NotArray},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.text);
+        auto levels = ParsedLevels::Ascii(test.text);
+        ASSERT_TRUE(levels->Top().Parse());
+        FieldValues values = levels->Top().ValuesOf(*FirstRecord(levels->Top(), "V"));
+        int32_t count;
+        const void* elements;
+        EXPECT_EQ(values.ArrayAt(0, FieldArrayKind::Int, &count, &elements), test.expected);
+        if (test.expected == ArrayStatus::Decoded)
+        {
+            EXPECT_EQ(values.TypeAt(0), 'a');
+            ASSERT_EQ(count, 3);
+            EXPECT_EQ(static_cast<const int32_t*>(elements)[2], 3);
+        }
+    }
+}
+
+TEST(AsciiRecords, ElementsConvertLikeScalars)
+{
+    AsciiFbxWriter file;
+    file.Begin("D").Array(std::vector<double>{0.25, -1e-310, 3}).End();
+    file.Begin("L").Token("-1").Token("*2").End();
+    file.Begin("B").ArrayOfTokens(3, "0,1,7").End();
+    auto levels = ParsedLevels::Ascii(file.Text());
+    ASSERT_TRUE(levels->Top().Parse());
+    FieldScope& top = levels->Top();
+    double doubles[3];
+    ASSERT_EQ(top.ValuesOf(*FirstRecord(top, "D")).DecodeArrayAt(0, FieldArrayKind::Double,
+                                                                doubles, 3),
+              ArrayStatus::Decoded);
+    EXPECT_EQ(doubles[0], 0.25);
+    EXPECT_EQ(doubles[1], 0.0);
+    uint8_t flags[3];
+    ASSERT_EQ(top.ValuesOf(*FirstRecord(top, "B")).DecodeArrayAt(0, FieldArrayKind::Bool, flags, 3),
+              ArrayStatus::Decoded);
+    EXPECT_EQ(flags[2], 1);
+    FieldValues scalars = top.ValuesOf(*FirstRecord(top, "L"));
+    EXPECT_EQ(scalars.Int32At(0), -1);
+    EXPECT_EQ(scalars.UInt32At(0), 0xFFFFFFFFu);
+    EXPECT_EQ(scalars.Int64At(0), -1);
+    EXPECT_EQ(scalars.TypeAt(0), 'S');
+    EXPECT_EQ(scalars.TypeAt(1), 'a');
+}
+
+TEST(AsciiRecords, LongLinesReadWhole)
+{
+    std::vector<int32_t> values(3000);
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = int32_t(i * 7);
+    AsciiFbxWriter file;
+    file.Begin("V").Array(values).End();
+    auto levels = ParsedLevels::Ascii(file.Text());
+    ASSERT_TRUE(levels->Top().Parse());
+    FieldValues array = levels->Top().ValuesOf(*FirstRecord(levels->Top(), "V"));
+    std::vector<int32_t> read(values.size());
+    ASSERT_EQ(array.DecodeArrayAt(0, FieldArrayKind::Int, read.data(), int32_t(read.size())),
+              ArrayStatus::Decoded);
+    EXPECT_EQ(read, values);
+}
+
+TEST(AsciiRecords, RawBytesAreBase64)
+{
+    AsciiFbxWriter file;
+    file.Begin("Content").Raw(std::string("\0\xff\x10png", 6)).Token("\"bad!\"").End();
+    auto levels = ParsedLevels::Ascii(file.Text());
+    ASSERT_TRUE(levels->Top().Parse());
+    FieldValues values = levels->Top().ValuesOf(*FirstRecord(levels->Top(), "Content"));
+    uint32_t length;
+    const uint8_t* bytes = values.BytesAt(0, &length);
+    ASSERT_EQ(length, 6u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), length),
+              std::string("\0\xff\x10png", 6));
+    EXPECT_EQ(values.BytesAt(1, &length), nullptr);
+}
+
+TEST(AsciiRecords, CutOffAndTooDeepBlocksFailToParse)
+{
+    auto cut = ParsedLevels::Ascii("A: {\n B: 1\n C: \"x");
+    ASSERT_TRUE(cut->Top().Parse());
+    EXPECT_EQ(EnterFirst(cut->Top(), "A"), nullptr);
+
+    auto nested = [](int depth) {
+        std::string text;
+        for (int level = 0; level <= depth; ++level)
+            text += "N: {\n";
+        text += "V: 1\n";
+        for (int level = 0; level <= depth; ++level)
+            text += "}\n";
+        return ParsedLevels::Ascii(text);
+    };
+    auto within = nested(FieldScope::kMaxDepth - 1);
+    ASSERT_TRUE(within->Top().Parse());
+    EXPECT_TRUE(WalkLevels(within->Top(), [](FieldScope&, FieldRecord&) {}));
+    auto beyond = nested(FieldScope::kMaxDepth);
+    ASSERT_TRUE(beyond->Top().Parse());
+    EXPECT_FALSE(WalkLevels(beyond->Top(), [](FieldScope&, FieldRecord&) {}));
+}
+
+TEST(AsciiRecords, TopRecordIsFoundByItsExactName)
+{
+    auto levels = ParsedLevels::Ascii("; FBX 7.4.0 project file\nFBXHeaderExtension: {\n"
+                                      " FBXVersion: 7400\n}\nNext: 1\n");
+    FieldScope& top = levels->Top();
+    EXPECT_FALSE(top.FindTopRecord("fbxheaderextension", nullptr));
+    ASSERT_TRUE(top.FindTopRecord("FBXHeaderExtension", nullptr));
+    ASSERT_TRUE(top.Parse());
+    EXPECT_EQ(Describe(top), "FBXVersion: 7400\n");
+    auto second = ParsedLevels::Ascii("First: 1\nFBXHeaderExtension: {\n}\n");
+    EXPECT_FALSE(second->Top().FindTopRecord("FBXHeaderExtension", nullptr));
+}
+
+TEST(AsciiRecords, NumbersIgnoreTheProcessLocale)
+{
+    NumericLocaleRestorer restorer;
+    if (!SelectCommaLocale())
+        GTEST_SKIP() << "no comma locale";
+    auto levels = ParsedLevels::Ascii("X: 1.5, 2.5e-1\n");
+    ASSERT_TRUE(levels->Top().Parse());
+    FieldValues values = levels->Top().ValuesOf(*FirstRecord(levels->Top(), "X"));
+    EXPECT_EQ(values.DoubleAt(0), 1.5);
+    EXPECT_EQ(values.FloatAt(1), 0.25f);
+}

@@ -1,0 +1,311 @@
+// Binary levels: record widths and byte orders, the layout rules of records and values, and
+// files broken in one bound each.
+#include "ScopeFixture.h"
+#include "support/BinaryFbxWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+using namespace kit;
+using namespace kit_test;
+
+namespace
+{
+struct Form
+{
+    uint32_t version;
+    bool bigEndian;
+};
+
+class BinaryForms : public ::testing::TestWithParam<Form>
+{
+};
+
+BinaryFbxWriter Writer(uint32_t version = 7400, bool bigEndian = false)
+{
+    BinaryFbxWriter::Options options;
+    options.version = version;
+    options.bigEndian = bigEndian;
+    return BinaryFbxWriter(options);
+}
+} // namespace
+
+TEST_P(BinaryForms, EveryValueLetterAndNestingReadsBack)
+{
+    BinaryFbxWriter file = Writer(GetParam().version, GetParam().bigEndian);
+    file.Begin("Objects");
+    file.Begin("Model")
+        .Char('Y')
+        .Short(-1234)
+        .Int(-56789)
+        .Long(int64_t(1) << 40)
+        .Float(1.5f)
+        .Double(-2.25)
+        .String("Cube", "Model")
+        .Raw(std::string("\0\1\2", 3));
+    file.Begin("Version").Int(232).End();
+    file.End();
+    file.Begin("Vertices").DoubleArray({0.5, -1.0, 2.0}, true).IntArray({7, 8}).End();
+    file.End();
+    auto levels = ParsedLevels::Binary(file.Finish());
+    ASSERT_TRUE(levels->Top().Parse());
+
+    FieldScope* objects = EnterFirst(levels->Top(), "Objects");
+    ASSERT_NE(objects, nullptr);
+    FieldRecord* model = FirstRecord(*objects, "model");
+    ASSERT_NE(model, nullptr);
+    FieldValues values = objects->ValuesOf(*model);
+    ASSERT_EQ(values.Count(), 8);
+    EXPECT_EQ(values.TypeAt(0), 'C');
+    EXPECT_EQ(values.CharAt(0), 'Y');
+    EXPECT_EQ(values.Int16At(1), -1234);
+    EXPECT_EQ(values.Int32At(2), -56789);
+    EXPECT_EQ(values.Int64At(3), int64_t(1) << 40);
+    EXPECT_EQ(values.FloatAt(4), 1.5f);
+    EXPECT_EQ(values.DoubleAt(5), -2.25);
+    EXPECT_STREQ(values.StringAt(6), "Model::Cube");
+    uint32_t length;
+    const uint8_t* raw = values.BytesAt(7, &length);
+    ASSERT_EQ(length, 3u);
+    EXPECT_EQ(std::memcmp(raw, "\0\1\2", 3), 0);
+
+    FieldScope* modelChildren = objects->OpenChild(*model);
+    ASSERT_TRUE(modelChildren->Parse());
+    FieldRecord* version = FirstRecord(*modelChildren, "Version");
+    ASSERT_NE(version, nullptr);
+    EXPECT_EQ(modelChildren->ValuesOf(*version).Int32At(0), 232);
+
+    FieldRecord* vertices = FirstRecord(*objects, "Vertices");
+    FieldValues arrays = objects->ValuesOf(*vertices);
+    int32_t count;
+    const void* elements;
+    ASSERT_EQ(arrays.ArrayAt(0, FieldArrayKind::Double, &count, &elements), ArrayStatus::Decoded);
+    ASSERT_EQ(count, 3);
+    EXPECT_EQ(static_cast<const double*>(elements)[1], -1.0);
+    int32_t ints[2];
+    ASSERT_EQ(arrays.DecodeArrayAt(1, FieldArrayKind::Int, ints, 2), ArrayStatus::Decoded);
+    EXPECT_EQ(ints[0], 7);
+    EXPECT_EQ(ints[1], 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(WidthsAndByteOrders, BinaryForms,
+                         ::testing::Values(Form{7400, false}, Form{7400, true}, Form{7500, false},
+                                           Form{7500, true}));
+
+TEST(BinaryRecords, LevelOfOnlyTheNullRecordIsEmpty)
+{
+    BinaryFbxWriter file = Writer();
+    auto levels = ParsedLevels::Binary(file.Finish(false));
+    ASSERT_TRUE(levels->Top().Parse());
+    EXPECT_EQ(levels->Top().EntryCount(), 0);
+}
+
+TEST(BinaryRecords, NamesGroupIgnoringCaseInFileOrderAndSortByName)
+{
+    BinaryFbxWriter file = Writer();
+    file.Begin("Model").Int(1).End();
+    file.Begin("Connections").End();
+    file.Begin("model").Int(2).End();
+    file.Begin("Model").Int(3).End();
+    auto levels = ParsedLevels::Binary(file.Finish());
+    FieldScope& top = levels->Top();
+    ASSERT_TRUE(top.Parse());
+    ASSERT_EQ(top.EntryCount(), 2);
+    EXPECT_STREQ(top.EntryNameAt(0), "Connections");
+    EXPECT_STREQ(top.EntryNameAt(1), "Model");
+    FieldEntry* models = top.FindEntry("MODEL");
+    ASSERT_EQ(models->recordCount, 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(top.ValuesOf(*top.RecordOf(*models, i)).Int32At(0), i + 1);
+}
+
+TEST(BinaryRecords, ValueCountZeroSkipsTheListButKeepsNestedRecords)
+{
+    BinaryFbxWriter file = Writer();
+    file.Begin("Holder").ValueBytes(std::string("I\x05\0\0\0", 5), 0);
+    file.Begin("Inner").Int(9).End();
+    file.End();
+    auto levels = ParsedLevels::Binary(file.Finish());
+    ASSERT_TRUE(levels->Top().Parse());
+    FieldRecord* holder = FirstRecord(levels->Top(), "Holder");
+    EXPECT_EQ(holder->valueCount, 0u);
+    FieldScope* inner = EnterFirst(levels->Top(), "Holder");
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->ValuesOf(*FirstRecord(*inner, "Inner")).Int32At(0), 9);
+}
+
+TEST(BinaryRecords, ValuesAreFoundAfterEmptyTextsAndWholeArrays)
+{
+    BinaryFbxWriter file = Writer();
+    file.Begin("R").String("").Int(77).IntArray({1, 2, 3}).Double(4.5).End();
+    auto levels = ParsedLevels::Binary(file.Finish());
+    ASSERT_TRUE(levels->Top().Parse());
+    FieldValues values = levels->Top().ValuesOf(*FirstRecord(levels->Top(), "R"));
+    EXPECT_STREQ(values.StringAt(0), "");
+    EXPECT_EQ(values.Int32At(1), 77);
+    EXPECT_EQ(values.TypeAt(2), 'i');
+    EXPECT_EQ(values.DoubleAt(3), 4.5);
+}
+
+TEST(BinaryRecords, ScalarConversions)
+{
+    BinaryFbxWriter file = Writer();
+    file.Begin("R")
+        .String("Cube", "Model")
+        .String("Cube")
+        .Float(1e-38f)
+        .Float(1e-30f)
+        .Double(1e-308)
+        .Int(5)
+        .Float(1.0f)
+        .Char('T')
+        .Short(-2)
+        .End();
+    auto levels = ParsedLevels::Binary(file.Finish());
+    ASSERT_TRUE(levels->Top().Parse());
+    FieldValues values = levels->Top().ValuesOf(*FirstRecord(levels->Top(), "R"));
+    EXPECT_STREQ(values.StringAt(0), "Model::Cube");
+    EXPECT_EQ(values.StringViewAt(1), "Cube");
+    EXPECT_EQ(values.FloatAt(2), 0.0f);
+    EXPECT_FLOAT_EQ(values.FloatAt(3), 1e-30f);
+    EXPECT_EQ(values.DoubleAt(4), 0.0);
+    EXPECT_EQ(values.FloatAt(5), 0.0f);
+    EXPECT_EQ(values.UInt32At(6), 0x3f800000u);
+    // Values shorter than the read widen from their own size.
+    EXPECT_EQ(values.Int32At(7), 'T');
+    EXPECT_EQ(values.Int64At(8), -2);
+    EXPECT_STREQ(values.StringAt(5), "");
+    EXPECT_EQ(values.CharAt(5), 0);
+    EXPECT_EQ(values.Int32At(99), 0);
+    EXPECT_EQ(values.TypeAt(99), 'S');
+}
+
+TEST(BinaryRecords, NullBytesOfAnUnloadedFileParseAsAnEmptyLevel)
+{
+    FieldBytes nothing;
+    FieldScope scope(&nothing, 27, 100, true, false, 0);
+    EXPECT_TRUE(scope.Parse());
+    EXPECT_EQ(scope.EntryCount(), 0);
+}
+
+TEST(BinaryRecords, TopRecordIsFoundWithoutParsingTheLevel)
+{
+    BinaryFbxWriter file = Writer();
+    file.HeaderExtension(7400);
+    file.Begin("Next").End();
+    auto levels = ParsedLevels::Binary(file.Finish());
+    FieldScope& top = levels->Top();
+    uint64_t next = 0;
+    EXPECT_FALSE(top.FindTopRecord("fbxheaderextension", &next));
+    ASSERT_TRUE(top.FindTopRecord("FBXHeaderExtension", &next));
+    EXPECT_EQ(next, file.RecordOffset(3));
+    ASSERT_TRUE(top.Parse());
+    EXPECT_NE(top.FindEntry("FBXVersion"), nullptr);
+}
+
+// Each case breaks one bound of a small, valid file; the level holding the break must refuse
+// to parse (the walk stops), and nothing may be read outside the file.
+TEST(BinaryRecords, CorruptedBoundsFailToParse)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(BinaryFbxWriter&, std::string&)> breakIt;
+    };
+    // Records: 0 Objects, 1 Model (values and a child), 2 Child, 3 Tail.
+    auto build = [](uint32_t version) {
+        BinaryFbxWriter file = Writer(version);
+        file.Begin("Objects");
+        file.Begin("Model").String("name").IntArray({1, 2, 3}).Int(4);
+        file.Begin("Child").Int(5).End();
+        file.End();
+        file.End();
+        file.Begin("Tail").Int(6).End();
+        return file;
+    };
+    auto word = [](BinaryFbxWriter& file, int record, int index) {
+        return file.RecordOffset(record) + size_t(index) * file.WordSize();
+    };
+    auto listStart = [](BinaryFbxWriter& file, int record, size_t nameLength) {
+        return file.RecordOffset(record) + file.HeaderSize() + nameLength;
+    };
+    const Case cases[] = {
+        {"record end before its start",
+         [&](BinaryFbxWriter& f, std::string& b) { f.PatchWord(b, word(f, 3, 0), 30); }},
+        {"record end past its parent",
+         [&](BinaryFbxWriter& f, std::string& b) {
+             f.PatchWord(b, word(f, 2, 0), f.RecordOffset(3) + 1);
+         }},
+        {"record end past the file",
+         [&](BinaryFbxWriter& f, std::string& b) { f.PatchWord(b, word(f, 3, 0), b.size() + 1); }},
+        {"name past the record",
+         [&](BinaryFbxWriter& f, std::string& b) {
+             b[f.RecordOffset(2) + f.HeaderSize() - 1] = char(200);
+         }},
+        {"value list past the record",
+         [&](BinaryFbxWriter& f, std::string& b) { f.PatchWord(b, word(f, 2, 2), 1000); }},
+        {"more values than the list can hold",
+         [&](BinaryFbxWriter& f, std::string& b) { f.PatchWord(b, word(f, 2, 1), 3); }},
+        {"text length past the list",
+         [&](BinaryFbxWriter& f, std::string& b) {
+             b[listStart(f, 1, 5) + 1] = char(0x7f);
+         }},
+        {"array byte length past the list",
+         [&](BinaryFbxWriter& f, std::string& b) {
+             b[listStart(f, 1, 5) + 9 + 1 + 8] = char(0x7f);
+         }},
+        {"unknown value letter",
+         [&](BinaryFbxWriter& f, std::string& b) { b[listStart(f, 1, 5)] = 'Q'; }},
+        {"file cut inside a record", [&](BinaryFbxWriter& f, std::string& b) {
+             b.resize(f.RecordOffset(3) + 5);
+         }},
+    };
+    for (uint32_t version : {7400u, 7500u})
+        for (const Case& test : cases)
+        {
+            SCOPED_TRACE(std::string(test.what) + " in " + std::to_string(version));
+            BinaryFbxWriter file = build(version);
+            std::string bytes = file.Finish(false);
+            {
+                auto intact = ParsedLevels::Binary(bytes);
+                ASSERT_TRUE(intact->Top().Parse());
+                ASSERT_TRUE(WalkLevels(intact->Top(), [](FieldScope&, FieldRecord&) {}));
+            }
+            test.breakIt(file, bytes);
+            auto broken = ParsedLevels::Binary(bytes);
+            bool parsed = broken->Top().Parse() &&
+                          WalkLevels(broken->Top(), [](FieldScope&, FieldRecord&) {});
+            EXPECT_FALSE(parsed);
+        }
+}
+
+TEST(BinaryRecords, WideCountsThatDoNotFitThirtyTwoBitsAreCorrupt)
+{
+    BinaryFbxWriter file = Writer(7500);
+    file.Begin("R").Int(1).End();
+    std::string bytes = file.Finish(false);
+    file.PatchWord(bytes, file.RecordOffset(0) + 8, uint64_t(1) << 32 | 1);
+    auto levels = ParsedLevels::Binary(bytes);
+    EXPECT_FALSE(levels->Top().Parse());
+}
+
+TEST(BinaryRecords, NestingDeeperThanTheLimitFails)
+{
+    auto nested = [](int depth) {
+        BinaryFbxWriter file = Writer();
+        for (int level = 0; level <= depth; ++level)
+            file.Begin("N");
+        file.Int(1);
+        for (int level = 0; level <= depth; ++level)
+            file.End();
+        return ParsedLevels::Binary(file.Finish(false));
+    };
+    auto within = nested(FieldScope::kMaxDepth);
+    ASSERT_TRUE(within->Top().Parse());
+    EXPECT_TRUE(WalkLevels(within->Top(), [](FieldScope&, FieldRecord&) {}));
+    auto beyond = nested(FieldScope::kMaxDepth + 1);
+    ASSERT_TRUE(beyond->Top().Parse());
+    EXPECT_FALSE(WalkLevels(beyond->Top(), [](FieldScope&, FieldRecord&) {}));
+}
