@@ -241,6 +241,9 @@ private:
     int32_t userDataCount_ = 0;
     // Set while TearDown runs, so that objects linked in a loop are not destroyed twice.
     bool tearingDown_ = false;
+    // The object's place in its manager's list, kept by that list.
+    int32_t trackedSlot_ = -1;
+    friend class TrackedObjectList;
 };
 
 // The text after the first "::", or the whole text when it has none.

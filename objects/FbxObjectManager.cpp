@@ -14,8 +14,6 @@
 #include "objects/PropertyNamePool.h"
 #include "objects/XRefManager.h"
 
-#include <algorithm>
-#include <functional>
 #include <libxml/parser.h>
 
 namespace kit
@@ -112,8 +110,8 @@ FbxObjectManager::~FbxObjectManager()
     // and from here on removals apply at once, or the loops below would never end.
     if (deferrals_ > 0)
     {
-        ApplyDeferredRemovals(documents_, deferredDocuments_);
-        ApplyDeferredRemovals(objects_, deferredObjects_);
+        documents_.RemoveQueued(deferredDocuments_);
+        objects_.RemoveQueued(deferredObjects_);
         deferrals_ = 0;
     }
     UnloadHandlers();
@@ -204,61 +202,19 @@ void FbxObjectManager::UntrackObject(FbxObject* object)
     if (object == evaluator_)
         evaluator_ = nullptr;
     bool document = IsDocument(object);
-    KitArray<FbxObject*>& list = document ? documents_ : objects_;
     if (deferrals_ > 0)
         (document ? deferredDocuments_ : deferredObjects_).Append(object);
     else
-        list.Remove(object);
+        (document ? documents_ : objects_).Remove(object);
 }
 
 void FbxObjectManager::ResumeRemovals()
 {
     if (deferrals_ <= 0)
         return;
-    ApplyDeferredRemovals(documents_, deferredDocuments_);
-    ApplyDeferredRemovals(objects_, deferredObjects_);
+    documents_.RemoveQueued(deferredDocuments_);
+    objects_.RemoveQueued(deferredObjects_);
     --deferrals_;
-}
-
-void FbxObjectManager::ApplyDeferredRemovals(KitArray<FbxObject*>& list,
-                                             KitArray<FbxObject*>& queue)
-{
-    std::less<FbxObject*> before;
-    std::sort(list.begin(), list.end(), before);
-    std::sort(queue.begin(), queue.end(), before);
-    if (!queue.IsEmpty())
-    {
-        KitArray<uint8_t> cleared;
-        cleared.SetSize(list.Count());
-        int position = 0;
-        int lastCleared = 0;
-        for (FbxObject* queued : queue)
-        {
-            int found = -1;
-            for (int i = position; i < list.Count() && !before(queued, list[i]); ++i)
-            {
-                if (list[i] == queued && !cleared[i])
-                {
-                    found = i;
-                    break;
-                }
-            }
-            if (found < 0)
-            {
-                position = lastCleared;
-                continue;
-            }
-            cleared[found] = 1;
-            lastCleared = found;
-            position = found + 1;
-        }
-        int kept = 0;
-        for (int i = 0; i < list.Count(); ++i)
-            if (!cleared[i])
-                list[kept++] = list[i];
-        list.RemoveRange(kept, list.Count() - kept);
-    }
-    queue.Clear();
 }
 
 void FbxObjectManager::KeepAsSystemObject(FbxObject* object)
@@ -282,12 +238,12 @@ FbxObject* FbxObjectManager::DefaultEvaluator()
 
 FbxObject* FbxObjectManager::DocumentAt(int index) const
 {
-    return index >= 0 && index < documents_.Count() ? documents_[index] : nullptr;
+    return documents_.At(index);
 }
 
 FbxObject* FbxObjectManager::ObjectAt(int index) const
 {
-    return index >= 0 && index < objects_.Count() ? objects_[index] : nullptr;
+    return objects_.At(index);
 }
 
 bool FbxObjectManager::OwnsForDestroy(const FbxObject* owner, const FbxObject* object,

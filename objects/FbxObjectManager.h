@@ -13,6 +13,7 @@
 #include "objects/ClassInfo.h"
 #include "objects/ClassTypeRegistry.h"
 #include "objects/EventEmitter.h"
+#include "objects/TrackedObjectList.h"
 
 #include <cstdint>
 
@@ -131,10 +132,10 @@ private:
     void Init();
     void MakeLibraries();
     void UnloadHandlers();
-    static void ApplyDeferredRemovals(KitArray<FbxObject*>& list, KitArray<FbxObject*>& queue);
 
-    KitArray<FbxObject*> objects_;
-    KitArray<FbxObject*> documents_;
+    // Reading by index closes the lists' holes, which changes no order.
+    mutable TrackedObjectList objects_;
+    mutable TrackedObjectList documents_;
     void* client_ = nullptr;
     UserNotification* notification_ = nullptr;
     LogListenerList* listeners_ = nullptr;

@@ -160,6 +160,38 @@ TEST_F(ObjectManagerTest, DeferredRemovalsApplyInOneSortedMerge)
     expected[0]->DropObject(false);
 }
 
+TEST_F(ObjectManagerTest, RemovalsInAnyOrderKeepTheOrderOfTheRest)
+{
+    std::vector<FbxObject*> objects;
+    for (int i = 0; i < 300; ++i)
+        objects.push_back(Make(FbxObject::ClassId, "object"));
+    auto expectRemaining = [&]
+    {
+        ASSERT_EQ(manager->ObjectCount(), int(objects.size()));
+        for (int i = 0; i < int(objects.size()); ++i)
+            ASSERT_EQ(manager->ObjectAt(i), objects[size_t(i)]) << i;
+    };
+    // Ends and middles, so that holes build up inside, at both ends and past a compaction.
+    for (int step = 0; step < 250; ++step)
+    {
+        size_t index = step % 3 == 0   ? 0
+                       : step % 3 == 1 ? objects.size() - 1
+                                       : (step * 37) % objects.size();
+        objects[index]->DropObject(false);
+        objects.erase(objects.begin() + long(index));
+        if (step % 50 == 0)
+            expectRemaining();
+    }
+    expectRemaining();
+    // Tracked twice, an object is removed at its first place first.
+    manager->TrackObject(objects[0]);
+    objects.push_back(objects[0]);
+    expectRemaining();
+    manager->UntrackObject(objects[0]);
+    objects.erase(objects.begin());
+    expectRemaining();
+}
+
 TEST_F(ObjectManagerTest, RecursiveDestructionFollowsTheOwnershipRule)
 {
     ClassRef scene = ClassNamed("FbxScene", FbxDocument::ClassId);

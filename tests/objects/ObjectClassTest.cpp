@@ -1,6 +1,6 @@
+#include "objects/ObjectClass.h"
 #include "ObjectManagerFixture.h"
 #include "objects/FbxCollection.h"
-#include "objects/ObjectClass.h"
 
 using namespace kit;
 
