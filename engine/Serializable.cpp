@@ -82,10 +82,12 @@ bool Serializable::SaveXML(XMLElement& dest) const
             continue;
         XMLElement element = dest.CreateChild("attribute");
         ok &= element.SetAttribute("name", attribute.name_);
-        const int index = value.GetInt();
-        if (!attribute.enumNames_.empty() && index >= 0 &&
-            static_cast<std::size_t>(index) < attribute.enumNames_.size())
-            ok &= element.SetAttribute("value", attribute.enumNames_[index]);
+        // Only an int value names an enum entry; other values are written as they are.
+        const bool named = !attribute.enumNames_.empty() && value.GetType() == VAR_INT &&
+                           value.GetInt() >= 0 &&
+                           static_cast<std::size_t>(value.GetInt()) < attribute.enumNames_.size();
+        if (named)
+            ok &= element.SetAttribute("value", attribute.enumNames_[value.GetInt()]);
         else
             ok &= element.SetVariantValue(value);
     }

@@ -2,6 +2,9 @@
 
 #include "engine/StringUtils.h"
 
+#include <climits>
+#include <cmath>
+
 namespace Urho3D
 {
 
@@ -52,6 +55,18 @@ void ParseFloats(const String& text, float* out, std::size_t count)
         out[i] = ToFloat(segments[i]);
 }
 
+// Out-of-range values saturate and NaN gives 0, where a plain cast would be undefined.
+template <class Real> int SaturatedInt(Real value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= static_cast<Real>(INT_MAX))
+        return INT_MAX;
+    if (value <= static_cast<Real>(INT_MIN))
+        return INT_MIN;
+    return static_cast<int>(value);
+}
+
 String JoinFloats(const float* values, std::size_t count)
 {
     String text;
@@ -76,11 +91,11 @@ int Variant::GetInt() const
     if (const int* v = std::get_if<int>(&value_))
         return *v;
     if (const float* v = std::get_if<float>(&value_))
-        return static_cast<int>(*v);
+        return SaturatedInt(*v);
     if (const bool* v = std::get_if<bool>(&value_))
         return *v ? 1 : 0;
     if (const double* v = std::get_if<double>(&value_))
-        return static_cast<int>(*v);
+        return SaturatedInt(*v);
     if (const std::int64_t* v = std::get_if<std::int64_t>(&value_))
         return static_cast<int>(*v);
     return 0;

@@ -87,7 +87,8 @@ public:
     bool IsEmpty() const { return GetType() == VAR_NONE; }
 
     // The value as T when the variant holds a T, else T's zero value (numbers convert
-    // among int, bool, float and double as the engine's getters do).
+    // among int, bool, float and double as the engine's getters do; a float or double
+    // outside the int range saturates, NaN gives 0).
     int GetInt() const;
     unsigned GetUInt() const { return static_cast<unsigned>(GetInt()); }
     bool GetBool() const;

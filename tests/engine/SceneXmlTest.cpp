@@ -132,6 +132,18 @@ TEST_F(SceneXmlTest, FloatsPrintAsPercentG)
     EXPECT_EQ(Variant(0xFFFFFFFFu).ToString(), "-1");
 }
 
+TEST_F(SceneXmlTest, HugeFloatAttributesSaveAsWritten)
+{
+    // Only int attributes name enum entries; a float beyond the int range is no index.
+    SharedPtr<Scene> scene(new Scene(context_));
+    auto* light = scene->CreateChild("Lamp")->CreateComponent<Light>();
+    light->SetRange(3e9f);
+    light->SetFov(std::numeric_limits<float>::quiet_NaN());
+    VectorBuffer out;
+    ASSERT_TRUE(scene->SaveXML(out));
+    EXPECT_NE(Text(out).find("<attribute name=\"Range\" value=\"3e+09\" />"), std::string::npos);
+}
+
 TEST_F(SceneXmlTest, ComponentLoadsItsOwnXmlForm)
 {
     SharedPtr<XMLFile> xml(new XMLFile(context_));
