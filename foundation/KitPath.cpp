@@ -121,6 +121,11 @@ std::string NormalizeText(std::string_view path)
     std::string result = prefix;
     for (size_t i = 0; i < climbs; ++i)
         result += "../";
+    // A relative path stays relative: a first segment that reads as a drive ("C:x") keeps
+    // a "./" in front of it, which folding the result again keeps too.
+    if (kind == RootKind::None && climbs == 0 && !kept.empty() &&
+        RootOf(kept.front()) == RootKind::Drive)
+        result += "./";
     for (std::string_view segment : kept)
     {
         result += segment;
@@ -286,6 +291,7 @@ KitString JoinFolderAndName(const char* folder, const char* name, bool clean)
 bool JoinInsideFolder(const char* folder, const char* name, KitString& result)
 {
     result = KitString();
+    std::string_view folderText = View(folder);
     std::string_view nameText = View(name);
     if (RootOf(nameText) != RootKind::None)
         return false;
@@ -293,10 +299,25 @@ bool JoinInsideFolder(const char* folder, const char* name, KitString& result)
     // Empty: the name is the folder itself; a leading ".." climbs out of it.
     if (relative.empty() || relative == ".." || relative.starts_with("../"))
         return false;
-    std::string base = NormalizeText(View(folder));
-    if (!base.empty() && base.back() != '/')
-        base += '/';
-    result = ToKit(base + relative);
+    // A rooted folder that climbs above its root names no folder at all.
+    std::string base = NormalizeText(folderText);
+    if (base.empty() && RootOf(folderText) != RootKind::None)
+        return false;
+    std::string joined = relative;
+    if (!base.empty())
+    {
+        if (base.back() != '/')
+            base += '/';
+        joined = NormalizeText(base + relative);
+    }
+    // The promise is checked on what the caller gets: strictly below the folder, or for an
+    // empty folder, a relative path that stays below the working folder.
+    const bool inside = base.empty() ? RootOf(joined) == RootKind::None && joined != ".." &&
+                                           !joined.starts_with("../")
+                                     : joined.size() > base.size() && joined.starts_with(base);
+    if (!inside)
+        return false;
+    result = ToKit(joined);
     return true;
 }
 

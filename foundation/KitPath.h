@@ -33,16 +33,18 @@ bool IsRelativeName(const char* path);
 int SplitInPlace(char* path, char** segments, int capacity);
 
 // Folds "." and "..", drops doubled and trailing separators and writes "/". An absolute
-// path that climbs above its root gives ""; a relative one keeps its leading "..".
-// Roots come out as "/", "C:/" and "//".
+// path that climbs above its root gives ""; a relative one keeps its leading "..", and stays
+// relative ("a/../C:x" gives "./C:x"). Roots come out as "/", "C:/" and "//". Normalising a
+// normalised path changes nothing.
 KitString Normalize(const char* path);
 // folder + "/" + name, or the name alone when it is absolute or the folder is empty;
 // normalised when clean is set.
 KitString JoinFolderAndName(const char* folder, const char* name, bool clean);
 // Joins a trusted folder with a name that comes from a file; false (result "") unless the
 // normalised result lies strictly inside the folder: absolute names, drive letters and
-// names that climb out with ".." are refused. Every file written or deleted under a name
-// read from a file is named through this.
+// names that climb out with ".." are refused. An empty folder is the working folder (the
+// result is then relative); a rooted folder that climbs above its root ("/..") is refused.
+// Every file written or deleted under a name read from a file is named through this.
 bool JoinInsideFolder(const char* folder, const char* name, KitString& result);
 // A relative path put under the working folder, then normalised.
 KitString Absolutize(const char* path);

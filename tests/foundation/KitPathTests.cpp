@@ -91,6 +91,11 @@ TEST(KitPath, PathRules)
         {Op::Normalize, "Dir//Sub/./File.FBX", nullptr, "Dir/Sub/File.FBX"},
         {Op::Normalize, ".", nullptr, ""},
         {Op::Normalize, "", nullptr, ""},
+        // A relative path stays relative when what folding leaves reads as a drive.
+        {Op::Normalize, "a/../C:x", nullptr, "./C:x"},
+        {Op::Normalize, "./c:\\x", nullptr, "./c:/x"},
+        {Op::Normalize, "C:x", nullptr, "C:/x"},
+        {Op::Normalize, "../C:x", nullptr, "../C:x"},
         // Joining: absolute names win; an empty folder adds nothing.
         {Op::Join, "dir", "f.fbx", "dir/f.fbx"},
         {Op::Join, "dir\\", "f.fbx", "dir/f.fbx"},
@@ -141,6 +146,21 @@ TEST(KitPath, PathRules)
         EXPECT_STREQ(Apply(c).ConstChars(), c.expected)
             << "op " << static_cast<int>(c.op) << " on '" << c.first << "'"
             << (c.second ? std::string(", '") + c.second + "'" : std::string());
+    }
+}
+
+TEST(KitPath, NormalizingTwiceChangesNothing)
+{
+    const char* paths[] = {"a/../C:x",   "./C:",  "x/./../C:/y", "C:x",   "c:..\\..",
+                           "//srv/../x", "\\\\a", "/./a//b/",    "../..", "a/b/../../.."};
+    for (const char* path : paths)
+    {
+        const KitString once = KitPath::Normalize(path);
+        EXPECT_STREQ(KitPath::Normalize(once).ConstChars(), once.ConstChars()) << path;
+        if (!once.IsEmptyText())
+        {
+            EXPECT_EQ(KitPath::IsRelativeName(once), KitPath::IsRelativeName(path)) << path;
+        }
     }
 }
 
@@ -211,6 +231,36 @@ TEST(KitPath, JoinInsideFolderRefusesEscapes)
         KitString result;
         EXPECT_TRUE(KitPath::JoinInsideFolder("/base/media/", c.name, result)) << c.name;
         EXPECT_STREQ(result.ConstChars(), c.expected);
+    }
+}
+
+TEST(KitPath, JoinInsideFolderChecksTheResult)
+{
+    const struct
+    {
+        const char* folder;
+        const char* name;
+        const char* expected; // null: refused
+    } cases[] = {
+        // An empty folder is the working folder: the result stays relative and below it.
+        {"", "a/../C:x", "./C:x"},
+        {"", "tex/a.png", "tex/a.png"},
+        {".", "a.png", "a.png"},
+        {"", "a/../../x", nullptr},
+        // A rooted folder that climbs above its root is no folder.
+        {"/..", "x", nullptr},
+        {"C:/a/../..", "x", nullptr},
+        {"//..", "x", nullptr},
+        {"/", "x", "/x"},
+        {"out", "a/../C:x", "out/C:x"},
+        {"../up", "x", "../up/x"},
+    };
+    for (const auto& c : cases)
+    {
+        KitString result("stale");
+        EXPECT_EQ(KitPath::JoinInsideFolder(c.folder, c.name, result), c.expected != nullptr)
+            << "'" << c.folder << "', '" << c.name << "'";
+        EXPECT_STREQ(result.ConstChars(), c.expected ? c.expected : "");
     }
 }
 
