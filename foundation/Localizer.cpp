@@ -3,6 +3,8 @@
 #include "foundation/FolderIterator.h"
 #include "foundation/KitPath.h"
 
+#include <string_view>
+
 namespace kit
 {
 
@@ -61,8 +63,15 @@ void Localizer::SetPrefix(const char* prefix)
 
 KitString Localizer::FileFor(const char* language) const
 {
+    // The language becomes part of a file name, so it may name nothing else.
+    std::string_view text = language ? language : "";
+    if (text.find_first_of("/\\") != std::string_view::npos ||
+        text.find("..") != std::string_view::npos)
+        return KitString();
     KitString name = prefix_ + "-" + language + "." + extension_;
-    return KitPath::JoinFolderAndName(folder_, name, true);
+    KitString path;
+    KitPath::JoinInsideFolder(folder_, name, path);
+    return path;
 }
 
 void Localizer::ScanOnce()

@@ -34,7 +34,8 @@ public:
     void SetPrefix(const char* prefix);
     const KitString& FolderText() const { return folder_; }
     const KitString& PrefixText() const { return prefix_; }
-    // The path of a language's file under the folder.
+    // The path of a language's file under the folder; "" for a language name holding a
+    // separator or "..", or a path that would leave the folder.
     KitString FileFor(const char* language) const;
 
     void ScanOnce();
