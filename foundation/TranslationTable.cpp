@@ -31,25 +31,70 @@ const char* Text(const xmlChar* text)
     return reinterpret_cast<const char*>(text);
 }
 
-// An attribute value owned for the scope of one rule.
+bool IsTextPart(const xmlNode* node)
+{
+    return node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE ||
+           node->type == XML_ENTITY_REF_NODE;
+}
+
+// The text of the run of text nodes that starts at first, as the file spells it: text in
+// full and an entity reference as written ("&name;"), so no entity's replacement text ever
+// reaches a table. The parser substitutes none; libxml2's attribute getters would.
+std::string LiteralText(const xmlNode* first)
+{
+    std::string text;
+    for (const xmlNode* node = first; node && IsTextPart(node); node = node->next)
+    {
+        if (node->type == XML_ENTITY_REF_NODE)
+            text.append("&").append(Text(node->name)).append(";");
+        else if (node->content)
+            text += Text(node->content);
+    }
+    return text;
+}
+
+// The attribute written on the element (a DTD's default values do not count), in the
+// namespace given or, for null, in none.
+const xmlAttr* FindAttribute(const xmlNode* node, const char* name, const xmlChar* space)
+{
+    for (const xmlAttr* attribute = node->properties; attribute; attribute = attribute->next)
+    {
+        const bool inSpace =
+            space ? attribute->ns && xmlStrEqual(attribute->ns->href, space) : !attribute->ns;
+        if (inSpace && xmlStrEqual(attribute->name, Xml(name)))
+            return attribute;
+    }
+    return nullptr;
+}
+
+// An attribute value as written in the file, "" when the attribute is absent.
 class Attribute
 {
 public:
-    Attribute(xmlNode* node, const char* name) : value_(xmlGetNoNsProp(node, Xml(name))) {}
+    Attribute(const xmlNode* node, const char* name) { Read(FindAttribute(node, name, nullptr)); }
     // The xml:lang attribute.
-    explicit Attribute(xmlNode* node) : value_(xmlGetNsProp(node, Xml("lang"), XML_XML_NAMESPACE))
+    explicit Attribute(const xmlNode* node)
     {
+        Read(FindAttribute(node, "lang", XML_XML_NAMESPACE));
     }
-    Attribute(const Attribute&) = delete;
-    Attribute& operator=(const Attribute&) = delete;
-    ~Attribute() { xmlFree(value_); }
 
-    bool IsEmpty() const { return !value_ || !*value_; }
-    bool Equals(const char* text) const { return value_ && xmlStrcasecmp(value_, Xml(text)) == 0; }
-    const char* Value() const { return value_ ? Text(value_) : ""; }
+    bool IsEmpty() const { return value_.empty(); }
+    bool Equals(const char* text) const
+    {
+        return present_ && xmlStrcasecmp(Xml(value_.c_str()), Xml(text)) == 0;
+    }
+    const char* Value() const { return value_.c_str(); }
 
 private:
-    xmlChar* value_;
+    void Read(const xmlAttr* attribute)
+    {
+        present_ = attribute != nullptr;
+        if (attribute)
+            value_ = LiteralText(attribute->children);
+    }
+
+    bool present_ = false;
+    std::string value_;
 };
 
 bool NameIs(const xmlNode* node, const char* name)
@@ -57,10 +102,11 @@ bool NameIs(const xmlNode* node, const char* name)
     return xmlStrcasecmp(node->name, Xml(name)) == 0;
 }
 
-const char* FirstChildText(const xmlNode* node)
+// The text an element starts with; false when it starts with no text.
+bool LeadingText(const xmlNode* node, std::string& text)
 {
-    const xmlNode* child = node->children;
-    return child && child->type == XML_TEXT_NODE && child->content ? Text(child->content) : nullptr;
+    text = LiteralText(node->children);
+    return node->children && IsTextPart(node->children);
 }
 
 // The id and source text of the unit being read; they carry over from one element to the next.
@@ -89,19 +135,21 @@ bool ReadXliffNode(xmlNode* node, UnitState& state, TranslationTable& table)
     else if (NameIs(node, "source"))
     {
         Attribute lang(node);
-        const char* text = FirstChildText(node);
+        std::string text;
+        const bool hasText = LeadingText(node, text);
         if (!lang.IsEmpty() && !lang.Equals("en"))
             state.source = KitString();
-        else if (text)
-            state.source = text;
+        else if (hasText)
+            state.source = text.c_str();
     }
     else if (NameIs(node, "target"))
     {
         Attribute lang(node);
-        const char* text = FirstChildText(node);
+        std::string text;
+        const bool hasText = LeadingText(node, text);
         if ((!state.id.IsEmptyText() || !state.source.IsEmptyText()) &&
-            (lang.IsEmpty() || lang.Equals(language)) && text)
-            table.AddUnit(state.id, state.source, text);
+            (lang.IsEmpty() || lang.Equals(language)) && hasText)
+            table.AddUnit(state.id, state.source, text.c_str());
     }
     return true;
 }

@@ -17,7 +17,8 @@ public:
     TranslationTable& operator=(const TranslationTable&) = delete;
 
     // A new table filled from the file at path; null when the path is not a readable regular
-    // file holding XML. The parser fetches nothing from the network and expands no entities.
+    // file holding XML. The parser fetches nothing from the network and expands no entities:
+    // a reference to one of the file's own entities stays in the text as written ("&name;").
     static TranslationTable* Load(const char* language, const char* path);
 
     // The target of the unit stored under a non-empty text; otherwise the default, or the text

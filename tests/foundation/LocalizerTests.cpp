@@ -168,12 +168,55 @@ TEST(Localizer, LanguageFilesExpandNoEntitiesAndMustBeRegularFiles)
     TranslationTable* english = localizer.CurrentTable();
     ASSERT_NE(english, nullptr);
     EXPECT_EQ(Translate(english, "plain"), "ok");
-    EXPECT_FALSE(TranslationTable::Holds(english, "outside"));
-    EXPECT_FALSE(TranslationTable::Holds(english, "inside"));
+    // References stay as written.
+    EXPECT_EQ(Translate(english, "outside"), "&outside;");
+    EXPECT_EQ(Translate(english, "inside"), "&inside;");
     // Malformed XML, a FIFO (which must not block the read) and a folder give no table.
     EXPECT_EQ(localizer.TableFor("xx"), nullptr);
     EXPECT_EQ(localizer.TableFor("ff"), nullptr);
     EXPECT_EQ(localizer.TableFor("dd"), nullptr);
+}
+
+TEST(Localizer, LanguageNamesCannotLeaveTheFolder)
+{
+    ScratchFolder scratch;
+    std::filesystem::create_directory(scratch / "family");
+    scratch.Write("e.xlf", Xliff(Unit("k", "s", "outside")));
+    scratch.Write("FBXLOG-ok.xlf", Xliff(Unit("k", "s", "outside")));
+    Localizer localizer;
+    localizer.SetFolder((scratch / "family").c_str());
+    localizer.SetPrefix("FBXLOG");
+    for (const char* language : {"x/../../e", "x\\..\\..\\e", "/../../e", "..", "a..b"})
+    {
+        EXPECT_STREQ(localizer.FileFor(language), "") << language;
+        EXPECT_EQ(localizer.TableFor(language), nullptr) << language;
+    }
+    EXPECT_STREQ(localizer.FileFor("de"), (scratch / "family/FBXLOG-de.xlf").c_str());
+}
+
+TEST(TranslationTable, EntityReferencesStayAsWritten)
+{
+    ScratchFolder scratch;
+    const char* doctype = "<!DOCTYPE xliff [\n<!ENTITY en \"en\">\n<!ENTITY de \"de\">\n"
+                          "<!ENTITY mid \"MIDDLE\">\n]>\n";
+    // Attributes do not expand: "&en;" is no source language, "&de;" no target language.
+    std::string refused = scratch.Write(
+        "refused.xlf", Xliff(Unit("k", "s", "t"), "source-language=\"&en;\"", doctype));
+    std::string units = Unit("split", "s", "a &mid; b &amp; c<![CDATA[ d]]>") +
+                        Unit("lang", "s", "t", " xml:lang=\"&de;\"") +
+                        Unit("first", "s", "&mid; tail");
+    std::string accepted =
+        scratch.Write("accepted.xlf", Xliff(units, "source-language=\"en\"", doctype));
+    TranslationTable* none = TranslationTable::Load("de", refused.c_str());
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(none->UnitCount(), 0);
+    KitDelete(none);
+    TranslationTable* table = TranslationTable::Load("de", accepted.c_str());
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(Translate(table, "split"), "a &mid; b & c d");
+    EXPECT_EQ(Translate(table, "lang"), "<none>");
+    EXPECT_EQ(Translate(table, "first"), "&mid; tail");
+    KitDelete(table);
 }
 
 TEST(TranslationTable, LoadsTargetsForItsLanguageOnly)
