@@ -441,9 +441,10 @@ void TimeValue::ToText(KitString& text, int32_t first, int32_t last, TimeMode mo
     protocol = ResolveProtocol(protocol);
     if (protocol == TimeProtocolFrameCount)
     {
-        const double frames = std::fabs(FramesReal(mode));
-        append("%" PRId64, SaturateReal(frames));
-        if (frames != std::trunc(frames))
+        // In whole numbers: past 2^53 ticks a double misplaces the frame boundaries.
+        const int64_t frameLength = TicksPerFrame(mode);
+        append("%" PRId64, SaturatingAbs64(WholeFrames(mode)));
+        if (frameLength != 0 && ticks_ % frameLength != 0)
             append("%s", "*");
     }
     else if (protocol == TimeProtocolTimeCode)

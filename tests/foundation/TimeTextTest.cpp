@@ -257,6 +257,11 @@ TEST_F(TimeTextTest, ToTextBuildsTheChosenParts)
         {halfPastTwelve, 0, 0, TimeModeFrames30, TimeProtocolFrameCount, "12*"},
         {-12 * Frame30, 0, 0, TimeModeFrames30, TimeProtocolFrameCount, "-12"},
         {TimeValue::InfiniteTicks, 0, 0, TimeModeFrames30, TimeProtocolFrameCount, "5990997586*"},
+        // Frame counts past 2^53 ticks, where a double misplaces the frame boundary.
+        {48999605 * Frame30, 0, 0, TimeModeFrames30, TimeProtocolFrameCount, "48999605"},
+        {54999955 * Frame30, 0, 0, TimeModeFrames30, TimeProtocolFrameCount, "54999955"},
+        {54999955 * Frame30 + 1, 0, 0, TimeModeFrames30, TimeProtocolFrameCount, "54999955*"},
+        {-48999605 * Frame30, 0, 0, TimeModeFrames30, TimeProtocolFrameCount, "-48999605"},
         {code, 0, 3, TimeModeFrames30, 7, ""},
     };
     for (const Case& c : cases)
