@@ -1,7 +1,9 @@
 #include "foundation/KitMemory.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <sys/mman.h>
 
 namespace kit
 {
@@ -13,6 +15,21 @@ MallocHandler gMalloc = &::malloc;
 CallocHandler gCalloc = &::calloc;
 ReallocHandler gRealloc = &::realloc;
 FreeHandler gFree = &::free;
+
+// File-sized arrays are written once from end to end: backed by 2 MB pages, their first touch
+// costs a fraction of what 4 KB pages cost (many times less in a virtual machine). Advice on
+// the aligned 2 MB stretches of the block only; a system that declines changes nothing.
+void* AdviseHugePages(void* block, size_t size)
+{
+    constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
+    if (!block || size < kHugePage)
+        return block;
+    const uintptr_t first = (uintptr_t(block) + kHugePage - 1) & ~(kHugePage - 1);
+    const uintptr_t end = (uintptr_t(block) + size) & ~(kHugePage - 1);
+    if (end > first)
+        madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+    return block;
+}
 } // namespace
 
 namespace MemoryHooks
@@ -69,7 +86,7 @@ FreeHandler RuntimeFree()
 
 void* KitMalloc(size_t size)
 {
-    return gMalloc ? gMalloc(size) : ::malloc(size);
+    return AdviseHugePages(gMalloc ? gMalloc(size) : ::malloc(size), size);
 }
 
 void* KitCalloc(size_t count, size_t size)
@@ -78,12 +95,12 @@ void* KitCalloc(size_t count, size_t size)
     size_t bytes;
     if (!KitSizeMul(count, size, &bytes))
         return nullptr;
-    return gCalloc ? gCalloc(count, size) : ::calloc(count, size);
+    return AdviseHugePages(gCalloc ? gCalloc(count, size) : ::calloc(count, size), bytes);
 }
 
 void* KitRealloc(void* block, size_t size)
 {
-    return gRealloc ? gRealloc(block, size) : ::realloc(block, size);
+    return AdviseHugePages(gRealloc ? gRealloc(block, size) : ::realloc(block, size), size);
 }
 
 void KitFree(void* block)

@@ -36,7 +36,8 @@ FreeHandler RuntimeFree();
 } // namespace MemoryHooks
 
 // Null when the handler yields no memory. KitCalloc fails when count x size overflows.
-// KitRealloc of null allocates; on failure the old block stays valid.
+// KitRealloc of null allocates; on failure the old block stays valid. Blocks of 2 MB and more
+// are advised to the system for huge pages, which makes large arrays much cheaper to fill.
 void* KitMalloc(size_t size);
 void* KitCalloc(size_t count, size_t size);
 void* KitRealloc(void* block, size_t size);
