@@ -136,6 +136,7 @@ FbxObjectManager::~FbxObjectManager()
         DataTypeRegistry::ReleaseAll();
         ClassRegistry::ReleaseLogChannels();
     }
+    SetFormatRegistrySlot(nullptr);
     if (registry_)
     {
         registry_->handlers.Clear();
@@ -367,6 +368,13 @@ KitArray<ManagerHandler*> FbxObjectManager::CollectHandlers() const
         for (ManagerHandlerEntry* entry : registry_->handlers)
             collected.AppendArray(entry->handlers);
     return collected;
+}
+
+void FbxObjectManager::SetFormatRegistrySlot(ManagerService* registry)
+{
+    if (formatRegistry_ != registry)
+        KitDelete(formatRegistry_);
+    formatRegistry_ = registry;
 }
 
 ManagerHandler* FbxObjectManager::FindPluginHandler(const char* name, const char* version) const

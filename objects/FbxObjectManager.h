@@ -20,6 +20,7 @@
 namespace kit
 {
 
+class FbxDocument;
 class FbxLibrary;
 class FbxObject;
 class Localizer;
@@ -33,7 +34,21 @@ struct ManagerHandler
     KitString version;
     // Asked before the entry is destroyed with the manager.
     virtual void Unload() {}
+    // Told by the file readers before and after the body of a file is read into a document.
+    virtual void BeforeRead(FbxDocument*) {}
+    virtual void AfterRead(FbxDocument*) {}
+    // Given the parameters a file stores for the handler's extension, read into an object that
+    // lives for the call only.
+    virtual void TakeParameters(FbxObject*) {}
     virtual ~ManagerHandler() = default;
+};
+
+// A service of a higher layer that the manager keeps and destroys with itself, after its
+// objects: the file layer's format registry, which that layer makes on first use.
+class ManagerService
+{
+public:
+    virtual ~ManagerService() = default;
 };
 
 // One entry of the manager's handler table: the emitter the manager's events go to and the
@@ -124,6 +139,10 @@ public:
     // Exact name and version; null when none.
     ManagerHandler* FindPluginHandler(const char* name, const char* version) const;
 
+    ManagerService* FormatRegistrySlot() const { return formatRegistry_; }
+    // Takes the service over; one already held is destroyed first.
+    void SetFormatRegistrySlot(ManagerService* registry);
+
 private:
     struct Registry;
 
@@ -145,6 +164,7 @@ private:
     KitArray<FbxObject*> deferredDocuments_;
     int32_t deferrals_ = 0;
     FbxObject* evaluator_ = nullptr;
+    ManagerService* formatRegistry_ = nullptr;
     Registry* registry_ = nullptr;
 };
 
