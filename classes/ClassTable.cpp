@@ -1,5 +1,8 @@
 // The kit's registration table. Order matters: parents come before their children, and the
 // first class entered under an FBX (type, subtype) pair keeps it. One row per class.
+#include "fileio/FbxIOBase.h"
+#include "fileio/FbxIOSettings.h"
+#include "fileio/FbxImporter.h"
 #include "objects/ClassRegistry.h"
 #include "objects/FbxDocumentInfo.h"
 #include "objects/FbxLibrary.h"
@@ -22,6 +25,9 @@ const ClassTableRow kClassTable[] = {
     ClassRow<FbxNode>("FbxNode", "Model", "", "Model::"),
     ClassRow<FbxNodeAttribute>("FbxNodeAttribute", "NodeAttribute", "NodeAttribute",
                                "NodeAttribute::"),
+    ClassRow<FbxIOSettings>("FbxIOSettings", nullptr, nullptr, nullptr),
+    ClassRow<FbxIOBase>("FbxIOBase", nullptr, nullptr, nullptr),
+    ClassRow<FbxImporter>("FbxImporter", nullptr, nullptr, nullptr),
 };
 } // namespace
 

@@ -1,0 +1,152 @@
+// Reads one file into a document. PrepareFile picks the reader through the format registry (an
+// unknown or missing extension gives the native FBX reader), opens the file and learns its
+// version and facts; RunImport has the reader load its read options and read the file into the
+// document, then records the file's path in the document's "SrcDocumentUrl". The importer owns
+// its reader and, unless the caller gives one, its own default settings "IOSRoot". Every failure
+// is a false result with the reason in Status(). Imports run on the caller's thread.
+#pragma once
+
+#include "fileio/FbxIOBase.h"
+#include "foundation/KitArray.h"
+#include "foundation/ProgressReport.h"
+#include "foundation/UnitScale.h"
+
+#include <cstdint>
+
+namespace kit
+{
+
+class CallerStream;
+class FbxDocument;
+class FbxDocumentInfo;
+class FileReader;
+class KitFile;
+class ObjectTypeStatistics;
+class TakeRecord;
+
+class FbxImporter : public ObjectClass<FbxImporter, FbxIOBase>
+{
+public:
+    static FbxImporter* MakeInstance(FbxObjectManager* manager, const char* name)
+    {
+        return MakeInManager(manager, name);
+    }
+
+    // --- Preparing (each releases what an earlier preparation left) ---
+    // A negative format id is taken from the name's extension; null settings make (or keep)
+    // the importer's own. The file is opened and its facts read.
+    bool PrepareFile(const char* name, int formatId, FbxIOSettings* settings);
+    // The same as PrepareFile, so that code holding an FbxIOBase prepares an importer.
+    bool SetFileName(const char* name, int formatId, FbxIOSettings* settings) override
+    {
+        return PrepareFile(name, formatId, settings);
+    }
+    // From a caller stream (not owned); a negative format id is asked from the stream.
+    bool PrepareStreamInput(CallerStream* stream, void* userData, int formatId,
+                            FbxIOSettings* settings);
+    // From a stream object made with KitNew, which the importer takes over; native format.
+    bool PrepareNativeStreamObject(KitFile* stream, FbxIOSettings* settings);
+
+    // Given settings are held, not owned, and the importer's own are dropped. Without settings:
+    // a caller's are forgotten; with keep, the importer's own are dropped; without keep, the
+    // importer makes its own when it holds none.
+    void AttachIOSettings(FbxIOSettings* settings, bool keep);
+    void UseIOSettings(FbxIOSettings* settings) { AttachIOSettings(settings, true); }
+    FbxIOSettings* IOSettingsOf() const { return settings_; }
+
+    void SetMediaFolderPath(const char* path) { mediaFolder_ = path; }
+    const KitString& MediaFolderPath() const { return mediaFolder_; }
+    // Passed to the reader when it opens a file by name (bit 0 and bit 1 of its flags).
+    void SetPreReadGlobalSettings(bool on) { preReadGlobalSettings_ = on; }
+    void SetPreReadDefinitions(bool on) { preReadDefinitions_ = on; }
+
+    // --- Reading ---
+    // Prepares again by name when no reader is open (an earlier failure), then reads.
+    bool RunImport(FbxDocument* document);
+    // Loads the reader's read options and collects the takes and scene information again;
+    // LoadReadOptions receives !flag, and a failure is reported only when flag is clear.
+    bool LoadImportOptions(bool flag);
+
+    // --- Facts about the prepared file ---
+    // Majors 1 to 4 are reported as 5.0.0.
+    void FormatVersion(int& major, int& minor, int& revision) const;
+    // False when the out pointer is null.
+    bool UnitOf(UnitScale* unit) const;
+    bool StatisticsOf(ObjectTypeStatistics* statistics) const;
+    // False when the file names no time mode.
+    bool FileTimeModeOf(int32_t& mode) const;
+    // The take and scene-information getters collect the read options on first use and give
+    // 0, null or "" when that fails.
+    int TakeCount();
+    // Null outside 0 to TakeCount() - 1.
+    const TakeRecord* TakeAt(int index);
+    KitString CurrentTakeName();
+    FbxDocumentInfo* SceneInfo();
+
+    int FormatId() const { return formatId_; }
+    bool IsNativeFormat() const;
+    // The file name's extension equals the native reader's, letter case ignored.
+    bool HasNativeExtension() const;
+
+    // What the reader factory probes with.
+    KitFile* StreamObject() const { return streamObject_; }
+    CallerStream* CallerStreamOf() const { return callerStream_; }
+    void* CallerStreamData() const { return callerStreamData_; }
+
+    float ProgressPercent() { return progress_.Percent(); }
+    void SetProgressListener(ProgressCallback callback, void* userData)
+    {
+        progress_.SetListener(callback, userData);
+    }
+
+    // Destroys the reader and forgets what it told about the file.
+    void ReleaseReader();
+
+    // Only for allocators.
+    FbxImporter(FbxObjectManager* manager, const char* name) : ObjectClass(manager, name) {}
+
+    void InitProperties(FbxObject* source) override;
+    // Releases the reader and the file's facts, and drops the importer's own settings.
+    void TearDown(bool recursive) override;
+
+private:
+    void ResetForPrepare();
+    // Shared preparation: settings, format id, name.
+    void BeginPrepare(const char* name, int formatId, FbxIOSettings* settings);
+    bool PrepareFromPath(KitFile* stream);
+    bool PrepareFromStream(CallerStream* stream, void* userData);
+    // Makes the reader of the format id; false with "Unexpected file type" when there is none.
+    bool MakeReader();
+    // The facts of step 5 and the native-format checks of an open.
+    bool TakeFileFacts();
+    bool DoImport(FbxDocument* document);
+    void CopySceneInfoTo(FbxDocument* document) const;
+    void CollectReadOptions();
+    bool EnsureReadOptions();
+    void DeleteTakes();
+    void DropSceneInfo();
+
+    int formatId_ = -1;
+    FileReader* reader_ = nullptr;
+    KitString mediaFolder_;
+    bool preReadGlobalSettings_ = false;
+    bool preReadDefinitions_ = true;
+    UnitScale unit_;
+    int32_t timeMode_ = 0;
+    ObjectTypeStatistics* statistics_ = nullptr;
+    ProgressReport progress_;
+    KitFile* streamObject_ = nullptr;
+    CallerStream* callerStream_ = nullptr;
+    void* callerStreamData_ = nullptr;
+    bool readOptionsCollected_ = false;
+    PointerArray<TakeRecord> takes_;
+    FbxDocumentInfo* sceneInfo_ = nullptr;
+    KitString currentTakeName_;
+    int versionMajor_ = 0;
+    int versionMinor_ = 0;
+    int versionRevision_ = 0;
+    FbxIOSettings* settings_ = nullptr;
+    bool ownsSettings_ = false;
+};
+
+} // namespace kit
