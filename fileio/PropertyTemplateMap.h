@@ -1,0 +1,57 @@
+// The property templates of one read: for a class, a template object whose properties hold the
+// values and flags that every object of exactly that class starts from (a file's "Definitions"
+// section gives them). The map owns its template objects, which the manager does not track;
+// the first template of a class wins.
+#pragma once
+
+#include "foundation/KitMap.h"
+#include "objects/ClassInfo.h"
+
+#include <utility>
+
+namespace kit
+{
+
+class FbxObject;
+class FbxObjectManager;
+class PropertyRef;
+
+class PropertyTemplateMap
+{
+public:
+    PropertyTemplateMap() = default;
+    PropertyTemplateMap(const PropertyTemplateMap&) = delete;
+    PropertyTemplateMap& operator=(const PropertyTemplateMap&) = delete;
+    ~PropertyTemplateMap() { DestroyTemplates(); }
+
+    // A template object for the class, named class name + "_TemplateObject", made in the
+    // manager and taken off its object list; null for a null class or when it cannot be made.
+    static FbxObject* MakeTemplateObject(FbxObjectManager* manager, ClassRef classRef);
+
+    // The template kept for the class and whether it is the given one; a class that has one
+    // keeps it and the given template stays the caller's.
+    std::pair<FbxObject*, bool> Insert(ClassRef classRef, FbxObject* templateObject);
+    // Inserts, or destroys the template when the class is null or already has one; true when
+    // the template was kept.
+    bool AddTemplate(ClassRef classRef, FbxObject* templateObject);
+    // Null when the class has no template.
+    FbxObject* TemplateOf(ClassRef classRef) const;
+    int Count() const { return templates_.Count(); }
+
+    // Gives the object the template values of its run-time class (parents are not tried):
+    // own template values replace values the object only inherits, template flags stated on
+    // the template replace flags the object does not state, and template properties the object
+    // lacks are created on it. True when a template was applied.
+    bool ApplyTo(FbxObject* object) const;
+
+    // Destroys every template object, in class order, then forgets them.
+    void DestroyTemplates();
+
+    // Whether one of the 23 stored flag bits is stated on the property's own page.
+    static bool HasAnyFlag(const PropertyRef& property);
+
+private:
+    KitMap<ClassInfo*, FbxObject*> templates_;
+};
+
+} // namespace kit
