@@ -3,6 +3,8 @@
 #include "fileio/FbxIOBase.h"
 #include "fileio/FbxIOSettings.h"
 #include "fileio/FbxImporter.h"
+#include "geometry/FbxGeometryBase.h"
+#include "geometry/FbxLayerContainer.h"
 #include "objects/ClassRegistry.h"
 #include "objects/FbxDocumentInfo.h"
 #include "objects/FbxLibrary.h"
@@ -25,6 +27,9 @@ const ClassTableRow kClassTable[] = {
     ClassRow<FbxNode>("FbxNode", "Model", "", "Model::"),
     ClassRow<FbxNodeAttribute>("FbxNodeAttribute", "NodeAttribute", "NodeAttribute",
                                "NodeAttribute::"),
+    // Files never make these two: no look-up by type.
+    ClassRow<FbxLayerContainer>("FbxLayerContainer", nullptr, nullptr, nullptr),
+    ClassRow<FbxGeometryBase>("FbxGeometryBase", nullptr, nullptr, nullptr),
     ClassRow<FbxIOSettings>("FbxIOSettings", nullptr, nullptr, nullptr),
     ClassRow<FbxIOBase>("FbxIOBase", nullptr, nullptr, nullptr),
     ClassRow<FbxImporter>("FbxImporter", nullptr, nullptr, nullptr),

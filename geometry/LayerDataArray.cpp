@@ -317,28 +317,7 @@ int32_t LayerDataArray::IndexOfAfter(int32_t start, const void* value) const
         status_ = LayerArrayStatus::NoData;
         return -1;
     }
-    status_ = LayerArrayStatus::ReadRefused;
-    if (writeLocked_)
-        return -1;
-    if (openAccess_ & kWriteOnlyAccess)
-    {
-        status_ = LayerArrayStatus::Refused;
-        return -1;
-    }
-    LockRead();
-    int32_t found = -1;
-    const size_t size = size_t(ElementSize());
-    for (int32_t i = start + 1; i < buffer_->Count(); ++i)
-    {
-        if (std::memcmp(buffer_->At(i), value, size) == 0)
-        {
-            found = i;
-            status_ = LayerArrayStatus::Success;
-            break;
-        }
-    }
-    UnlockRead();
-    return found;
+    return Search(start + 1, 1, value);
 }
 
 int32_t LayerDataArray::IndexOfBefore(int32_t start, const void* value) const
@@ -348,6 +327,11 @@ int32_t LayerDataArray::IndexOfBefore(int32_t start, const void* value) const
         status_ = LayerArrayStatus::NoData;
         return -1;
     }
+    return Search(start - 1, -1, value);
+}
+
+int32_t LayerDataArray::Search(int32_t first, int32_t step, const void* value) const
+{
     status_ = LayerArrayStatus::ReadRefused;
     if (writeLocked_)
         return -1;
@@ -359,7 +343,7 @@ int32_t LayerDataArray::IndexOfBefore(int32_t start, const void* value) const
     LockRead();
     int32_t found = -1;
     const size_t size = size_t(ElementSize());
-    for (int32_t i = start - 1; i >= 0; --i)
+    for (int32_t i = first; i >= 0 && i < buffer_->Count(); i += step)
     {
         if (std::memcmp(buffer_->At(i), value, size) == 0)
         {

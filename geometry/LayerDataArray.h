@@ -197,7 +197,10 @@ private:
     bool BeginWriteFrame();
     // ...and gives it back; true when the work succeeded and nothing conflicted.
     bool EndWriteFrame(bool workDone);
-    // The element in the array's own type; null without a block.
+    // Under a read lock, the first index from first on, stepping by step, whose element equals
+    // the value byte for byte; -1 (ReadRefused) when none or when a write is in progress.
+    int32_t Search(int32_t first, int32_t step, const void* value) const;
+    // The first element's address; null without a block.
     void* OwnValues() const;
     // A new block of every value converted to the type; null when a conversion fails.
     void* MakeConvertedCopy(PropertyTypeCode type);
