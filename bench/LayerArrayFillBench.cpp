@@ -1,8 +1,11 @@
-// How fast a reader fills layer arrays from decoded file arrays: packed double triples into
-// Vec4d normals, int32 indices, UV pairs, and the value-by-value paths for comparison. Bytes per
+// How fast a reader fills layer arrays and control points from decoded file arrays: packed
+// double triples into Vec4d normals and points, int32 indices, UV pairs, and the value-by-value
+// paths for comparison. Bytes per
 // second count the array's output. Each fill makes a fresh array, as a reader does, so
 // allocation and first touch of the memory are part of the figure.
+#include "geometry/FbxGeometryBase.h"
 #include "geometry/LayerDataArray.h"
+#include "objects/FbxObjectManager.h"
 
 #include <benchmark/benchmark.h>
 
@@ -63,7 +66,28 @@ void BM_FillUVsFromPairs(benchmark::State& state)
 }
 BENCHMARK(BM_FillUVsFromPairs)->Arg(kValueCount)->Unit(benchmark::kMillisecond);
 
-// The spec-level reader path: size once, then one checked write per value.
+// Control points of a geometry from the file's "Vertices" triples.
+void BM_FillControlPointsFromTriples(benchmark::State& state)
+{
+    const std::vector<double> triples(size_t(state.range(0)) * 3, 0.5);
+    FbxObjectManager* manager = FbxObjectManager::MakeManager();
+    for (auto _ : state)
+    {
+        FbxGeometryBase* geometry = FbxGeometryBase::MakeInManager(manager, "points");
+        if (!geometry->AssignControlPointTriples(triples.data(), triples.size()))
+            state.SkipWithError("fill failed");
+        benchmark::DoNotOptimize(geometry->ControlPointArray());
+        state.PauseTiming();
+        geometry->DropObject(true);
+        state.ResumeTiming();
+    }
+    manager->DisposeManager();
+    state.SetBytesProcessed(state.iterations() * state.range(0) * 32);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_FillControlPointsFromTriples)->Arg(kValueCount)->Unit(benchmark::kMillisecond);
+
+// The value-by-value reader path: size once, then one checked write per value.
 void BM_FillVectorsValueByValue(benchmark::State& state)
 {
     const std::vector<double> triples(size_t(state.range(0)) * 3, 0.5);
@@ -95,6 +119,6 @@ void BM_AppendIndices(benchmark::State& state)
                  return true;
              });
 }
-BENCHMARK(BM_AppendIndices)->Arg(kValueCount)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppendIndices)->Arg(100000)->Arg(kValueCount)->Unit(benchmark::kMillisecond);
 
 } // namespace
