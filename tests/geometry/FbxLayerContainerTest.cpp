@@ -1,5 +1,6 @@
 #include "geometry/FbxLayerContainer.h"
 #include "geometry/GeometryFixture.h"
+#include "objects/FbxDocument.h"
 
 #include <gtest/gtest.h>
 
@@ -207,4 +208,20 @@ TEST_F(GeometryTest, CopyLayersReplacesTheLayers)
     ASSERT_NE(copy->LayerAt(1)->Smoothing(), nullptr);
     EXPECT_NE(copy->LayerAt(1)->Smoothing(), source->LayerAt(1)->Smoothing());
     EXPECT_EQ(copy->ElementCount(), 1);
+}
+
+TEST_F(GeometryTest, JoiningADocumentTakesTheLayersTextures)
+{
+    FbxGeometryBase* geometry = Geometry();
+    FbxObject* texture = Texture("bark");
+    geometry->AddTextureToLayer(texture, 0, 20);
+    FbxDocument* document = FbxDocument::MakeInManager(manager, "document");
+    geometry->AttachToDocument(document);
+    EXPECT_EQ(geometry->DirectDocument(), document);
+    EXPECT_EQ(texture->DirectDocument(), document);
+
+    // A container already in a document stays there.
+    FbxDocument* other = FbxDocument::MakeInManager(manager, "other");
+    geometry->AttachToDocument(other);
+    EXPECT_EQ(geometry->DirectDocument(), document);
 }
