@@ -1,11 +1,13 @@
 // The record layer on the array-heavy yardstick file (gen_fbx.py --meshes 500 --polys 3980
 // --ngons 40 --keys 60 --depth 5, 100 MB, 366 MB of arrays once decoded): parsing every level
-// of the file, and decoding every array, on one thread and on several. The file is named by
+// of the file, decoding every array, on one thread and on several, and reading every value
+// through the FieldFile cursor as a reader does. The file is named by
 // KESTROVA_BIG_FBX, else bigfiles/big.fbx beside the repository. Rates are MB/s of file bytes
 // (parse) or of decoded bytes (decode); peak_MiB is the process's peak resident memory during
 // the run (run one benchmark per process for a clean figure).
 #include "fileio/FieldArray.h"
 #include "fileio/FieldBytes.h"
+#include "fileio/FieldFile.h"
 #include "fileio/FieldScope.h"
 #include "fileio/FieldValues.h"
 #include "fileio/KitStream.h"
@@ -245,5 +247,82 @@ BENCHMARK(BM_DecodeAllArrays)
     ->Args({4, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// Reads every value of every record through the FieldFile cursor, as a reader does: texts in
+// place, numbers as doubles, arrays decoded into one reused caller buffer.
+int64_t ReadLevel(FieldFile& file, std::vector<uint8_t>& buffer)
+{
+    int64_t values = 0;
+    for (int name = 0; name < file.NameCount(); ++name)
+    {
+        for (int index = 0; file.SelectRecordAt(name, index); ++index)
+        {
+            for (int left = file.ValuesLeft(); left > 0; --left, ++values)
+            {
+                char type = file.NextValueType();
+                if (!IsArrayLetter(type))
+                {
+                    if (type == 'S')
+                        benchmark::DoNotOptimize(file.NextStringView());
+                    else
+                        benchmark::DoNotOptimize(file.NextDouble());
+                    continue;
+                }
+                FieldArrayKind kind = KindOf(type);
+                int32_t count = file.NextArrayCount(kind);
+                size_t bytes = size_t(count) * ArrayElementSize(kind);
+                if (buffer.size() < bytes)
+                    buffer.resize(bytes);
+                if (count == 0 || !file.NextArrayInto(kind, buffer.data(), count))
+                    file.NextInt();
+            }
+            if (file.EnterChildren())
+            {
+                values += ReadLevel(file, buffer);
+                file.LeaveChildren();
+            }
+        }
+    }
+    return values;
+}
+
+void BM_CursorReadAll(benchmark::State& state)
+{
+    ResetPeakMemory();
+    int64_t bytes = 0;
+    int64_t values = 0;
+    std::vector<uint8_t> buffer;
+    for (auto _ : state)
+    {
+        KitStatus status;
+        // The record width follows the file's version: try the 32-bit form, then the 64-bit one.
+        FieldFile narrow(&status, false);
+        FieldFile wide(&status, true);
+        FieldFile* file = &narrow;
+        for (FieldFile* candidate : {&narrow, &wide})
+        {
+            candidate->SetVersion7Mode(true);
+            if (candidate->OpenPath(BigFilePath().c_str(), nullptr, false, true, nullptr))
+                break;
+            file = &wide;
+        }
+        if (file->CurrentSection() != 0)
+        {
+            state.SkipWithError(("cannot open " + BigFilePath()).c_str());
+            return;
+        }
+        values += ReadLevel(*file, buffer);
+        if (status.Code() != 0)
+        {
+            state.SkipWithError(status.MessageText());
+            return;
+        }
+        bytes += int64_t(std::filesystem::file_size(BigFilePath()));
+    }
+    state.counters["MB/s"] = benchmark::Counter(double(bytes) / 1e6, benchmark::Counter::kIsRate);
+    state.counters["values"] = double(values) / double(state.iterations());
+    state.counters["peak_MiB"] = PeakMiB();
+}
+BENCHMARK(BM_CursorReadAll)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -36,6 +36,20 @@ bool SameNameIgnoringCase(const char* a, const char* b, uint32_t length)
             return false;
     return true;
 }
+
+// Room for n more elements. Growth at least doubles, so that appending one by one stays
+// linear, unless the final count is known (exact).
+template <class T> bool ReserveMore(KitArray<T>& array, uint64_t n, bool exact)
+{
+    uint64_t needed = uint64_t(array.Count()) + n;
+    if (needed > uint64_t(INT32_MAX))
+        return false;
+    if (needed <= uint64_t(array.Capacity()))
+        return true;
+    uint64_t doubled = uint64_t(array.Capacity()) * 2;
+    uint64_t capacity = exact ? needed : std::min<uint64_t>(std::max(needed, doubled), INT32_MAX);
+    return array.ReserveCapacity(int(capacity));
+}
 } // namespace
 
 FieldScope::FieldScope(const FieldBytes* bytes, uint64_t start, uint64_t limit, bool binary,
@@ -253,16 +267,14 @@ int FieldScope::AddRecord(const char* name, size_t length)
     return index;
 }
 
-bool FieldScope::ReserveValues(uint64_t n)
+bool FieldScope::ReserveValues(uint64_t n, bool exact)
 {
-    uint64_t needed = uint64_t(values_.Count()) + n;
-    if (needed > uint64_t(INT32_MAX))
-        return false;
-    if (needed <= uint64_t(values_.Capacity()))
-        return true;
-    uint64_t doubled = uint64_t(values_.Capacity()) * 2;
-    uint64_t capacity = std::min<uint64_t>(std::max(needed, doubled), INT32_MAX);
-    return values_.ReserveCapacity(int(capacity));
+    return ReserveMore(values_, n, exact);
+}
+
+bool FieldScope::ReserveRecords(uint64_t n, bool exact)
+{
+    return ReserveMore(records_, n, exact);
 }
 
 bool FieldScope::AddValue(const FieldValue& value)
@@ -306,9 +318,10 @@ bool FieldScope::FinishEntries()
         entry.firstRecord = first;
         first += entry.recordCount;
     }
+    if (!ReserveMore(grouped_, uint64_t(records_.Count()), true))
+        return false;
     for (int record = 0; record < records_.Count(); ++record)
-        if (grouped_.Append(0) < 0)
-            return false;
+        grouped_.Append(0);
     for (int record = 0; record < records_.Count(); ++record)
     {
         FieldEntry& entry = entries_[int(records_[record].entry)];

@@ -84,6 +84,10 @@ public:
     int Depth() const { return depth_; }
     uint64_t Start() const { return start_; }
     uint64_t Limit() const { return limit_; }
+    // After a binary parse: where the level's null record starts (or its limit, when the level
+    // ran up to it without one), and whether it ended with a null record.
+    uint64_t LevelEnd() const { return levelEnd_; }
+    bool EndsWithNullRecord() const { return endedByNull_; }
 
     // For FieldValues: the values of the level and the level's text store.
     const FieldValue* Values() const { return values_.Items(); }
@@ -96,8 +100,10 @@ public:
     // Appends a value to the newest record; false when memory runs out or the record would
     // hold more values than a record can count.
     bool AddValue(const FieldValue& value);
-    // Room for n more values without further allocation.
-    bool ReserveValues(uint64_t n);
+    // Room for n more values or records without further allocation, exactly n more when the
+    // level's final count is known.
+    bool ReserveValues(uint64_t n, bool exact = false);
+    bool ReserveRecords(uint64_t n, bool exact = false);
     // Gives the newest record count (> 0) more values, which the caller writes; null when
     // memory runs out.
     FieldValue* AppendValues(uint32_t count);
@@ -133,6 +139,8 @@ private:
     uint32_t width_;
     int depth_ = 0;
     int currentEntry_ = 0;
+    uint64_t levelEnd_ = 0;
+    bool endedByNull_ = false;
 
     KitArray<FieldRecord> records_;
     KitArray<FieldValue> values_;

@@ -6,6 +6,7 @@
 #include "fileio/FieldBytes.h"
 #include "fileio/FieldScope.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace kit
@@ -99,7 +100,24 @@ bool FieldScope::ParseBinary()
     const uint64_t headerSize = HeaderSize(width_);
     if (start_ > limit_ || !bytes.Holds(start_, limit_ - start_))
         return false;
+    // Count the level's records and values first, so that their arrays are allocated once at
+    // their size: fresh memory is costly to touch, and growth by doubling touches up to twice
+    // what a level needs. Counts are bounded by the bytes that hold them.
+    uint64_t records = 0;
+    uint64_t values = 0;
+    for (uint64_t position = start_; limit_ - position >= headerSize;)
+    {
+        RecordHeader record = ReadHeader(bytes.At(position), width_, swap_);
+        if (record.end <= position || record.end > limit_)
+            break;
+        ++records;
+        values += std::min(record.valueCount, record.listLength / 2);
+        position = record.end;
+    }
+    if (!ReserveRecords(records, true) || !ReserveValues(values, true))
+        return false;
     uint64_t position = start_;
+    endedByNull_ = false;
     while (position < limit_)
     {
         if (limit_ - position < headerSize)
@@ -107,7 +125,10 @@ bool FieldScope::ParseBinary()
         const uint8_t* header = bytes.At(position);
         RecordHeader record = ReadHeader(header, width_, swap_);
         if (record.end == 0)
+        {
+            endedByNull_ = true;
             break;
+        }
         uint64_t listStart = position + headerSize + record.nameLength;
         if (record.end <= position || record.end > limit_ || listStart > record.end ||
             record.listLength > record.end - listStart)
@@ -133,6 +154,7 @@ bool FieldScope::ParseBinary()
         }
         position = record.end;
     }
+    levelEnd_ = position;
     return FinishEntries();
 }
 

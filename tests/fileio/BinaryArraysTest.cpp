@@ -1,4 +1,5 @@
 // Binary arrays: raw and zlib payloads, byte order, and arrays whose fields disagree.
+#include "AllocationWatch.h"
 #include "ScopeFixture.h"
 #include "support/BinaryFbxWriter.h"
 
@@ -89,6 +90,30 @@ TEST(BinaryArrays, ArrayChecksFollowCountEncodingAndLength)
             EXPECT_EQ(count, 0);
         }
     }
+}
+
+TEST(BinaryArrays, AnnouncedSizesAreCheckedBeforeAllocating)
+{
+    const std::string three = BinaryFbxWriter::Compress(Bytes({1, 2, 3}));
+    for (uint32_t count : {100000000u, 0x7FFFFFFFu})
+    {
+        OneArray array([&](BinaryFbxWriter& file) { file.ArrayValue('i', count, 1, three); });
+        AllocationWatch watch;
+        int32_t read;
+        const void* elements;
+        EXPECT_EQ(array.Values().ArrayAt(0, FieldArrayKind::Int, &read, &elements),
+                  ArrayStatus::Corrupt);
+        EXPECT_LT(watch.LargestRequest(), 4096u);
+    }
+    auto ascii = ParsedLevels::Ascii("V: *100000000 {\n a: 1,2,3\n}\n");
+    ASSERT_TRUE(ascii->Top().Parse());
+    AllocationWatch watch;
+    int32_t read;
+    const void* elements;
+    EXPECT_EQ(ascii->Top().ValuesOf(*FirstRecord(ascii->Top(), "V")).ArrayAt(0, FieldArrayKind::Int,
+                                                                          &read, &elements),
+              ArrayStatus::Corrupt);
+    EXPECT_LT(watch.LargestRequest(), 4096u);
 }
 
 TEST(BinaryArrays, BigEndianElementsAreReversedAndTheEncodingIsNot)

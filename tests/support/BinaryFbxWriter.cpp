@@ -286,7 +286,7 @@ BinaryFbxWriter& BinaryFbxWriter::Identity(const std::string& fileId,
     return *this;
 }
 
-void BinaryFbxWriter::EndSection(bool writeFooter, uint32_t footerVersion)
+void BinaryFbxWriter::EndSection(bool writeFooter, int64_t footerVersion)
 {
     while (!open_.empty())
         End();
@@ -307,12 +307,12 @@ void BinaryFbxWriter::EndSection(bool writeFooter, uint32_t footerVersion)
     bytes_.append(16 - bytes_.size() % 16, '\0');
     bool firstSection = sectionIndex_ == 0;
     PutNumber(firstSection ? 0 : bytes_.size() - sectionStart_, 4);
-    PutNumber(footerVersion ? footerVersion : options_.version, 4);
+    PutNumber(footerVersion == kFileVersion ? options_.version : uint64_t(footerVersion), 4);
     bytes_.append(120, '\0');
     Put(kFooterTag, sizeof kFooterTag);
 }
 
-BinaryFbxWriter& BinaryFbxWriter::NewSection(uint32_t footerVersion)
+BinaryFbxWriter& BinaryFbxWriter::NewSection(int64_t footerVersion)
 {
     EndSection(true, footerVersion);
     ++sectionIndex_;
@@ -320,7 +320,7 @@ BinaryFbxWriter& BinaryFbxWriter::NewSection(uint32_t footerVersion)
     return *this;
 }
 
-std::string BinaryFbxWriter::Finish(bool writeFooter, uint32_t footerVersion)
+std::string BinaryFbxWriter::Finish(bool writeFooter, int64_t footerVersion)
 {
     EndSection(writeFooter, footerVersion);
     return bytes_;

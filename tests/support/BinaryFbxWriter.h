@@ -97,10 +97,12 @@ public:
     // FileId (16 bytes) and CreationTime records; the section then ends with their footer code.
     BinaryFbxWriter& Identity(const std::string& fileId, const std::string& creationTime);
     // Ends the top level of the current section as Finish does and starts the next section.
-    BinaryFbxWriter& NewSection(uint32_t footerVersion = 0);
+    BinaryFbxWriter& NewSection(int64_t footerVersion = kFileVersion);
     // Ends the file: the top level's null record, the footer code, the section footer (its
     // version is the file version unless given; no footer when writeFooter is false).
-    std::string Finish(bool writeFooter = true, uint32_t footerVersion = 0);
+    std::string Finish(bool writeFooter = true, int64_t footerVersion = kFileVersion);
+    // The footer version that stands for the file's version.
+    static constexpr int64_t kFileVersion = -1;
 
     // Zlib stream of a byte string (for ArrayValue).
     static std::string Compress(const std::string& bytes);
@@ -126,7 +128,7 @@ private:
     void StartValue(char letter);
     // Closes the value list of the open record before its first child.
     void Seal(OpenRecord& record);
-    void EndSection(bool writeFooter, uint32_t footerVersion);
+    void EndSection(bool writeFooter, int64_t footerVersion);
 
     Options options_;
     bool wide_;

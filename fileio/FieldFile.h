@@ -1,0 +1,369 @@
+// The FBX file object through which every reader reads a file, binary or ASCII.
+//
+// Opening reads the header (binary magic or ASCII first line), checks that the file's version
+// fits this object (its record width, and a major version of at most 7, 7 itself only in
+// version-7 mode), reads the "FBXHeaderExtension" facts and finds the file's sections from the
+// footers at its end. A section is opened before it is read: its top level is parsed, and in a
+// binary file its footer code is checked against its "FileId" and "CreationTime".
+//
+// Reading goes through a cursor, one level at a time: SelectField picks the next record of a
+// name at the current level (names ignore ASCII case), the Next* reads take its values in
+// order, EnterChildren/LeaveChildren step into and out of its nested records, and ReleaseField
+// moves on so that the next SelectField of the name yields the following record. Reads never
+// fail loudly: no open section, no record or no value gives 0, "", null or an empty array.
+// Structural faults are reported once in the status as code 7, "File is corrupted %s".
+//
+// Strings, raw bytes and arrays point into the level that holds their record: they stay valid
+// until the next array or raw-bytes read of the same record (strings until the level is left),
+// at the latest until the level is left, rewound from above, or its section closed. Callers copy
+// what they keep, or decode arrays straight into their own buffers (NextArrayInto). Path texts
+// returned as C strings are valid until the next such call.
+//
+// Status codes: 1 with a message of its own, 6 unsupported version, 7 corrupt file.
+#pragma once
+
+#include "fileio/FieldArray.h"
+#include "fileio/FieldBytes.h"
+#include "fileio/KitStream.h"
+#include "foundation/KitArray.h"
+#include "foundation/KitStatus.h"
+#include "foundation/KitString.h"
+#include "foundation/LocalTimeStamp.h"
+#include "foundation/SortedStringMap.h"
+#include "foundation/TimeSpan.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace kit
+{
+
+class CallerStream;
+struct FieldRecord;
+class FieldScope;
+class FieldValues;
+class FileHeaderInfo;
+class KitFile;
+class XRefManager;
+
+class FieldFile
+{
+public:
+    // Reports into status (the caller's; an internal one when null). Files of version 7400 or
+    // less need 32-bit record words (wideRecords false), 7500 or more 64-bit ones; 7401 to 7499
+    // open with either.
+    FieldFile(KitStatus* status, bool wideRecords);
+    FieldFile(const FieldFile&) = delete;
+    FieldFile& operator=(const FieldFile&) = delete;
+    virtual ~FieldFile();
+
+    // --- Opening (each closes what was open first) ---
+    // Paths open only when they name regular files: names may come from other files, and a
+    // device or pipe would never end. A path, or the "Project.txt" / "Project.bin" of a folder
+    // named like it with ".fbd".
+    // crcCheck is for encrypted files; openSection0 opens the first section at the end; info,
+    // when given, receives the header facts.
+    bool OpenPath(const char* path, void* userData, bool crcCheck, bool openSection0,
+                  FileHeaderInfo* info);
+    // A path read through the read cache; a file that is neither binary nor ASCII FBX reads as
+    // ASCII of version 1000.
+    bool OpenPathCached(const char* path, void* userData, bool crcCheck, bool openSection0,
+                        FileHeaderInfo* info);
+    bool OpenStream(CallerStream* stream, void* streamData, void* userData, bool crcCheck,
+                    bool openSection0, FileHeaderInfo* info);
+    // An open KitFile (modes 1, 3, 4 or 5), not owned.
+    bool OpenKitFile(KitFile* file, void* userData, bool crcCheck, bool openSection0,
+                     FileHeaderInfo* info);
+    // A caller's block, which must outlive the open file.
+    bool OpenMemory(const void* buffer, uint64_t size, void* userData, bool crcCheck,
+                    bool openSection0, FileHeaderInfo* info);
+    // Closes the section and the stream and forgets the file; always true.
+    bool CloseFile();
+
+    // --- File facts ---
+    bool IsBinaryFile() const { return binary_; }
+    bool UsesEncryption() const { return encrypted_; }
+    bool IsVersion2OrLater() const { return version2000_; }
+    void SetVersion2OrLater(bool on) { version2000_ = on; }
+    // major x 1000 + minor x 100 + revision.
+    int32_t FormatVersion() const { return version_; }
+    // The read cache of OpenPathCached in KiB (8 by default).
+    void SetCacheSize(int32_t kib) { cacheKiB_ = kib; }
+    int32_t CacheSize() const { return cacheKiB_; }
+    // Lets an open accept files of major version 7.
+    void SetVersion7Mode(bool on) { version7Mode_ = on; }
+    bool IsVersion7Mode() const { return version7Mode_; }
+    // A flag of the legacy readers, kept across opens.
+    void SetLegacyLayout(bool on) { legacyLayout_ = on; }
+    bool IsLegacyLayout() const { return legacyLayout_; }
+    // The user data given to the open.
+    void* UserData() const { return userData_; }
+
+    // --- Sections ---
+    bool OpenFirstSection() { return OpenSection(0); }
+    int ExtraSectionCount() const;
+    bool OpenExtraSection(int index) { return OpenSection(index + 1); }
+    void CloseCurrentSection() { CloseSection(); }
+    int CurrentSection() const { return currentSection_; }
+    // 0 when no section is open or the index is out of range.
+    int32_t CurrentSectionVersion() const { return SectionVersion(currentSection_); }
+    int32_t SectionVersion(int index) const;
+    // A section is already open: false, status untouched; an index out of range: status 1.
+    bool OpenSection(int index);
+    void CloseSection();
+
+    // --- Cursor ---
+    bool SelectField(const char* name);
+    void ReleaseField();
+    // Makes record `index` of a name (or of the n-th name, in name order) the selected one.
+    bool SelectRecordOf(const char* name, int index);
+    bool SelectRecordAt(int nameIndex, int index);
+    int RecordCountOf(const char* name);
+    int NameCount();
+    // Null out of range, "" without a level.
+    const char* NameAt(int index);
+    bool HasChildren();
+    // Parses the selected record's nested records and makes them the current level; a parse
+    // failure reports code 7 and stays on the parent level.
+    bool EnterChildren();
+    void LeaveChildren();
+    // Every record of the current level can be selected again.
+    void RewindScope();
+
+    // --- Values of the selected record, in order ---
+    int ValueCount();
+    int ValuesLeft();
+    // The next value's type letter without reading it ('a' for ASCII arrays); 'S' for none.
+    char NextValueType();
+    char NextChar();
+    const char* NextString();
+    const char* NextStringAlt() { return NextString(); }
+    // The same text, in place in the file when possible (no copy, no NUL).
+    std::string_view NextStringView();
+    bool NextBool() { return NextInt() != 0; }
+    int32_t NextInt();
+    uint32_t NextUInt();
+    int64_t NextInt64();
+    uint64_t NextUInt64();
+    int16_t NextShort();
+    uint16_t NextUShort();
+    int8_t NextSByte();
+    uint8_t NextUByte();
+    float NextFloat();
+    double NextDouble();
+    // Raw bytes ('R' and 'S' payloads; Base64 in ASCII files); null and 0 when there are none.
+    const uint8_t* NextBytes(int32_t* length);
+    // n consecutive values; missing ones read as 0.
+    void NextFloats(float* out, int n);
+    void NextFloat3(float* out) { NextFloats(out, 3); }
+    void NextFloat4(float* out) { NextFloats(out, 4); }
+    void NextDoubles(double* out, int n);
+    void NextDouble3(double* out) { NextDoubles(out, 3); }
+    void NextDouble4(double* out) { NextDoubles(out, 4); }
+    // Binary 'L' values are ticks, other values seconds; ASCII values are seconds in sections
+    // before version 2001 (or with no section open), ticks from then on.
+    TimeValue NextTime();
+    TimeSpan NextTimeSpan();
+
+    // --- Read by name: select, read the first value, release; the default when the record is
+    // missing (a record without values gives the type's zero) ---
+    char CharOf(const char* name, char fallback);
+    const char* StringOf(const char* name, const char* fallback);
+    const char* ConstStringOf(const char* name, const char* fallback)
+    {
+        return StringOf(name, fallback);
+    }
+    bool BoolOf(const char* name, bool fallback) { return IntOf(name, fallback ? 1 : 0) != 0; }
+    int32_t IntOf(const char* name, int32_t fallback);
+    uint32_t UIntOf(const char* name, uint32_t fallback);
+    int64_t Int64Of(const char* name, int64_t fallback);
+    uint64_t UInt64Of(const char* name, uint64_t fallback);
+    int16_t ShortOf(const char* name, int16_t fallback);
+    uint16_t UShortOf(const char* name, uint16_t fallback);
+    int8_t SByteOf(const char* name, int8_t fallback);
+    uint8_t UByteOf(const char* name, uint8_t fallback);
+    float FloatOf(const char* name, float fallback);
+    double DoubleOf(const char* name, double fallback);
+    // 0 (and (0, 0)) when the record is missing.
+    TimeValue TimeOf(const char* name);
+    TimeSpan TimeSpanOf(const char* name);
+    const uint8_t* BytesOf(const char* name, int32_t* length);
+    // n values, or n copied from fallback when the record is missing (nothing when null).
+    void FloatsOf(const char* name, float* out, const float* fallback, int n);
+    void Float3Of(const char* name, float* out, const float* fallback)
+    {
+        FloatsOf(name, out, fallback, 3);
+    }
+    void Float4Of(const char* name, float* out, const float* fallback)
+    {
+        FloatsOf(name, out, fallback, 4);
+    }
+    void DoublesOf(const char* name, double* out, const double* fallback, int n);
+    void Double3Of(const char* name, double* out, const double* fallback)
+    {
+        DoublesOf(name, out, fallback, 3);
+    }
+    void Double4Of(const char* name, double* out, const double* fallback)
+    {
+        DoublesOf(name, out, fallback, 4);
+    }
+
+    // --- Typed arrays ---
+    // The value at the cursor must be an array of the element type's letter (any array token
+    // in an ASCII file); otherwise the cursor stays and the result is count 0 with a pointer
+    // to a static empty array (never null). An array that does not decode also gives count 0
+    // and, when corrupt, code 7. Boolean elements are the stored bytes.
+    const uint8_t* NextBoolArray(int32_t* count);
+    const int8_t* NextCharArray(int32_t* count);
+    const uint8_t* NextUCharArray(int32_t* count);
+    const int16_t* NextShortArray(int32_t* count);
+    const uint16_t* NextUShortArray(int32_t* count);
+    const int32_t* NextIntArray(int32_t* count);
+    const uint32_t* NextUIntArray(int32_t* count);
+    const int64_t* NextInt64Array(int32_t* count);
+    const uint64_t* NextUInt64Array(int32_t* count);
+    const float* NextFloatArray(int32_t* count);
+    const double* NextDoubleArray(int32_t* count);
+    const uint8_t* NextBoolArrayAlt(int32_t* count) { return NextBoolArray(count); }
+    const int8_t* NextCharArrayAlt(int32_t* count) { return NextCharArray(count); }
+    const uint8_t* NextUCharArrayAlt(int32_t* count) { return NextUCharArray(count); }
+    const int16_t* NextShortArrayAlt(int32_t* count) { return NextShortArray(count); }
+    const uint16_t* NextUShortArrayAlt(int32_t* count) { return NextUShortArray(count); }
+    const int32_t* NextIntArrayAlt(int32_t* count) { return NextIntArray(count); }
+    const uint32_t* NextUIntArrayAlt(int32_t* count) { return NextUIntArray(count); }
+    const int64_t* NextInt64ArrayAlt(int32_t* count) { return NextInt64Array(count); }
+    const uint64_t* NextUInt64ArrayAlt(int32_t* count) { return NextUInt64Array(count); }
+    const float* NextFloatArrayAlt(int32_t* count) { return NextFloatArray(count); }
+    const double* NextDoubleArrayAlt(int32_t* count) { return NextDoubleArray(count); }
+    // The element count of the array at the cursor without decoding it or moving the cursor;
+    // 0 when the value there is no array of the kind or holds nothing.
+    int32_t NextArrayCount(FieldArrayKind kind);
+    // Decodes the array at the cursor into the caller's buffer of exactly NextArrayCount
+    // elements and moves on: the reader's final buffer, with no copy in between.
+    bool NextArrayInto(FieldArrayKind kind, void* destination, int32_t count);
+    // The binary array at the cursor, checked but not decoded, and moves on; it stays valid
+    // until the file is closed, so a reader may decode many of them later on several threads
+    // (BinaryArray::DecodeInto). NotArray for ASCII files.
+    ArrayStatus NextBinaryArray(FieldArrayKind kind, BinaryArray* array);
+
+    // --- Paths and folders ---
+    // The file name with its extension.
+    const char* ProjectName() const { return projectName_; }
+    // The file's folder joined with a name and cleaned (an absolute name stays as it is).
+    const char* JoinFileFolder(const char* name);
+    const char* JoinFileFolderAlt(const char* name) { return JoinFileFolder(name); }
+    // A path written relative to the file's folder, and the path from that folder to another.
+    const char* ResolveRelativePath(const char* path);
+    const char* RelativeFolderPath(const char* folder);
+    // The folder named like the file with another extension, with a trailing "/": returned
+    // when it exists, made when create is set (status 1 "Unable to create directory %s" when
+    // that fails), "" otherwise.
+    KitString DataFolder(bool create, const char* extension);
+    KitString ProjectDataFolder(bool create) { return DataFolder(create, ".fbd"); }
+    void SetXRefManager(kit::XRefManager* manager) { xrefs_ = manager; }
+    kit::XRefManager* XRefManager() const { return xrefs_; }
+    void SetMediaFolder(const char* folder) { mediaFolder_ = folder; }
+    const char* MediaFolderText() const { return mediaFolder_; }
+    // The folder that embedded media are extracted into, established once per open file when
+    // create is set (see FindMediaFolder, else the ".fbm" folder beside the file).
+    KitString MediaFolder(bool create, const char* extractFolder);
+    // Tries, in order: the cached folder, the extract folder, the manager's
+    // "EmbeddedFileProject" folder, the ".fbm" folder beside the file, the manager's
+    // "TemporaryFileProject" folder, and a private folder made under the temporary folder;
+    // the first that can be made is cached and returned in path.
+    bool FindMediaFolder(kit::XRefManager* manager, KitString& path, const char* extractFolder);
+    // The media folder's "templates" folder with one folder per token of a dotted name but the
+    // last ("a.b.c" gives <media>/templates/a/b).
+    KitString TemplatesFolder(const char* dottedName, bool create);
+    // Writes the raw values of the selected record into a file in the target folder (the media
+    // folder when none is given), named by the last component of path, and sets path and
+    // relativeName to the written file. Names from the file never leave the folder, and no file
+    // is overwritten or reached through a link: an existing regular file of that name is
+    // reused. A name already extracted for another path goes to "<k>/" below the folder.
+    virtual bool ExtractEmbeddedMedia(KitString& path, KitString& relativeName,
+                                      const char* targetFolder, bool* written);
+    // folder + name, or folder + "<k>/" + name for the smallest k whose path was not extracted
+    // yet (that folder made when create is set).
+    bool UniqueMediaPath(const char* folder, const char* name, KitString& path, bool create);
+
+    // The number of a version name ("FBX201400" gives 201400), -1 for any other text.
+    static int32_t VersionFromName(const char* name);
+
+private:
+    // Opening and the header.
+    bool PrepareStream();
+    void ResetState();
+    bool ReportUnopened();
+    // Reads the header of a freshly opened stream; a failed read closes the stream again.
+    bool ReadOpenedHeader(bool strict, bool crcCheck, bool openSection0, FileHeaderInfo* info);
+    bool ReadHeader(bool strict, bool crcCheck, bool openSection0, FileHeaderInfo* info);
+    bool MatchBinaryMagic();
+    bool ParseAsciiHeader();
+    bool ReadHeaderExtension(uint64_t& position, FileHeaderInfo* info);
+    void ReadHeaderFacts(int32_t headerVersion, FileHeaderInfo& info);
+    void LoadSectionTable(uint64_t firstStart);
+    bool ReadSectionFooter(uint64_t end, uint64_t& start, int32_t& version);
+    bool ReadFileIdRecords(FieldScope& top);
+    bool ReportCorrupt();
+
+    // The cursor.
+    FieldRecord* SelectedRecord();
+    // The selected record's values and the index of its next value, which the cursor passes.
+    bool TakeValue(FieldRecord*& record, int& index);
+    FieldValues ValuesOf(FieldRecord& record);
+    // One value of the selected record read by a FieldValues getter; none without a record.
+    template <class T> T NextValue(T (FieldValues::*read)(int) const, T none);
+    // Select, one read, release; the fallback when the record is missing.
+    template <class T> T FirstValueOf(const char* name, T fallback, T (FieldFile::*next)());
+    const void* NextArray(FieldArrayKind kind, int32_t* count);
+
+    // Folders.
+    KitString PrivateTempFolder();
+    bool UseMediaFolder(const KitString& folder);
+    bool TryMediaFolderUnder(const char* projectFolder, const KitString& mediaName);
+    // Creates a file of that name for writing, never through a link or over an existing file;
+    // its descriptor, or -1.
+    int CreateMediaFile(const KitString& path);
+    void ForgetExtraction(const char* path);
+
+    KitStatus ownStatus_;
+    KitStatus* status_;
+    const bool wide_;
+
+    KitStream* stream_ = nullptr;
+    FieldBytes bytes_;
+    FieldScope* top_ = nullptr;
+    FieldScope* current_ = nullptr;
+    FieldScope* cachedSection0_ = nullptr;
+
+    KitArray<int64_t> sectionStarts_;
+    KitArray<int32_t> sectionVersions_;
+    int currentSection_ = -1;
+
+    bool version2000_ = false;
+    bool binary_ = false;
+    bool swap_ = false;
+    bool encrypted_ = false;
+    bool version7Mode_ = false;
+    bool legacyLayout_ = false;
+    int32_t cacheKiB_ = 8;
+    int32_t version_ = 7500;
+
+    KitString projectFolder_;
+    KitString givenPath_;
+    KitString projectName_;
+    KitString openedPath_;
+    KitString scratch_;
+    KitString mediaFolder_;
+    KitString privateTemp_;
+    void* userData_ = nullptr;
+    kit::XRefManager* xrefs_ = nullptr;
+    LocalTimeStamp creationTime_;
+    // Extracted media: every source path and every written path, each to the written path.
+    SortedStringMap<char*> extracted_;
+};
+
+// major = version / 1000, minor = (version % 1000) / 100, revision = version % 100.
+void SplitFormatVersion(int32_t version, int32_t& major, int32_t& minor, int32_t& revision);
+
+} // namespace kit

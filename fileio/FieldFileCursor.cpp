@@ -1,0 +1,520 @@
+// The read cursor: record selection by name, levels, typed value reads and typed arrays.
+#include "fileio/FieldFile.h"
+#include "fileio/FieldScope.h"
+#include "fileio/FieldValues.h"
+
+#include <cstring>
+
+namespace kit
+{
+
+FieldRecord* FieldFile::SelectedRecord()
+{
+    FieldEntry* entry = current_ ? current_->CurrentEntry() : nullptr;
+    return entry ? current_->RecordOf(*entry, entry->readCursor) : nullptr;
+}
+
+FieldValues FieldFile::ValuesOf(FieldRecord& record)
+{
+    return current_->ValuesOf(record);
+}
+
+bool FieldFile::TakeValue(FieldRecord*& record, int& index)
+{
+    record = SelectedRecord();
+    if (!record)
+        return false;
+    index = int(record->valueCursor);
+    if (record->valueCursor < UINT32_MAX)
+        ++record->valueCursor;
+    return true;
+}
+
+template <class T>
+T FieldFile::NextValue(T (FieldValues::*read)(int) const, T none)
+{
+    FieldRecord* record;
+    int index;
+    return TakeValue(record, index) ? (ValuesOf(*record).*read)(index) : none;
+}
+
+template <class T> T FieldFile::FirstValueOf(const char* name, T fallback, T (FieldFile::*next)())
+{
+    if (!SelectField(name))
+        return fallback;
+    T value = (this->*next)();
+    ReleaseField();
+    return value;
+}
+
+bool FieldFile::SelectField(const char* name)
+{
+    int index;
+    if (!current_ || !current_->FindEntry(name, &index))
+        return false;
+    current_->SetCurrentEntry(index);
+    FieldRecord* record = SelectedRecord();
+    if (!record)
+        return false;
+    record->valueCursor = 0;
+    return true;
+}
+
+void FieldFile::ReleaseField()
+{
+    FieldEntry* entry = current_ ? current_->CurrentEntry() : nullptr;
+    if (entry && entry->readCursor < entry->recordCount)
+        ++entry->readCursor;
+}
+
+bool FieldFile::SelectRecordOf(const char* name, int index)
+{
+    int entryIndex;
+    if (!current_ || !current_->FindEntry(name, &entryIndex))
+        return false;
+    return SelectRecordAt(entryIndex, index);
+}
+
+bool FieldFile::SelectRecordAt(int nameIndex, int index)
+{
+    FieldEntry* entry = current_ ? current_->EntryAt(nameIndex) : nullptr;
+    if (!entry)
+        return false;
+    current_->SetCurrentEntry(nameIndex);
+    FieldRecord* record = current_->RecordOf(*entry, index);
+    if (!record)
+        return false;
+    entry->readCursor = index;
+    record->valueCursor = 0;
+    return true;
+}
+
+int FieldFile::RecordCountOf(const char* name)
+{
+    FieldEntry* entry = current_ ? current_->FindEntry(name) : nullptr;
+    return entry ? entry->recordCount : 0;
+}
+
+int FieldFile::NameCount()
+{
+    return current_ ? current_->EntryCount() : 0;
+}
+
+const char* FieldFile::NameAt(int index)
+{
+    return current_ ? current_->EntryNameAt(index) : "";
+}
+
+bool FieldFile::HasChildren()
+{
+    FieldRecord* record = SelectedRecord();
+    return record && record->nestedOffset != 0;
+}
+
+bool FieldFile::EnterChildren()
+{
+    FieldRecord* record = SelectedRecord();
+    if (!record || !record->nestedOffset)
+        return false;
+    FieldScope* child = current_->OpenChild(*record);
+    if (!child)
+        return false;
+    if (!child->Parse())
+    {
+        current_->DropChild();
+        return ReportCorrupt();
+    }
+    current_ = child;
+    return true;
+}
+
+void FieldFile::LeaveChildren()
+{
+    FieldScope* parent = current_ ? current_->Parent() : nullptr;
+    if (!parent)
+        return;
+    parent->DropChild();
+    current_ = parent;
+}
+
+void FieldFile::RewindScope()
+{
+    if (current_)
+        current_->Rewind();
+}
+
+int FieldFile::ValueCount()
+{
+    FieldRecord* record = SelectedRecord();
+    return record ? int(record->valueCount) : 0;
+}
+
+int FieldFile::ValuesLeft()
+{
+    FieldRecord* record = SelectedRecord();
+    return record && record->valueCursor < record->valueCount
+               ? int(record->valueCount - record->valueCursor)
+               : 0;
+}
+
+char FieldFile::NextValueType()
+{
+    FieldRecord* record = SelectedRecord();
+    return record ? ValuesOf(*record).TypeAt(int(record->valueCursor)) : 'S';
+}
+
+char FieldFile::NextChar()
+{
+    return NextValue(&FieldValues::CharAt, char());
+}
+
+const char* FieldFile::NextString()
+{
+    FieldRecord* record;
+    int index;
+    return TakeValue(record, index) ? ValuesOf(*record).StringAt(index) : "";
+}
+
+std::string_view FieldFile::NextStringView()
+{
+    FieldRecord* record;
+    int index;
+    return TakeValue(record, index) ? ValuesOf(*record).StringViewAt(index) : std::string_view();
+}
+
+int32_t FieldFile::NextInt()
+{
+    return NextValue(&FieldValues::Int32At, int32_t());
+}
+
+uint32_t FieldFile::NextUInt()
+{
+    return NextValue(&FieldValues::UInt32At, uint32_t());
+}
+
+int64_t FieldFile::NextInt64()
+{
+    return NextValue(&FieldValues::Int64At, int64_t());
+}
+
+uint64_t FieldFile::NextUInt64()
+{
+    return NextValue(&FieldValues::UInt64At, uint64_t());
+}
+
+int16_t FieldFile::NextShort()
+{
+    return NextValue(&FieldValues::Int16At, int16_t());
+}
+
+uint16_t FieldFile::NextUShort()
+{
+    return NextValue(&FieldValues::UInt16At, uint16_t());
+}
+
+int8_t FieldFile::NextSByte()
+{
+    return int8_t(NextUByte());
+}
+
+uint8_t FieldFile::NextUByte()
+{
+    return NextValue(&FieldValues::ByteAt, uint8_t());
+}
+
+float FieldFile::NextFloat()
+{
+    return NextValue(&FieldValues::FloatAt, float());
+}
+
+double FieldFile::NextDouble()
+{
+    return NextValue(&FieldValues::DoubleAt, double());
+}
+
+const uint8_t* FieldFile::NextBytes(int32_t* length)
+{
+    *length = 0;
+    FieldRecord* record;
+    int index;
+    if (!TakeValue(record, index))
+        return nullptr;
+    uint32_t size = 0;
+    const uint8_t* bytes = ValuesOf(*record).BytesAt(index, &size);
+    if (!bytes || size > uint32_t(INT32_MAX))
+        return nullptr;
+    *length = int32_t(size);
+    return bytes;
+}
+
+void FieldFile::NextFloats(float* out, int n)
+{
+    for (int i = 0; i < n; ++i)
+        out[i] = NextFloat();
+}
+
+void FieldFile::NextDoubles(double* out, int n)
+{
+    for (int i = 0; i < n; ++i)
+        out[i] = NextDouble();
+}
+
+TimeValue FieldFile::NextTime()
+{
+    FieldRecord* record;
+    int index;
+    if (!TakeValue(record, index))
+        return TimeValue(0);
+    FieldValues values = ValuesOf(*record);
+    if (binary_)
+        return values.TypeAt(index) == 'L' ? TimeValue(values.Int64At(index))
+                                            : TimeValue::FromSeconds(values.DoubleAt(index));
+    // ASCII sections before 2001 write seconds, later ones ticks.
+    if (currentSection_ < 0 || CurrentSectionVersion() < 2001)
+        return TimeValue::FromSeconds(values.DoubleAt(index));
+    return TimeValue(values.Int64At(index));
+}
+
+TimeSpan FieldFile::NextTimeSpan()
+{
+    TimeValue start = NextTime();
+    return TimeSpan(start, NextTime());
+}
+
+char FieldFile::CharOf(const char* name, char fallback)
+{
+    return FirstValueOf(name, fallback, &FieldFile::NextChar);
+}
+
+const char* FieldFile::StringOf(const char* name, const char* fallback)
+{
+    if (!SelectField(name))
+        return fallback;
+    const char* value = NextString();
+    ReleaseField();
+    return value;
+}
+
+int32_t FieldFile::IntOf(const char* name, int32_t fallback)
+{
+    return FirstValueOf(name, fallback, &FieldFile::NextInt);
+}
+
+uint32_t FieldFile::UIntOf(const char* name, uint32_t fallback)
+{
+    return FirstValueOf(name, fallback, &FieldFile::NextUInt);
+}
+
+int64_t FieldFile::Int64Of(const char* name, int64_t fallback)
+{
+    return FirstValueOf(name, fallback, &FieldFile::NextInt64);
+}
+
+uint64_t FieldFile::UInt64Of(const char* name, uint64_t fallback)
+{
+    return FirstValueOf(name, fallback, &FieldFile::NextUInt64);
+}
+
+int16_t FieldFile::ShortOf(const char* name, int16_t fallback)
+{
+    return FirstValueOf(name, fallback, &FieldFile::NextShort);
+}
+
+uint16_t FieldFile::UShortOf(const char* name, uint16_t fallback)
+{
+    return FirstValueOf(name, fallback, &FieldFile::NextUShort);
+}
+
+int8_t FieldFile::SByteOf(const char* name, int8_t fallback)
+{
+    return FirstValueOf(name, fallback, &FieldFile::NextSByte);
+}
+
+uint8_t FieldFile::UByteOf(const char* name, uint8_t fallback)
+{
+    return FirstValueOf(name, fallback, &FieldFile::NextUByte);
+}
+
+float FieldFile::FloatOf(const char* name, float fallback)
+{
+    return FirstValueOf(name, fallback, &FieldFile::NextFloat);
+}
+
+double FieldFile::DoubleOf(const char* name, double fallback)
+{
+    return FirstValueOf(name, fallback, &FieldFile::NextDouble);
+}
+
+TimeValue FieldFile::TimeOf(const char* name)
+{
+    if (!SelectField(name))
+        return TimeValue(0);
+    TimeValue value = NextTime();
+    ReleaseField();
+    return value;
+}
+
+TimeSpan FieldFile::TimeSpanOf(const char* name)
+{
+    if (!SelectField(name))
+        return TimeSpan();
+    TimeSpan value = NextTimeSpan();
+    ReleaseField();
+    return value;
+}
+
+const uint8_t* FieldFile::BytesOf(const char* name, int32_t* length)
+{
+    *length = 0;
+    if (!SelectField(name))
+        return nullptr;
+    const uint8_t* bytes = NextBytes(length);
+    ReleaseField();
+    return bytes;
+}
+
+void FieldFile::FloatsOf(const char* name, float* out, const float* fallback, int n)
+{
+    if (SelectField(name))
+    {
+        NextFloats(out, n);
+        ReleaseField();
+    }
+    else if (fallback)
+    {
+        std::memcpy(out, fallback, size_t(n) * sizeof(float));
+    }
+}
+
+void FieldFile::DoublesOf(const char* name, double* out, const double* fallback, int n)
+{
+    if (SelectField(name))
+    {
+        NextDoubles(out, n);
+        ReleaseField();
+    }
+    else if (fallback)
+    {
+        std::memcpy(out, fallback, size_t(n) * sizeof(double));
+    }
+}
+
+namespace
+{
+// The value at the cursor carries the array letter of the kind (any array token in ASCII).
+bool FitsArrayKind(char type, bool binary, FieldArrayKind kind)
+{
+    return binary ? type == ArrayLetterOf(kind) : type == 'a';
+}
+
+alignas(8) const uint8_t kNoElements[8] = {};
+} // namespace
+
+const void* FieldFile::NextArray(FieldArrayKind kind, int32_t* count)
+{
+    *count = 0;
+    FieldRecord* record = SelectedRecord();
+    if (!record || !FitsArrayKind(NextValueType(), binary_, kind))
+        return kNoElements;
+    int index = int(record->valueCursor++);
+    const void* elements;
+    ArrayStatus status = ValuesOf(*record).ArrayAt(index, kind, count, &elements);
+    if (status == ArrayStatus::Corrupt)
+        ReportCorrupt();
+    else if (status == ArrayStatus::NoMemory)
+        status_->SetFixed(KitStatus::InsufficientMemory);
+    return elements;
+}
+
+const uint8_t* FieldFile::NextBoolArray(int32_t* count)
+{
+    return static_cast<const uint8_t*>(NextArray(FieldArrayKind::Bool, count));
+}
+
+const int8_t* FieldFile::NextCharArray(int32_t* count)
+{
+    return static_cast<const int8_t*>(NextArray(FieldArrayKind::Char, count));
+}
+
+const uint8_t* FieldFile::NextUCharArray(int32_t* count)
+{
+    return static_cast<const uint8_t*>(NextArray(FieldArrayKind::UChar, count));
+}
+
+const int16_t* FieldFile::NextShortArray(int32_t* count)
+{
+    return static_cast<const int16_t*>(NextArray(FieldArrayKind::Short, count));
+}
+
+const uint16_t* FieldFile::NextUShortArray(int32_t* count)
+{
+    return static_cast<const uint16_t*>(NextArray(FieldArrayKind::UShort, count));
+}
+
+const int32_t* FieldFile::NextIntArray(int32_t* count)
+{
+    return static_cast<const int32_t*>(NextArray(FieldArrayKind::Int, count));
+}
+
+const uint32_t* FieldFile::NextUIntArray(int32_t* count)
+{
+    return static_cast<const uint32_t*>(NextArray(FieldArrayKind::UInt, count));
+}
+
+const int64_t* FieldFile::NextInt64Array(int32_t* count)
+{
+    return static_cast<const int64_t*>(NextArray(FieldArrayKind::Int64, count));
+}
+
+const uint64_t* FieldFile::NextUInt64Array(int32_t* count)
+{
+    return static_cast<const uint64_t*>(NextArray(FieldArrayKind::UInt64, count));
+}
+
+const float* FieldFile::NextFloatArray(int32_t* count)
+{
+    return static_cast<const float*>(NextArray(FieldArrayKind::Float, count));
+}
+
+const double* FieldFile::NextDoubleArray(int32_t* count)
+{
+    return static_cast<const double*>(NextArray(FieldArrayKind::Double, count));
+}
+
+int32_t FieldFile::NextArrayCount(FieldArrayKind kind)
+{
+    FieldRecord* record = SelectedRecord();
+    if (!record || !FitsArrayKind(NextValueType(), binary_, kind))
+        return 0;
+    int32_t count = 0;
+    if (ValuesOf(*record).ArrayCountAt(int(record->valueCursor), kind, &count) ==
+        ArrayStatus::Corrupt)
+        ReportCorrupt();
+    return count;
+}
+
+bool FieldFile::NextArrayInto(FieldArrayKind kind, void* destination, int32_t count)
+{
+    FieldRecord* record = SelectedRecord();
+    if (!record || !FitsArrayKind(NextValueType(), binary_, kind))
+        return false;
+    int index = int(record->valueCursor++);
+    ArrayStatus status = ValuesOf(*record).DecodeArrayAt(index, kind, destination, count);
+    if (status == ArrayStatus::Corrupt)
+        ReportCorrupt();
+    return status == ArrayStatus::Decoded;
+}
+
+ArrayStatus FieldFile::NextBinaryArray(FieldArrayKind kind, BinaryArray* array)
+{
+    FieldRecord* record = SelectedRecord();
+    if (!record || !binary_ || !FitsArrayKind(NextValueType(), binary_, kind))
+        return ArrayStatus::NotArray;
+    int index = int(record->valueCursor++);
+    ArrayStatus status = ValuesOf(*record).BinaryArrayAt(index, kind, array);
+    if (status == ArrayStatus::Corrupt)
+        ReportCorrupt();
+    return status;
+}
+
+} // namespace kit

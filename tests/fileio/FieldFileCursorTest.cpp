@@ -1,0 +1,262 @@
+// The read cursor: selecting records by name, levels, typed reads, times and arrays.
+#include "FieldFileFixture.h"
+#include "support/AsciiFbxWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace kit;
+using namespace kit_test;
+
+namespace
+{
+class Opened
+{
+public:
+    explicit Opened(const std::string& bytes, bool wide = false) : bytes_(bytes), file_(&status_, wide)
+    {
+        file_.SetVersion7Mode(true);
+        EXPECT_TRUE(file_.OpenMemory(bytes_.data(), bytes_.size(), nullptr, false, true, nullptr))
+            << status_.MessageText();
+    }
+    FieldFile* operator->() { return &file_; }
+    FieldFile& File() { return file_; }
+    KitStatus& Status() { return status_; }
+
+private:
+    std::string bytes_;
+    KitStatus status_;
+    FieldFile file_;
+};
+} // namespace
+
+TEST(FieldFileCursor, SelectReleaseAndRewind)
+{
+    Opened file(BinaryFile(7400, [](BinaryFbxWriter& f) {
+        f.Begin("Model").Int(1).Int(10).End();
+        f.Begin("Other").End();
+        f.Begin("model").Int(2).End();
+    }));
+    EXPECT_EQ(file->RecordCountOf("MODEL"), 2);
+    ASSERT_TRUE(file->SelectField("Model"));
+    EXPECT_EQ(file->NextInt(), 1);
+    // Selecting again without a release gives the same record from its first value.
+    ASSERT_TRUE(file->SelectField("Model"));
+    EXPECT_EQ(file->ValuesLeft(), 2);
+    EXPECT_EQ(file->NextInt(), 1);
+    file->ReleaseField();
+    ASSERT_TRUE(file->SelectField("Model"));
+    EXPECT_EQ(file->NextInt(), 2);
+    file->ReleaseField();
+    EXPECT_FALSE(file->SelectField("Model"));
+    EXPECT_FALSE(file->SelectField("Missing"));
+    file->RewindScope();
+    ASSERT_TRUE(file->SelectField("Model"));
+    EXPECT_EQ(file->NextInt(), 1);
+    EXPECT_TRUE(file->SelectRecordOf("model", 1));
+    EXPECT_EQ(file->NextInt(), 2);
+    EXPECT_FALSE(file->SelectRecordOf("model", 2));
+    // Names in name order, ignoring case.
+    // CreationTime, FileId, Model, Other.
+    ASSERT_EQ(file->NameCount(), 4);
+    EXPECT_STREQ(file->NameAt(2), "Model");
+    EXPECT_EQ(file->NameAt(4), nullptr);
+    EXPECT_TRUE(file->SelectRecordAt(2, 0));
+    EXPECT_EQ(file->NextInt(), 1);
+}
+
+TEST(FieldFileCursor, ReadByNameDefaultsOnlyForMissingRecords)
+{
+    Opened file(BinaryFile(7400, [](BinaryFbxWriter& f) {
+        f.Begin("Empty").End();
+        f.Begin("Value").Int(5).End();
+        f.Begin("Value").Int(6).End();
+        f.Begin("Vector").Double(1).Double(2).End();
+    }));
+    EXPECT_EQ(file->IntOf("Empty", 9), 0);
+    EXPECT_EQ(file->IntOf("Missing", 9), 9);
+    EXPECT_STREQ(file->StringOf("Missing", "fallback"), "fallback");
+    EXPECT_EQ(file->IntOf("Value", 0), 5);
+    EXPECT_EQ(file->IntOf("Value", 0), 6);
+    EXPECT_EQ(file->IntOf("Value", 0), 0);
+    double vector[3] = {};
+    const double fallback[3] = {7, 8, 9};
+    file->Double3Of("Vector", vector, fallback);
+    EXPECT_EQ(vector[1], 2.0);
+    EXPECT_EQ(vector[2], 0.0);
+    file->Double3Of("Missing", vector, fallback);
+    EXPECT_EQ(vector[2], 9.0);
+    EXPECT_EQ(file->TimeOf("Missing").Ticks(), 0);
+}
+
+TEST(FieldFileCursor, ValuesConvertAsTheRecordLayerSays)
+{
+    Opened file(BinaryFile(7500,
+                           [](BinaryFbxWriter& f) {
+                               f.Begin("R")
+                                   .String("Cube", "Model")
+                                   .Char('Y')
+                                   .Short(-3)
+                                   .Long(-4)
+                                   .Float(1e-38f)
+                                   .Raw("raw")
+                                   .End();
+                           },
+                           true),
+                true);
+    ASSERT_TRUE(file->SelectField("R"));
+    EXPECT_EQ(file->ValueCount(), 6);
+    EXPECT_EQ(file->NextValueType(), 'S');
+    EXPECT_STREQ(file->NextString(), "Model::Cube");
+    EXPECT_EQ(file->NextChar(), 'Y');
+    EXPECT_EQ(file->NextShort(), -3);
+    EXPECT_EQ(file->NextInt64(), -4);
+    EXPECT_EQ(file->NextFloat(), 0.0f);
+    int32_t length;
+    const uint8_t* raw = file->NextBytes(&length);
+    ASSERT_EQ(length, 3);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(raw), 3), "raw");
+    // Past the last value every read gives zero.
+    EXPECT_EQ(file->NextInt(), 0);
+    EXPECT_STREQ(file->NextString(), "");
+    EXPECT_EQ(file->ValuesLeft(), 0);
+}
+
+TEST(FieldFileCursor, EnterAndLeaveNestedLevels)
+{
+    Opened file(BinaryFile(7400, [](BinaryFbxWriter& f) {
+        f.Begin("Objects");
+        f.Begin("Model").Long(1);
+        f.Begin("Version").Int(232).End();
+        f.End();
+        f.Begin("Model").Long(2).End();
+        f.End();
+    }));
+    ASSERT_TRUE(file->SelectField("Objects"));
+    EXPECT_TRUE(file->HasChildren());
+    ASSERT_TRUE(file->EnterChildren());
+    ASSERT_TRUE(file->SelectField("Model"));
+    EXPECT_EQ(file->NextInt64(), 1);
+    ASSERT_TRUE(file->EnterChildren());
+    EXPECT_EQ(file->IntOf("Version", 0), 232);
+    file->LeaveChildren();
+    // The parent's cursor is where it was.
+    EXPECT_EQ(file->ValuesLeft(), 0);
+    file->ReleaseField();
+    ASSERT_TRUE(file->SelectField("Model"));
+    EXPECT_FALSE(file->HasChildren());
+    EXPECT_FALSE(file->EnterChildren());
+    file->LeaveChildren();
+    file->LeaveChildren();
+    EXPECT_TRUE(file->SelectField("Objects"));
+}
+
+TEST(FieldFileCursor, TypedArraysCheckTheirLetter)
+{
+    Opened file(BinaryFile(7400, [](BinaryFbxWriter& f) {
+        f.Begin("A").FloatArray({1, 2, 3}, true).IntArray({4, 5}).DoubleArray({6}).End();
+    }));
+    ASSERT_TRUE(file->SelectField("A"));
+    int32_t count = -1;
+    const double* wrong = file->NextDoubleArray(&count);
+    EXPECT_EQ(count, 0);
+    EXPECT_NE(wrong, nullptr);
+    const float* floats = file->NextFloatArray(&count);
+    ASSERT_EQ(count, 3);
+    EXPECT_EQ(floats[2], 3.0f);
+    ASSERT_EQ(file->NextArrayCount(FieldArrayKind::Int), 2);
+    EXPECT_EQ(file->NextArrayCount(FieldArrayKind::Double), 0);
+    std::vector<int32_t> ints(2);
+    ASSERT_TRUE(file->NextArrayInto(FieldArrayKind::Int, ints.data(), 2));
+    EXPECT_EQ(ints[1], 5);
+    BinaryArray array;
+    ASSERT_EQ(file->NextBinaryArray(FieldArrayKind::Double, &array), ArrayStatus::Decoded);
+    double one;
+    ASSERT_EQ(array.DecodeInto(&one), ArrayStatus::Decoded);
+    EXPECT_EQ(one, 6.0);
+    EXPECT_EQ(file.Status().Code(), 0);
+}
+
+TEST(FieldFileCursor, AsciiArraysAndValueTypes)
+{
+    AsciiFbxWriter text("6.1.0");
+    text.Begin("Vertices").Array(std::vector<double>{0.5, 1.5}).End();
+    text.Begin("Name").String("Model::Cube").Int(3).End();
+    text.Begin("Bad").ArrayOfTokens(4, "1,2,3").End();
+    Opened file(text.Text());
+    ASSERT_TRUE(file->SelectField("Vertices"));
+    EXPECT_EQ(file->NextValueType(), 'a');
+    int32_t count;
+    // Every array read takes an array token.
+    const float* floats = file->NextFloatArray(&count);
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(floats[1], 1.5f);
+    ASSERT_TRUE(file->SelectField("Name"));
+    EXPECT_EQ(file->NextValueType(), 'S');
+    EXPECT_STREQ(file->NextString(), "Model::Cube");
+    EXPECT_EQ(file->NextValueType(), 'S');
+    EXPECT_EQ(file->NextInt(), 3);
+    EXPECT_EQ(file.Status().Code(), 0);
+    ASSERT_TRUE(file->SelectField("Bad"));
+    file->NextIntArray(&count);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(file.Status().Code(), KitStatus::InvalidFile);
+}
+
+TEST(FieldFileCursor, TimesInTicksOrSeconds)
+{
+    Opened binary(BinaryFile(7400, [](BinaryFbxWriter& f) {
+        f.Begin("T").Long(46186158000).Double(0.5).End();
+    }));
+    EXPECT_EQ(binary->TimeSpanOf("T"), TimeSpan(TimeValue(46186158000), TimeValue(23093079000)));
+
+    struct Case
+    {
+        const char* version;
+        int64_t ticks;
+    };
+    // ASCII sections before version 2001 write seconds, later ones ticks.
+    for (const Case& test : {Case{"2.0.0", 46186158000}, Case{"7.3.0", 1}})
+    {
+        SCOPED_TRACE(test.version);
+        std::string text = std::string("; FBX ") + test.version + " project file\nT: 1,2\n";
+        Opened ascii(text);
+        EXPECT_EQ(ascii->TimeOf("T").Ticks(), test.ticks);
+    }
+}
+
+TEST(FieldFileCursor, VersionNames)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t version;
+    };
+    const Case cases[] = {
+        {"FBX201600", 201600}, {"FBX201400", 201400},      {"FBX200611", 200611},
+        {"FBX60_MB60", 6000},  {"FBX200508_MB70", 2005},   {"FBX200602_MB75", 200602},
+        {"", -1},              {"fbx201400", -1},          {nullptr, -1},
+    };
+    for (const Case& test : cases)
+        EXPECT_EQ(FieldFile::VersionFromName(test.name), test.version);
+}
+
+TEST(FieldFileCursor, NothingOpenReadsAsZero)
+{
+    KitStatus status;
+    FieldFile file(&status, false);
+    EXPECT_FALSE(file.SelectField("X"));
+    EXPECT_EQ(file.NextInt(), 0);
+    EXPECT_STREQ(file.NextString(), "");
+    EXPECT_EQ(file.NextValueType(), 'S');
+    EXPECT_STREQ(file.NameAt(0), "");
+    EXPECT_EQ(file.CurrentSection(), -1);
+    EXPECT_EQ(file.CurrentSectionVersion(), 0);
+    int32_t count;
+    EXPECT_NE(file.NextIntArray(&count), nullptr);
+    EXPECT_EQ(count, 0);
+    file.LeaveChildren();
+    file.RewindScope();
+    EXPECT_EQ(status.Code(), 0);
+}

@@ -1,0 +1,196 @@
+// The folders of an open file and the extraction of embedded media, names from hostile files
+// included.
+#include "../foundation/ScratchFolder.h"
+#include "FieldFileFixture.h"
+#include "FixtureTable.h"
+#include "objects/XRefManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <zlib.h>
+
+using namespace kit;
+using namespace kit_test;
+
+namespace
+{
+// A file with one "Content" record per content (empty ones hold no value), opened by path.
+class MediaFile
+{
+public:
+    MediaFile(const ScratchFolder& scratch, const std::vector<std::string>& contents)
+        : file_(&status_, false)
+    {
+        std::string bytes = BinaryFile(6100, [&](BinaryFbxWriter& f) {
+            for (const std::string& content : contents)
+            {
+                f.Begin("Content");
+                if (!content.empty())
+                    f.Raw(content.substr(0, 2)).Raw(content.substr(2));
+                f.End();
+            }
+        });
+        path_ = scratch.Write("Scene.fbx", bytes);
+        EXPECT_TRUE(file_.OpenPath(path_.c_str(), nullptr, false, true, nullptr));
+    }
+
+    // Extracts content record `index` stored under a path; the written file's path, or "".
+    std::string Extract(int index, const char* storedPath, bool* written = nullptr)
+    {
+        EXPECT_TRUE(file_.SelectRecordOf("Content", index));
+        KitString path = storedPath;
+        KitString relative = "relative.png";
+        if (!file_.ExtractEmbeddedMedia(path, relative, nullptr, written))
+            return "";
+        return std::string(path.ConstChars());
+    }
+
+    FieldFile& File() { return file_; }
+    const std::string& Path() const { return path_; }
+
+private:
+    KitStatus status_;
+    FieldFile file_;
+    std::string path_;
+};
+
+bool Inside(const std::string& path, const std::string& folder)
+{
+    return path.rfind(folder, 0) == 0 && path.find("/../") == std::string::npos;
+}
+} // namespace
+
+TEST(FieldFileMedia, MediaFolderUnderTheProjectFolderIsNamedByPathChecksum)
+{
+    ScratchFolder scratch;
+    std::filesystem::create_directories(scratch / "Data");
+    std::string scene = scratch.Write("Data/Scene.FBX", BinaryFile(6100, [](BinaryFbxWriter&) {}));
+    XRefManager xrefs;
+    std::string project = scratch / "project";
+    xrefs.SetUrl(XRefManager::kEmbeddedFileProject, project.c_str());
+    KitStatus status;
+    FieldFile file(&status, false);
+    file.SetXRefManager(&xrefs);
+    ASSERT_TRUE(file.OpenPath(scene.c_str(), nullptr, false, true, nullptr));
+
+    std::string lower = scene;
+    for (char& c : lower)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    char checksum[32];
+    std::snprintf(checksum, sizeof checksum, "%lX",
+                  adler32(1, reinterpret_cast<const Bytef*>(lower.data()), uInt(lower.size())));
+    std::string expected = project + "/" + checksum + "/Scene.fbm/";
+    EXPECT_EQ(std::string(file.MediaFolder(true, nullptr).ConstChars()), expected);
+    EXPECT_TRUE(std::filesystem::is_directory(expected));
+    EXPECT_STREQ(file.MediaFolderText(), expected.c_str());
+
+    // The templates folder lies in it; dotted names from files never leave it.
+    EXPECT_EQ(std::string(file.TemplatesFolder("x.y", true).ConstChars()), expected + "templates/x");
+    EXPECT_TRUE(std::filesystem::is_directory(expected + "templates/x"));
+    EXPECT_STREQ(file.TemplatesFolder("/etc.z", true), "");
+
+    // Closing forgets the folder; an extract folder comes first once a manager is set.
+    file.CloseFile();
+    ASSERT_TRUE(file.OpenPath(scene.c_str(), nullptr, false, true, nullptr));
+    std::string extract = scratch / "extract";
+    EXPECT_EQ(std::string(file.MediaFolder(true, extract.c_str()).ConstChars()),
+              extract + "/Scene.fbm/");
+}
+
+TEST(FieldFileMedia, SameNamesFromDifferentPathsGoToNumberedFolders)
+{
+    ScratchFolder scratch;
+    MediaFile media(scratch, {"first image", "second image", "third"});
+    bool written = false;
+    std::string first = media.Extract(0, "C:/textures/a/wall.png", &written);
+    EXPECT_TRUE(written);
+    std::string folder = scratch / "Scene.fbm/";
+    EXPECT_EQ(first, folder + "wall.png");
+    EXPECT_EQ(ReadWholeFile(first), "first image");
+    std::string second = media.Extract(1, "C:/textures/b/wall.png", &written);
+    EXPECT_TRUE(written);
+    EXPECT_EQ(second, folder + "1/wall.png");
+    EXPECT_EQ(ReadWholeFile(second), "second image");
+    // A path extracted before gives its own file again, without writing.
+    EXPECT_EQ(media.Extract(2, "C:/textures/b/wall.png", &written), second);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(ReadWholeFile(second), "second image");
+}
+
+TEST(FieldFileMedia, NamesFromTheFileStayInsideTheMediaFolder)
+{
+    ScratchFolder scratch;
+    std::vector<std::string> contents(6, "payload");
+    MediaFile media(scratch, contents);
+    std::string folder = scratch / "Scene.fbm/";
+    const char* hostile[] = {"../evil", "/abs/x", "C:\\x", "a\\..\\..\\b"};
+    int index = 0;
+    for (const char* name : hostile)
+    {
+        SCOPED_TRACE(name);
+        std::string written = media.Extract(index++, name);
+        ASSERT_FALSE(written.empty());
+        EXPECT_TRUE(Inside(written, folder)) << written;
+        EXPECT_EQ(ReadWholeFile(written), "payload");
+    }
+    EXPECT_FALSE(std::filesystem::exists(scratch / "evil"));
+    EXPECT_FALSE(std::filesystem::exists("/abs/x"));
+    EXPECT_FALSE(std::filesystem::exists(scratch / "b"));
+    for (const char* unusable : {"..", "dir/.", "bad\x01name.png"})
+    {
+        SCOPED_TRACE(unusable);
+        EXPECT_EQ(media.Extract(index, unusable), "");
+    }
+}
+
+TEST(FieldFileMedia, LinksAndExistingFilesAreNeverWrittenThrough)
+{
+    ScratchFolder scratch;
+    MediaFile media(scratch, {"new content", "other content"});
+    std::string folder = scratch / "Scene.fbm";
+    std::filesystem::create_directories(folder);
+    std::string victim = scratch.Write("victim.txt", "untouched");
+    std::filesystem::create_symlink(victim, folder + "/link.png");
+    std::string kept = scratch.Write("Scene.fbm/kept.png", "earlier run");
+
+    bool written = true;
+    std::string viaLink = media.Extract(0, "link.png", &written);
+    ASSERT_FALSE(viaLink.empty());
+    EXPECT_NE(viaLink, folder + "/link.png");
+    EXPECT_TRUE(written);
+    EXPECT_EQ(ReadWholeFile(victim), "untouched");
+    EXPECT_EQ(ReadWholeFile(viaLink), "new content");
+
+    // A regular file left by an earlier extraction is reused as it is.
+    EXPECT_EQ(media.Extract(1, "kept.png", &written), kept);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(ReadWholeFile(kept), "earlier run");
+}
+
+TEST(FieldFileMedia, RecordsWithoutContentLeaveNoFile)
+{
+    ScratchFolder scratch;
+    MediaFile media(scratch, {""});
+    EXPECT_EQ(media.Extract(0, "empty.png"), "");
+    EXPECT_FALSE(std::filesystem::exists(scratch / "Scene.fbm/empty.png"));
+}
+
+TEST(FieldFileMedia, FilesWithoutAPathUseAPrivateTemporaryFolder)
+{
+    std::string bytes = BinaryFile(6100, [](BinaryFbxWriter& f) { f.Begin("Content").Raw("data").End(); });
+    KitStatus status;
+    FieldFile file(&status, false);
+    ASSERT_TRUE(file.OpenMemory(bytes.data(), bytes.size(), nullptr, false, true, nullptr));
+    EXPECT_STREQ(file.DataFolder(true, ".fbm"), "");
+    ASSERT_TRUE(file.SelectField("Content"));
+    KitString path = "image.png";
+    KitString relative;
+    ASSERT_TRUE(file.ExtractEmbeddedMedia(path, relative, nullptr, nullptr));
+    std::filesystem::path written(path.ConstChars());
+    EXPECT_EQ(ReadWholeFile(written.string()), "data");
+    auto rights = std::filesystem::status(written.parent_path()).permissions();
+    EXPECT_EQ(rights & std::filesystem::perms::all, std::filesystem::perms::owner_all);
+    std::filesystem::remove_all(written.parent_path());
+}
