@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ zlib1g-dev libxml2-dev libgtest-dev libpugixml-dev libpng-dev
-          libbenchmark-dev libdeflate-dev
+          libbenchmark-dev libdeflate-dev nettle-dev
           clang libclang-rt-14-dev) # clang and its libFuzzer runtime, for the fuzz runs
 
 missing=()
