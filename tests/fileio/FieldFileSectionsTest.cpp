@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 using namespace kit;
@@ -104,6 +105,25 @@ TEST(FieldFileSections, SectionsAreListedInFileOrder)
     EXPECT_EQ(file.IntOf("First", 0), 1);
     file.CloseCurrentSection();
     ASSERT_TRUE(file.OpenFirstSection());
+    EXPECT_EQ(file.IntOf("First", 0), 1);
+}
+
+TEST(FieldFileSections, FootersPointingIntoTheHeaderEndTheTable)
+{
+    BinaryFbxWriter writer;
+    writer.HeaderExtension(6100).Identity(kFileId, kCreationTime);
+    writer.Begin("First").Int(1).End();
+    writer.NewSection();
+    writer.Identity(kFileId, kCreationTime);
+    std::string bytes = writer.Finish();
+    // The last footer's distance, changed to reach back to offset 10.
+    size_t footer = bytes.size() - 144;
+    uint32_t distance = uint32_t(footer - 10);
+    std::memcpy(&bytes[footer], &distance, 4);
+    KitStatus status;
+    FieldFile file(&status, false);
+    ASSERT_TRUE(OpenBytes(file, bytes));
+    EXPECT_EQ(file.ExtraSectionCount(), 0);
     EXPECT_EQ(file.IntOf("First", 0), 1);
 }
 
