@@ -60,12 +60,6 @@ constexpr bool IsAutoMode(uint32_t mode) { return mode == kAuto || mode == kAuto
 constexpr bool IsUserMode(uint32_t mode) { return mode == kUser || mode == kUserBreak; }
 } // namespace KeyFlags
 
-// Stored weights and velocities are int16 = value x 9999; a weight whose switch is off reads 1/3.
-constexpr float kKeyScale = 9999.0f;
-constexpr float kDefaultWeight = 0.33333334f;
-constexpr float kMinWeight = 0.00010001f;
-constexpr float kMaxWeight = 0.99f;
-
 // The data words of the default attribute: slopes 0, weights 3333 and 3333, velocities 0.
 constexpr KeyAttrData DefaultKeyAttrData()
 {
@@ -117,12 +111,5 @@ void SetKeyInterpolation(uint32_t& flags, KeyAttrData& data, uint32_t interpolat
 // adds the time-independent bit), the words, clamped weights, saturated velocities; the
 // tangent display bits are cleared.
 void AssignKeyAttr(uint32_t& flags, KeyAttrData& data, const KeyAttrSettings& settings);
-
-// Encodes a weight or velocity as its stored 16-bit integer: value x 9999 in single precision,
-// truncated toward zero and saturated to the 16-bit range (NaN gives 0).
-int16_t EncodeKeyScaled(float value);
-// A weight clamped to [0.00010001, 0.99] before the encoding.
-int16_t EncodeKeyWeight(float weight);
-inline float DecodeKeyScaled(int16_t stored) { return float(stored) / kKeyScale; }
 
 } // namespace kit

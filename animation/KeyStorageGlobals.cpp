@@ -42,6 +42,11 @@ void Release()
     gState = nullptr;
 }
 
+bool Started()
+{
+    return gState != nullptr;
+}
+
 KeyAttr* TakeAttr(uint32_t flags, const KeyAttrData& data)
 {
     GlobalState* state = State();

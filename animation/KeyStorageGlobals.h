@@ -18,6 +18,8 @@ namespace KeyStorageGlobals
 {
 void Init();
 void Release();
+// Whether the pools exist (made and not released since).
+bool Started();
 
 // A record with share count 1 and the given contents; null when memory runs out.
 KeyAttr* TakeAttr(uint32_t flags, const KeyAttrData& data);

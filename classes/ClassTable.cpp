@@ -1,5 +1,10 @@
 // The kit's registration table. Order matters: parents come before their children, and the
 // first class entered under an FBX (type, subtype) pair keeps it. One row per class.
+#include "animation/AnimationServices.h"
+#include "animation/FbxAnimCurveKFCurve.h"
+#include "animation/FbxAnimCurveNode.h"
+#include "animation/FbxAnimLayer.h"
+#include "animation/FbxAnimStack.h"
 #include "fileio/FbxIOBase.h"
 #include "fileio/FbxIOSettings.h"
 #include "fileio/FbxImporter.h"
@@ -30,15 +35,33 @@ const ClassTableRow kClassTable[] = {
     // Files never make these two: no look-up by type.
     ClassRow<FbxLayerContainer>("FbxLayerContainer", nullptr, nullptr, nullptr),
     ClassRow<FbxGeometryBase>("FbxGeometryBase", nullptr, nullptr, nullptr),
+    AbstractClassRow<FbxAnimCurveBase>("FbxAnimCurveBase", nullptr, nullptr, nullptr),
+    // Every curve asked for, by class or by "AnimationCurve", is an FbxAnimCurveKFCurve.
+    {"FbxAnimCurve", &FbxAnimCurve::ClassId, &FbxAnimCurveBase::ClassId,
+     &FbxAnimCurveKFCurve::Allocate, "AnimationCurve", "", "AnimCurve::"},
+    ClassRow<FbxAnimCurveKFCurve>("FbxAnimCurveKFCurve", "AnimationCurve", "", "AnimCurve::"),
+    ClassRow<FbxAnimCurveNode>("FbxAnimCurveNode", "AnimationCurveNode", "", "AnimCurveNode::"),
+    ClassRow<FbxAnimStack>("FbxAnimStack", "AnimationStack", "", "AnimStack::"),
+    ClassRow<FbxAnimLayer>("FbxAnimLayer", "AnimationLayer", "", "AnimLayer::"),
     ClassRow<FbxIOSettings>("FbxIOSettings", nullptr, nullptr, nullptr),
     ClassRow<FbxIOBase>("FbxIOBase", nullptr, nullptr, nullptr),
     ClassRow<FbxImporter>("FbxImporter", nullptr, nullptr, nullptr),
+};
+
+// Started in this order by the first manager, stopped last first by the last one.
+const KitServiceRow kServices[] = {
+    {&AnimationServices::Start, &AnimationServices::Stop},
 };
 } // namespace
 
 std::span<const ClassTableRow> ClassTableRows()
 {
     return kClassTable;
+}
+
+std::span<const KitServiceRow> KitServiceRows()
+{
+    return kServices;
 }
 
 } // namespace kit

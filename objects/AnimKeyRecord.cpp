@@ -2,24 +2,10 @@
 
 #include "foundation/KitMemory.h"
 
-#include <cmath>
 #include <new>
 
 namespace kit
 {
-
-namespace
-{
-// The low 16 bits of value x 9999 truncated toward zero; products beyond any integer range (and
-// NaN) give 0 rather than an undefined conversion.
-int16_t ScaledLowBits(float value)
-{
-    const float product = value * 9999.0f;
-    if (!(std::fabs(product) < 9.0e18f))
-        return 0;
-    return int16_t(uint16_t(uint64_t(int64_t(product))));
-}
-} // namespace
 
 AnimKeyRecord::AnimKeyRecord()
 {
@@ -49,6 +35,15 @@ AnimKeyRecord* AnimKeyRecord::MakeCopy(const AnimKeyRecord* record)
 void AnimKeyRecord::DestroyRecord(AnimKeyRecord* record)
 {
     KitDelete(record);
+}
+
+void AnimKeyRecord::AssignContents(TimeValue time, float value, uint32_t flags,
+                                   const KeyAttrData& data)
+{
+    time_ = time;
+    value_ = value;
+    flags_ = flags;
+    data_ = data;
 }
 
 AnimKeyRecord& AnimKeyRecord::Assign(const AnimKeyRecord& other)
@@ -138,14 +133,7 @@ void AnimKeyRecord::SetDataWord(int index, float value)
         data_.SetFloatAt(index, value);
         return;
     }
-    if (index < 4)
-    {
-        if (value > 0.99f)
-            value = 0.99f;
-        if (value < 0.00010001f)
-            value = 0.00010001f;
-    }
-    data_.SetShortAt(index, ScaledLowBits(value));
+    data_.SetShortAt(index, index < 4 ? EncodeKeyWeight(value) : EncodeKeyScaled(value));
 }
 
 } // namespace kit

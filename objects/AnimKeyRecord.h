@@ -60,8 +60,8 @@ public:
     virtual uint32_t ConstantBit() const { return flags_ & kConstantBit; }
     virtual void SetConstantBit(uint32_t mode) { SetBits(kConstantBit, mode); }
     virtual float DataWord(int index) const;
-    // Weights are clamped to [0.00010001, 0.99]; 16-bit values keep the low 16 bits of the
-    // truncated product.
+    // Weights are clamped to [0.00010001, 0.99]; 16-bit values take the truncated product,
+    // saturated to their range, as the key storage stores them.
     virtual void SetDataWord(int index, float value);
     virtual void SetVisibilityBits(uint32_t mode) { SetBits(kVisibilityMask, mode); }
     virtual uint32_t VisibilityBits() const { return flags_ & kVisibilityMask; }
@@ -72,6 +72,8 @@ public:
 
     uint32_t Flags() const { return flags_; }
     const KeyAttrData& Data() const { return data_; }
+    // The whole key as a curve's storage holds it.
+    void AssignContents(TimeValue time, float value, uint32_t flags, const KeyAttrData& data);
 
 protected:
     AnimKeyRecord();

@@ -62,6 +62,8 @@ void ClassRegistry::RegisterClasses(ClassTypeRegistry* types)
 {
     RegisterTable(ClassTableRows(), types);
     RegisterKitLogKinds();
+    for (const KitServiceRow& service : KitServiceRows())
+        service.start();
 }
 
 void ClassRegistry::RegisterTable(std::span<const ClassTableRow> rows, ClassTypeRegistry* types)
@@ -115,6 +117,10 @@ void ClassRegistry::ReleaseClasses()
 
 void ClassRegistry::ReleaseLogChannels()
 {
+    const std::span<const KitServiceRow> services = KitServiceRows();
+    for (auto service = services.rbegin(); service != services.rend(); ++service)
+        if (service->stop)
+            service->stop();
     UnregisterKitLogKinds();
     ReleaseClasses();
 }

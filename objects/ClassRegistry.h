@@ -56,8 +56,8 @@ public:
     static ClassRef NextClass(ClassRef classRef);
     static int ClassCount();
 
-    // Registers the kit's class table and the kit's log message kinds (the first manager of a
-    // process does this once).
+    // Registers the kit's class table and the kit's log message kinds, then starts the kit's
+    // services (the first manager of a process does this once).
     static void RegisterClasses(ClassTypeRegistry* types);
     // Registers a class table, in table order, entering classes with a type name into the given
     // look-up (which may be null).
@@ -70,7 +70,8 @@ public:
     // Destroys every record, smallest name first, and clears the class-id statics that the
     // registration filled. Managers empty their own look-ups.
     static void ReleaseClasses();
-    // What the last manager does: the log message kinds are unregistered, then ReleaseClasses.
+    // What the last manager does: the kit's services are stopped, the log message kinds are
+    // unregistered, then ReleaseClasses.
     static void ReleaseLogChannels();
 
     // Changes whenever records are added or released, so callers may cache look-ups by name.
@@ -80,6 +81,16 @@ public:
 // The kit's registration table, parents before children. Defined above every kit layer (in
 // classes/, target kit_classes), since it names classes of them all.
 std::span<const ClassTableRow> ClassTableRows();
+
+// A process-wide step of a kit layer above objects/: it installs the layer's hooks into the
+// layers below and makes its pools. Listed beside the class table; RegisterClasses starts each
+// one after the classes, ReleaseLogChannels stops them, last first, before releasing the classes.
+struct KitServiceRow
+{
+    void (*start)();
+    void (*stop)(); // may be null
+};
+std::span<const KitServiceRow> KitServiceRows();
 
 // A class found by name and kept until the registry changes; for code that tests against
 // classes of layers it cannot name (a document, a scene) on frequent paths.

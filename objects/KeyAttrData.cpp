@@ -1,6 +1,7 @@
 #include "objects/KeyAttrData.h"
 
 #include <bit>
+#include <cmath>
 
 namespace kit
 {
@@ -41,6 +42,27 @@ void KeyAttrData::SetWeight(int index, float weight)
         SetFloatAt(slopeWord, FloatAt(slopeWord) * (scaled / float(stored)));
     }
     SetShortAt(index, stored);
+}
+
+int16_t EncodeKeyScaled(float value)
+{
+    const float product = value * kKeyScale;
+    if (std::isnan(product))
+        return 0;
+    if (product >= 32767.0f)
+        return INT16_MAX;
+    if (product <= -32768.0f)
+        return INT16_MIN;
+    return int16_t(product);
+}
+
+int16_t EncodeKeyWeight(float weight)
+{
+    if (weight > kMaxWeight)
+        weight = kMaxWeight;
+    if (!(weight >= kMinWeight)) // NaN too
+        weight = kMinWeight;
+    return EncodeKeyScaled(weight);
 }
 
 } // namespace kit

@@ -26,4 +26,17 @@ struct KeyAttrData
     void SetWeight(int index, float weight);
 };
 
+// Stored weights and velocities are int16 = value x 9999; a weight whose switch is off reads 1/3.
+constexpr float kKeyScale = 9999.0f;
+constexpr float kDefaultWeight = 0.33333334f;
+constexpr float kMinWeight = 0.00010001f;
+constexpr float kMaxWeight = 0.99f;
+
+// Encodes a weight or velocity as its stored 16-bit integer: value x 9999 in single precision,
+// truncated toward zero and saturated to the 16-bit range (NaN gives 0).
+int16_t EncodeKeyScaled(float value);
+// A weight clamped to [0.00010001, 0.99] before the encoding.
+int16_t EncodeKeyWeight(float weight);
+inline float DecodeKeyScaled(int16_t stored) { return float(stored) / kKeyScale; }
+
 } // namespace kit

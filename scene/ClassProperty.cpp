@@ -27,6 +27,12 @@ void WriteDefault(const PropertyRef& property, const ClassDefault& value)
         property.WriteTyped(&number, TypeCode::Integer, false);
         break;
     }
+    case TypeCode::ULongLong:
+    {
+        const uint64_t bits = uint64_t(value.integer);
+        property.WriteTyped(&bits, TypeCode::ULongLong, false);
+        break;
+    }
     case TypeCode::Double:
         property.WriteTyped(&value.vector[0], TypeCode::Double, false);
         break;

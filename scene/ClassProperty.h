@@ -30,6 +30,10 @@ struct ClassDefault
     {
         return {TypeCode::Integer, value, {}, nullptr};
     }
+    static constexpr ClassDefault UnsignedLong(uint64_t value)
+    {
+        return {TypeCode::ULongLong, int64_t(value), {}, nullptr};
+    }
     static constexpr ClassDefault Number(double value)
     {
         return {TypeCode::Double, 0, {value, 0.0, 0.0}, nullptr};

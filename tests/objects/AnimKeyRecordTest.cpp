@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 using namespace kit;
@@ -50,9 +51,9 @@ TEST(AnimKeyRecord, DataWordEncodings)
         {2, 1.5f, 9899},                                      // weights are capped at 0.99
         {3, 0.0f, 1},                                         // and floored at 0.00010001
         {2, 0.5f, 4999},                                      // truncated toward zero
-        {4, 2.0f, 19998},                                     // velocities are not clamped
-        {5, -1.0f, -9999}, {4, 7.0f, int16_t(69993 - 65536)}, // beyond 16 bits the low bits stay
-        {5, 1e30f, 0}, // beyond any integer: no undefined conversion
+        {4, 2.0f, 19998},                   // velocities are not clamped
+        {5, -1.0f, -9999}, {4, 7.0f, 32767}, // beyond 16 bits they saturate, as the curves store
+        {5, -1e30f, -32768}, {4, std::nanf(""), 0},
     };
     RecordPtr key = MakeRecord();
     for (const Case& c : cases)

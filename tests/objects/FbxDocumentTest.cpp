@@ -100,17 +100,10 @@ TEST_F(DocumentTest, InformationDefaults)
 
 TEST_F(DocumentTest, AnimStackMessages)
 {
-    // Without the animation classes no stack can be made.
+    // The animation layer registers the stack and layer classes.
     KitStatus status;
-    EXPECT_FALSE(document->CreateAnimStack("Take 001", &status));
-    EXPECT_EQ(status.Code(), 1);
-    EXPECT_STREQ(status.MessageText(), "Unable to create the the animation stack: Take 001");
     EXPECT_FALSE(document->HasAnimStackNamed("Take 001"));
     EXPECT_FALSE(document->DestroyAnimStack("Take 001"));
-
-    // Probe classes under the animation layer's names stand in for its stack and layer.
-    ClassNamed("FbxAnimStack", FbxCollection::ClassId);
-    ClassNamed("FbxAnimLayer", FbxCollection::ClassId);
     EXPECT_TRUE(document->CreateAnimStack("Take 001", &status));
     EXPECT_TRUE(status.IsSuccess());
     EXPECT_TRUE(document->HasAnimStackNamed("Take 001"));
@@ -137,8 +130,6 @@ TEST_F(DocumentTest, TakeRecordsNeedAStackOfTheirName)
     EXPECT_EQ(document->TakeRecordCount(), 0);
     EXPECT_EQ(document->FindTakeRecord("Take 001"), nullptr);
 
-    ClassNamed("FbxAnimStack", FbxCollection::ClassId);
-    ClassNamed("FbxAnimLayer", FbxCollection::ClassId);
     ASSERT_TRUE(document->CreateAnimStack("Take 001", nullptr));
     EXPECT_TRUE(document->StoreTakeRecord(TakeNamed("Take 001")));
     EXPECT_TRUE(document->StoreTakeRecord(TakeNamed("Take 001")));

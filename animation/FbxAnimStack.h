@@ -1,0 +1,47 @@
+// One take: a named animation with its time spans. Its layers are its FbxAnimLayer sources, in
+// link order; the first is the base layer. The scene's current stack is the one evaluation uses.
+#pragma once
+
+#include "foundation/TakeRecord.h"
+#include "foundation/TimeSpan.h"
+#include "objects/FbxCollection.h"
+
+namespace kit
+{
+
+class FbxAnimLayer;
+
+class FbxAnimStack : public ObjectClass<FbxAnimStack, FbxCollection>
+{
+public:
+    // ("LocalStart", "LocalStop") and ("ReferenceStart", "ReferenceStop").
+    TimeSpan LocalSpan() const;
+    void SetLocalSpan(const TimeSpan& span);
+    TimeSpan ReferenceSpan() const;
+    void SetReferenceSpan(const TimeSpan& span);
+    // "Description" takes the record's comments and the spans its spans; without a record the
+    // description is empty and the spans 0.
+    void ResetFromTakeRecord(const TakeRecord* record);
+
+    int LayerCount() const;
+    // Null outside 0 .. count - 1.
+    FbxAnimLayer* LayerAt(int index) const;
+
+    // --- Class properties, in creation order ---
+    PropertyRef description;
+    PropertyRef localStart;
+    PropertyRef localStop;
+    PropertyRef referenceStart;
+    PropertyRef referenceStop;
+
+    // Only for allocators.
+    FbxAnimStack(FbxObjectManager* manager, const char* name) : ObjectClass(manager, name) {}
+
+protected:
+    void BuildClassProperties(bool firstObject) override;
+};
+
+// The object as a stack when its class is-a FbxAnimStack, else null (also for null).
+FbxAnimStack* CastToAnimStack(FbxObject* object);
+
+} // namespace kit
