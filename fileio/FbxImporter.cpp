@@ -1,6 +1,7 @@
 #include "fileio/FbxImporter.h"
 
 #include "fileio/FbxIOSettings.h"
+#include "fileio/FileHeaderInfo.h"
 #include "fileio/FileReader.h"
 #include "fileio/FormatRegistry.h"
 #include "foundation/CallerStream.h"
@@ -39,6 +40,7 @@ void FbxImporter::InitProperties(FbxObject* source)
 {
     FbxIOBase::InitProperties(source);
     statistics_ = ObjectTypeStatistics::Create();
+    headerInfo_ = KitNew<FileHeaderInfo>();
     ResetForPrepare();
 }
 
@@ -47,6 +49,8 @@ void FbxImporter::TearDown(bool recursive)
     ResetForPrepare();
     KitDelete(statistics_);
     statistics_ = nullptr;
+    KitDelete(headerInfo_);
+    headerInfo_ = nullptr;
     if (ownsSettings_ && settings_)
         settings_->DropObject(false);
     settings_ = nullptr;
@@ -65,6 +69,9 @@ void FbxImporter::ResetForPrepare()
     versionMajor_ = versionMinor_ = versionRevision_ = 0;
     fileName_ = KitString();
     status_.Reset();
+    if (headerInfo_)
+        headerInfo_->Reset();
+    pluginExtension_ = PluginExtensionInfo();
 }
 
 void FbxImporter::ReleaseReader()
@@ -138,6 +145,9 @@ bool FbxImporter::PrepareStreamInput(CallerStream* stream, void* userData, int f
 {
     if (formatId < 0 && stream)
         formatId = stream->ReadFormatId();
+    // A stream that does not know its format is read as the native one, whose reader probes it.
+    if (formatId < 0)
+        formatId = ReaderIdForFile("");
     BeginPrepare("", formatId, settings);
     return PrepareFromStream(stream, userData);
 }
@@ -224,6 +234,11 @@ bool FbxImporter::TakeFileFacts()
     reader_->FileVersion(versionMajor_, versionMinor_, versionRevision_);
     if (!IsNativeFormat())
         return true;
+    if (!headerInfo_)
+    {
+        status_.SetFixed(KitStatus::UnknownError);
+        return false;
+    }
     if (versionMajor_ > kLastSupportedMajor)
     {
         status_.SetFormatted(KitStatus::UnsupportedFileVersion,
@@ -232,6 +247,8 @@ bool FbxImporter::TakeFileFacts()
         ReleaseReader();
         return false;
     }
+    PluginExtensionInfo& noted = pluginExtension_;
+    noted.present = reader_->PluginExtension(noted.name, noted.version, noted.number, noted.object);
     return true;
 }
 
@@ -366,6 +383,12 @@ void FbxImporter::FormatVersion(int& major, int& minor, int& revision) const
     major = versionMajor_;
     minor = versionMinor_;
     revision = versionRevision_;
+}
+
+bool FbxImporter::PluginExtensionOf(KitString& name, KitString& version, double& number,
+                                    void*& object) const
+{
+    return pluginExtension_.CopyTo(name, version, number, object);
 }
 
 bool FbxImporter::UnitOf(UnitScale* unit) const

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "fileio/FbxIOBase.h"
+#include "fileio/FileReader.h"
 #include "foundation/KitArray.h"
 #include "foundation/ProgressReport.h"
 #include "foundation/UnitScale.h"
@@ -19,7 +20,7 @@ namespace kit
 class CallerStream;
 class FbxDocument;
 class FbxDocumentInfo;
-class FileReader;
+class FileHeaderInfo;
 class KitFile;
 class ObjectTypeStatistics;
 class TakeRecord;
@@ -41,7 +42,8 @@ public:
     {
         return PrepareFile(name, formatId, settings);
     }
-    // From a caller stream (not owned); a negative format id is asked from the stream.
+    // From a caller stream (not owned); a negative format id is asked from the stream, and
+    // one the stream does not know is the native format.
     bool PrepareStreamInput(CallerStream* stream, void* userData, int formatId,
                             FbxIOSettings* settings);
     // From a stream object made with KitNew, which the importer takes over; native format.
@@ -70,6 +72,12 @@ public:
     // --- Facts about the prepared file ---
     // Majors 1 to 4 are reported as 5.0.0.
     void FormatVersion(int& major, int& minor, int& revision) const;
+    // What the reader learnt from the file's header while opening it; null only when it could
+    // not be allocated.
+    FileHeaderInfo* HeaderInfo() const { return headerInfo_; }
+    // The plug-in extension the native reader noted in the file's header; false when none.
+    bool PluginExtensionOf(KitString& name, KitString& version, double& number,
+                           void*& object) const;
     // False when the out pointer is null.
     bool UnitOf(UnitScale* unit) const;
     bool StatisticsOf(ObjectTypeStatistics* statistics) const;
@@ -145,6 +153,8 @@ private:
     int versionMajor_ = 0;
     int versionMinor_ = 0;
     int versionRevision_ = 0;
+    FileHeaderInfo* headerInfo_ = nullptr;
+    PluginExtensionInfo pluginExtension_;
     FbxIOSettings* settings_ = nullptr;
     bool ownsSettings_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include "fileio/FbxImporter.h"
 #include "fileio/FileReader.h"
+#include "fileio/UnsupportedFbxReader.h"
 #include "foundation/KitMemory.h"
 
 namespace kit
@@ -13,8 +14,9 @@ namespace
 FileReader* MakeVersionReader(FbxVersionReaderMaker maker, int major, FbxObjectManager* manager,
                               FbxImporter* importer, int formatId, KitStatus* status)
 {
-    (void)major;
-    return maker ? maker(manager, importer, formatId, status) : nullptr;
+    if (maker)
+        return maker(manager, importer, formatId, status);
+    return KitNew<UnsupportedFbxReader>(manager, formatId, status, major);
 }
 
 using OpenProbe = bool (*)(FileReader* probe, FbxImporter* importer);

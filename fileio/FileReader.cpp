@@ -88,16 +88,22 @@ KitArray<TakeRecord*>* FileReader::TakeInfos()
     return nullptr;
 }
 
+bool PluginExtensionInfo::CopyTo(KitString& nameOut, KitString& versionOut, double& numberOut,
+                                 void*& objectOut) const
+{
+    if (!present)
+        return false;
+    nameOut = name;
+    versionOut = version;
+    numberOut = number;
+    objectOut = object;
+    return true;
+}
+
 bool FileReader::PluginExtension(KitString& name, KitString& version, double& number,
                                  void*& object)
 {
-    if (!extension_.present)
-        return false;
-    name = extension_.name;
-    version = extension_.version;
-    number = extension_.number;
-    object = extension_.object;
-    return true;
+    return extension_.CopyTo(name, version, number, object);
 }
 
 void FileReader::AttachProgress(ProgressReport* /*progress*/) {}

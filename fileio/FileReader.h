@@ -27,6 +27,20 @@ class ProgressReport;
 class TakeRecord;
 class UnitScale;
 
+// A plug-in extension that an open file needs: its name, version text, a number and an object.
+struct PluginExtensionInfo
+{
+    bool present = false;
+    KitString name;
+    KitString version;
+    double number = 0.0;
+    void* object = nullptr;
+
+    // Copies the four values out; false, copying nothing, when no extension is present.
+    bool CopyTo(KitString& nameOut, KitString& versionOut, double& numberOut,
+                void*& objectOut) const;
+};
+
 class FileReader
 {
 public:
@@ -89,15 +103,6 @@ protected:
     bool CopyStreamToTempFile(KitFile* stream);
 
 private:
-    struct PluginExtensionInfo
-    {
-        bool present = false;
-        KitString name;
-        KitString version;
-        double number = 0.0;
-        void* object = nullptr;
-    };
-
     void RemoveTempCopy();
 
     KitStatus* status_;

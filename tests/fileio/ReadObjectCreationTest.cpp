@@ -1,7 +1,10 @@
 #include "FileIoManagerFixture.h"
 
+#include "fileio/PropertyIndexBatchScope.h"
 #include "fileio/PropertyTemplateMap.h"
 #include "fileio/ReadObjectCreation.h"
+#include "fileio/XRefManagerScope.h"
+#include "objects/XRefManager.h"
 #include "objects/ClassRegistry.h"
 #include "objects/DataTypeRegistry.h"
 #include "objects/FbxDocument.h"
@@ -230,4 +233,25 @@ TEST_F(ReaderObjectsTest, LibrariesAreRecognised)
     EXPECT_EQ(AsLibrary(library), library);
     EXPECT_EQ(AsLibrary(FbxDocument::MakeInManager(manager, "doc")), nullptr);
     EXPECT_EQ(AsLibrary(nullptr), nullptr);
+}
+
+TEST_F(ReaderObjectsTest, ScopesGiveBackWhatTheyChanged)
+{
+    FieldFile file(nullptr, false);
+    XRefManager own;
+    file.SetXRefManager(&own);
+    {
+        XRefManagerScope lent(&file, manager->XRefs());
+        EXPECT_EQ(file.XRefManager(), manager->XRefs());
+    }
+    EXPECT_EQ(file.XRefManager(), &own);
+    XRefManagerScope none(nullptr, manager->XRefs());
+
+    // Properties added inside a batch are found by name once it closes.
+    Thing* thing = Thing::MakeInManager(manager, "thing");
+    {
+        PropertyIndexBatchScope batch(*thing);
+        thing->RootProperty().CreateChild(DataTypeOf(StandardDataType::Integer), "Added", "", false);
+    }
+    EXPECT_TRUE(thing->LookupProperty("Added", true).Exists());
 }
