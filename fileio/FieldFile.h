@@ -98,6 +98,8 @@ public:
     bool IsLegacyLayout() const { return legacyLayout_; }
     // The user data given to the open.
     void* UserData() const { return userData_; }
+    // The status the file reports into; readers of its records report there too.
+    KitStatus* Status() const { return status_; }
 
     // --- Sections ---
     bool OpenFirstSection() { return OpenSection(0); }
