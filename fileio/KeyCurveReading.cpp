@@ -1,0 +1,266 @@
+#include "fileio/KeyCurveReading.h"
+
+#include "animation/AnimKeyCurve.h"
+#include "fileio/FieldFile.h"
+#include "fileio/KeyListReading.h"
+
+#include <cstring>
+
+namespace kit
+{
+
+namespace
+{
+
+constexpr const char* kCorruptArrays = "Corrupted animation data.";
+constexpr int kFirstArrayVersion = 4007;
+constexpr int kFirstCurrentTangentVersion = 4000;
+// Words of KeyAttrData per attribute in "KeyAttrDataFloat".
+constexpr int kWordsPerAttr = 4;
+
+void ReportCorrupt(FieldFile& file)
+{
+    file.Status()->SetFormatted(KitStatus::UnknownError, "%s", kCorruptArrays);
+}
+
+// The values of "KeyValueFloat", else of "KeyValueDouble"; false unless there is one per key.
+bool ReadValues(AnimKeyCurve& curve, FieldFile& file, int keyCount)
+{
+    int32_t count = 0;
+    bool stored = false;
+    if (file.SelectField("KeyValueFloat"))
+    {
+        const float* values = file.NextFloatArray(&count);
+        stored = count == keyCount && curve.SetKeyValues(values, count);
+        file.ReleaseField();
+    }
+    else if (file.SelectField("KeyValueDouble"))
+    {
+        const double* values = file.NextDoubleArray(&count);
+        stored = count == keyCount && curve.SetKeyValues(values, count);
+        file.ReleaseField();
+    }
+    return stored;
+}
+
+// One attribute of the arrays: its flags and four data words.
+struct AttrArrays
+{
+    KitArray<uint32_t> flags;
+    KitArray<uint32_t> words; // kWordsPerAttr per attribute, or none
+    KitArray<int32_t> refCounts;
+};
+
+template <class T> bool CopyArray(KitArray<uint32_t>& out, const T* values, int32_t count)
+{
+    static_assert(sizeof(T) == sizeof(uint32_t), "raw 32-bit patterns");
+    if (!out.SetSize(count))
+        return false;
+    if (count > 0)
+        std::memcpy(out.Items(), values, size_t(count) * sizeof(uint32_t));
+    return true;
+}
+
+// The attribute arrays; false when they do not describe the same attributes.
+bool ReadAttrArrays(FieldFile& file, int version, AttrArrays& attrs)
+{
+    bool consistent = true;
+    int32_t count = 0;
+    if (file.SelectField("KeyAttrFlags"))
+    {
+        const int32_t* flags = file.NextIntArray(&count);
+        CopyArray(attrs.flags, flags, count);
+        file.ReleaseField();
+    }
+    const int attrCount = attrs.flags.Count();
+    if (attrCount < 1)
+        return false;
+    if (file.SelectField("KeyAttrDataFloat"))
+    {
+        // Raw 32-bit patterns: floats in binary files and in text files of version 4007, whose
+        // writers printed them as numbers; integers in later text files.
+        if (file.IsBinaryFile() || version == kFirstArrayVersion)
+        {
+            const float* words = file.NextFloatArray(&count);
+            CopyArray(attrs.words, words, count);
+        }
+        else
+        {
+            const int32_t* words = file.NextIntArray(&count);
+            CopyArray(attrs.words, words, count);
+        }
+        file.ReleaseField();
+    }
+    if (attrs.words.Count() / kWordsPerAttr != attrCount)
+    {
+        consistent = false;
+        attrs.words.Clear();
+    }
+    if (file.SelectField("KeyAttrRefCount"))
+    {
+        const int32_t* counts = file.NextIntArray(&count);
+        if (attrs.refCounts.SetSize(count) && count > 0)
+            std::memcpy(attrs.refCounts.Items(), counts, size_t(count) * sizeof(int32_t));
+        file.ReleaseField();
+    }
+    return consistent;
+}
+
+// Gives each attribute to the keys its reference count names, in order, and the default
+// attribute to keys no count covers; false when the counts do not cover the keys exactly.
+bool ShareAttrs(AnimKeyCurve& curve, const AttrArrays& attrs)
+{
+    const int keyCount = curve.KeyCount();
+    const int attrCount = attrs.flags.Count();
+    const bool counted = attrs.refCounts.Count() == attrCount;
+    int64_t covered = 0;
+    int next = 0;
+    for (int i = 0; i < attrCount; ++i)
+    {
+        const int32_t keys = counted ? attrs.refCounts[i] : 1;
+        covered += keys;
+        if (keys <= 0 || next >= keyCount)
+            continue;
+        KeyAttrData data;
+        if (!attrs.words.IsEmpty())
+            std::memcpy(data.words, &attrs.words[i * kWordsPerAttr], sizeof data.words);
+        next += curve.ShareAttrOverKeys(next, keys, attrs.flags[i], data);
+    }
+    // Keys no attribute reaches read and evaluate as the default key.
+    if (next < keyCount)
+        curve.ShareAttrOverKeys(next, keyCount - next, KeyFlags::kDefault, DefaultKeyAttrData());
+    return counted && covered == keyCount;
+}
+
+} // namespace
+
+int ExtrapolationTypeOfLetter(char letter)
+{
+    switch (letter)
+    {
+    case 'A':
+        return kExtrapolateRelative;
+    case 'C':
+        return kExtrapolateConstant;
+    case 'K':
+        return kExtrapolateKeepSlope;
+    case 'M':
+        return kExtrapolateMirror;
+    case 'R':
+        return kExtrapolateRepetition;
+    default:
+        return 0;
+    }
+}
+
+void ReadKeyArrays(AnimKeyCurve& curve, FieldFile& file, int version)
+{
+    file.Status()->Reset();
+    curve.ClearKeys();
+    if (file.SelectField("KeyTime"))
+    {
+        int32_t count = 0;
+        const int64_t* ticks = file.NextInt64Array(&count);
+        curve.SetKeyTimes(ticks, count);
+        file.ReleaseField();
+    }
+    const int keyCount = curve.KeyCount();
+    if (keyCount > 0 && !ReadValues(curve, file, keyCount))
+        ReportCorrupt(file);
+    AttrArrays attrs;
+    bool consistent = ReadAttrArrays(file, version, attrs);
+    if (!ShareAttrs(curve, attrs))
+        consistent = false;
+    if (!consistent)
+        ReportCorrupt(file);
+    ReadExtrapolation(curve, file);
+}
+
+void ReadExtrapolation(AnimKeyCurve& curve, FieldFile& file)
+{
+    for (bool pre : {true, false})
+    {
+        if (!file.SelectField(pre ? "Pre-Extrapolation" : "Post-Extrapolation"))
+            continue;
+        if (file.EnterChildren())
+        {
+            const int type = ExtrapolationTypeOfLetter(file.CharOf("Type", '0'));
+            const uint32_t count = uint32_t(file.IntOf("Repetition", 0));
+            if (pre)
+            {
+                curve.SetPreExtrapolationType(type);
+                curve.SetPreExtrapolationCount(count);
+            }
+            else
+            {
+                curve.SetPostExtrapolationType(type);
+                curve.SetPostExtrapolationCount(count);
+            }
+            file.LeaveChildren();
+        }
+        file.ReleaseField();
+    }
+}
+
+bool ReadKeys(AnimKeyCurve& curve, FieldFile& file, bool defaultOnly, bool readColour)
+{
+    curve.SetDeliverChanges(false);
+    curve.ClearKeys();
+    curve.SetDefaultValue(float(file.NextDouble()));
+    file.ReleaseField();
+
+    const int version = defaultOnly ? 0 : file.IntOf("KeyVer", 0);
+    KitArray<int> corrupt;
+    if (!defaultOnly)
+    {
+        if (version >= kFirstArrayVersion)
+        {
+            ReadKeyArrays(curve, file, version);
+            if (!file.Status()->IsSuccess())
+                return false;
+        }
+        else
+        {
+            corrupt = ReadKeyList(curve, file, version);
+            ReadExtrapolation(curve, file);
+        }
+    }
+    if (readColour && file.SelectField("Color"))
+    {
+        double colour[3];
+        file.NextDouble3(colour);
+        curve.SetColour(float(colour[0]), float(colour[1]), float(colour[2]));
+        file.ReleaseField();
+    }
+    for (int i = corrupt.Count() - 1; i >= 0; --i)
+        curve.DropKey(corrupt[i]);
+    if (!defaultOnly && version < kFirstCurrentTangentVersion && curve.KeyCount() > 0)
+        ConvertLegacyTangents(curve);
+    curve.DiscardPendingChanges();
+    curve.SetDeliverChanges(true);
+    curve.CoalesceKeyAttrs(0, curve.KeyCount());
+    return true;
+}
+
+bool ReadKeysIfDefault(AnimKeyCurve& curve, FieldFile& file, bool defaultOnly, bool readColour)
+{
+    return file.SelectField("Default") && ReadKeys(curve, file, defaultOnly, readColour);
+}
+
+AnimKeyCurve* ReadKeyCurveInto(FieldFile& file, AnimKeyCurve* curve, bool defaultOnly,
+                               bool readColour)
+{
+    if (!file.SelectField("Default"))
+        return nullptr;
+    AnimKeyCurve* target = curve ? curve : AnimKeyCurve::Create();
+    if (target)
+        ReadKeys(*target, file, defaultOnly, readColour);
+    return target;
+}
+
+AnimKeyCurve* ReadKeyCurve(FieldFile& file, bool defaultOnly, bool readColour)
+{
+    return ReadKeyCurveInto(file, nullptr, defaultOnly, readColour);
+}
+
+} // namespace kit
