@@ -209,6 +209,8 @@ bool FieldFile::OpenKitFile(KitFile* file, void* userData, bool crcCheck, bool o
     }
     if (!file || !file->IsOpened() || !stream_->AttachFile(file))
         return ReportUnopened();
+    // The header is at the start, wherever an earlier reader left the caller's file.
+    stream_->Seek(0, 0);
     return ReadOpenedHeader(true, crcCheck, openSection0, info);
 }
 

@@ -123,7 +123,9 @@ bool KitStream::Close()
 {
     if (wrapped_)
         wrapped_->Close();
-    else if (file_)
+    // A caller's file stays open: the caller may open it again, as the reader factory's probes
+    // and then the chosen reader do.
+    else if (file_ && ownsFile_)
         file_->CloseFile();
     mode_ = kClosed;
     return true;

@@ -135,10 +135,18 @@ TEST_F(ReaderFactoryTest, VersionsWithoutTheirReaderFailCleanly)
     EXPECT_EQ(importer->TakeCount(), 0);
 }
 
-TEST_F(ReaderFactoryTest, CallerStreamsAreProbedToo)
+TEST_F(ReaderFactoryTest, StreamsAreProbedToo)
 {
     std::string bytes = kit_test::ReadWholeFile(kit_test::FixturePath("sample_7100_binary.fbx"));
     ASSERT_FALSE(bytes.empty());
+
+    // Every probe opens the stream object again, so closing a probe must leave it open.
+    MemoryStream* stream = KitNew<MemoryStream>();
+    ASSERT_TRUE(stream->AttachBuffer(bytes.data(), bytes.size()));
+    ASSERT_TRUE(importer->PrepareNativeStreamObject(stream, nullptr))
+        << importer->Status().MessageText();
+    EXPECT_EQ(PreparedMajor(), 7);
+    EXPECT_EQ(importer->StreamObject(), stream);
 
 
     BytesStream callerStream(bytes);
