@@ -1,6 +1,7 @@
 #include "fileio/KeyCurveReading.h"
 
 #include "animation/AnimKeyCurve.h"
+#include "animation/FbxAnimCurve.h"
 #include "fileio/FieldFile.h"
 #include "fileio/KeyListReading.h"
 
@@ -245,6 +246,24 @@ bool ReadKeys(AnimKeyCurve& curve, FieldFile& file, bool defaultOnly, bool readC
 bool ReadKeysIfDefault(AnimKeyCurve& curve, FieldFile& file, bool defaultOnly, bool readColour)
 {
     return file.SelectField("Default") && ReadKeys(curve, file, defaultOnly, readColour);
+}
+
+bool ReadAnimCurveKeys(FbxAnimCurve& curve, FieldFile& file)
+{
+    AnimKeyCurve* keys = curve.KeyCurve();
+    if (!keys)
+        return false;
+    const bool read = ReadKeysIfDefault(*keys, file, false, false);
+    // Each setter pushes all four settings into the keys: take them before the first.
+    const int32_t preType = keys->PreExtrapolationType();
+    const uint32_t preCount = keys->PreExtrapolationCount();
+    const int32_t postType = keys->PostExtrapolationType();
+    const uint32_t postCount = keys->PostExtrapolationCount();
+    curve.SetPreExtrapolationType(preType);
+    curve.SetPreExtrapolationRepetition(int32_t(preCount));
+    curve.SetPostExtrapolationType(postType);
+    curve.SetPostExtrapolationRepetition(int32_t(postCount));
+    return read;
 }
 
 AnimKeyCurve* ReadKeyCurveInto(FieldFile& file, AnimKeyCurve* curve, bool defaultOnly,

@@ -11,6 +11,7 @@ namespace kit
 {
 
 class AnimKeyCurve;
+class FbxAnimCurve;
 class FieldFile;
 
 // The extrapolation type of a file's letter: "A" 5, "C" 1, "K" 4, "M" 3, "R" 2, else 0.
@@ -26,6 +27,11 @@ bool ReadKeysIfDefault(AnimKeyCurve& curve, FieldFile& file, bool defaultOnly, b
 void ReadKeyArrays(AnimKeyCurve& curve, FieldFile& file, int version);
 // "Pre-Extrapolation" and "Post-Extrapolation": their "Type" letter and "Repetition" count.
 void ReadExtrapolation(AnimKeyCurve& curve, FieldFile& file);
+
+// The keys of an "AnimationCurve" record into the curve's key storage (ReadKeysIfDefault,
+// neither default only nor colour); the curve then takes the storage's extrapolation settings.
+// False without "Default", without key storage, or when the arrays were corrupt.
+bool ReadAnimCurveKeys(FbxAnimCurve& curve, FieldFile& file);
 
 // A new curve read from the level (null without "Default" or when memory runs out); the
 // caller destroys it with AnimKeyCurve::Destroy.

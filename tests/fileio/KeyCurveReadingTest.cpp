@@ -2,6 +2,7 @@
 #include "FileIoManagerFixture.h"
 
 #include "animation/AnimKeyCurve.h"
+#include "animation/FbxAnimCurve.h"
 #include "fileio/KeyCurveReading.h"
 #include "support/AsciiFbxWriter.h"
 
@@ -458,4 +459,37 @@ TEST_F(KeyCurveReadingTest, LegacyKeysTakeTheirPresentTangents)
     EXPECT_EQ(middle->Word(0), 0.0f);
     EXPECT_EQ(middle->Word(1), 2.0f);
     ExpectSound();
+}
+
+TEST_F(KeyCurveReadingTest, CurvesTakeTheKeysAndExtrapolationOfTheirRecord)
+{
+    OpenBinary(
+        [](BinaryFbxWriter& writer)
+        {
+            Arrays(writer, {0, 1, 2}, {0, 1, 4}, {0x4}, {0, 0, 0, 0}, {3});
+            writer.Begin("Pre-Extrapolation");
+            writer.Begin("Type").Char('R').End();
+            writer.Begin("Repetition").Int(-1).End();
+            writer.End();
+            writer.Begin("Post-Extrapolation");
+            writer.Begin("Type").Char('M').End();
+            writer.Begin("Repetition").Int(3).End();
+            writer.End();
+        });
+    FbxAnimCurve* animCurve = FbxAnimCurve::MakeInManager(manager, "curve");
+    ASSERT_NE(animCurve, nullptr);
+    ASSERT_TRUE(ReadAnimCurveKeys(*animCurve, *file));
+    EXPECT_EQ(animCurve->KeyTotal(), 3);
+    EXPECT_EQ(animCurve->PreExtrapolationType(), 2);
+    EXPECT_EQ(animCurve->PreExtrapolationRepetition(), -1);
+    EXPECT_EQ(animCurve->PostExtrapolationType(), 3);
+    EXPECT_EQ(animCurve->PostExtrapolationRepetition(), 3);
+    EXPECT_EQ(animCurve->EvaluateAt(TimeValue(kSecond), nullptr), 1.0f);
+    AnimKeyCurve* keys = animCurve->KeyCurve();
+    EXPECT_EQ(keys->PostExtrapolationType(), 3);
+    EXPECT_EQ(keys->PreExtrapolationCount(), 0xFFFFFFFFu);
+    // Without "Default" nothing is read and the settings stay.
+    EXPECT_FALSE(ReadAnimCurveKeys(*animCurve, *file));
+    EXPECT_EQ(animCurve->KeyTotal(), 3);
+    EXPECT_EQ(animCurve->PostExtrapolationType(), 3);
 }
