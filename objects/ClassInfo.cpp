@@ -110,6 +110,11 @@ PropertyHandle* ClassInfo::ClassPage(ClassRef classRef)
     return classRef.Info() ? &classRef.Info()->classPage_ : nullptr;
 }
 
+ClassBuildRecord* ClassInfo::BuildRecord(ClassRef classRef)
+{
+    return classRef.Info() ? &classRef.Info()->buildRecord_ : nullptr;
+}
+
 int32_t ClassInfo::AddInstance(ClassRef classRef)
 {
     return classRef.Info() ? ++classRef.Info()->instanceCount_ : 0;

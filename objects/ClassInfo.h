@@ -5,6 +5,7 @@
 #pragma once
 
 #include "foundation/KitString.h"
+#include "objects/ClassBuildRecord.h"
 #include "objects/PropertyHandle.h"
 
 #include <cstdint>
@@ -63,6 +64,8 @@ public:
 
     // The class root property: invalid until the first object of the class builds it.
     static PropertyHandle* ClassPage(ClassRef classRef);
+    // What the class's property building found by name; null for a null class.
+    static ClassBuildRecord* BuildRecord(ClassRef classRef);
     // Both return the new count.
     static int32_t AddInstance(ClassRef classRef);
     static int32_t DropInstance(ClassRef classRef);
@@ -85,6 +88,7 @@ private:
     KitString subTypeName_;
     KitString namePrefix_;
     PropertyHandle classPage_;
+    ClassBuildRecord buildRecord_;
     int32_t instanceCount_ = 0;
 };
 

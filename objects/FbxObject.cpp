@@ -11,6 +11,7 @@
 #include "objects/ObjectFilter.h"
 #include "objects/ObjectOwnership.h"
 #include "objects/PropertyChangedEvent.h"
+#include "objects/PropertyEntry.h"
 
 #include <cstring>
 
@@ -82,6 +83,7 @@ void FbxObject::InitProperties(FbxObject* source)
     const ClassRef classRef = ClassOf();
     ClassInfo::AddInstance(classRef);
     bool firstObject = false;
+    bool onClassPage = false;
     PropertyStore* page = nullptr;
     if (source && classRef.IsA(source->ClassOf()))
     {
@@ -101,19 +103,26 @@ void FbxObject::InitProperties(FbxObject* source)
                 firstObject = true;
             }
         }
-        page = classPage && classPage->Exists() ? PropertyStore::MakeInstanceOf(classPage->Page())
-                                                : PropertyStore::MakeEmpty();
+        onClassPage = classPage && classPage->Exists();
+        page = onClassPage ? PropertyStore::MakeInstanceOf(classPage->Page())
+                           : PropertyStore::MakeEmpty();
     }
     if (!page)
         return;
     root_ = PropertyRef(page, 0);
     PropertyHandle root = root_.Handle();
     root.SetOwner(this);
+    // Every object of the class builds the same properties: later objects take what the
+    // building found by name from the class's record.
+    ClassBuildSession build(onClassPage ? ClassInfo::BuildRecord(classRef) : nullptr, page);
+    page->SetBuild(&build);
     root.PushNameIndex();
     BuildClassProperties(firstObject);
     root.PopNameIndex();
+    page->SetBuild(nullptr);
     if (firstObject)
         root.PromoteToClassRoot();
+    build.Finish();
 }
 
 void FbxObject::BuildClassProperties(bool /*firstObject*/) {}
@@ -156,6 +165,7 @@ void FbxObject::TearDown(bool recursive)
         PropertyHandle* classPage = ClassInfo::ClassPage(classRef);
         if (classPage && classPage->Exists())
         {
+            ClassInfo::BuildRecord(classRef)->Clear();
             classPage->Remove();
             *classPage = PropertyHandle();
         }
@@ -337,17 +347,20 @@ ContentLoader* FbxObject::ContentPeripheral() const
 
 template <class Fn> void FbxObject::ForEachSourceObject(Fn&& fn) const
 {
-    auto visit = [&fn](const PropertyRef& property)
+    // Links are never inherited: only the properties with an entry of the object's own page
+    // can have sources, so those entries are visited, in id order (the root first), instead of
+    // every property.
+    const PropertyStore* page = root_.Page();
+    for (int32_t i = 0; page && i < page->OwnEntryCount(); ++i)
     {
-        const int count = property.SourceCount();
-        for (int i = 0; i < count; ++i)
-            if (FbxObject* object = ObjectOf(property.SourcePropertyAt(i)))
+        const PropertyEntry* entry = page->OwnEntryAt(i);
+        if (!entry->holder)
+            continue;
+        const ConnectionEnd& end = entry->holder->End();
+        for (int source = 0; source < end.SourceCount(); ++source)
+            if (FbxObject* object = ObjectOf(PropertyRef::OfEnd(end.SourceAt(source))))
                 fn(object);
-    };
-    visit(root_);
-    for (PropertyRef property = PropertyWalkStart(); property.Exists();
-         property = PropertyWalkNext(property))
-        visit(property);
+    }
 }
 
 void FbxObject::AttachToDocument(FbxObject* document)

@@ -1,8 +1,9 @@
-// The temporary index of a page's properties by (parent id, pooled name), kept only while a run of
-// look-ups by name is open. Names are pooled, so a pointer stands for the exact bytes. Of siblings
-// sharing a name the first inserted is kept, as a scan in id order would find it.
+// The index of a page's own properties by (parent id, pooled name). Names are pooled, so a
+// pointer stands for the exact bytes. Of siblings sharing a name the first inserted is kept, as
+// a scan in id order would find it.
 #pragma once
 
+#include "foundation/FlatHashTable.h"
 #include "objects/PropertyNamePool.h"
 
 #include <cstdint>
@@ -13,12 +14,7 @@ namespace kit
 class PropertyNameIndex
 {
 public:
-    PropertyNameIndex() = default;
-    PropertyNameIndex(const PropertyNameIndex&) = delete;
-    PropertyNameIndex& operator=(const PropertyNameIndex&) = delete;
-    ~PropertyNameIndex() { Clear(); }
-
-    int32_t Count() const { return count_; }
+    int32_t Count() const { return table_.Count(); }
     // -1 when absent.
     int32_t Find(int32_t parentId, PooledName name) const;
     // Keeps an existing id for the same key (and remembers that a duplicate was met); false only
@@ -29,6 +25,8 @@ public:
     // Whether an insertion ever met an existing key since the last Clear.
     bool SawDuplicate() const { return sawDuplicate_; }
     void Clear();
+    // Changes whenever a key is added or removed, so callers may keep what they looked up.
+    uint32_t Version() const { return version_; }
 
 private:
     struct Slot
@@ -37,14 +35,19 @@ private:
         int32_t parentId;
         int32_t id; // -1: free
     };
+    struct Traits
+    {
+        static bool IsEmpty(const Slot& slot) { return slot.id < 0; }
+        static Slot Empty() { return Slot{nullptr, -1, -1}; }
+        static uint64_t HashOf(const Slot& slot) { return Hash(slot.parentId, slot.name); }
+    };
 
     static uint64_t Hash(int32_t parentId, PooledName name);
-    bool Grow();
+    Slot* FindSlot(int32_t parentId, PooledName name) const;
 
-    Slot* slots_ = nullptr;
-    uint32_t mask_ = 0;
-    int32_t count_ = 0;
+    FlatHashTable<Slot, Traits> table_;
     bool sawDuplicate_ = false;
+    uint32_t version_ = 0;
 };
 
 } // namespace kit

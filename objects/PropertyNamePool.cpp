@@ -1,5 +1,6 @@
 #include "objects/PropertyNamePool.h"
 
+#include "foundation/FlatHashTable.h"
 #include "foundation/KitMemory.h"
 
 #include <cstring>
@@ -10,15 +11,24 @@ namespace kit
 namespace
 {
 
-uint32_t HashBytes(const char* bytes, size_t length, uint32_t seed = 2166136261u)
+// Eight bytes at a time, each word folded in by a multiply, then the tail: names are hashed on
+// every look-up by name.
+uint32_t HashBytes(const char* bytes, size_t length)
 {
-    uint32_t hash = seed;
-    for (size_t i = 0; i < length; ++i)
+    uint64_t hash = 0x9e3779b97f4a7c15ull ^ length;
+    size_t i = 0;
+    for (; i + 8 <= length; i += 8)
     {
-        hash ^= static_cast<unsigned char>(bytes[i]);
-        hash *= 16777619u;
+        uint64_t word;
+        memcpy(&word, bytes + i, 8);
+        hash = (hash ^ word) * 0xff51afd7ed558ccdull;
+        hash ^= hash >> 32;
     }
-    return hash;
+    uint64_t tail = 0;
+    memcpy(&tail, bytes + i, length - i);
+    hash = (hash ^ tail) * 0xc4ceb9fe1a85ec53ull;
+    hash ^= hash >> 29;
+    return static_cast<uint32_t>(hash);
 }
 
 // Texts live in large blocks that are only released all together: a pooled pointer never moves.
@@ -72,7 +82,8 @@ private:
     Block* head_ = nullptr;
 };
 
-// Open-addressing set of texts (key bytes may contain NUL: the pair table stores two texts).
+// Set of texts (key bytes may contain NUL: the pair table stores two texts), each numbered in
+// the order it was first inserted.
 class TextSet
 {
 public:
@@ -84,78 +95,42 @@ public:
         int32_t number;
     };
 
-    ~TextSet() { Clear(); }
-
     const Slot* Find(const char* bytes, size_t length, uint32_t hash) const
     {
-        if (!slots_)
-            return nullptr;
-        for (size_t i = hash & mask_;; i = (i + 1) & mask_)
-        {
-            const Slot& slot = slots_[i];
-            if (!slot.text)
-                return nullptr;
-            if (slot.hash == hash && slot.length == length && memcmp(slot.text, bytes, length) == 0)
-                return &slot;
-        }
+        return table_.Find(hash,
+                           [bytes, length, hash](const Slot& slot) {
+                               return slot.hash == hash && slot.length == length &&
+                                      memcmp(slot.text, bytes, length) == 0;
+                           });
     }
 
     // The slot of the text, inserted with the next number when new; null when memory runs out.
+    // Valid until the next insertion.
     const Slot* Insert(const char* bytes, size_t length, uint32_t hash)
     {
         if (const Slot* found = Find(bytes, length, hash))
             return found;
-        if (length > UINT32_MAX || !GrowIfNeeded())
+        if (length > UINT32_MAX)
             return nullptr;
         char* text = arena_.Store(bytes, length);
         if (!text)
             return nullptr;
-        size_t i = hash & mask_;
-        while (slots_[i].text)
-            i = (i + 1) & mask_;
-        slots_[i] = Slot{text, static_cast<uint32_t>(length), hash, nextNumber_++};
-        ++count_;
-        return &slots_[i];
-    }
-
-    void Clear()
-    {
-        KitFree(slots_);
-        slots_ = nullptr;
-        mask_ = 0;
-        count_ = 0;
-        arena_.Clear();
+        const Slot* slot =
+            table_.Insert(hash, Slot{text, static_cast<uint32_t>(length), hash, nextNumber_});
+        if (slot)
+            ++nextNumber_;
+        return slot;
     }
 
 private:
-    bool GrowIfNeeded()
+    struct Traits
     {
-        size_t capacity = slots_ ? mask_ + 1 : 0;
-        if (slots_ && (count_ + 1) * 2 <= capacity)
-            return true;
-        size_t newCapacity = capacity ? capacity * 2 : 256;
-        Slot* fresh = static_cast<Slot*>(KitCalloc(newCapacity, sizeof(Slot)));
-        if (!fresh)
-            return false;
-        size_t newMask = newCapacity - 1;
-        for (size_t j = 0; j < capacity; ++j)
-        {
-            if (!slots_[j].text)
-                continue;
-            size_t i = slots_[j].hash & newMask;
-            while (fresh[i].text)
-                i = (i + 1) & newMask;
-            fresh[i] = slots_[j];
-        }
-        KitFree(slots_);
-        slots_ = fresh;
-        mask_ = newMask;
-        return true;
-    }
+        static bool IsEmpty(const Slot& slot) { return !slot.text; }
+        static Slot Empty() { return Slot{nullptr, 0, 0, 0}; }
+        static uint64_t HashOf(const Slot& slot) { return slot.hash; }
+    };
 
-    Slot* slots_ = nullptr;
-    size_t mask_ = 0;
-    size_t count_ = 0;
+    FlatHashTable<Slot, Traits> table_;
     int32_t nextNumber_ = 0;
     TextArena arena_;
 };

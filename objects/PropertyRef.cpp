@@ -1,6 +1,7 @@
 #include "objects/PropertyRef.h"
 
 #include "foundation/KitArray.h"
+#include "objects/ClassBuildRecord.h"
 #include "objects/ConnectionEvent.h"
 #include "objects/ConnectionHolder.h"
 #include "objects/FbxObject.h"
@@ -89,19 +90,27 @@ PropertyRef PropertyRef::CreateChild(const DataTypeRef& type, const char* name, 
         *existed = false;
     if (!Exists())
         return PropertyRef();
+    ClassBuildSession* build = reuse && name ? page_->Build() : nullptr;
     if (reuse)
     {
-        PropertyRef found = FindChild(name, true);
+        int32_t replayed = -1;
+        PropertyRef found = build && build->Replay(id_, name, &replayed)
+                                ? PropertyRef(page_, replayed)
+                                : FindChild(name, true);
         if (found.Exists())
         {
             if (existed)
                 *existed = true;
+            if (replayed < 0 && build)
+                build->Note(id_, page_->NameOf(found.id_), found.id_);
             return found;
         }
     }
     PropertyRef child = Valid(Handle().CreateChild(name, type));
     if (child.Exists() && label)
         child.Handle().SetLabel(label);
+    if (child.Exists() && build)
+        build->Note(id_, page_->NameOf(child.id_), child.id_);
     return child;
 }
 

@@ -120,7 +120,10 @@ void PropertyStore::MakeSelfContained(PropertyStore* instance)
             {
                 own->definition = PropertyDefinition::MakeReduced(*source);
                 if (own->definition)
+                {
                     own->definition->Retain();
+                    instance->nameIndex_.Insert(own->parentId, own->definition->name, id);
+                }
             }
         }
         if (!own->value)
@@ -165,7 +168,6 @@ void PropertyStore::ClearEntries()
         entries_.At(i)->Release();
     entries_.FreeAll();
     nameIndex_.Clear();
-    nameIndexBuilt_ = false;
 }
 
 bool PropertyStore::Remove(PropertyStore* page, int32_t id)
@@ -185,12 +187,7 @@ bool PropertyStore::Remove(PropertyStore* page, int32_t id)
         // that chain (a whole class), so it is refused.
         return false;
     }
-    const PropertyDefinition* definition = page->DefinitionOf(id);
-    PooledName name = definition ? definition->name : nullptr;
-    int32_t parentId = entry->parentId;
     page->EraseOwnEntry(id);
-    if (page->nameIndexBuilt_ && !page->FindInChain(id))
-        page->ForgetInNameIndex(id, parentId, name);
     return true;
 }
 
@@ -290,7 +287,7 @@ int32_t PropertyStore::AddEntry(int32_t parentId, PropertyDefinition* definition
         CurrentConnectionHolderHooks().retain(holder);
     // A new property states every flag itself, all clear, whatever the instanced pages say.
     entry->flags = PropertyFlagsRecord{0, PropertyFlags::StoredMask};
-    if (nameIndexBuilt_ && definition)
+    if (definition)
         nameIndex_.Insert(parentId, definition->name, id);
     if (expand && definition && definition->typePage)
         CopyExpansion(id, definition->typePage);
@@ -362,6 +359,8 @@ bool PropertyStore::EraseOwnEntry(int32_t id)
     PropertyEntry* own = entries_.Find(id);
     if (!own)
         return false;
+    if (own->definition)
+        ForgetInNameIndex(id, own->parentId, own->definition->name);
     own->Release();
     entries_.Erase(id);
     return true;
@@ -508,14 +507,21 @@ bool PropertyStore::ReadDeepestValue(int32_t id, void* dst, PropertyTypeCode dst
 
 uint32_t PropertyStore::FlagsWord(int32_t id) const
 {
-    const PropertyEntry* first = FindInChain(id);
-    if (!first)
-        return 0;
-    const PropertyFlagsRecord& flags = first->flags;
-    if (!instanced_)
-        return flags.values;
-    // Bits the record states come from it; all others from the instanced pages.
-    return (instanced_->FlagsWord(id) & ~flags.setMask) | (flags.values & flags.setMask);
+    // Down the chain, each entry decides the bits its record states and no nearer entry did.
+    // The last page of the chain decides every bit left, when it holds the id itself.
+    uint32_t word = 0;
+    uint32_t decided = 0;
+    for (const PropertyStore* page = this; page; page = page->instanced_)
+    {
+        const PropertyEntry* entry = page->entries_.Find(id);
+        if (!entry)
+            continue;
+        const PropertyFlagsRecord& flags = entry->flags;
+        const uint32_t stated = page->instanced_ ? flags.setMask : ~0u;
+        word |= flags.values & stated & ~decided;
+        decided |= stated;
+    }
+    return word;
 }
 
 bool PropertyStore::ChangeFlag(int32_t id, uint32_t mask, bool on, bool foldBack)
@@ -651,6 +657,7 @@ void PropertyStore::LocalizeDefinition(int32_t id, int mode)
     {
         if (own->definition)
         {
+            ForgetInNameIndex(id, own->parentId, own->definition->name);
             own->definition->Release();
             own->definition = nullptr;
         }
@@ -687,8 +694,12 @@ void PropertyStore::PromoteToClassRoot()
             {
                 source->definition->Retain();
                 if (target->definition)
+                {
+                    root->ForgetInNameIndex(id, target->parentId, target->definition->name);
                     target->definition->Release();
+                }
                 target->definition = source->definition;
+                root->nameIndex_.Insert(target->parentId, target->definition->name, id);
             }
             if (source->value)
             {

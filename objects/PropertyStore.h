@@ -38,6 +38,7 @@
 namespace kit
 {
 
+class ClassBuildSession;
 class FbxObject;
 class ValueBox;
 struct PropertyDefinition;
@@ -84,6 +85,8 @@ public:
     // This page's own entry, or null.
     PropertyEntry* OwnEntry(int32_t id) const { return entries_.Find(id); }
     int32_t OwnEntryCount() const { return entries_.Count(); }
+    // This page's own entries in id order, 0 to OwnEntryCount() - 1.
+    PropertyEntry* OwnEntryAt(int32_t index) const { return entries_.At(index); }
     // Adds a property below parentId with a fresh id; references are taken on the non-null parts.
     // Its flags state all 23 bits, clear. With expand, a definition whose type page has children
     // gets copies of them below the new id. -1 when memory runs out.
@@ -177,18 +180,25 @@ public:
     bool IsDescendant(int32_t id, int32_t ancestorId) const;
 
     // --- Look-up by name ---
-    // While the name index is open it answers exact-case matches only, whatever caseSensitive
-    // says; otherwise the children are scanned in id order. typePage, when given, must match.
+    // Exact names are found through the name indexes of the chain's pages; other letter cases
+    // by a scan of the children in id order. While the name index is open (counted pushes)
+    // look-ups are exact whatever caseSensitive says. typePage, when given, must match.
     int32_t FindChildId(int32_t parentId, const char* name, PropertyStore* typePage,
                         bool caseSensitive) const;
     // A path of names cut at any character of separators ("|" for property paths).
     int32_t FindByPath(int32_t parentId, const char* path, PropertyStore* typePage,
                        bool caseSensitive, const char* separators) const;
     // Counted opening and closing of the name index around a run of look-ups (class building,
-    // a reader's property block). The index itself is built on the first look-up while open.
+    // a reader's property block). The index itself is always kept.
     void PushNameIndex();
     void PopNameIndex();
     int32_t NameIndexUsers() const { return nameIndexUsers_; }
+    // Changes whenever a name is added to or removed from this page.
+    uint32_t NamesVersion() const { return nameIndex_.Version(); }
+
+    // The class property building running on this page, while it runs; null otherwise.
+    ClassBuildSession* Build() const { return build_; }
+    void SetBuild(ClassBuildSession* build) { build_ = build; }
 
     // --- Whole pages ---
     // Moves the properties that a class's first object built on this page into the class root
@@ -208,7 +218,8 @@ private:
     void DetachInstance(PropertyStore* instance);
     void MakeSelfContained(PropertyStore* instance);
     void ForgetInNameIndex(int32_t id, int32_t parentId, PooledName name);
-    void BuildNameIndex() const;
+    // The smallest id under parentId with that exact name along the chain, or -1.
+    int32_t FindIndexed(int32_t parentId, PooledName name) const;
     int32_t ScanChildren(int32_t parentId, const char* name, PooledName pooled,
                          PropertyStore* typePage, bool caseSensitive) const;
 
@@ -218,8 +229,9 @@ private:
     int32_t slotInInstanced_ = -1; // this page's index in instanced_->instances_
     FbxObject* owner_ = nullptr;
     int32_t nameIndexUsers_ = 0;
-    mutable bool nameIndexBuilt_ = false;
-    mutable PropertyNameIndex nameIndex_;
+    // The properties whose definition this page holds, by (parent id, name).
+    PropertyNameIndex nameIndex_;
+    ClassBuildSession* build_ = nullptr;
     IdFamily* family_ = nullptr;
 };
 

@@ -131,16 +131,30 @@ int32_t PropertyStore::FindChildId(int32_t parentId, const char* name, PropertyS
     if (!name)
         name = "";
     PooledName pooled = PropertyNamePool::Find(name);
-    if (nameIndexUsers_ > 0)
-        BuildNameIndex();
-    if (nameIndexBuilt_)
+    // While the name index is open look-ups are exact, whatever the case flag says.
+    if (caseSensitive || nameIndexUsers_ > 0)
     {
-        // The index knows exact names only, whatever the case flag says.
-        int32_t found = pooled ? nameIndex_.Find(parentId, pooled) : -1;
+        int32_t found = pooled ? FindIndexed(parentId, pooled) : -1;
         if (found < 0 || !typePage || TypePageOf(found) == typePage)
             return found;
     }
     return ScanChildren(parentId, name, pooled, typePage, caseSensitive);
+}
+
+int32_t PropertyStore::FindIndexed(int32_t parentId, PooledName name) const
+{
+    // Each page indexes the properties whose definition it holds; a scan in id order would
+    // meet the smallest id of them first.
+    int32_t found = -1;
+    for (const PropertyStore* page = this; page; page = page->instanced_)
+    {
+        if (page->nameIndex_.Count() == 0)
+            continue;
+        const int32_t id = page->nameIndex_.Find(parentId, name);
+        if (id >= 0 && (found < 0 || id < found))
+            found = id;
+    }
+    return found;
 }
 
 int32_t PropertyStore::FindByPath(int32_t parentId, const char* path, PropertyStore* typePage,
@@ -191,41 +205,25 @@ void PropertyStore::PushNameIndex()
 
 void PropertyStore::PopNameIndex()
 {
-    if (nameIndexUsers_ == 0)
-        return;
-    if (--nameIndexUsers_ == 0)
-    {
-        nameIndex_.Clear();
-        nameIndexBuilt_ = false;
-    }
-}
-
-void PropertyStore::BuildNameIndex() const
-{
-    if (nameIndexBuilt_)
-        return;
-    nameIndex_.Clear();
-    for (int32_t id = FindInChain(0) ? 0 : NextId(0); id != -1; id = NextId(id))
-    {
-        const PropertyDefinition* definition = DefinitionOf(id);
-        if (definition && !nameIndex_.Insert(ParentId(id), definition->name, id))
-        {
-            // Out of memory: look-ups scan until the next build.
-            nameIndex_.Clear();
-            return;
-        }
-    }
-    nameIndexBuilt_ = true;
+    if (nameIndexUsers_ > 0)
+        --nameIndexUsers_;
 }
 
 void PropertyStore::ForgetInNameIndex(int32_t id, int32_t parentId, PooledName name)
 {
     if (!nameIndex_.Erase(parentId, name, id) || !nameIndex_.SawDuplicate())
         return;
-    // A sibling of the same name may have been shadowed by the removed one.
-    int32_t sibling = ScanChildren(parentId, name ? name : "", name, nullptr, true);
-    if (sibling != -1)
-        nameIndex_.Insert(parentId, name, sibling);
+    // A sibling of the same name held here may have been shadowed by the removed one.
+    for (int32_t i = 0; i < entries_.Count(); ++i)
+    {
+        const PropertyEntry* entry = entries_.At(i);
+        if (entry->id != id && entry->parentId == parentId && entry->definition &&
+            entry->definition->name == name)
+        {
+            nameIndex_.Insert(parentId, name, entry->id);
+            return;
+        }
+    }
 }
 
 } // namespace kit

@@ -210,6 +210,9 @@ TEST_F(PropertyStoreTest, DestroyingAnInstancedPageLeavesInstancesSelfContained)
         // Reduced definitions keep name and type only.
         EXPECT_STREQ(object->LabelOf(visibility), "");
         EXPECT_EQ(object->FirstChildId(compound), compoundA);
+        // Their names are theirs now as well.
+        EXPECT_EQ(object->FindChildId(compound, "B", nullptr, true), compoundB);
+        EXPECT_EQ(object->FindChildId(0, "Visibility", nullptr, true), visibility);
         double xyz[3] = {};
         ASSERT_TRUE(object->ReadValue(translation, xyz, TypeCode::Double3));
         EXPECT_EQ(xyz[1], 2.0);

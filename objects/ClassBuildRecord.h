@@ -1,0 +1,71 @@
+// What the class property building of a class's objects finds by name, kept per class so that
+// the building of later objects takes the same properties without looking each one up again.
+// Every object of a class runs the same building code, which creates its properties with reuse:
+// for every object after the first, each of those look-ups finds a property of the class root
+// page. The record lists them, step by step (parent id, name, the id found), and is trusted
+// only while the class root page's names are as they were when it was made; each step still
+// compares its parent and name, so a building that goes another way looks up as usual from
+// there on, and the record is made again from it.
+#pragma once
+
+#include "foundation/KitArray.h"
+#include "objects/PropertyNamePool.h"
+
+#include <cstdint>
+
+namespace kit
+{
+
+class PropertyStore;
+
+class ClassBuildRecord
+{
+public:
+    struct Step
+    {
+        int32_t parentId;
+        PooledName name;
+        int32_t id; // -1: the property is not one of the class root page's; look it up
+    };
+
+    // Forgets the steps (the class root page is going).
+    void Clear();
+
+private:
+    friend class ClassBuildSession;
+
+    KitArray<Step> steps_;
+    const PropertyStore* classPage_ = nullptr;
+    uint32_t namesVersion_ = 0;
+};
+
+// The reuse look-ups of one object's class property building, on the object's page while the
+// building runs (PropertyStore::SetBuild).
+class ClassBuildSession
+{
+public:
+    // The page must instance the class root page directly for the record to be used.
+    ClassBuildSession(ClassBuildRecord* record, const PropertyStore* page);
+    ClassBuildSession(const ClassBuildSession&) = delete;
+    ClassBuildSession& operator=(const ClassBuildSession&) = delete;
+
+    // The id that a reuse look-up of the child would find, when the record knows it.
+    bool Replay(int32_t parentId, const char* name, int32_t* id);
+    // The property that a reuse creation gave (found or made).
+    void Note(int32_t parentId, PooledName name, int32_t id);
+    // After the building (and the move of the first object's properties into the class root
+    // page): keeps the steps in the record unless they all came from it.
+    void Finish();
+
+private:
+    // From here on, the steps are looked up and noted.
+    void StopReplaying();
+
+    ClassBuildRecord* record_;
+    const PropertyStore* classPage_;
+    bool replaying_;
+    int32_t cursor_ = 0;
+    KitArray<ClassBuildRecord::Step> noted_;
+};
+
+} // namespace kit
