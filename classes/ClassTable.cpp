@@ -8,8 +8,12 @@
 #include "fileio/FbxIOBase.h"
 #include "fileio/FbxIOSettings.h"
 #include "fileio/FbxImporter.h"
+#include "geometry/FbxFileTexture.h"
 #include "geometry/FbxGeometryBase.h"
 #include "geometry/FbxLayerContainer.h"
+#include "geometry/FbxLayeredTexture.h"
+#include "geometry/FbxSurfacePhong.h"
+#include "geometry/FbxVideo.h"
 #include "objects/ClassRegistry.h"
 #include "objects/FbxDocumentInfo.h"
 #include "objects/FbxLibrary.h"
@@ -35,6 +39,15 @@ const ClassTableRow kClassTable[] = {
     // Files never make these two: no look-up by type.
     ClassRow<FbxLayerContainer>("FbxLayerContainer", nullptr, nullptr, nullptr),
     ClassRow<FbxGeometryBase>("FbxGeometryBase", nullptr, nullptr, nullptr),
+    // Materials, textures and videos. The three materials share "Material": readers pick the
+    // class from the file's shading model.
+    ClassRow<FbxSurfaceMaterial>("FbxSurfaceMaterial", "Material", "", "Material::"),
+    ClassRow<FbxSurfaceLambert>("FbxSurfaceLambert", "Material", "", nullptr),
+    ClassRow<FbxSurfacePhong>("FbxSurfacePhong", "Material", "", nullptr),
+    ClassRow<FbxTexture>("FbxTexture", nullptr, nullptr, nullptr),
+    ClassRow<FbxFileTexture>("FbxFileTexture", "Texture", nullptr, "Texture::"),
+    ClassRow<FbxLayeredTexture>("FbxLayeredTexture", "LayeredTexture", nullptr, "LayeredTexture::"),
+    ClassRow<FbxVideo>("FbxVideo", "Video", "Clip", "Video::"),
     AbstractClassRow<FbxAnimCurveBase>("FbxAnimCurveBase", nullptr, nullptr, nullptr),
     // Every curve asked for, by class or by "AnimationCurve", is an FbxAnimCurveKFCurve.
     {"FbxAnimCurve", &FbxAnimCurve::ClassId, &FbxAnimCurveBase::ClassId,
