@@ -13,6 +13,7 @@
 #include "geometry/FbxLayerContainer.h"
 #include "geometry/FbxLayeredTexture.h"
 #include "geometry/FbxSurfacePhong.h"
+#include "geometry/FbxThumbnail.h"
 #include "geometry/FbxVideo.h"
 #include "objects/ClassRegistry.h"
 #include "objects/FbxDocumentInfo.h"
@@ -48,6 +49,7 @@ const ClassTableRow kClassTable[] = {
     ClassRow<FbxFileTexture>("FbxFileTexture", "Texture", nullptr, "Texture::"),
     ClassRow<FbxLayeredTexture>("FbxLayeredTexture", "LayeredTexture", nullptr, "LayeredTexture::"),
     ClassRow<FbxVideo>("FbxVideo", "Video", "Clip", "Video::"),
+    ClassRow<FbxThumbnail>("FbxThumbnail", "Thumbnail", "", "Thumbnail::"),
     AbstractClassRow<FbxAnimCurveBase>("FbxAnimCurveBase", nullptr, nullptr, nullptr),
     // Every curve asked for, by class or by "AnimationCurve", is an FbxAnimCurveKFCurve.
     {"FbxAnimCurve", &FbxAnimCurve::ClassId, &FbxAnimCurveBase::ClassId,

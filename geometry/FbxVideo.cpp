@@ -66,6 +66,7 @@ void FbxVideo::ResetSettings()
     useMipMap_ = false;
     originalFormat_ = true;
     originalFileName_ = "";
+    originalFileNameRecorded_ = false;
 }
 
 KitStringList FbxVideo::KindTags() const
@@ -84,6 +85,7 @@ FbxObject* FbxVideo::CopyFrom(const FbxObject& other)
     useMipMap_ = video.useMipMap_;
     originalFormat_ = video.originalFormat_;
     originalFileName_ = video.originalFileName_;
+    originalFileNameRecorded_ = video.originalFileNameRecorded_;
     relativeFileName_ = video.relativeFileName_;
     return this;
 }

@@ -38,7 +38,10 @@ public:
     // as the extracted copy of embedded media).
     void StoreOriginalFileName(const char* name) { originalFileName_ = name; }
     const char* OriginalFileName() const { return originalFileName_.ConstChars(); }
-    // Mip-maps off, original format on, no original file name.
+    // Set by a reader once it has recorded the original file name, which may be empty.
+    void MarkOriginalFileName() { originalFileNameRecorded_ = true; }
+    bool OriginalFileNameRecorded() const { return originalFileNameRecorded_; }
+    // Mip-maps off, original format on, no original file name recorded.
     void ResetSettings();
 
     void StoreImageSequence(bool sequence) { imageSequence_.AssignAsBool(sequence); }
@@ -105,6 +108,7 @@ private:
     bool useMipMap_ = false;
     bool originalFormat_ = true;
     KitString originalFileName_;
+    bool originalFileNameRecorded_ = false;
     KitString relativeFileName_;
 };
 

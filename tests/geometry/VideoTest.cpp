@@ -45,6 +45,7 @@ TEST_F(MaterialTest, NewVideoDefaults)
     EXPECT_FALSE(video->UseMipMap());
     EXPECT_TRUE(video->OriginalFormatFlag());
     EXPECT_STREQ(video->OriginalFileName(), "");
+    EXPECT_FALSE(video->OriginalFileNameRecorded());
     EXPECT_EQ(video->PrefixedName(), "Video::clip");
     EXPECT_EQ(video->FileSubTypeName(), "Clip");
 
@@ -69,6 +70,7 @@ TEST_F(MaterialTest, VideoSettingsAndCopy)
     video->StoreFileName("/media/clip.avi");
     video->StoreRelativeFileName("clip.avi");
     video->StoreOriginalFileName("C:\\old\\clip.avi");
+    video->MarkOriginalFileName();
     video->StoreUseMipMap(true);
     video->StoreOriginalFormatFlag(false);
     video->StoreStartFrame(3);
@@ -80,6 +82,7 @@ TEST_F(MaterialTest, VideoSettingsAndCopy)
     EXPECT_EQ(copy->FileName(), "/media/clip.avi");
     EXPECT_STREQ(copy->RelativeFileName(), "clip.avi");
     EXPECT_STREQ(copy->OriginalFileName(), "C:\\old\\clip.avi");
+    EXPECT_TRUE(copy->OriginalFileNameRecorded());
     EXPECT_TRUE(copy->UseMipMap());
     EXPECT_FALSE(copy->OriginalFormatFlag());
     EXPECT_EQ(copy->StartFrame(), 3);
@@ -93,6 +96,7 @@ TEST_F(MaterialTest, VideoSettingsAndCopy)
     EXPECT_FALSE(copy->UseMipMap());
     EXPECT_TRUE(copy->OriginalFormatFlag());
     EXPECT_STREQ(copy->OriginalFileName(), "");
+    EXPECT_FALSE(copy->OriginalFileNameRecorded());
     EXPECT_STREQ(copy->RelativeFileName(), "clip.avi");
 }
 
