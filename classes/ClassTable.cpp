@@ -8,10 +8,17 @@
 #include "fileio/FbxIOBase.h"
 #include "fileio/FbxIOSettings.h"
 #include "fileio/FbxImporter.h"
+#include "geometry/FbxBlendShape.h"
+#include "geometry/FbxBlendShapeChannel.h"
+#include "geometry/FbxDeformer.h"
 #include "geometry/FbxFileTexture.h"
+#include "geometry/FbxGeometry.h"
 #include "geometry/FbxGeometryBase.h"
+#include "geometry/FbxGeometryWeightedMap.h"
 #include "geometry/FbxLayerContainer.h"
 #include "geometry/FbxLayeredTexture.h"
+#include "geometry/FbxMesh.h"
+#include "geometry/FbxShape.h"
 #include "geometry/FbxSurfacePhong.h"
 #include "geometry/FbxThumbnail.h"
 #include "geometry/FbxVideo.h"
@@ -37,9 +44,10 @@ const ClassTableRow kClassTable[] = {
     ClassRow<FbxNode>("FbxNode", "Model", "", "Model::"),
     ClassRow<FbxNodeAttribute>("FbxNodeAttribute", "NodeAttribute", "NodeAttribute",
                                "NodeAttribute::"),
-    // Files never make these two: no look-up by type.
+    // Files never make these three: no look-up by type.
     ClassRow<FbxLayerContainer>("FbxLayerContainer", nullptr, nullptr, nullptr),
     ClassRow<FbxGeometryBase>("FbxGeometryBase", nullptr, nullptr, nullptr),
+    ClassRow<FbxGeometry>("FbxGeometry", nullptr, nullptr, nullptr),
     // Materials, textures and videos. The three materials share "Material": readers pick the
     // class from the file's shading model.
     ClassRow<FbxSurfaceMaterial>("FbxSurfaceMaterial", "Material", "", "Material::"),
@@ -50,6 +58,16 @@ const ClassTableRow kClassTable[] = {
     ClassRow<FbxLayeredTexture>("FbxLayeredTexture", "LayeredTexture", nullptr, "LayeredTexture::"),
     ClassRow<FbxVideo>("FbxVideo", "Video", "Clip", "Video::"),
     ClassRow<FbxThumbnail>("FbxThumbnail", "Thumbnail", "", "Thumbnail::"),
+    // Geometries, deformers and their parts that files name.
+    ClassRow<FbxMesh>("FbxMesh", "Geometry", "Mesh", nullptr),
+    ClassRow<FbxShape>("FbxShape", "Geometry", "Shape", nullptr),
+    ClassRow<FbxGeometryWeightedMap>("FbxGeometryWeightedMap", "GeometryWeightedMap", "",
+                                     "GeometryWeightedMap::"),
+    ClassRow<FbxDeformer>("FbxDeformer", "Deformer", "", "Deformer::"),
+    ClassRow<FbxSubDeformer>("FbxSubDeformer", "SubDeformer", "", "SubDeformer::"),
+    ClassRow<FbxBlendShape>("FbxBlendShape", "Deformer", "BlendShape", nullptr),
+    ClassRow<FbxBlendShapeChannel>("FbxBlendShapeChannel", "Deformer", "BlendShapeChannel",
+                                   nullptr),
     AbstractClassRow<FbxAnimCurveBase>("FbxAnimCurveBase", nullptr, nullptr, nullptr),
     // Every curve asked for, by class or by "AnimationCurve", is an FbxAnimCurveKFCurve.
     {"FbxAnimCurve", &FbxAnimCurve::ClassId, &FbxAnimCurveBase::ClassId,

@@ -1,0 +1,134 @@
+// How fast a mesh of 2 * 10^6 quads (1415 x 1415 over a grid of 1416 x 1416 points) is built from a
+// "PolygonVertexIndex"-style array, and how fast its edges and normals are computed. Items per
+// second count corners. Building makes a fresh mesh per iteration, as a reader does; the edge and
+// normal runs reuse one built mesh.
+#include "geometry/FbxMesh.h"
+#include "objects/FbxObjectManager.h"
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+namespace
+{
+
+using namespace kit;
+
+constexpr int32_t kColumns = 1416;
+constexpr int32_t kRows = 1416;
+
+// A quad grid: (columns - 1) x (rows - 1) quads over columns x rows points.
+struct Grid
+{
+    std::vector<int32_t> polygonVertexIndex;
+    std::vector<double> points;
+
+    Grid(int32_t columns, int32_t rows)
+    {
+        for (int32_t y = 0; y < rows; ++y)
+            for (int32_t x = 0; x < columns; ++x)
+                points.insert(points.end(), {double(x), double(y), 0.0});
+        for (int32_t y = 0; y + 1 < rows; ++y)
+            for (int32_t x = 0; x + 1 < columns; ++x)
+            {
+                const int32_t p = y * columns + x;
+                polygonVertexIndex.insert(polygonVertexIndex.end(),
+                                          {p, p + 1, p + columns + 1, -(p + columns) - 1});
+            }
+    }
+};
+
+const Grid& SharedGrid()
+{
+    static const Grid grid(kColumns, kRows);
+    return grid;
+}
+
+class MeshFixture
+{
+public:
+    MeshFixture() : manager_(FbxObjectManager::MakeManager()) {}
+    ~MeshFixture() { manager_->DisposeManager(); }
+    FbxMesh* BuildMesh()
+    {
+        const Grid& grid = SharedGrid();
+        FbxMesh* mesh = FbxMesh::MakeInManager(manager_, "grid");
+        mesh->AssignControlPointTriples(grid.points.data(), grid.points.size());
+        mesh->AppendPolygonVertexIndices(grid.polygonVertexIndex.data(),
+                                         grid.polygonVertexIndex.size());
+        return mesh;
+    }
+
+private:
+    FbxObjectManager* manager_;
+};
+
+void BM_BuildFromPolygonVertexIndex(benchmark::State& state)
+{
+    MeshFixture fixture;
+    const Grid& grid = SharedGrid();
+    for (auto _ : state)
+    {
+        FbxMesh* mesh = fixture.BuildMesh();
+        benchmark::DoNotOptimize(mesh->CornerControlPoints());
+        state.PauseTiming();
+        mesh->DropObject(false);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(grid.polygonVertexIndex.size()));
+}
+BENCHMARK(BM_BuildFromPolygonVertexIndex)->Unit(benchmark::kMillisecond);
+
+void BM_BuildEdges(benchmark::State& state)
+{
+    MeshFixture fixture;
+    FbxMesh* mesh = fixture.BuildMesh();
+    for (auto _ : state)
+    {
+        mesh->BuildEdges();
+        benchmark::DoNotOptimize(mesh->EdgeArray());
+    }
+    state.SetItemsProcessed(state.iterations() * mesh->CornerCount());
+    state.counters["edges"] = mesh->EdgeCount();
+}
+BENCHMARK(BM_BuildEdges)->Unit(benchmark::kMillisecond);
+
+void BM_ComputeNormals(benchmark::State& state)
+{
+    MeshFixture fixture;
+    FbxMesh* mesh = fixture.BuildMesh();
+    const bool byControlPoint = state.range(0) != 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(mesh->ComputeNormals(true, byControlPoint, false));
+    state.SetItemsProcessed(state.iterations() * mesh->CornerCount());
+}
+BENCHMARK(BM_ComputeNormals)->ArgName("byControlPoint")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_ComputeSmoothedNormals(benchmark::State& state)
+{
+    MeshFixture fixture;
+    FbxMesh* mesh = fixture.BuildMesh();
+    mesh->BuildEdges();
+    LayerElementSmoothing* smoothing = mesh->AddSmoothingElement();
+    smoothing->SetMappingMode(LayerMappingMode::ByEdge);
+    std::vector<int32_t> smooth(size_t(mesh->EdgeCount()), 1);
+    smoothing->DirectArray()->AssignValues(smooth.data(), mesh->EdgeCount(), TypeCode::Integer);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(mesh->ComputeNormals(true, false, false));
+    state.SetItemsProcessed(state.iterations() * mesh->CornerCount());
+}
+BENCHMARK(BM_ComputeSmoothedNormals)->Unit(benchmark::kMillisecond);
+
+void BM_EdgePolygonAdjacency(benchmark::State& state)
+{
+    MeshFixture fixture;
+    FbxMesh* mesh = fixture.BuildMesh();
+    mesh->BuildEdges();
+    CompressedIndexLists edgePolygons, polygonEdges;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(mesh->BuildEdgePolygonAdjacency(edgePolygons, polygonEdges));
+    state.SetItemsProcessed(state.iterations() * mesh->CornerCount());
+}
+BENCHMARK(BM_EdgePolygonAdjacency)->Unit(benchmark::kMillisecond);
+
+} // namespace
