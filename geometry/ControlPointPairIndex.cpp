@@ -5,50 +5,42 @@
 namespace kit
 {
 
-bool ControlPointPairIndex::Fill(int32_t pointCount, const KitArray<uint64_t>& pairs)
+bool ControlPointPairIndex::Allocate(int32_t pointCount)
 {
-    if (pointCount == 0)
-        return true;
-    if (pointCount < 0 || pointCount == INT32_MAX)
-        return false;
-    if (!offsets_.SetSize(pointCount + 1))
-        return false;
-    std::fill(offsets_.begin(), offsets_.end(), 0);
-    int32_t kept = 0;
-    for (uint64_t pair : pairs)
-        if (pair != ~uint64_t(0))
-        {
-            ++offsets_[int32_t(pair >> 32) + 1];
-            ++kept;
-        }
+    // Running sums make offsets_[lo] the start of bucket lo: the cursor of the fill pass.
     for (int32_t lo = 0; lo < pointCount; ++lo)
         offsets_[lo + 1] += offsets_[lo];
-    if (kept > 0 && !keys_.SetSize(kept))
+    const int32_t total = offsets_[pointCount];
+    if (total == 0 || keys_.SetSize(total))
     {
-        offsets_.Clear();
-        return false;
+        pointCount_ = pointCount;
+        return true;
     }
-    // Items go in ascending order, so each bucket only needs sorting by its larger points.
-    KitArray<int32_t> filled;
-    if (!filled.SetSize(pointCount))
+    Release();
+    return false;
+}
+
+void ControlPointPairIndex::SortBuckets()
+{
+    // The fill moved each cursor to its bucket's end, the next bucket's start: shift back.
+    for (int32_t lo = pointCount_; lo > 0; --lo)
+        offsets_[lo] = offsets_[lo - 1];
+    offsets_[0] = 0;
+    for (int32_t lo = 0; lo < pointCount_; ++lo)
     {
-        Release();
-        return false;
-    }
-    std::fill(filled.begin(), filled.end(), 0);
-    for (int32_t item = 0; item < pairs.Count(); ++item)
-    {
-        const uint64_t pair = pairs[item];
-        if (pair == ~uint64_t(0))
+        uint64_t* first = keys_.Items() + offsets_[lo];
+        uint64_t* last = keys_.Items() + offsets_[lo + 1];
+        if (last - first < 2)
             continue;
-        const int32_t lo = int32_t(pair >> 32);
-        keys_[offsets_[lo] + filled[lo]++] = (pair << 32) | uint32_t(item);
+        if (last - first > 16)
+        {
+            std::sort(first, last);
+            continue;
+        }
+        for (uint64_t* it = first + 1; it != last; ++it)
+            for (uint64_t* at = it; at != first && at[-1] > at[0]; --at)
+                std::swap(at[-1], at[0]);
     }
-    for (int32_t lo = 0; lo < pointCount; ++lo)
-        if (offsets_[lo + 1] - offsets_[lo] > 1)
-            std::sort(keys_.Items() + offsets_[lo], keys_.Items() + offsets_[lo + 1]);
-    pointCount_ = pointCount;
-    return true;
 }
 
 void ControlPointPairIndex::Release()

@@ -27,9 +27,9 @@ public:
 
     static int32_t ItemOf(uint64_t key) { return int32_t(uint32_t(key)); }
 
-    // pairOf (item, a, b) gives item's pair and returns false to leave the item out. False
-    // when memory runs out (the index is then empty).
-    template <class PairOf> bool Build(int32_t pointCount, int32_t itemCount, PairOf&& pairOf);
+    // forEachPair (visit) calls visit (item, a, b) for the items to index, in ascending item
+    // order; it is called twice. False when memory runs out (the index is then empty).
+    template <class ForEachPair> bool Build(int32_t pointCount, ForEachPair&& forEachPair);
     void Release();
     bool IsEmpty() const { return keys_.IsEmpty(); }
 
@@ -45,31 +45,47 @@ public:
     template <class Visit> void ForEachRun(Visit&& visit) const;
 
 private:
-    // Counting sort into buckets, then each bucket sorted; false when memory runs out.
-    bool Fill(int32_t pointCount, const KitArray<uint64_t>& pairs);
-    static uint64_t PairKey(int32_t lo, int32_t hi) { return (uint64_t(uint32_t(lo)) << 32) | uint32_t(hi); }
+    static uint64_t Key(int32_t larger, int32_t item)
+    {
+        return (uint64_t(uint32_t(larger)) << 32) | uint32_t(item);
+    }
+    // Room for the counted buckets (offsets_ holds the counts); false when memory runs out.
+    bool Allocate(int32_t pointCount);
+    // Sorts each bucket by its larger points (items arrive ascending).
+    void SortBuckets();
 
     int32_t pointCount_ = 0;
     KitArray<int32_t> offsets_; // pointCount + 1 running sums
     KitArray<uint64_t> keys_;
 };
 
-template <class PairOf>
-bool ControlPointPairIndex::Build(int32_t pointCount, int32_t itemCount, PairOf&& pairOf)
+template <class ForEachPair>
+bool ControlPointPairIndex::Build(int32_t pointCount, ForEachPair&& forEachPair)
 {
     Release();
-    // Per item its pair as (smaller, larger), or ~0 when it is left out.
-    KitArray<uint64_t> pairs;
-    if (itemCount > 0 && !pairs.SetSize(itemCount))
+    if (pointCount <= 0 || pointCount == INT32_MAX)
+        return pointCount == 0;
+    if (!offsets_.SetSize(pointCount + 1))
         return false;
-    for (int32_t item = 0; item < itemCount; ++item)
-    {
-        int32_t a, b;
-        const bool inside = pairOf(item, a, b) && a >= 0 && b >= 0 && a < pointCount &&
-                            b < pointCount;
-        pairs[item] = inside ? (a <= b ? PairKey(a, b) : PairKey(b, a)) : ~uint64_t(0);
-    }
-    return Fill(pointCount, pairs);
+    auto inside = [pointCount](int32_t a, int32_t b)
+    { return a >= 0 && b >= 0 && a < pointCount && b < pointCount; };
+    // Counts per bucket, then each item goes to its bucket's cursor.
+    forEachPair(
+        [&](int32_t, int32_t a, int32_t b)
+        {
+            if (inside(a, b))
+                ++offsets_[(a <= b ? a : b) + 1];
+        });
+    if (!Allocate(pointCount))
+        return false;
+    forEachPair(
+        [&](int32_t item, int32_t a, int32_t b)
+        {
+            if (inside(a, b))
+                keys_[offsets_[a <= b ? a : b]++] = Key(a <= b ? b : a, item);
+        });
+    SortBuckets();
+    return true;
 }
 
 template <class Visit> void ControlPointPairIndex::ForEachRun(Visit&& visit) const

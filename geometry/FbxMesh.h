@@ -299,8 +299,21 @@ private:
     // The control point of the corner that follows a global corner in its polygon; -1 when
     // the corner is outside the polygons.
     int32_t SuccessorPoint(int32_t corner) const;
+    // Calls visit (corner, its control point, the next corner's) for every corner in order.
+    template <class Visit> void ForEachSide(Visit&& visit) const
+    {
+        for (const PolygonRecord& polygon : polygons_)
+            for (int32_t k = 0; k < polygon.size; ++k)
+                visit(polygon.start + k, corners_[polygon.start + k],
+                      corners_[k + 1 < polygon.size ? polygon.start + k + 1 : polygon.start]);
+    }
     // The global corner of a polygon's corner, or -1.
     int32_t GlobalCorner(int32_t polygon, int32_t corner) const;
+    // The look-up's index of polygon sides, made on first need; false without a look-up or
+    // memory.
+    bool IndexSides();
+    // Every corner's polygon.
+    bool PolygonOfEachCorner(KitArray<int32_t>& polygons) const;
     // The look-ups no longer match the polygons or the edge array.
     void DropLookups();
     // The material and texture steps of StartPolygon for the n-th polygon.
@@ -312,9 +325,12 @@ private:
     LayerElementUV* Layer0UVs(int32_t channelKind, bool make);
     // The first layer's element of the kind with the mapping and a direct reference.
     LayerElement* DirectElement(int32_t kind, LayerMappingMode mapping) const;
-    // For a corner, its smoothing-marked replacement (see ComputeNormals).
-    void SmoothCorners(KitArray<NormalAccumulator>& corners,
-                       const KitArray<NormalAccumulator>& points);
+    // Calls store (global corner, (Pnext - P) x (Pprev - P) with w 1, or the operands swapped
+    // when clockwise) for every corner (FbxMeshNormals.cpp).
+    template <class Store> void ForEachCornerCross(bool clockwise, Store&& store) const;
+    // Replaces the normals of the corners the smoothing elements mark by their control
+    // points' normals (see ComputeNormals).
+    void SmoothCorners(Vec4d* corners, const KitArray<Vec4d>& points);
     // Removes the deleted polygons' entries from every element of every layer.
     void RemoveLayerEntries(const KitArray<int32_t>& polygons,
                             const KitArray<int32_t>& removedEdges);

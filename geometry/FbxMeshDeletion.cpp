@@ -197,9 +197,13 @@ int32_t FbxMesh::DeletePolygons(const int32_t* polygons, int32_t count)
     KitArray<int32_t> deletedList;
     KitArray<uint8_t> deleted;
     KitArray<int32_t> shift; // per polygon, the deleted corners before it
+    KitArray<int32_t> polygonOfCorner;
     if (!deletedList.SetSize(count) || !deleted.SetSize(polygonCount) ||
-        !shift.SetSize(polygonCount))
+        !shift.SetSize(polygonCount) || !PolygonOfEachCorner(polygonOfCorner))
         return -1;
+    // The polygon of a corner, -1 for one outside the corners.
+    auto polygonOf = [&](int32_t corner)
+    { return corner >= 0 && corner < cornerCount ? polygonOfCorner[corner] : -1; };
     std::copy(polygons, polygons + count, deletedList.Items());
     std::fill(deleted.begin(), deleted.end(), uint8_t(0));
     for (int32_t p : deletedList)
@@ -219,7 +223,7 @@ int32_t FbxMesh::DeletePolygons(const int32_t* polygons, int32_t count)
     KitArray<uint64_t> wanted;
     for (int32_t corner : edges_)
     {
-        const int32_t p = PolygonOfCorner(corner);
+        const int32_t p = polygonOf(corner);
         if (p >= 0 && deleted[p] && ValidPoint(corners_[corner]) >= 0 &&
             ValidPoint(successors_[corner]) >= 0)
             wanted.Append(UnorderedPair(corners_[corner], successors_[corner]));
@@ -255,7 +259,7 @@ int32_t FbxMesh::DeletePolygons(const int32_t* polygons, int32_t count)
     for (int32_t e = 0; e < edges_.Count(); ++e)
     {
         int32_t corner = edges_[e];
-        const int32_t p = PolygonOfCorner(corner);
+        const int32_t p = polygonOf(corner);
         if (p >= 0 && deleted[p])
         {
             const bool joins = ValidPoint(corners_[corner]) >= 0 &&
@@ -269,7 +273,7 @@ int32_t FbxMesh::DeletePolygons(const int32_t* polygons, int32_t count)
             corner = found[slot];
         }
         // Corners past the polygons move down with all deleted corners, negative ones stay.
-        const int32_t q = PolygonOfCorner(corner);
+        const int32_t q = polygonOf(corner);
         if (q >= 0)
             corner -= shift[q];
         else if (corner >= cornerCount)

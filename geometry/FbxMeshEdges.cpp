@@ -58,23 +58,13 @@ void FbxMesh::BuildEdges()
 {
     ReleaseEdgeLookup();
     edges_.Clear();
-    ScopedSuccessors successors(*this, successorsBuilt_);
-    if (!successorsBuilt_)
-        return;
     ControlPointPairIndex sides;
-    if (!sides.Build(ControlPointCount(), corners_.Count(),
-                     [this](int32_t c, int32_t& a, int32_t& b)
-                     {
-                         a = corners_[c];
-                         b = successors_[c];
-                         return true;
-                     }))
+    if (!sides.Build(ControlPointCount(), [this](auto&& visit) { ForEachSide(visit); }))
         return;
     // The first corner of every pair is an edge, listed in corner order.
     KitArray<uint8_t> first;
     if (!corners_.IsEmpty() && !first.SetSize(corners_.Count()))
         return;
-    std::fill(first.begin(), first.end(), uint8_t(0));
     int32_t count = 0;
     sides.ForEachRun(
         [&](int32_t, int32_t, const ControlPointPairIndex::Run& run)
@@ -179,7 +169,7 @@ int32_t FbxMesh::StoreEdge(int32_t edge, int32_t a, int32_t b, bool checkDuplica
     if (checkDuplicate && (edgeLookup_.built ? edgeLookup_.HasEdge(a, b)
                                              : FindEdge(a, b, reversed, limit) >= 0))
         return -2;
-    if (edgeLookup_.built)
+    if (edgeLookup_.built && IndexSides())
     {
         const int32_t corner = edgeLookup_.sides.FirstItemOf(a, b);
         if (corner < 0)
@@ -231,22 +221,15 @@ void FbxMesh::BuildEdgeLookup()
         return;
     const int32_t pointCount = ControlPointCount();
     const bool built =
-        edgeLookup_.sides.Build(pointCount, corners_.Count(),
-                                [this](int32_t c, int32_t& a, int32_t& b)
+        edgeLookup_.edges.Build(pointCount,
+                                [this](auto&& visit)
                                 {
-                                    a = corners_[c];
-                                    b = successors_[c];
-                                    return true;
-                                }) &&
-        edgeLookup_.edges.Build(pointCount, edges_.Count(),
-                                [this](int32_t e, int32_t& a, int32_t& b)
-                                {
-                                    const int32_t c = edges_[e];
-                                    if (c < 0 || c >= corners_.Count())
-                                        return false;
-                                    a = corners_[c];
-                                    b = successors_[c];
-                                    return true;
+                                    for (int32_t e = 0; e < edges_.Count(); ++e)
+                                    {
+                                        const int32_t c = edges_[e];
+                                        if (c >= 0 && c < corners_.Count())
+                                            visit(e, corners_[c], successors_[c]);
+                                    }
                                 });
     if (!built)
     {
@@ -254,6 +237,24 @@ void FbxMesh::BuildEdgeLookup()
         return;
     }
     edgeLookup_.built = true;
+}
+
+bool FbxMesh::IndexSides()
+{
+    if (edgeLookup_.built && !edgeLookup_.sidesBuilt)
+        edgeLookup_.sidesBuilt = edgeLookup_.sides.Build(
+            ControlPointCount(), [this](auto&& visit) { ForEachSide(visit); });
+    return edgeLookup_.sidesBuilt;
+}
+
+bool FbxMesh::PolygonOfEachCorner(KitArray<int32_t>& polygons) const
+{
+    if (!corners_.IsEmpty() && !polygons.SetSize(corners_.Count()))
+        return false;
+    for (int32_t p = 0; p < polygons_.Count(); ++p)
+        for (int32_t k = 0; k < polygons_[p].size; ++k)
+            polygons[polygons_[p].start + k] = p;
+    return true;
 }
 
 void FbxMesh::ReleaseEdgeLookup()
@@ -304,13 +305,13 @@ bool FbxMesh::BuildEdgePolygonAdjacency(CompressedIndexLists& edgePolygons,
     BuildEdgeLookup();
     KitArray<int32_t> filled;
     KitArray<uint8_t> firstOfOrderedPair;
-    const bool ready = edgeLookup_.built && successorsBuilt_ &&
+    KitArray<int32_t> polygonOfCorner;
+    const bool ready = edgeLookup_.built && successorsBuilt_ && IndexSides() &&
                        (polygonCount == 0 || filled.SetSize(polygonCount)) &&
-                       (edgeCount == 0 || firstOfOrderedPair.SetSize(edgeCount));
+                       (edgeCount == 0 || firstOfOrderedPair.SetSize(edgeCount)) &&
+                       PolygonOfEachCorner(polygonOfCorner);
     if (ready)
     {
-        std::fill(filled.begin(), filled.end(), 0);
-        std::fill(firstOfOrderedPair.begin(), firstOfOrderedPair.end(), uint8_t(0));
         // Within a pair's edges (ascending), the first of each direction counts.
         edgeLookup_.edges.ForEachRun(
             [&](int32_t lo, int32_t, const ControlPointPairIndex::Run& run)
@@ -335,8 +336,8 @@ bool FbxMesh::BuildEdgePolygonAdjacency(CompressedIndexLists& edgePolygons,
             int32_t previous = -1;
             for (const uint64_t* it = sides.begin; it != sides.end; ++it)
             {
-                const int32_t q = PolygonOfCorner(ControlPointPairIndex::ItemOf(*it));
-                if (q < 0 || q == previous)
+                const int32_t q = polygonOfCorner[ControlPointPairIndex::ItemOf(*it)];
+                if (q == previous)
                     continue;
                 previous = q;
                 edgePolygons.items.Append(q);

@@ -78,6 +78,30 @@ Vec4d FbxMesh::FinishNormal(const NormalAccumulator& sum)
     return normal;
 }
 
+template <class Store> void FbxMesh::ForEachCornerCross(bool clockwise, Store&& store) const
+{
+    const Vec4d* points = ControlPointArray();
+    auto position = [&](int32_t cp) { return ValidPoint(cp) >= 0 ? points[cp] : Vec4d(); };
+    for (const PolygonRecord& polygon : polygons_)
+    {
+        if (polygon.size <= 0)
+            continue;
+        const int32_t* corners = corners_.Items() + polygon.start;
+        Vec4d previous = position(corners[polygon.size - 1]);
+        Vec4d here = position(corners[0]);
+        for (int32_t k = 0; k < polygon.size; ++k)
+        {
+            const Vec4d next = position(corners[k + 1 < polygon.size ? k + 1 : 0]);
+            const Vec4d toPrevious = previous - here;
+            const Vec4d toNext = next - here;
+            store(polygon.start + k,
+                  clockwise ? toPrevious.Cross3(toNext) : toNext.Cross3(toPrevious));
+            previous = here;
+            here = next;
+        }
+    }
+}
+
 void FbxMesh::ComputeControlPointNormals(KitArray<NormalAccumulator>& sums, bool clockwise) const
 {
     sums.Clear();
@@ -85,22 +109,15 @@ void FbxMesh::ComputeControlPointNormals(KitArray<NormalAccumulator>& sums, bool
     if (pointCount == 0 || !sums.SetSize(pointCount))
         return;
     std::fill(sums.begin(), sums.end(), NormalAccumulator{});
-    const Vec4d* points = ControlPointArray();
-    auto position = [&](int32_t cp) { return ValidPoint(cp) >= 0 ? points[cp] : Vec4d(); };
-    for (const PolygonRecord& polygon : polygons_)
-        for (int32_t k = 0; k < polygon.size; ++k)
-        {
-            const int32_t cp = ValidPoint(corners_[polygon.start + k]);
-            if (cp < 0)
-                continue;
-            const Vec4d here = points[cp];
-            const Vec4d previous = position(corners_[polygon.start + (k > 0 ? k : polygon.size) - 1]);
-            const Vec4d next = position(corners_[polygon.start + (k + 1 < polygon.size ? k + 1 : 0)]);
-            const Vec4d toPrevious = previous - here;
-            const Vec4d toNext = next - here;
-            sums[cp].sum += clockwise ? toPrevious.Cross3(toNext) : toNext.Cross3(toPrevious);
-            ++sums[cp].count;
-        }
+    ForEachCornerCross(clockwise,
+                       [&](int32_t corner, const Vec4d& cross)
+                       {
+                           const int32_t cp = ValidPoint(corners_[corner]);
+                           if (cp < 0)
+                               return;
+                           sums[cp].sum += cross;
+                           ++sums[cp].count;
+                       });
 }
 
 void FbxMesh::ComputeCornerNormals(KitArray<NormalAccumulator>& sums, bool clockwise) const
@@ -108,20 +125,12 @@ void FbxMesh::ComputeCornerNormals(KitArray<NormalAccumulator>& sums, bool clock
     sums.Clear();
     if (corners_.IsEmpty() || !sums.SetSize(corners_.Count()))
         return;
-    const Vec4d* points = ControlPointArray();
-    auto position = [&](int32_t cp) { return ValidPoint(cp) >= 0 ? points[cp] : Vec4d(); };
-    for (const PolygonRecord& polygon : polygons_)
-        for (int32_t k = 0; k < polygon.size; ++k)
-        {
-            const Vec4d here = position(corners_[polygon.start + k]);
-            const Vec4d previous = position(corners_[polygon.start + (k > 0 ? k : polygon.size) - 1]);
-            const Vec4d next = position(corners_[polygon.start + (k + 1 < polygon.size ? k + 1 : 0)]);
-            const Vec4d toPrevious = previous - here;
-            const Vec4d toNext = next - here;
-            Vec4d normal = clockwise ? toPrevious.Cross3(toNext) : toNext.Cross3(toPrevious);
-            normal.Unitize3();
-            sums[polygon.start + k] = {normal, 1};
-        }
+    ForEachCornerCross(clockwise,
+                       [&sums](int32_t corner, Vec4d normal)
+                       {
+                           normal.Unitize3();
+                           sums[corner] = {normal, 1};
+                       });
 }
 
 void FbxMesh::ComputeNormalsByControlPoint(bool clockwise)
@@ -153,31 +162,37 @@ bool FbxMesh::ComputeNormals(bool overwrite, bool byControlPoint, bool clockwise
         ComputeNormalsByControlPoint(clockwise);
         return true;
     }
-    KitArray<NormalAccumulator> corners;
-    ComputeCornerNormals(corners, clockwise);
+    // Written straight into the element: a corner's finished normal is its unit normal.
+    LayerElement* normals = PrepareCornerVectors(LayerKind::Normal, 0, "");
+    LayerDataArray* values = normals ? normals->DirectArray() : nullptr;
+    Vec4d* block = values && !corners_.IsEmpty() ? values->LockDouble4(kReadWriteAccess) : nullptr;
+    if (!block)
+        return true;
+    ForEachCornerCross(clockwise,
+                       [block](int32_t corner, Vec4d normal)
+                       {
+                           normal.Unitize3();
+                           block[corner] = normal;
+                       });
     if (SmoothingElementCount() > 0)
     {
-        KitArray<NormalAccumulator> points;
-        ComputeControlPointNormals(points, clockwise);
-        for (NormalAccumulator& point : points)
-            point = {FinishNormal(point), 1};
-        SmoothCorners(corners, points);
+        KitArray<NormalAccumulator> sums;
+        ComputeControlPointNormals(sums, clockwise);
+        KitArray<Vec4d> points;
+        if (points.SetSize(sums.Count()))
+        {
+            for (int32_t i = 0; i < sums.Count(); ++i)
+                points[i] = FinishNormal(sums[i]);
+            SmoothCorners(block, points);
+        }
     }
-    LayerElement* normals = PrepareCornerVectors(LayerKind::Normal, 0, "");
-    KitArray<Vec4d> values;
-    if (!normals || !values.SetSize(corners.Count()))
-        return true;
-    for (int32_t i = 0; i < corners.Count(); ++i)
-        values[i] = FinishNormal(corners[i]);
-    WriteVectors(normals, values);
+    void* released = block;
+    values->ReleaseData(released, TypeCode::Double4);
     return true;
 }
 
-void FbxMesh::SmoothCorners(KitArray<NormalAccumulator>& corners,
-                            const KitArray<NormalAccumulator>& points)
+void FbxMesh::SmoothCorners(Vec4d* corners, const KitArray<Vec4d>& points)
 {
-    if (corners.IsEmpty())
-        return;
     const bool successorsWereBuilt = successorsBuilt_;
     const bool lookupWasBuilt = edgeLookup_.built;
     BuildCornerSuccessorCache();

@@ -34,6 +34,7 @@ void MeshEdgeLookup::NoteStoredEdge(int32_t a, int32_t b)
 void MeshEdgeLookup::Release()
 {
     sides.Release();
+    sidesBuilt = false;
     edges.Release();
     storedPairs.Clear();
     cornerEdges.Clear();

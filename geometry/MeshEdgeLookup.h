@@ -20,8 +20,9 @@ struct MeshEdgeLookup
     void NoteStoredEdge(int32_t a, int32_t b);
     void Release();
 
-    // Items are global corner indices.
+    // Items are global corner indices; built on first need (FbxMesh::IndexSides).
     ControlPointPairIndex sides;
+    bool sidesBuilt = false;
     // Items are edge indices.
     ControlPointPairIndex edges;
     // Unordered pairs, sorted.
