@@ -267,12 +267,16 @@ TEST_F(ObjectCloneTest, DeformerChainObjectsAreLeftToTheirGeometry)
         EXPECT_EQ(cloner.IsDeformerChainObject(c.object), c.chain)
             << (c.object ? c.object->ReadName() : "null");
 
+    // The walk clones the node and its geometry; the deformers come only through the
+    // geometry's own clone, each once.
     CloneSet set;
     ASSERT_NE(cloner.CloneSingle(node, &set, nullptr), node);
-    EXPECT_EQ(set.Count(), 2); // the node and its geometry
+    EXPECT_EQ(set.Count(), 6); // node, geometry, skin, blend shape, channel, shape
     FbxObject* geometryClone = CloneOf(set, geometry);
     ASSERT_NE(geometryClone, nullptr);
-    EXPECT_EQ(geometryClone->RootProperty().SourceObjectCount(), 0);
+    EXPECT_EQ(geometryClone->RootProperty().SourceObjectCount(), 2);
+    for (FbxObject* deformer : {skin, blendShape})
+        EXPECT_TRUE(HasSource(geometryClone, CloneOf(set, deformer))) << deformer->ReadName();
 }
 
 TEST_F(ObjectCloneTest, CharactersAreGatheredWithTheirControlSetPlug)
