@@ -10,6 +10,7 @@
 #include "fileio/FbxImporter.h"
 #include "geometry/FbxBlendShape.h"
 #include "geometry/FbxBlendShapeChannel.h"
+#include "geometry/FbxCluster.h"
 #include "geometry/FbxDeformer.h"
 #include "geometry/FbxFileTexture.h"
 #include "geometry/FbxGeometry.h"
@@ -19,6 +20,7 @@
 #include "geometry/FbxLayeredTexture.h"
 #include "geometry/FbxMesh.h"
 #include "geometry/FbxShape.h"
+#include "geometry/FbxSkin.h"
 #include "geometry/FbxSurfacePhong.h"
 #include "geometry/FbxThumbnail.h"
 #include "geometry/FbxVideo.h"
@@ -65,6 +67,8 @@ const ClassTableRow kClassTable[] = {
                                      "GeometryWeightedMap::"),
     ClassRow<FbxDeformer>("FbxDeformer", "Deformer", "", "Deformer::"),
     ClassRow<FbxSubDeformer>("FbxSubDeformer", "SubDeformer", "", "SubDeformer::"),
+    ClassRow<FbxSkin>("FbxSkin", "Deformer", "Skin", nullptr),
+    ClassRow<FbxCluster>("FbxCluster", "Deformer", "Cluster", nullptr),
     ClassRow<FbxBlendShape>("FbxBlendShape", "Deformer", "BlendShape", nullptr),
     ClassRow<FbxBlendShapeChannel>("FbxBlendShapeChannel", "Deformer", "BlendShapeChannel",
                                    nullptr),

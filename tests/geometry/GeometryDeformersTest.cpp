@@ -4,6 +4,7 @@
 #include "geometry/FbxGeometryWeightedMap.h"
 #include "geometry/FbxMesh.h"
 #include "geometry/FbxShape.h"
+#include "geometry/FbxSkin.h"
 #include "geometry/WeightedIndexMapping.h"
 #include "objects/ObjectManagerFixture.h"
 
@@ -17,14 +18,6 @@ using namespace kit;
 namespace
 {
 
-// A deformer of the skin type, standing in for the skin class.
-class TestSkin : public ObjectClass<TestSkin, FbxDeformer>
-{
-public:
-    TestSkin(FbxObjectManager* manager, const char* name) : ObjectClass(manager, name) {}
-    int32_t TypeCode() const override { return kSkinDeformer; }
-};
-
 std::vector<double> Weights(const FbxBlendShapeChannel& channel)
 {
     return std::vector<double>(channel.FullWeights(),
@@ -36,18 +29,6 @@ std::vector<double> Weights(const FbxBlendShapeChannel& channel)
 class GeometryDeformersTest : public ObjectManagerTest
 {
 protected:
-    void SetUp() override
-    {
-        ObjectManagerTest::SetUp();
-        TestSkin::ClassId = manager->RegisterRuntimeClass("TestSkin", FbxDeformer::ClassId,
-                                                          &TestSkin::Allocate, nullptr, nullptr);
-    }
-    void TearDown() override
-    {
-        ObjectManagerTest::TearDown();
-        TestSkin::ClassId.Clear();
-    }
-
     // A blend shape with one channel per list of full weights, each weight with a new target.
     FbxBlendShape* BlendShape(std::initializer_list<std::initializer_list<double>> channels)
     {
@@ -68,7 +49,7 @@ TEST_F(GeometryDeformersTest, DeformersByType)
     EXPECT_TRUE(manager->FindClassByFileType("Geometry", "").IsNull());
     EXPECT_EQ(manager->FindClassByFileType("Deformer", "BlendShape"), FbxBlendShape::ClassId);
     FbxGeometry* geometry = FbxGeometry::MakeInManager(manager, "geometry");
-    EXPECT_EQ(geometry->AttachDeformer(TestSkin::MakeInManager(manager, "skin")), 0);
+    EXPECT_EQ(geometry->AttachDeformer(FbxSkin::MakeInManager(manager, "skin")), 0);
     FbxBlendShape* blendShape = BlendShape({{100}, {50, 100}});
     EXPECT_EQ(geometry->AttachDeformer(blendShape), 1);
     EXPECT_EQ(geometry->AttachDeformer(nullptr), -1);
@@ -175,7 +156,7 @@ TEST_F(GeometryDeformersTest, CopyAndCloneTakeTheDeformers)
 {
     FbxMesh* source = FbxMesh::MakeInManager(manager, "source");
     source->AttachDeformer(BlendShape({{50, 100}}));
-    source->AttachDeformer(TestSkin::MakeInManager(manager, "skin"));
+    source->AttachDeformer(FbxSkin::MakeInManager(manager, "skin"));
     FbxMesh* target = FbxMesh::MakeInManager(manager, "target");
     FbxBlendShape* old = BlendShape({{100}});
     target->AttachDeformer(old);
