@@ -19,6 +19,9 @@
 #include "geometry/FbxLayerContainer.h"
 #include "geometry/FbxLayeredTexture.h"
 #include "geometry/FbxMesh.h"
+#include "geometry/FbxNurbs.h"
+#include "geometry/FbxNurbsSurface.h"
+#include "geometry/FbxPatch.h"
 #include "geometry/FbxShape.h"
 #include "geometry/FbxSkin.h"
 #include "geometry/FbxSurfacePhong.h"
@@ -63,6 +66,9 @@ const ClassTableRow kClassTable[] = {
     // Geometries, deformers and their parts that files name.
     ClassRow<FbxMesh>("FbxMesh", "Geometry", "Mesh", nullptr),
     ClassRow<FbxShape>("FbxShape", "Geometry", "Shape", nullptr),
+    ClassRow<FbxNurbs>("FbxNurbs", "Geometry", "Nurb", nullptr),
+    ClassRow<FbxNurbsSurface>("FbxNurbsSurface", "Geometry", "NurbsSurface", nullptr),
+    ClassRow<FbxPatch>("FbxPatch", "Geometry", "Patch", nullptr),
     ClassRow<FbxGeometryWeightedMap>("FbxGeometryWeightedMap", "GeometryWeightedMap", "",
                                      "GeometryWeightedMap::"),
     ClassRow<FbxDeformer>("FbxDeformer", "Deformer", "", "Deformer::"),

@@ -75,7 +75,7 @@ FbxNode* FbxCluster::AssociateNode() const
     srcModelReference.NotifyBeforeGet();
     FbxObject* source = srcModelReference.SourceObjectAt(0);
     return source && source->RuntimeClassIsA(FbxNode::ClassId) ? static_cast<FbxNode*>(source)
-                                                              : nullptr;
+                                                               : nullptr;
 }
 
 void FbxCluster::StoreParentTransform(const AffineMatrix& matrix)

@@ -29,7 +29,8 @@ public:
     {
         const size_t left = bytes.size() - readPosition;
         const size_t read = size_t(count) < left ? size_t(count) : left;
-        std::memcpy(buffer, bytes.data() + readPosition, read);
+        if (read > 0) // an empty vector's data() may be null
+            std::memcpy(buffer, bytes.data() + readPosition, read);
         readPosition += read;
         return int32_t(read);
     }
