@@ -31,8 +31,12 @@
 #include "objects/FbxDocumentInfo.h"
 #include "objects/FbxLibrary.h"
 #include "objects/FbxObject.h"
+#include "scene/FbxCamera.h"
+#include "scene/FbxLight.h"
 #include "scene/FbxNode.h"
 #include "scene/FbxNodeAttribute.h"
+#include "scene/FbxNull.h"
+#include "scene/FbxSkeleton.h"
 
 namespace kit
 {
@@ -49,6 +53,11 @@ const ClassTableRow kClassTable[] = {
     ClassRow<FbxNode>("FbxNode", "Model", "", "Model::"),
     ClassRow<FbxNodeAttribute>("FbxNodeAttribute", "NodeAttribute", "NodeAttribute",
                                "NodeAttribute::"),
+    ClassRow<FbxNull>("FbxNull", "NodeAttribute", "Null", nullptr),
+    // Files never select a skeleton by type: readers make it by class.
+    ClassRow<FbxSkeleton>("FbxSkeleton", nullptr, nullptr, nullptr),
+    ClassRow<FbxCamera>("FbxCamera", "NodeAttribute", "Camera", nullptr),
+    ClassRow<FbxLight>("FbxLight", "NodeAttribute", "Light", nullptr),
     // Files never make these three: no look-up by type.
     ClassRow<FbxLayerContainer>("FbxLayerContainer", nullptr, nullptr, nullptr),
     ClassRow<FbxGeometryBase>("FbxGeometryBase", nullptr, nullptr, nullptr),
