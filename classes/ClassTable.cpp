@@ -32,11 +32,15 @@
 #include "objects/FbxLibrary.h"
 #include "objects/FbxObject.h"
 #include "scene/FbxCamera.h"
+#include "scene/FbxCameraStereo.h"
+#include "scene/FbxCameraSwitcher.h"
 #include "scene/FbxLight.h"
+#include "scene/FbxMarker.h"
 #include "scene/FbxNode.h"
 #include "scene/FbxNodeAttribute.h"
 #include "scene/FbxNull.h"
 #include "scene/FbxSkeleton.h"
+#include "scene/PlainNodeAttributes.h"
 
 namespace kit
 {
@@ -58,6 +62,12 @@ const ClassTableRow kClassTable[] = {
     ClassRow<FbxSkeleton>("FbxSkeleton", nullptr, nullptr, nullptr),
     ClassRow<FbxCamera>("FbxCamera", "NodeAttribute", "Camera", nullptr),
     ClassRow<FbxLight>("FbxLight", "NodeAttribute", "Light", nullptr),
+    ClassRow<FbxCameraStereo>("FbxCameraStereo", "NodeAttribute", "CameraStereo", nullptr),
+    ClassRow<FbxCameraSwitcher>("FbxCameraSwitcher", "NodeAttribute", "CameraSwitcher", nullptr),
+    ClassRow<FbxMarker>("FbxMarker", "NodeAttribute", "Marker", nullptr),
+    ClassRow<FbxLODGroup>("FbxLODGroup", "NodeAttribute", "LodGroup", nullptr),
+    ClassRow<FbxCachedEffect>("FbxCachedEffect", "NodeAttribute", "CachedEffect", nullptr),
+    ClassRow<FbxOpticalReference>("FbxOpticalReference", "NodeAttribute", "Optical", nullptr),
     // Files never make these three: no look-up by type.
     ClassRow<FbxLayerContainer>("FbxLayerContainer", nullptr, nullptr, nullptr),
     ClassRow<FbxGeometryBase>("FbxGeometryBase", nullptr, nullptr, nullptr),

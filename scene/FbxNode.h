@@ -23,6 +23,7 @@ class FbxNull;
 class FbxSkeleton;
 class FbxCamera;
 class FbxLight;
+class FbxCameraSwitcher;
 class FbxGeometry;
 class FbxMesh;
 class FbxNurbs;
@@ -107,6 +108,10 @@ public:
     template <class T = FbxLight> T* LightAttribute() const
     {
         return static_cast<T*>(DefaultAttributeOfKind(kLightAttribute, T::ClassId));
+    }
+    template <class T = FbxCameraSwitcher> T* CameraSwitcherAttribute() const
+    {
+        return static_cast<T*>(DefaultAttributeOfKind(kCameraSwitcherAttribute, T::ClassId));
     }
     template <class T = FbxGeometry> T* GeometryAttribute() const
     {
