@@ -195,7 +195,8 @@ TEST_F(MaterialTest, VideoPassesItsPathToLightsAndBindingTables)
 {
     const DataTypeRef& text = DataTypeRegistry::FindByName("KString");
     FbxObject* light = manager->CreateObject(ClassNamed("FbxLight"), "light");
-    PropertyRef fileName = PropertyRef::CreateOnObject(light, text, "FileName", "", false);
+    // The light class has its own "FileName"; a run-time stand-in gets one here.
+    PropertyRef fileName = PropertyRef::CreateOnObject(light, text, "FileName", "", true);
     FbxObject* table = manager->CreateObject(ClassNamed("FbxBindingTable"), "table");
     PropertyRef absolute = PropertyRef::CreateOnObject(table, text, "DescAbsoluteURL", "", false);
     PropertyRef relative = PropertyRef::CreateOnObject(table, text, "DescRelativeURL", "", false);
