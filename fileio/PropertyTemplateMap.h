@@ -1,13 +1,17 @@
 // The property templates of one read: for a class, a template object whose properties hold the
 // values and flags that every object of exactly that class starts from (a file's "Definitions"
 // section gives them). The map owns its template objects, which the manager does not track;
-// the first template of a class wins.
+// the first template of a class wins. A template is complete before it is first applied: what
+// it holds is then noted once, and only its values are read again for every object.
 #pragma once
 
 #include "foundation/KitMap.h"
+#include "foundation/KitString.h"
 #include "objects/ClassInfo.h"
+#include "objects/PropertyRef.h"
 
 #include <utility>
+#include <vector>
 
 namespace kit
 {
@@ -51,7 +55,27 @@ public:
     static bool HasAnyFlag(const PropertyRef& property);
 
 private:
-    KitMap<ClassInfo*, FbxObject*> templates_;
+    // What a template gives: one entry per property with its own value or stated flags.
+    struct TemplateEntry
+    {
+        PropertyRef source;
+        KitString path;       // below the root, "|" between nested names
+        KitString parentPath; // empty for a child of the root
+        uint32_t statedFlags; // the flag bits the template states itself
+        bool ownValue;
+    };
+    struct Template
+    {
+        FbxObject* object = nullptr;
+        // Noted on the first application.
+        mutable bool noted = false;
+        mutable std::vector<TemplateEntry> entries;
+    };
+
+    static std::vector<TemplateEntry> NoteEntries(const FbxObject& templateObject);
+    static void ApplyEntry(const PropertyRef& objectRoot, const TemplateEntry& entry);
+
+    KitMap<ClassInfo*, Template> templates_;
 };
 
 } // namespace kit

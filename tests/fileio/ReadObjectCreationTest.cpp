@@ -255,3 +255,17 @@ TEST_F(ReaderObjectsTest, ScopesGiveBackWhatTheyChanged)
     }
     EXPECT_TRUE(thing->LookupProperty("Added", true).Exists());
 }
+
+TEST_F(ReaderObjectsTest, TemplateValuesEqualToTheClassLeaveObjectsInheriting)
+{
+    // The template holds a value of its own, the class's.
+    FbxObject* templateObject = PropertyTemplateMap::MakeTemplateObject(manager, Thing::ClassId);
+    templateObject->LookupProperty("Size", true).ForceValueInheritState(0);
+    ASSERT_EQ(templateObject->LookupProperty("Size", true).ValueSourceState(), 0);
+    ASSERT_TRUE(templates.AddTemplate(Thing::ClassId, templateObject));
+    Thing* thing = Thing::MakeInManager(manager, "thing");
+    ASSERT_TRUE(templates.ApplyTo(thing));
+    EXPECT_EQ(thing->Size().ValueAsDouble(), 1.0);
+    EXPECT_FALSE(thing->Size().IsValueOverridden());
+    EXPECT_EQ(thing->Size().ValueSourceState(), 1);
+}

@@ -1,0 +1,189 @@
+// Curve keys as a 7.x read meets them, on the object-heavy yardstick file (gen_fbx.py --meshes
+// 20000 --polys 20 --keys 10 --depth 8 --variants 50, 120 000 curves): every "AnimationCurve" of
+// "Objects" read into one key storage, reported per curve; and one curve of 10^6 keys written by
+// this benchmark, reported per key. The yardstick file is named by KESTROVA_OBJECTS_FBX, else
+// bigfiles/objects.fbx beside the repository.
+#include "animation/AnimKeyCurve.h"
+#include "fileio/FieldFile.h"
+#include "fileio/KeyCurveReading.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using namespace kit;
+
+std::string ObjectsFilePath()
+{
+    if (const char* path = std::getenv("KESTROVA_OBJECTS_FBX"))
+        return path;
+    return (std::filesystem::path(__FILE__).parent_path() / "../../bigfiles/objects.fbx").string();
+}
+
+// Reads every curve of the open file's "Objects" into the storage (or, without one, only
+// enters and leaves its record); the number of curves.
+int ReadEveryCurve(FieldFile& file, AnimKeyCurve* keys)
+{
+    int curves = 0;
+    file.RewindScope();
+    if (!file.SelectField("Objects") || !file.EnterChildren())
+        return 0;
+    while (file.SelectField("AnimationCurve"))
+    {
+        if (file.EnterChildren())
+        {
+            curves += !keys || ReadKeysIfDefault(*keys, file, false, false) ? 1 : 0;
+            file.LeaveChildren();
+        }
+        file.ReleaseField();
+    }
+    file.LeaveChildren();
+    file.ReleaseField();
+    return curves;
+}
+
+// Argument 0 only walks the curves' records: the cursor's share of the reading.
+void BM_ReadYardstickCurves(benchmark::State& state)
+{
+    KitStatus status;
+    FieldFile file(&status, false);
+    file.SetVersion7Mode(true);
+    if (!file.OpenPath(ObjectsFilePath().c_str(), nullptr, false, true, nullptr))
+    {
+        state.SkipWithError("the object-heavy yardstick file is missing");
+        return;
+    }
+    AnimKeyCurve* keys = state.range(0) ? AnimKeyCurve::Create() : nullptr;
+    int curves = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(curves = ReadEveryCurve(file, keys));
+    state.counters["curves"] = curves;
+    state.counters["per_curve"] = benchmark::Counter(
+        double(curves) * double(state.iterations()),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    if (keys)
+        AnimKeyCurve::Destroy(keys);
+}
+BENCHMARK(BM_ReadYardstickCurves)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Appends a little-endian number to a byte string.
+template <class T> void Put(std::string& bytes, T value)
+{
+    bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+// A 7.4 binary file with one "AnimationCurve" of n linear keys, one attribute for all.
+std::string OneLongCurve(int n)
+{
+    struct Record
+    {
+        std::string name;
+        std::string values;
+        uint32_t count;
+    };
+    std::vector<int64_t> ticks(static_cast<size_t>(n));
+    std::vector<float> values(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+    {
+        ticks[size_t(i)] = int64_t(i) * (TimeValue::TicksPerSecond / 30);
+        values[size_t(i)] = float(i % 97);
+    }
+    auto array = [](char letter, const void* data, uint32_t count, uint32_t size)
+    {
+        std::string value(1, letter);
+        Put(value, count);
+        Put(value, uint32_t(0));
+        Put(value, count * size);
+        value.append(static_cast<const char*>(data), size_t(count) * size);
+        return value;
+    };
+    const int32_t flags = KeyFlags::kLinear;
+    const float words[4] = {};
+    const int32_t refCount = n;
+    std::string defaultValue(1, 'D');
+    Put(defaultValue, 0.0);
+    std::string version(1, 'I');
+    Put(version, int32_t(4009));
+    const std::vector<Record> children = {
+        {"Default", defaultValue, 1},
+        {"KeyVer", version, 1},
+        {"KeyTime", array('l', ticks.data(), uint32_t(n), 8), 1},
+        {"KeyValueFloat", array('f', values.data(), uint32_t(n), 4), 1},
+        {"KeyAttrFlags", array('i', &flags, 1, 4), 1},
+        {"KeyAttrDataFloat", array('f', words, 4, 4), 1},
+        {"KeyAttrRefCount", array('i', &refCount, 1, 4), 1},
+    };
+    std::string file("Kaydara FBX Binary  ", 20);
+    file += '\0';
+    file += '\x1a';
+    file += '\0';
+    Put(file, uint32_t(7400));
+    auto record = [&file](const std::string& name, const std::string& valueBytes, uint32_t count,
+                          const std::vector<Record>& nested)
+    {
+        const size_t start = file.size();
+        Put(file, uint32_t(0));
+        Put(file, count);
+        Put(file, uint32_t(valueBytes.size()));
+        file += char(name.size());
+        file += name;
+        file += valueBytes;
+        for (const Record& child : nested)
+        {
+            const size_t childStart = file.size();
+            Put(file, uint32_t(0));
+            Put(file, child.count);
+            Put(file, uint32_t(child.values.size()));
+            file += char(child.name.size());
+            file += child.name;
+            file += child.values;
+            const uint32_t end = uint32_t(file.size());
+            std::memcpy(&file[childStart], &end, 4);
+        }
+        if (!nested.empty())
+            file.append(13, '\0');
+        const uint32_t end = uint32_t(file.size());
+        std::memcpy(&file[start], &end, 4);
+    };
+    record("AnimationCurve", "", 0, children);
+    file.append(13, '\0');
+    return file;
+}
+
+void BM_ReadLongCurve(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    const std::string bytes = OneLongCurve(n);
+    KitStatus status;
+    FieldFile file(&status, false);
+    file.SetVersion7Mode(true);
+    if (!file.OpenMemory(bytes.data(), bytes.size(), nullptr, false, true, nullptr))
+    {
+        state.SkipWithError(status.MessageText());
+        return;
+    }
+    AnimKeyCurve* keys = AnimKeyCurve::Create();
+    for (auto _ : state)
+    {
+        file.RewindScope();
+        file.SelectField("AnimationCurve");
+        file.EnterChildren();
+        ReadKeysIfDefault(*keys, file, false, false);
+        file.LeaveChildren();
+        benchmark::DoNotOptimize(keys->KeyCount());
+    }
+    if (keys->KeyCount() != n)
+        state.SkipWithError("the curve was not read whole");
+    state.SetItemsProcessed(state.iterations() * n);
+    AnimKeyCurve::Destroy(keys);
+}
+BENCHMARK(BM_ReadLongCurve)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
+} // namespace
