@@ -1,0 +1,181 @@
+// The "Connections" section: each "C" record links a source (object or property) to a
+// destination (object or property) of the objects read before, by their file ids.
+#include "readers/fbx7/Fbx7ReaderImpl.h"
+
+#include "fileio/FieldFile.h"
+#include "foundation/KitFormat.h"
+#include "geometry/FbxLayeredTexture.h"
+#include "geometry/FbxSurfaceMaterial.h"
+#include "geometry/FbxTexture.h"
+#include "foundation/UserNotification.h"
+#include "objects/FbxDocument.h"
+#include "objects/FbxObjectManager.h"
+#include "objects/PropertyRef.h"
+#include "scene/FbxNode.h"
+
+
+namespace kit
+{
+
+namespace
+{
+
+constexpr int kReadingFileEntry = 7;
+constexpr int kWarningLevel = 2;
+
+enum class ConnectionKind
+{
+    None,
+    ObjectObject,     // "OO" and "OD"
+    PropertyObject,   // "PO"
+    ObjectProperty,   // "OP"
+    PropertyProperty, // "PP"
+    DocumentProperty, // "EP"
+};
+
+// Exactly the two capital letters: longer, shorter and lower-case texts are no kind.
+ConnectionKind KindOf(std::string_view text)
+{
+    if (text == "OO" || text == "OD")
+        return ConnectionKind::ObjectObject;
+    if (text == "PO")
+        return ConnectionKind::PropertyObject;
+    if (text == "OP")
+        return ConnectionKind::ObjectProperty;
+    if (text == "PP")
+        return ConnectionKind::PropertyProperty;
+    if (text == "EP")
+        return ConnectionKind::DocumentProperty;
+    return ConnectionKind::None;
+}
+
+// One end of a connection: an object and, for the kinds that name one, its property. An end
+// whose named property does not exist is no end at all.
+struct End
+{
+    FbxObject* object = nullptr;
+    PropertyRef property;
+};
+
+// Whether a repeated object-to-object link stands for one more slot: a texture in another
+// layer of a layered texture, a material in another material slot of a node.
+bool RepeatsAsNewSlot(const FbxObject* source, const FbxObject* destination)
+{
+    return (destination->RuntimeClassIsA(FbxLayeredTexture::ClassId) &&
+            source->RuntimeClassIsA(FbxTexture::ClassId)) ||
+           (destination->RuntimeClassIsA(FbxNode::ClassId) &&
+            source->RuntimeClassIsA(FbxSurfaceMaterial::ClassId));
+}
+
+// Tells the user, once for the whole section, how many connections named unknown objects.
+void NoteUnknownIds(FbxObjectManager* manager, int count)
+{
+    UserNotification* log = manager ? manager->UserNotificationField() : nullptr;
+    if (count == 0 || !log)
+        return;
+    log->RegisterEntry(kReadingFileEntry, "Reading or writing file.",
+                       "While reading or writing a file the following notifications have been "
+                       "raised.",
+                       kWarningLevel);
+    char detail[128];
+    KitFormatText(detail, sizeof detail,
+                  "%d connection(s) named objects that are not in the file and were dropped.",
+                  count);
+    log->AppendDetail(kReadingFileEntry, detail);
+}
+
+void Link(const End& source, const End& destination)
+{
+    if (source.property.Exists())
+    {
+        const PropertyRef& target = destination.property.Exists()
+                                        ? destination.property
+                                        : destination.object->RootProperty();
+        if (!target.HasSourceProperty(source.property))
+            target.LinkSourceProperty(source.property);
+        return;
+    }
+    if (destination.property.Exists())
+    {
+        if (!destination.property.HasSourceObject(source.object))
+            destination.property.LinkSourceObject(source.object, 0);
+        return;
+    }
+    const PropertyRef& root = destination.object->RootProperty();
+    if (!root.HasSourceObject(source.object) ||
+        RepeatsAsNewSlot(source.object, destination.object))
+        root.LinkSourceObject(source.object, 0);
+}
+
+} // namespace
+
+bool Fbx7ReaderImpl::ReadConnections(FbxDocument* document)
+{
+    FieldFile& file = *file_;
+    if (!file.SelectField("Connections"))
+        return true;
+    if (!file.EnterChildren())
+    {
+        file.ReleaseField();
+        return true;
+    }
+    int unknownIds = 0;
+    auto readObject = [&](End& end)
+    {
+        int64_t id = file.NextInt64();
+        end.object = ResolveId(id);
+        unknownIds += end.object ? 0 : 1;
+    };
+    auto readProperty = [&](End& end)
+    {
+        const char* name = file.NextString();
+        if (!end.object)
+            return;
+        end.property = end.object->FindPropertyByPath(name, true);
+        if (!end.property.Exists())
+            end.object = nullptr;
+    };
+    while (file.SelectField("C"))
+    {
+        End source;
+        End destination;
+        switch (KindOf(file.NextStringView()))
+        {
+        case ConnectionKind::ObjectObject:
+            readObject(source);
+            readObject(destination);
+            break;
+        case ConnectionKind::PropertyObject:
+            readObject(source);
+            readProperty(source);
+            readObject(destination);
+            break;
+        case ConnectionKind::ObjectProperty:
+            readObject(source);
+            readObject(destination);
+            readProperty(destination);
+            break;
+        case ConnectionKind::PropertyProperty:
+            readObject(source);
+            readProperty(source);
+            readObject(destination);
+            readProperty(destination);
+            break;
+        case ConnectionKind::DocumentProperty:
+            source.object = document;
+            readObject(destination);
+            readProperty(destination);
+            break;
+        case ConnectionKind::None: break;
+        }
+        if (source.object && destination.object)
+            Link(source, destination);
+        file.ReleaseField();
+    }
+    file.LeaveChildren();
+    file.ReleaseField();
+    NoteUnknownIds(manager_, unknownIds);
+    return true;
+}
+
+} // namespace kit

@@ -1,0 +1,145 @@
+// The "Objects" section: the records of each type of the type list, in a fixed type order,
+// each made into an object by the dispatch table and registered under its id.
+#include "readers/fbx7/Fbx7ReaderImpl.h"
+
+#include "fileio/FieldFile.h"
+#include "fileio/FileReader.h"
+#include "foundation/KitStatus.h"
+#include "foundation/ProgressReport.h"
+#include "objects/FbxDocument.h"
+#include "readers/fbx7/Fbx7ObjectTable.h"
+#include "readers/fbx7/Fbx7Reader.h"
+#include "readers/fbx7/ReferenceList.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kit
+{
+
+namespace
+{
+
+// The name after the full name's first "::" (the whole text without one).
+const char* ObjectNameOf(const char* fullName)
+{
+    const char* separator = std::strstr(fullName, "::");
+    return separator ? separator + 2 : fullName;
+}
+
+ObjectTypeList::iterator FindType(ObjectTypeList& types, const char* name)
+{
+    return std::find_if(types.begin(), types.end(), [name](const KitString& type)
+                        { return std::strcmp(type.ConstChars(), name) == 0; });
+}
+
+} // namespace
+
+void Fbx7ReaderImpl::OrderObjectTypes(ObjectTypeList& types)
+{
+    for (const char* front : {"Video", "Texture", "ProceduralTexture", "Material", "Model",
+                              "NodeAttribute"})
+    {
+        auto found = FindType(types, front);
+        if (found != types.end())
+            std::rotate(types.begin(), found, found + 1);
+    }
+    for (const char* back : {"Constraint", "TimelineX", "TimelineXTrack", "Clip", "Folder"})
+    {
+        auto found = FindType(types, back);
+        if (found != types.end())
+            std::rotate(found, found + 1, types.end());
+    }
+}
+
+bool Fbx7ReaderImpl::ReadObjects(FbxDocument* document, ObjectTypeList& types,
+                                 const ReferenceList& references)
+{
+    FieldFile& file = *file_;
+    if (!file.SelectField("Objects"))
+        return true;
+    if (!file.EnterChildren())
+    {
+        file.ReleaseField();
+        return !cancelled_;
+    }
+    OrderObjectTypes(types);
+    size_t count = types.size();
+    for (size_t i = 0; i < count && !cancelled_; ++i)
+        ReadObjectRecords(document, types[i].ConstChars(), references);
+    file.LeaveChildren();
+    file.ReleaseField();
+    return !cancelled_;
+}
+
+void Fbx7ReaderImpl::ReadObjectRecords(FbxDocument* document, const char* typeName,
+                                       const ReferenceList& references)
+{
+    FieldFile& file = *file_;
+    // The type name's own copy: the record names of the level are not the list's.
+    KitString type(typeName);
+    while (!cancelled_ && file.SelectField(type.ConstChars()))
+    {
+        int64_t id = file.NextInt64();
+        KitString name(ObjectNameOf(file.NextString()));
+        KitString subType(file.NextString());
+        KitString keyword(file.ValuesLeft() > 0 ? file.NextString() : "");
+
+        FbxObject* referenced = nullptr;
+        if (keyword == "ReferenceTo")
+        {
+            const ReferenceList::Entry* entry = references.Find(file.NextString());
+            if (entry && entry->external)
+                referenced = entry->resolved;
+            else if (entry)
+                referenced = ResolveId(entry->id);
+        }
+        if (!keyword.IsEmptyText() && keyword != "Doc")
+            keyword = file.ValuesLeft() > 0 ? file.NextString() : "";
+        FbxDocument* target = document;
+        if (keyword == "Doc")
+        {
+            if (FbxDocument* named = ObjectAs<FbxDocument>(ResolveId(file.NextInt64())))
+                target = named;
+        }
+
+        if (file.EnterChildren())
+        {
+            Fbx7ObjectRecord record{target,         type.ConstChars(), subType.ConstChars(),
+                                    name.ConstChars(), id,             referenced,
+                                    &references};
+            ReadObject(record);
+            if (progress_ && progress_->IsCancelled())
+                cancelled_ = true;
+            file.LeaveChildren();
+        }
+        else if (status_->Code() == KitStatus::InvalidFile)
+            cancelled_ = true;
+        file.ReleaseField();
+    }
+}
+
+bool Fbx7ReaderImpl::ReadObject(const Fbx7ObjectRecord& record)
+{
+    KitStatus before = *status_;
+    if (std::strcmp(record.typeName, "PluginParameters") == 0 && reader_)
+        reader_->ReportMissingExtension(record.name, record.subType);
+
+    const Fbx7ObjectRow* row = FindObjectRow(record.typeName, record.subType, IsScene(record.document));
+    if (row)
+    {
+        const Fbx7ObjectRecord* outer = currentRecord_;
+        currentRecord_ = &record;
+        FbxObject* object = row->handler(*this, record);
+        currentRecord_ = outer;
+        if (object && row->registration == Fbx7ObjectRow::kInDocument)
+            RegisterObjectInDocument(record.id, object, record.document);
+        else if (object && row->registration == Fbx7ObjectRow::kMapsOnly)
+            RegisterObject(record.id, object);
+    }
+    if (status_->Code() == KitStatus::Success && before.Code() != KitStatus::Success)
+        *status_ = before;
+    return true;
+}
+
+} // namespace kit

@@ -1,0 +1,371 @@
+// "Properties70" blocks: one "P" record per property, with its name, data type, label, flags,
+// value and, for a user-defined property, its limits or enumeration labels.
+#include "readers/fbx7/Fbx7ReaderImpl.h"
+
+#include "fileio/FieldFile.h"
+#include "fileio/PropertyIndexBatchScope.h"
+#include "foundation/AffineMatrix.h"
+#include "foundation/DateTimeValue.h"
+#include "foundation/DoubleTuples.h"
+#include "foundation/HalfFloat.h"
+#include "foundation/KitStatus.h"
+#include "foundation/ProgressReport.h"
+#include "objects/DataTypeRegistry.h"
+#include "objects/DistanceValue.h"
+#include "objects/PropertyEntry.h"
+#include "objects/PropertyRef.h"
+#include "readers/fbx7/BinaryDataSink.h"
+#include "readers/fbx7/PropertyRecordFlags.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace kit
+{
+
+namespace
+{
+
+// The record's type: the label when it names one, else the type name; null when neither does.
+DataTypeRef RecordDataType(const char* typeName, const char* label)
+{
+    if (*label)
+    {
+        const DataTypeRef& byLabel = DataTypeRegistry::FindByName(label);
+        if (!byLabel.IsNull())
+            return byLabel;
+    }
+    return DataTypeRegistry::FindByName(typeName);
+}
+
+bool CarriesNoValue(const DataTypeRef& type)
+{
+    return type == DataTypeOf(StandardDataType::Event) ||
+           type == DataTypeOf(StandardDataType::Action) ||
+           type == DataTypeOf(StandardDataType::Compound);
+}
+
+// The property of the record's name, made when the object has none: a "|" in the name puts it
+// under the existing property its first part names. Created properties are marked as such.
+PropertyRef FindOrCreate(FbxObject& object, const char* name, const DataTypeRef& type)
+{
+    PropertyRef property = object.FindPropertyByPath(name, true);
+    if (property.Exists())
+        return property;
+    const char* bar = std::strrchr(name, '|');
+    if (bar)
+    {
+        KitString parentPath(name, int32_t(bar - name));
+        PropertyRef parent = object.FindPropertyByPath(parentPath.ConstChars(), true);
+        if (!parent.Exists())
+            return PropertyRef();
+        property = parent.CreateChild(type, bar + 1, "", false);
+    }
+    else
+        property = PropertyRef::CreateOnObject(&object, type, name, "", false);
+    property.ChangeFlag(PropertyFlags::CreatedWhileReading, true);
+    return property;
+}
+
+void MatchFlag(const PropertyRef& property, uint32_t bit, bool on)
+{
+    if (property.HasFlag(bit) != on)
+        property.ChangeFlag(bit, on);
+}
+
+void MatchChannelBits(const PropertyRef& property, uint32_t mask, uint32_t bits)
+{
+    if ((property.FlagsWord() & mask) == bits)
+        return;
+    property.ChangeFlag(mask, false);
+    if (bits)
+        property.ChangeFlag(bits, true);
+}
+
+template <class T> void Store(const PropertyRef& property, const T& value, PropertyTypeCode code)
+{
+    property.WriteTyped(&value, code, true);
+}
+
+// Reads the record's value by the property's base type and stores it.
+void ReadValue(FieldFile& file, Fbx7ReaderImpl& reader, const PropertyRef& property,
+               PropertyTypeCode base)
+{
+    switch (base)
+    {
+    case TypeCode::Byte: Store(property, file.NextSByte(), TypeCode::Byte); break;
+    case TypeCode::UByte: Store(property, file.NextUByte(), TypeCode::UByte); break;
+    case TypeCode::Short: Store(property, file.NextShort(), TypeCode::Short); break;
+    case TypeCode::UShort: Store(property, file.NextUShort(), TypeCode::UShort); break;
+    case TypeCode::UInteger: Store(property, file.NextUInt(), TypeCode::UInteger); break;
+    case TypeCode::LongLong: Store(property, file.NextInt64(), TypeCode::LongLong); break;
+    case TypeCode::ULongLong: Store(property, file.NextUInt64(), TypeCode::ULongLong); break;
+    case TypeCode::Half:
+        Store(property, HalfFloat::FromFloat(file.NextFloat()), TypeCode::Half);
+        break;
+    case TypeCode::Bool: Store(property, file.NextBool(), TypeCode::Bool); break;
+    case TypeCode::Integer: Store(property, file.NextInt(), TypeCode::Integer); break;
+    case TypeCode::Float: Store(property, file.NextFloat(), TypeCode::Float); break;
+    case TypeCode::Double: Store(property, file.NextDouble(), TypeCode::Double); break;
+    case TypeCode::Double2:
+    {
+        double2 value;
+        file.NextDoubles(value.Data(), 2);
+        Store(property, value, TypeCode::Double2);
+        break;
+    }
+    case TypeCode::Double3:
+    {
+        double3 value;
+        file.NextDouble3(value.Data());
+        Store(property, value, TypeCode::Double3);
+        break;
+    }
+    case TypeCode::Double4:
+    {
+        double4 value;
+        file.NextDouble4(value.Data());
+        Store(property, value, TypeCode::Double4);
+        break;
+    }
+    case TypeCode::Matrix:
+    {
+        double elements[16];
+        for (int row = 0; row < 4; ++row)
+            file.NextDouble4(elements + 4 * row);
+        Store(property, AffineMatrix(elements), TypeCode::Matrix);
+        break;
+    }
+    case TypeCode::Enum:
+    case TypeCode::StringList: Store(property, file.NextInt(), TypeCode::Integer); break;
+    case TypeCode::String: Store(property, KitString(file.NextString()), TypeCode::String); break;
+    case TypeCode::Time: Store(property, file.NextTime(), TypeCode::Time); break;
+    case TypeCode::Blob:
+    {
+        BlobDataSink sink;
+        if (reader.ReadBinaryData(sink))
+            Store(property, sink.Blob(), TypeCode::Blob);
+        break;
+    }
+    case TypeCode::Distance:
+    {
+        float magnitude = file.NextFloat();
+        Store(property, DistanceValue(magnitude, file.NextString()), TypeCode::Distance);
+        break;
+    }
+    case TypeCode::DateTime:
+    {
+        const char* text = file.NextString();
+        DateTimeValue value;
+        if (*text && value.FromText(text))
+            Store(property, value, TypeCode::DateTime);
+        break;
+    }
+    default: break;
+    }
+}
+
+template <class T> void StoreBounds(const PropertyRef& property, T minimum, T maximum)
+{
+    property.StoreLowerBound(double(minimum));
+    property.StoreUpperBound(double(maximum));
+}
+
+// After the value of a user-defined property: its minimum and maximum, or its enum labels.
+void ReadLimits(FieldFile& file, const PropertyRef& property, PropertyTypeCode base)
+{
+    switch (base)
+    {
+    case TypeCode::Byte:
+    {
+        int8_t minimum = file.NextSByte();
+        StoreBounds(property, minimum, file.NextSByte());
+        break;
+    }
+    case TypeCode::UByte:
+    {
+        uint8_t minimum = file.NextUByte();
+        StoreBounds(property, minimum, file.NextUByte());
+        break;
+    }
+    case TypeCode::Short:
+    {
+        int16_t minimum = file.NextShort();
+        StoreBounds(property, minimum, file.NextShort());
+        break;
+    }
+    case TypeCode::UShort:
+    {
+        uint16_t minimum = file.NextUShort();
+        StoreBounds(property, minimum, file.NextUShort());
+        break;
+    }
+    case TypeCode::UInteger:
+    {
+        uint32_t minimum = file.NextUInt();
+        StoreBounds(property, minimum, file.NextUInt());
+        break;
+    }
+    case TypeCode::LongLong:
+    {
+        int64_t minimum = file.NextInt64();
+        StoreBounds(property, minimum, file.NextInt64());
+        break;
+    }
+    case TypeCode::ULongLong:
+    {
+        uint64_t minimum = file.NextUInt64();
+        StoreBounds(property, minimum, file.NextUInt64());
+        break;
+    }
+    case TypeCode::Integer:
+    {
+        int32_t minimum = file.NextInt();
+        StoreBounds(property, minimum, file.NextInt());
+        break;
+    }
+    case TypeCode::Half:
+    case TypeCode::Bool:
+    case TypeCode::Float:
+    case TypeCode::Double:
+    {
+        double minimum = file.NextDouble();
+        StoreBounds(property, minimum, file.NextDouble());
+        break;
+    }
+    case TypeCode::Enum:
+    case TypeCode::StringList:
+    {
+        int32_t value = property.ValueAsInteger();
+        const char* labels = file.NextString();
+        for (const char* start = labels; *labels;)
+        {
+            const char* end = std::strchr(start, '~');
+            size_t length = end ? size_t(end - start) : std::strlen(start);
+            property.AddEnumLabel(KitString(start, int32_t(length)).ConstChars());
+            if (!end)
+                break;
+            start = end + 1;
+        }
+        Store(property, value, TypeCode::Integer);
+        break;
+    }
+    default: break;
+    }
+}
+
+} // namespace
+
+bool Fbx7ReaderImpl::ReadPropertiesWithProgress(FbxObject* object)
+{
+    if (object)
+        ProgressStep(object->ReadName());
+    return ReadProperties70(object);
+}
+
+bool Fbx7ReaderImpl::ReadProperties70(FbxObject* object)
+{
+    FieldFile& file = *file_;
+    if (!object || !file.SelectField("Properties70"))
+        return true;
+    if (!file.EnterChildren())
+    {
+        file.ReleaseField();
+        return true;
+    }
+    int count = file.RecordCountOf("P");
+    {
+        PropertyIndexBatchScope batch(*object);
+        for (int i = 0; i < count; ++i)
+        {
+            if (!file.SelectRecordOf("P", i))
+                continue;
+            // The texts point into the level, which stays put while the record is read.
+            const char* name = file.NextString();
+            const char* typeName = file.NextString();
+            const char* label = file.NextString();
+            PropertyRecordFlags flags = PropertyRecordFlags::Parse(file.NextString());
+            DataTypeRef recordType = RecordDataType(typeName, label);
+            if (recordType.IsNull())
+                continue;
+
+            PropertyRef property = FindOrCreate(*object, name, recordType);
+            if (property.Exists())
+            {
+                MatchFlag(property, PropertyFlags::Animatable, flags.animatable);
+                MatchFlag(property, PropertyFlags::UserDefined, flags.userDefined);
+                MatchFlag(property, PropertyFlags::Animated, flags.animated);
+                MatchFlag(property, PropertyFlags::Hidden, flags.hidden);
+                MatchChannelBits(property, PropertyFlags::LockMask, flags.lockBits);
+                MatchChannelBits(property, PropertyFlags::MuteMask, flags.muteBits);
+                PropertyTypeCode base = property.DataType().BaseType();
+                if (!CarriesNoValue(recordType))
+                    ReadValue(file, *this, property, base);
+                if (flags.userDefined)
+                    ReadLimits(file, property, base);
+            }
+            file.ReleaseField();
+        }
+    }
+    file.LeaveChildren();
+    file.ReleaseField();
+    return true;
+}
+
+bool Fbx7ReaderImpl::ReadBinaryData(BinaryDataSink& sink)
+{
+    FieldFile& file = *file_;
+    int64_t total = file.NextInt();
+    if (total < 0)
+    {
+        status_->SetFormatted(KitStatus::UnknownError,
+                              "Error decoding binary data chunk. Cannot write data.");
+        return false;
+    }
+    if (!file.EnterChildren())
+        return false;
+    // A total is only a claim: never make room for more than the chunks hold.
+    int chunks = file.RecordCountOf("BinaryData");
+    int64_t present = 0;
+    for (int i = 0; i < chunks && present < total; ++i)
+    {
+        if (!file.SelectRecordOf("BinaryData", i))
+            continue;
+        for (int32_t length = 0; file.ValuesLeft() > 0 && present < total;)
+        {
+            file.NextBytes(&length);
+            present += std::max(length, 0);
+        }
+        file.ReleaseField();
+    }
+    int64_t remaining = std::min(total, present);
+    bool failed = !sink.Begin(remaining);
+    if (failed)
+        status_->SetFormatted(KitStatus::UnknownError,
+                              "Error decoding binary data chunk. Cannot write data.");
+    for (int i = 0; i < chunks && remaining > 0 && !failed; ++i)
+    {
+        if (!file.SelectRecordOf("BinaryData", i))
+            continue;
+        while (file.ValuesLeft() > 0 && remaining > 0 && !failed)
+        {
+            int32_t length = 0;
+            const uint8_t* bytes = file.NextBytes(&length);
+            int64_t take = std::min<int64_t>(length, remaining);
+            if (length > 0 && sink.Write(bytes, take))
+                remaining -= take;
+            else
+            {
+                status_->SetFormatted(KitStatus::UnknownError,
+                                      "Error decoding binary data chunk. The file may be corrupted.");
+                failed = true;
+            }
+        }
+        file.ReleaseField();
+    }
+    file.LeaveChildren();
+    return !failed;
+}
+
+} // namespace kit

@@ -1,0 +1,82 @@
+// The read of one opened 7.x file into a document: the sections in their fixed order, each
+// gated by the success of the steps before it.
+#include "readers/fbx7/Fbx7Reader.h"
+
+#include "fileio/FieldFile.h"
+#include "foundation/KitStatus.h"
+#include "objects/FbxDocument.h"
+#include "objects/FbxDocumentInfo.h"
+#include "objects/FbxObjectManager.h"
+#include "objects/ImportEvents.h"
+#include "readers/fbx7/Fbx7ReaderImpl.h"
+#include "readers/fbx7/ReferenceList.h"
+
+namespace kit
+{
+
+bool Fbx7Reader::ReadBody(FbxDocument* document, FieldFile* file)
+{
+    Fbx7ReaderImpl& state = *impl_;
+    if (!document)
+    {
+        Status()->SetFormatted(KitStatus::UnknownError, "Invalid document handle");
+        return false;
+    }
+    FbxObjectManager* manager = document->OwnerManager();
+    if (manager)
+        manager->EmitEvent(FbxEventPreImport(document));
+    state.templates_.DestroyTemplates();
+    state.ClearIdMap();
+
+    FieldFile* own = state.file_;
+    if (file)
+        state.file_ = file;
+    bool result = state.file_ != nullptr;
+    if (!result)
+        Status()->SetFormatted(KitStatus::UnknownError, "File not opened");
+    else if (state.file_->CurrentSection() == -1)
+    {
+        if (!state.file_->OpenFirstSection())
+        {
+            state.ReportCorrupt();
+            result = false;
+        }
+    }
+    else if (!file)
+        state.file_->RewindScope();
+
+    if (state.headerSceneInfo_)
+    {
+        document->ReplaceInfoObject(state.headerSceneInfo_);
+        state.headerSceneInfo_ = nullptr;
+    }
+
+    ReferenceList references;
+    ObjectTypeList types;
+    if (result)
+        result = state.ReadDocuments(document);
+    if (result)
+        result = state.ReadReferences(document, references);
+    if (result)
+        result = state.ReadDefinitions(document, types);
+    state.outsideObjects_ = false;
+    if (result)
+    {
+        state.file_->RewindScope();
+        result = state.ReadObjects(document, types, references);
+    }
+    state.outsideObjects_ = true;
+    if (result)
+        state.ReadConnections(document);
+
+    state.file_ = own;
+    if (result && manager)
+        manager->EmitEvent(FbxEventPostImport(document));
+    state.scene_ = nullptr;
+    bool relaxed = state.OptionBool("Import|AdvOptGrp|FileFormat|Fbx|RelaxedFbxCheck", false);
+    if (!relaxed && result && Status()->Code() == KitStatus::InvalidFile)
+        result = false;
+    return result;
+}
+
+} // namespace kit

@@ -1,0 +1,185 @@
+#include "readers/fbx7/Fbx7ReaderImpl.h"
+
+#include "fileio/FbxIOSettings.h"
+#include "fileio/FbxImporter.h"
+#include "fileio/FieldFile.h"
+#include "foundation/KitMemory.h"
+#include "foundation/KitStatus.h"
+#include "foundation/ObjectTypeStatistics.h"
+#include "foundation/ProgressReport.h"
+#include "foundation/TakeRecord.h"
+#include "objects/FbxDocument.h"
+#include "objects/FbxDocumentInfo.h"
+#include "objects/FbxObjectManager.h"
+#include "scene/FbxNode.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kit
+{
+
+Fbx7ReaderImpl::Fbx7ReaderImpl(FbxObjectManager* manager, FbxImporter* importer,
+                               Fbx7Reader* reader, KitStatus* status)
+    : manager_(manager), importer_(importer), reader_(reader), status_(status)
+{
+    settings_ = importer ? importer->IOSettingsOf() : nullptr;
+}
+
+Fbx7ReaderImpl::~Fbx7ReaderImpl()
+{
+    KitDelete(statistics_);
+    if (sceneInfo_)
+        sceneInfo_->DropObject(false);
+    for (TakeRecord* take : takes_)
+        KitDelete(take);
+    takes_.Clear();
+    templates_.DestroyTemplates();
+    if (headerSceneInfo_)
+        headerSceneInfo_->DropObject(false);
+    KitDelete(file_);
+}
+
+void Fbx7ReaderImpl::ReportCorrupt()
+{
+    status_->SetFormatted(KitStatus::InvalidFile, "File is corrupted %s",
+                          file_ ? file_->ProjectName() : "");
+}
+
+bool Fbx7ReaderImpl::OptionBool(const char* path, bool fallback) const
+{
+    return settings_ ? settings_->ReadBool(path, fallback) : fallback;
+}
+
+KitString Fbx7ReaderImpl::OptionText(const char* path, const char* fallback) const
+{
+    return settings_ ? settings_->ReadText(path, fallback) : KitString(fallback);
+}
+
+void Fbx7ReaderImpl::ProgressStep(const char* text)
+{
+    if (progress_ && !outsideObjects_)
+        progress_->Update(1.0f, text);
+}
+
+// --- Id maps ---
+
+uint64_t Fbx7ReaderImpl::HashId(int64_t id)
+{
+    // Ids from files are often sequential or share their high bits: mix every bit in.
+    uint64_t x = uint64_t(id);
+    x ^= x >> 30;
+    x *= 0xbf58476d1ce4e5b9ull;
+    x ^= x >> 27;
+    x *= 0x94d049bb133111ebull;
+    return x ^ (x >> 31);
+}
+
+uint64_t Fbx7ReaderImpl::HashPointer(const void* pointer)
+{
+    return HashId(int64_t(reinterpret_cast<uintptr_t>(pointer)));
+}
+
+void Fbx7ReaderImpl::RegisterObject(int64_t id, FbxObject* object)
+{
+    if (!object)
+        return;
+    uint64_t hash = HashId(id);
+    if (!ids_.Find(hash, [id](const IdSlot& slot) { return slot.id == id; }))
+        ids_.Insert(hash, IdSlot{id, object});
+    uint64_t objectHash = HashPointer(object);
+    if (!objectIds_.Find(objectHash, [object](const ObjectSlot& slot) { return slot.object == object; }))
+        objectIds_.Insert(objectHash, ObjectSlot{object, id});
+}
+
+void Fbx7ReaderImpl::RegisterObjectInDocument(int64_t id, FbxObject* object,
+                                              FbxDocument* document)
+{
+    RegisterObject(id, object);
+    if (object && document)
+        document->RootProperty().LinkSourceObject(object, 0);
+}
+
+void Fbx7ReaderImpl::UnregisterObject(FbxObject* object)
+{
+    ObjectSlot* entry = objectIds_.Find(HashPointer(object), [object](const ObjectSlot& slot)
+                                        { return slot.object == object; });
+    if (!entry)
+        return;
+    int64_t id = entry->id;
+    objectIds_.Erase(entry);
+    // The id may name the object registered first under it: that entry is another's.
+    if (IdSlot* idEntry = ids_.Find(HashId(id), [id](const IdSlot& slot) { return slot.id == id; });
+        idEntry && idEntry->object == object)
+        ids_.Erase(idEntry);
+}
+
+FbxObject* Fbx7ReaderImpl::ObjectById(int64_t id) const
+{
+    const IdSlot* entry = ids_.Find(HashId(id), [id](const IdSlot& slot) { return slot.id == id; });
+    return entry ? entry->object : nullptr;
+}
+
+FbxObject* Fbx7ReaderImpl::ResolveId(int64_t id) const
+{
+    if (id == 0 && scene_)
+        return SceneRootNode(reinterpret_cast<FbxObject*>(scene_));
+    return ObjectById(id);
+}
+
+bool Fbx7ReaderImpl::IsScene(const FbxObject*)
+{
+    return false;
+}
+
+FbxObject* Fbx7ReaderImpl::SceneRootNode(FbxObject*)
+{
+    return nullptr;
+}
+
+ClassRef Fbx7ReaderImpl::SceneClass()
+{
+    return FbxDocument::ClassId;
+}
+
+bool Fbx7ReaderImpl::IdOfObject(const FbxObject* object, int64_t& id) const
+{
+    const ObjectSlot* entry = objectIds_.Find(HashPointer(object), [object](const ObjectSlot& slot)
+                                              { return slot.object == object; });
+    if (entry)
+        id = entry->id;
+    return entry != nullptr;
+}
+
+void Fbx7ReaderImpl::ClearIdMap()
+{
+    ids_.Clear();
+}
+
+// --- Node name list ---
+
+void Fbx7ReaderImpl::AddNodeName(FbxNode* node)
+{
+    nodeNames_.push_back(NodeName{node->NameCopy(), node});
+    nodeNamesSorted_ = false;
+}
+
+const std::vector<Fbx7ReaderImpl::NodeName>& Fbx7ReaderImpl::SortedNodeNames()
+{
+    if (!nodeNamesSorted_)
+    {
+        std::stable_sort(nodeNames_.begin(), nodeNames_.end(),
+                         [](const NodeName& a, const NodeName& b)
+                         { return std::strcmp(a.name.ConstChars(), b.name.ConstChars()) < 0; });
+        nodeNamesSorted_ = true;
+    }
+    return nodeNames_;
+}
+
+void Fbx7ReaderImpl::EraseNodeNameAt(size_t index)
+{
+    if (index < nodeNames_.size())
+        nodeNames_.erase(nodeNames_.begin() + std::ptrdiff_t(index));
+}
+
+} // namespace kit

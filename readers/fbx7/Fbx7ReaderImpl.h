@@ -1,0 +1,226 @@
+// The state of one FBX 7.x reader and the services its section and object readers share: the
+// open FieldFile, the id maps through which every section finds the objects made from the file,
+// the property templates, the node name list, the header facts and the read options.
+//
+// Object readers are member functions defined in their own files (Fbx7Read<Kind>.cpp) and
+// named in the dispatch table (Fbx7ObjectTable.cpp). While one runs, the cursor stands inside
+// the object's record block and CurrentRecord() tells what the record said.
+#pragma once
+
+#include "fileio/PropertyTemplateMap.h"
+#include "foundation/FlatHashTable.h"
+#include "foundation/KitArray.h"
+#include "foundation/KitString.h"
+#include "objects/FbxObject.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace kit
+{
+
+class BinaryDataSink;
+class FbxAnimCurve;
+class FbxAnimCurveNode;
+class FbxAnimLayer;
+class FbxAnimStack;
+class FbxCollection;
+class FbxDocument;
+class FbxDocumentInfo;
+class FbxGlobalSettings;
+class FbxImporter;
+class FbxIOSettings;
+class FbxNode;
+class FbxObject;
+class FbxObjectManager;
+class FbxScene;
+class FieldFile;
+class Fbx7Reader;
+class KitStatus;
+class ObjectTypeStatistics;
+class ProgressReport;
+class ReferenceList;
+class TakeRecord;
+struct Fbx7ObjectRecord;
+
+// The object as T when its class is-a T, else null (also for null).
+template <class T> T* ObjectAs(FbxObject* object)
+{
+    return object && object->RuntimeClassIsA(T::ClassId) ? static_cast<T*>(object) : nullptr;
+}
+
+// The FBX type names of the file's "Definitions", in the order the objects are read.
+using ObjectTypeList = std::vector<KitString>;
+
+class Fbx7ReaderImpl
+{
+public:
+    Fbx7ReaderImpl(FbxObjectManager* manager, FbxImporter* importer, Fbx7Reader* reader,
+                   KitStatus* status);
+    Fbx7ReaderImpl(const Fbx7ReaderImpl&) = delete;
+    Fbx7ReaderImpl& operator=(const Fbx7ReaderImpl&) = delete;
+    ~Fbx7ReaderImpl();
+
+    // --- What every reader works with ---
+    // Null only while no file is open; readers run only during a read, when it is set.
+    FieldFile* File() const { return file_; }
+    FbxObjectManager* Manager() const { return manager_; }
+    FbxImporter* Importer() const { return importer_; }
+    Fbx7Reader* Reader() const { return reader_; }
+    KitStatus& Status() const { return *status_; }
+    FbxIOSettings* Settings() const { return settings_; }
+    // The scene being read into; null when the document is not a scene, and outside a read.
+    FbxScene* Scene() const { return scene_; }
+    PropertyTemplateMap& Templates() { return templates_; }
+    // The object record being dispatched; valid only while its reader runs.
+    const Fbx7ObjectRecord& CurrentRecord() const { return *currentRecord_; }
+
+    // Reports the file as corrupt: code 7, "File is corrupted <file name>".
+    void ReportCorrupt();
+    // The import option at the "|" path, or the default when the reader has no settings.
+    bool OptionBool(const char* path, bool fallback) const;
+    KitString OptionText(const char* path, const char* fallback) const;
+
+    // --- Id maps ---
+    // Enters (id, object) and (object, id); an id or object already present keeps its entry.
+    void RegisterObject(int64_t id, FbxObject* object);
+    // The same, then links the object as a source object of the document's root property.
+    void RegisterObjectInDocument(int64_t id, FbxObject* object, FbxDocument* document);
+    // Forgets the object and the id it was registered under; nothing when it was not.
+    void UnregisterObject(FbxObject* object);
+    // The object registered under the id; null when none.
+    FbxObject* ObjectById(int64_t id) const;
+    // As connections resolve ids: 0 is the scene's root node when a scene is read.
+    FbxObject* ResolveId(int64_t id) const;
+    // Whether the document is a scene (object rows for scenes only skip other documents).
+    static bool IsScene(const FbxObject* document);
+    // The root node of a scene; null for other documents.
+    static FbxObject* SceneRootNode(FbxObject* document);
+    static ClassRef SceneClass();
+    // The id recorded for the object; false when it has none.
+    bool IdOfObject(const FbxObject* object, int64_t& id) const;
+    void ClearIdMap();
+    int32_t IdCount() const { return ids_.Count(); }
+
+    // --- Node name list (filled by the model row, walked after the read) ---
+    void AddNodeName(FbxNode* node);
+    void ClearNodeNames() { nodeNames_.clear(); }
+    // Node and name, sorted by name (case-sensitive); equal names keep their reading order.
+    struct NodeName
+    {
+        KitString name;
+        FbxNode* node;
+    };
+    const std::vector<NodeName>& SortedNodeNames();
+    void EraseNodeNameAt(size_t index);
+
+    // --- Property blocks ---
+    // Reads the "Properties70" block at the current level into the object; always true.
+    bool ReadProperties70(FbxObject* object);
+    // One progress step naming the object while "Objects" is read, then ReadProperties70.
+    bool ReadPropertiesWithProgress(FbxObject* object);
+    // Reads the selected record's byte total and its "BinaryData" chunks into the sink.
+    bool ReadBinaryData(BinaryDataSink& sink);
+    // A progress step of 1 with the text, when a report is attached and "Objects" is read.
+    void ProgressStep(const char* text);
+
+    // --- Header sections ---
+    FbxDocumentInfo* ReadSceneInfo();
+    FbxObject* ReadHeaderThumbnail();
+    bool ReadDocuments(FbxDocument* document);
+    bool ReadReferences(FbxDocument* document, ReferenceList& references);
+    bool ReadDefinitions(FbxDocument* document, ObjectTypeList& types);
+
+    // --- Objects ---
+    bool ReadObjects(FbxDocument* document, ObjectTypeList& types,
+                     const ReferenceList& references);
+    static void OrderObjectTypes(ObjectTypeList& types);
+    bool ReadObject(const Fbx7ObjectRecord& record);
+
+    // Object readers of the property-block kind: a block, and for a curve its keys.
+    bool ReadAnimationStack(FbxAnimStack& stack);
+    bool ReadAnimationLayer(FbxAnimLayer& layer);
+    bool ReadAnimationCurveNode(FbxAnimCurveNode& node);
+    bool ReadAnimationCurve(FbxAnimCurve& curve);
+    bool ReadDocumentObject(FbxDocument& document);
+    bool ReadCollection(FbxCollection& collection);
+    // "Version" with its default, then the block; for classes that only carry properties.
+    bool ReadVersionedProperties(FbxObject& object);
+
+    // --- Connections ---
+    bool ReadConnections(FbxDocument* document);
+
+    // --- Opening and read options ---
+    bool PreReadDefinitions();
+    void SetReadOptionsFromFile();
+
+private:
+    friend class Fbx7Reader;
+    friend class Fbx7HeaderInfo;
+
+    struct IdSlot
+    {
+        int64_t id;
+        FbxObject* object;
+    };
+    struct IdTraits
+    {
+        static bool IsEmpty(const IdSlot& slot) { return slot.object == nullptr; }
+        static IdSlot Empty() { return {0, nullptr}; }
+        static uint64_t HashOf(const IdSlot& slot) { return HashId(slot.id); }
+    };
+    struct ObjectSlot
+    {
+        const FbxObject* object;
+        int64_t id;
+    };
+    struct ObjectTraits
+    {
+        static bool IsEmpty(const ObjectSlot& slot) { return slot.object == nullptr; }
+        static ObjectSlot Empty() { return {nullptr, 0}; }
+        static uint64_t HashOf(const ObjectSlot& slot) { return HashPointer(slot.object); }
+    };
+    static uint64_t HashId(int64_t id);
+    static uint64_t HashPointer(const void* pointer);
+
+    FbxDocument* MakeSubDocument(const char* className, const char* name, bool hasRootNode);
+    void ReadRootNode(FbxDocument* document, int64_t id);
+    void ReadReferenceDocumentPath(KitString& first, KitString& path, KitString& last);
+    void ReadObjectRecords(FbxDocument* document, const char* typeName,
+                           const ReferenceList& references);
+
+    FieldFile* file_ = nullptr;
+    FbxObjectManager* manager_;
+    FbxImporter* importer_;
+    Fbx7Reader* reader_;
+    KitStatus* status_;
+    // Entered by name as the model row makes nodes, sorted when first walked.
+    std::vector<NodeName> nodeNames_;
+    bool nodeNamesSorted_ = true;
+    FlatHashTable<IdSlot, IdTraits> ids_;
+    FlatHashTable<ObjectSlot, ObjectTraits> objectIds_;
+    // Read from the header extension at open; moves into the document at the read.
+    FbxDocumentInfo* headerSceneInfo_ = nullptr;
+    // The camera resolution the header named.
+    bool cameraResolutionPresent_ = false;
+    KitString cameraName_;
+    KitString cameraResolutionMode_;
+    double cameraResolutionWidth_ = 0.0;
+    double cameraResolutionHeight_ = 0.0;
+    bool preReadGlobalSettings_ = false;
+    bool preReadDefinitions_ = true;
+    ObjectTypeStatistics* statistics_ = nullptr;
+    PropertyTemplateMap templates_;
+    FbxScene* scene_ = nullptr;
+    KitArray<TakeRecord*> takes_;
+    // Handed out by Fbx7Reader::HeaderSceneInfo; a copy of the header's, made with the options.
+    FbxDocumentInfo* sceneInfo_ = nullptr;
+    FbxIOSettings* settings_ = nullptr;
+    ProgressReport* progress_ = nullptr;
+    // Clear exactly while "Objects" (and the camera switcher before it) is read.
+    bool outsideObjects_ = true;
+    bool cancelled_ = false;
+    const Fbx7ObjectRecord* currentRecord_ = nullptr;
+};
+
+} // namespace kit

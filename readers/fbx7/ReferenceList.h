@@ -1,0 +1,53 @@
+// The "References" of a file: names that object records give after "ReferenceTo", each naming
+// an object of this file (by id) or of another document (by document path and object name,
+// found among the loaded documents by ResolveAgainst).
+#pragma once
+
+#include "foundation/KitString.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace kit
+{
+
+class FbxObject;
+
+class ReferenceList
+{
+public:
+    struct Entry
+    {
+        bool external = false;
+        KitString referenceName;
+        // The class word, "::" and the name, as the file writes it.
+        KitString objectName;
+        KitString topDocumentName;
+        // The nested document names joined by "::".
+        KitString documentPath;
+        FbxObject* resolved = nullptr;
+        // -1 for external references.
+        int64_t id = -1;
+    };
+
+    virtual ~ReferenceList() = default;
+
+    void Append(Entry entry) { entries_.push_back(std::move(entry)); }
+    int Count() const { return int(entries_.size()); }
+    const Entry& At(int index) const { return entries_[size_t(index)]; }
+    // The first entry of the reference name; null when none.
+    const Entry* Find(const char* referenceName) const;
+    void Clear() { entries_.clear(); }
+
+    // Points the entries at the objects of other (and of the documents below it) that their
+    // document path and object name name, marking them external when the documents lie apart
+    // or the flag says so; the number of entries resolved.
+    int ResolveAgainst(FbxObject* document, FbxObject* other, bool flag);
+    bool HasUnresolvedExternal() const;
+
+private:
+    std::vector<Entry> entries_;
+};
+
+} // namespace kit
