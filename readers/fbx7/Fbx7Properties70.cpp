@@ -88,26 +88,33 @@ template <class T> void Store(const PropertyRef& property, const T& value, Prope
     property.WriteTyped(&value, code, true);
 }
 
+template <class T>
+void StoreNext(FieldFile& file, const PropertyRef& property, T (FieldFile::*next)(),
+               PropertyTypeCode code)
+{
+    Store(property, (file.*next)(), code);
+}
+
 // Reads the record's value by the property's base type and stores it.
 void ReadValue(FieldFile& file, Fbx7ReaderImpl& reader, const PropertyRef& property,
                PropertyTypeCode base)
 {
     switch (base)
     {
-    case TypeCode::Byte: Store(property, file.NextSByte(), TypeCode::Byte); break;
-    case TypeCode::UByte: Store(property, file.NextUByte(), TypeCode::UByte); break;
-    case TypeCode::Short: Store(property, file.NextShort(), TypeCode::Short); break;
-    case TypeCode::UShort: Store(property, file.NextUShort(), TypeCode::UShort); break;
-    case TypeCode::UInteger: Store(property, file.NextUInt(), TypeCode::UInteger); break;
-    case TypeCode::LongLong: Store(property, file.NextInt64(), TypeCode::LongLong); break;
-    case TypeCode::ULongLong: Store(property, file.NextUInt64(), TypeCode::ULongLong); break;
+    case TypeCode::Byte: StoreNext(file, property, &FieldFile::NextSByte, base); break;
+    case TypeCode::UByte: StoreNext(file, property, &FieldFile::NextUByte, base); break;
+    case TypeCode::Short: StoreNext(file, property, &FieldFile::NextShort, base); break;
+    case TypeCode::UShort: StoreNext(file, property, &FieldFile::NextUShort, base); break;
+    case TypeCode::UInteger: StoreNext(file, property, &FieldFile::NextUInt, base); break;
+    case TypeCode::LongLong: StoreNext(file, property, &FieldFile::NextInt64, base); break;
+    case TypeCode::ULongLong: StoreNext(file, property, &FieldFile::NextUInt64, base); break;
     case TypeCode::Half:
         Store(property, HalfFloat::FromFloat(file.NextFloat()), TypeCode::Half);
         break;
-    case TypeCode::Bool: Store(property, file.NextBool(), TypeCode::Bool); break;
-    case TypeCode::Integer: Store(property, file.NextInt(), TypeCode::Integer); break;
-    case TypeCode::Float: Store(property, file.NextFloat(), TypeCode::Float); break;
-    case TypeCode::Double: Store(property, file.NextDouble(), TypeCode::Double); break;
+    case TypeCode::Bool: StoreNext(file, property, &FieldFile::NextBool, base); break;
+    case TypeCode::Integer: StoreNext(file, property, &FieldFile::NextInt, base); break;
+    case TypeCode::Float: StoreNext(file, property, &FieldFile::NextFloat, base); break;
+    case TypeCode::Double: StoreNext(file, property, &FieldFile::NextDouble, base); break;
     case TypeCode::Double2:
     {
         double2 value;
@@ -166,8 +173,12 @@ void ReadValue(FieldFile& file, Fbx7ReaderImpl& reader, const PropertyRef& prope
     }
 }
 
-template <class T> void StoreBounds(const PropertyRef& property, T minimum, T maximum)
+// A minimum and a maximum of the value's kind, stored as doubles.
+template <class T>
+void ReadBounds(FieldFile& file, const PropertyRef& property, T (FieldFile::*next)())
 {
+    T minimum = (file.*next)();
+    T maximum = (file.*next)();
     property.StoreLowerBound(double(minimum));
     property.StoreUpperBound(double(maximum));
 }
@@ -177,63 +188,18 @@ void ReadLimits(FieldFile& file, const PropertyRef& property, PropertyTypeCode b
 {
     switch (base)
     {
-    case TypeCode::Byte:
-    {
-        int8_t minimum = file.NextSByte();
-        StoreBounds(property, minimum, file.NextSByte());
-        break;
-    }
-    case TypeCode::UByte:
-    {
-        uint8_t minimum = file.NextUByte();
-        StoreBounds(property, minimum, file.NextUByte());
-        break;
-    }
-    case TypeCode::Short:
-    {
-        int16_t minimum = file.NextShort();
-        StoreBounds(property, minimum, file.NextShort());
-        break;
-    }
-    case TypeCode::UShort:
-    {
-        uint16_t minimum = file.NextUShort();
-        StoreBounds(property, minimum, file.NextUShort());
-        break;
-    }
-    case TypeCode::UInteger:
-    {
-        uint32_t minimum = file.NextUInt();
-        StoreBounds(property, minimum, file.NextUInt());
-        break;
-    }
-    case TypeCode::LongLong:
-    {
-        int64_t minimum = file.NextInt64();
-        StoreBounds(property, minimum, file.NextInt64());
-        break;
-    }
-    case TypeCode::ULongLong:
-    {
-        uint64_t minimum = file.NextUInt64();
-        StoreBounds(property, minimum, file.NextUInt64());
-        break;
-    }
-    case TypeCode::Integer:
-    {
-        int32_t minimum = file.NextInt();
-        StoreBounds(property, minimum, file.NextInt());
-        break;
-    }
+    case TypeCode::Byte: ReadBounds(file, property, &FieldFile::NextSByte); break;
+    case TypeCode::UByte: ReadBounds(file, property, &FieldFile::NextUByte); break;
+    case TypeCode::Short: ReadBounds(file, property, &FieldFile::NextShort); break;
+    case TypeCode::UShort: ReadBounds(file, property, &FieldFile::NextUShort); break;
+    case TypeCode::UInteger: ReadBounds(file, property, &FieldFile::NextUInt); break;
+    case TypeCode::LongLong: ReadBounds(file, property, &FieldFile::NextInt64); break;
+    case TypeCode::ULongLong: ReadBounds(file, property, &FieldFile::NextUInt64); break;
+    case TypeCode::Integer: ReadBounds(file, property, &FieldFile::NextInt); break;
     case TypeCode::Half:
     case TypeCode::Bool:
     case TypeCode::Float:
-    case TypeCode::Double:
-    {
-        double minimum = file.NextDouble();
-        StoreBounds(property, minimum, file.NextDouble());
-        break;
-    }
+    case TypeCode::Double: ReadBounds(file, property, &FieldFile::NextDouble); break;
     case TypeCode::Enum:
     case TypeCode::StringList:
     {
