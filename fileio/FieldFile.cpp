@@ -394,8 +394,10 @@ bool FieldFile::ReadHeaderExtension(uint64_t& position, FileHeaderInfo* info)
         info->fileVersion = version_;
         ReadHeaderFacts(headerVersion, *info);
     }
+    // The caller reads its own records of the extension (such as "SceneInfo") at its level.
+    bool accepted = supported && (!info || info->Accept(*this));
     current_ = outer;
-    return supported && (!info || info->Accept(*this));
+    return accepted;
 }
 
 void FieldFile::ReadHeaderFacts(int32_t headerVersion, FileHeaderInfo& info)

@@ -3,6 +3,7 @@
 #include "readers/fbx7/Fbx7Reader.h"
 
 #include "fileio/FieldFile.h"
+#include "fileio/ReadObjectCreation.h"
 #include "foundation/KitStatus.h"
 #include "objects/FbxDocument.h"
 #include "objects/FbxDocumentInfo.h"
@@ -13,6 +14,33 @@
 
 namespace kit
 {
+
+namespace
+{
+
+// Points the references at the objects of the other loaded documents. Documents under the same
+// top document count only between libraries that are not the manager's own three.
+void ResolveReferences(FbxObjectManager& manager, FbxDocument* document, ReferenceList& references)
+{
+    FbxLibrary* reading = AsLibrary(document);
+    for (int i = 0; i < manager.DocumentCount(); ++i)
+    {
+        FbxObject* other = manager.DocumentAt(i);
+        if (!other || other == document)
+            continue;
+        bool apart = document->TopDocument() != other->TopDocument();
+        if (!apart)
+        {
+            FbxLibrary* library = AsLibrary(other);
+            if (!reading || !library || library == manager.LibraryRoot() ||
+                library == manager.UserLibrary() || library == manager.SystemLibrary())
+                continue;
+        }
+        references.ResolveAgainst(document, other, !apart);
+    }
+}
+
+} // namespace
 
 bool Fbx7Reader::ReadBody(FbxDocument* document, FieldFile* file)
 {
@@ -57,6 +85,10 @@ bool Fbx7Reader::ReadBody(FbxDocument* document, FieldFile* file)
         result = state.ReadDocuments(document);
     if (result)
         result = state.ReadReferences(document, references);
+    if (result && manager)
+        ResolveReferences(*manager, document, references);
+    if (references.HasUnresolvedExternal())
+        Status()->SetFormatted(KitStatus::UnknownError, "Unresolved external references");
     if (result)
         result = state.ReadDefinitions(document, types);
     state.outsideObjects_ = false;
