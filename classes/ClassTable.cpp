@@ -12,6 +12,8 @@
 #include "geometry/FbxBlendShapeChannel.h"
 #include "geometry/FbxCluster.h"
 #include "geometry/FbxDeformer.h"
+#include "geometry/FbxProceduralTexture.h"
+#include "geometry/FbxVertexCacheDeformer.h"
 #include "geometry/FbxFileTexture.h"
 #include "geometry/FbxGeometry.h"
 #include "geometry/FbxGeometryBase.h"
@@ -28,6 +30,7 @@
 #include "geometry/FbxThumbnail.h"
 #include "geometry/FbxVideo.h"
 #include "objects/ClassRegistry.h"
+#include "objects/PropertyOnlyObjects.h"
 #include "objects/FbxDocumentInfo.h"
 #include "objects/FbxLibrary.h"
 #include "objects/FbxObject.h"
@@ -51,6 +54,22 @@ const ClassTableRow kClassTable[] = {
     // The root by hand; below it: class name, FBX type, FBX subtype, name prefix.
     {"FbxObject", &FbxObject::ClassId, nullptr, &FbxObject::NewInstance, "Object", "", nullptr},
     ClassRow<FbxCollection>("FbxCollection", "Collection", "", "Collection::"),
+    // Made by the readers and filled with properties only.
+    ClassRow<FbxGenericNode>("FbxGenericNode", "GenericNode", "", "GenericNode::"),
+    ClassRow<FbxImplementation>("FbxImplementation", "Implementation", "", "Implementation::"),
+    ClassRow<FbxObjectMetaData>("FbxObjectMetaData", "ObjectMetaData", "", "ObjectMetaData::"),
+    ClassRow<FbxSceneReference>("FbxSceneReference", "SceneReference", "", "SceneReference::"),
+    ClassRow<FbxControlSetPlug>("FbxControlSetPlug", "ControlSetPlug", "ControlSetPlug",
+                                "ControlSetPlug::"),
+    ClassRow<FbxContainer>("FbxContainer", "Container", "", "Container::"),
+    ClassRow<FbxCache>("FbxCache", "Cache", "", "Cache::"),
+    ClassRow<FbxBindingTable>("FbxBindingTable", "BindingTable", "", "BindingTable::"),
+    ClassRow<FbxBindingOperator>("FbxBindingOperator", "BindingOperator", "", "BindingOperator::"),
+    ClassRow<FbxSelectionNode>("FbxSelectionNode", "SelectionNode", "", "SelectionNode::"),
+    ClassRow<FbxSelectionSet>("FbxSelectionSet", "Collection", "SelectionSet", "SelectionSet::"),
+    ClassRow<FbxConstraint>("FbxConstraint", "Constraint", "", "Constraint::"),
+    ClassRow<FbxCharacter>("FbxCharacter", "Constraint", "Character", "Character::"),
+    ClassRow<FbxCharacterPose>("FbxCharacterPose", "Pose", "CharacterPose", "Pose::"),
     ClassRow<FbxDocument>("FbxDocument", "Document", "", "Document::"),
     ClassRow<FbxDocumentInfo>("FbxDocumentInfo", "SceneInfo", "", nullptr),
     ClassRow<FbxLibrary>("FbxLibrary", nullptr, nullptr, nullptr),
@@ -78,6 +97,8 @@ const ClassTableRow kClassTable[] = {
     ClassRow<FbxSurfaceLambert>("FbxSurfaceLambert", "Material", "", nullptr),
     ClassRow<FbxSurfacePhong>("FbxSurfacePhong", "Material", "", nullptr),
     ClassRow<FbxTexture>("FbxTexture", nullptr, nullptr, nullptr),
+    ClassRow<FbxProceduralTexture>("FbxProceduralTexture", "ProceduralTexture", "",
+                                   "ProceduralTexture::"),
     ClassRow<FbxFileTexture>("FbxFileTexture", "Texture", nullptr, "Texture::"),
     ClassRow<FbxLayeredTexture>("FbxLayeredTexture", "LayeredTexture", nullptr, "LayeredTexture::"),
     ClassRow<FbxVideo>("FbxVideo", "Video", "Clip", "Video::"),
@@ -91,6 +112,8 @@ const ClassTableRow kClassTable[] = {
     ClassRow<FbxGeometryWeightedMap>("FbxGeometryWeightedMap", "GeometryWeightedMap", "",
                                      "GeometryWeightedMap::"),
     ClassRow<FbxDeformer>("FbxDeformer", "Deformer", "", "Deformer::"),
+    ClassRow<FbxVertexCacheDeformer>("FbxVertexCacheDeformer", "Deformer", "VertexCacheDeformer",
+                                     nullptr),
     ClassRow<FbxSubDeformer>("FbxSubDeformer", "SubDeformer", "", "SubDeformer::"),
     ClassRow<FbxSkin>("FbxSkin", "Deformer", "Skin", nullptr),
     ClassRow<FbxCluster>("FbxCluster", "Deformer", "Cluster", nullptr),

@@ -5,9 +5,17 @@
 #include "animation/FbxAnimLayer.h"
 #include "animation/FbxAnimStack.h"
 #include "fileio/ReadObjectCreation.h"
+#include "geometry/FbxDeformer.h"
 #include "geometry/FbxGeometry.h"
+#include "geometry/FbxNurbs.h"
+#include "geometry/FbxNurbsSurface.h"
+#include "geometry/FbxPatch.h"
+#include "geometry/FbxProceduralTexture.h"
+#include "geometry/FbxVertexCacheDeformer.h"
 #include "objects/FbxCollection.h"
 #include "objects/FbxDocument.h"
+#include "objects/FbxObjectManager.h"
+#include "objects/PropertyOnlyObjects.h"
 #include "scene/FbxNode.h"
 
 #include <cstring>
@@ -43,23 +51,92 @@ FbxObject* ReadGenericBelow(Fbx7ReaderImpl& reader, const Fbx7ObjectRecord& reco
     return ReadGenericObject(reader, record, Fallback::ClassId);
 }
 
+// Objects whose contents this system does not read: made, and their property block kept.
+template <class T> FbxObject* ReadPropertiesAs(Fbx7ReaderImpl& reader, const Fbx7ObjectRecord& record)
+{
+    T* object = CreateObjectForRead<T>(reader.Manager(), record.name, record.referenced,
+                                       &reader.Templates());
+    if (object)
+        reader.ReadPropertiesWithProgress(object);
+    return object;
+}
+
+// A constraint of a class registered for its subtype, or a generic one.
+FbxObject* ReadConstraintRecord(Fbx7ReaderImpl& reader, const Fbx7ObjectRecord& record)
+{
+    ClassRef registered = reader.Manager()->FindClassByFileType("Constraint", record.subType);
+    if (!registered.IsNull() && registered.IsA(FbxConstraint::ClassId))
+        if (FbxObject* constraint = CreateObjectForRead(registered, reader.Manager(), record.name,
+                                                        record.referenced, &reader.Templates()))
+            return constraint;
+    return ReadGenericObject(reader, record, FbxConstraint::ClassId);
+}
+
+// The manager keeps scene references as system objects; the id maps do not know them.
+FbxObject* ReadSceneReferenceRecord(Fbx7ReaderImpl& reader, const Fbx7ObjectRecord& record)
+{
+    FbxObject* reference = ReadAs<FbxSceneReference, &Fbx7ReaderImpl::ReadSceneReference>(reader, record);
+    if (reference)
+        reader.Manager()->KeepAsSystemObject(reference);
+    return reference;
+}
+
 const Fbx7ObjectRow kRows[] = {
     // The scene information is read with the header.
     {"SceneInfo", nullptr, Row::kAnyDocument, Row::kUnregistered, &NothingMade},
 
     // Models, node attributes, poses.
     {"Model", nullptr, Row::kAnyDocument, Row::kInDocument, &ReadModelRecord},
+    {"Pose", "CharacterPose", Row::kSceneOrNothing, Row::kMapsOnly,
+     &ReadPropertiesAs<FbxCharacterPose>},
+    {"Pose", nullptr, Row::kSceneOrNothing, Row::kUnregistered, &NothingMade},
 
     // Geometry, deformers, shapes.
+    {"Geometry", "Nurb", Row::kAnyDocument, Row::kInDocument, &ReadPropertiesAs<FbxNurbs>},
+    {"Geometry", "NurbsSurface", Row::kAnyDocument, Row::kInDocument,
+     &ReadPropertiesAs<FbxNurbsSurface>},
+    {"Geometry", "Patch", Row::kAnyDocument, Row::kInDocument, &ReadPropertiesAs<FbxPatch>},
     {"Geometry", nullptr, Row::kAnyDocument, Row::kInDocument, &ReadGenericBelow<FbxGeometry>},
+    {"Deformer", "VertexCacheDeformer", Row::kSceneOrNothing, Row::kInDocument,
+     &ReadPropertiesAs<FbxVertexCacheDeformer>},
+    {"Deformer", nullptr, Row::kSceneOrNothing, Row::kInDocument, &ReadGenericBelow<FbxDeformer>},
 
     // Materials, textures, videos, thumbnails.
+    {"ProceduralTexture", nullptr, Row::kAnyDocument, Row::kInDocument,
+     &ReadAs<FbxProceduralTexture, &Fbx7ReaderImpl::ReadProceduralTexture>},
 
-    // Documents and collections.
+    // Scenes only; in other documents these records become generic objects.
+    {"Container", nullptr, Row::kSceneOnly, Row::kInDocument, &ReadPropertiesAs<FbxContainer>},
+    {"ControlSetPlug", "ControlSetPlug", Row::kSceneOnly, Row::kMapsOnly,
+     &ReadAs<FbxControlSetPlug, &Fbx7ReaderImpl::ReadVersionedProperties>},
+    {"ControlSetPlug", nullptr, Row::kSceneOnly, Row::kUnregistered, &NothingMade},
+    {"Cache", nullptr, Row::kSceneOnly, Row::kInDocument, &ReadPropertiesAs<FbxCache>},
+
+    // Constraints and characters.
+    {"Constraint", "Character", Row::kAnyDocument, Row::kMapsOnly,
+     &ReadPropertiesAs<FbxCharacter>},
+    {"Constraint", nullptr, Row::kAnyDocument, Row::kInDocument, &ReadConstraintRecord},
+
+    // Documents, collections and objects that only carry properties.
+    {"GenericNode", nullptr, Row::kAnyDocument, Row::kInDocument,
+     &ReadAs<FbxGenericNode, &Fbx7ReaderImpl::ReadGenericNode>},
+    {"Implementation", nullptr, Row::kAnyDocument, Row::kInDocument,
+     &ReadAs<FbxImplementation, &Fbx7ReaderImpl::ReadImplementation>},
+    {"BindingTable", nullptr, Row::kAnyDocument, Row::kInDocument,
+     &ReadPropertiesAs<FbxBindingTable>},
+    {"BindingOperator", nullptr, Row::kAnyDocument, Row::kInDocument,
+     &ReadPropertiesAs<FbxBindingOperator>},
+    {"SelectionNode", nullptr, Row::kAnyDocument, Row::kInDocument,
+     &ReadPropertiesAs<FbxSelectionNode>},
+    {"Collection", "SelectionSet", Row::kAnyDocument, Row::kInDocument,
+     &ReadPropertiesAs<FbxSelectionSet>},
     {"Collection", nullptr, Row::kAnyDocument, Row::kInDocument,
      &ReadAs<FbxCollection, &Fbx7ReaderImpl::ReadCollection>},
     {"Document", nullptr, Row::kAnyDocument, Row::kInDocument,
      &ReadAs<FbxDocument, &Fbx7ReaderImpl::ReadDocumentObject>},
+    {"ObjectMetaData", nullptr, Row::kAnyDocument, Row::kInDocument,
+     &ReadPropertiesAs<FbxObjectMetaData>},
+    {"SceneReference", nullptr, Row::kAnyDocument, Row::kUnregistered, &ReadSceneReferenceRecord},
 
     // Animation.
     {"AnimationStack", nullptr, Row::kAnyDocument, Row::kInDocument,

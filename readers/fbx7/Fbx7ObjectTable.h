@@ -42,8 +42,9 @@ struct Fbx7ObjectRow
     Fbx7ObjectHandler handler;
 };
 
-// Makes the record's object as class T and reads it with Read.
-template <class T, bool (Fbx7ReaderImpl::*Read)(T&)>
+// Makes the record's object as class T and reads it with Read, a member reader taking a T or
+// one of its bases.
+template <class T, auto Read>
 FbxObject* ReadAs(Fbx7ReaderImpl& reader, const Fbx7ObjectRecord& record)
 {
     T* object = CreateObjectForRead<T>(reader.Manager(), record.name, record.referenced,

@@ -4,7 +4,9 @@
 
 #include "fileio/FieldFile.h"
 #include "objects/FbxCollection.h"
+#include "geometry/FbxProceduralTexture.h"
 #include "objects/FbxDocument.h"
+#include "objects/PropertyOnlyObjects.h"
 
 namespace kit
 {
@@ -23,6 +25,27 @@ bool Fbx7ReaderImpl::ReadDocumentObject(FbxDocument& document)
 bool Fbx7ReaderImpl::ReadCollection(FbxCollection& collection)
 {
     return ReadVersionedProperties(collection);
+}
+
+bool Fbx7ReaderImpl::ReadGenericNode(FbxGenericNode& node)
+{
+    ReadVersionedProperties(node);
+    return true;
+}
+
+bool Fbx7ReaderImpl::ReadImplementation(FbxImplementation& implementation)
+{
+    return ReadVersionedProperties(implementation);
+}
+
+bool Fbx7ReaderImpl::ReadSceneReference(FbxSceneReference& reference)
+{
+    return ReadPropertiesWithProgress(&reference);
+}
+
+bool Fbx7ReaderImpl::ReadProceduralTexture(FbxProceduralTexture& texture)
+{
+    return ReadPropertiesWithProgress(&texture);
 }
 
 } // namespace kit

@@ -27,13 +27,17 @@ class FbxAnimStack;
 class FbxCollection;
 class FbxDocument;
 class FbxDocumentInfo;
+class FbxGenericNode;
 class FbxGlobalSettings;
+class FbxImplementation;
 class FbxImporter;
 class FbxIOSettings;
 class FbxNode;
 class FbxObject;
 class FbxObjectManager;
+class FbxProceduralTexture;
 class FbxScene;
+class FbxSceneReference;
 class FieldFile;
 class Fbx7Reader;
 class KitStatus;
@@ -144,6 +148,10 @@ public:
     bool ReadAnimationCurve(FbxAnimCurve& curve);
     bool ReadDocumentObject(FbxDocument& document);
     bool ReadCollection(FbxCollection& collection);
+    bool ReadGenericNode(FbxGenericNode& node);
+    bool ReadImplementation(FbxImplementation& implementation);
+    bool ReadSceneReference(FbxSceneReference& reference);
+    bool ReadProceduralTexture(FbxProceduralTexture& texture);
     // "Version" with its default, then the block; for classes that only carry properties.
     bool ReadVersionedProperties(FbxObject& object);
 

@@ -178,3 +178,87 @@ TEST_F(ObjectsSectionTest, DocAndReferenceToNameObjectsReadBefore)
     // An unknown reference makes a plain node, and a "Doc" that is no document changes nothing.
     EXPECT_TRUE(document->RootProperty().HasSourceObject(lost));
 }
+
+TEST_F(ObjectsSectionTest, EachRowMakesItsClassAndRegistersAsItSays)
+{
+    struct Case
+    {
+        const char* type;
+        const char* subType;
+        const char* className; // null: nothing is made
+        bool inDocument;
+        bool inMaps;
+    };
+    // Read into a document that is not a scene.
+    const Case cases[] = {
+        {"GenericNode", "", "FbxGenericNode", true, true},
+        {"Implementation", "", "FbxImplementation", true, true},
+        {"ObjectMetaData", "", "FbxObjectMetaData", true, true},
+        {"ProceduralTexture", "", "FbxProceduralTexture", true, true},
+        {"Collection", "SelectionSet", "FbxSelectionSet", true, true},
+        {"Collection", "", "FbxCollection", true, true},
+        {"BindingTable", "", "FbxBindingTable", true, true},
+        {"Geometry", "Nurb", "FbxNurbs", true, true},
+        {"Geometry", "Odd", "Geometry_Odd", true, true},
+        {"Constraint", "Character", "FbxCharacter", false, true},
+        {"Constraint", "Aim", "Constraint_Aim", true, true},
+        {"SceneInfo", "UserData", nullptr, false, false},
+        // Scene-only rows: nothing at all, or a generic object of the resolved class.
+        {"Deformer", "Skin", nullptr, false, false},
+        {"Pose", "BindPose", nullptr, false, false},
+        {"Container", "", "FbxContainer", true, true},
+        {"ControlSetPlug", "ControlSetPlug", "FbxControlSetPlug", true, true},
+    };
+    std::vector<std::string> types;
+    for (const Case& c : cases)
+        types.emplace_back(c.type);
+    ASSERT_TRUE(ReadBinary(7400,
+                           [&](BinaryFbxWriter& writer)
+                           {
+                               kit_test::WriteDefinitions(writer, types);
+                               writer.Begin("Objects");
+                               int64_t id = 100;
+                               for (const Case& c : cases)
+                               {
+                                   BeginObject(writer, c.type, id, "o" + std::to_string(id),
+                                               c.type, c.subType);
+                                   ++id;
+                                   writer.Begin("Version").Int(100).End();
+                                   writer.Begin("Properties70");
+                                   BeginP(writer, "Note", "KString", "", "U").String(c.type).End();
+                                   writer.End();
+                                   writer.End();
+                               }
+                               writer.End();
+                           }))
+        << status.MessageText();
+    const PropertyRef& members = document->RootProperty();
+    int64_t id = 100;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.type) + "/" + c.subType);
+        std::string name = "o" + std::to_string(id);
+        FbxObject* inMaps = ObjectById(id++);
+        FbxObject* made = nullptr;
+        for (int i = 0; i < members.SourceObjectCount(); ++i)
+            if (members.SourceObjectAt(i)->ReadName() == name)
+                made = members.SourceObjectAt(i);
+        made = made ? made : inMaps;
+        EXPECT_EQ(inMaps != nullptr, c.inMaps);
+        EXPECT_EQ(made && members.HasSourceObject(made), c.inDocument);
+        if (!c.className)
+        {
+            EXPECT_EQ(made, nullptr);
+            continue;
+        }
+        if (!made)
+        {
+            ADD_FAILURE() << "nothing made";
+            continue;
+        }
+        ClassRef expected = manager->FindClassByName(c.className);
+        ASSERT_FALSE(expected.IsNull());
+        EXPECT_TRUE(made->RuntimeClassIsA(expected));
+        EXPECT_STREQ(made->FindPropertyByPath("Note", true).ValueAsString().ConstChars(), c.type);
+    }
+}
