@@ -115,6 +115,7 @@ TEST_F(ConnectionsTest, OtherKindsAndUnknownIdsAreDroppedAndToldOnce)
             Connect(writer, "oo", 2, 1);
             Connect(writer, "OOO", 2, 1);
             Connect(writer, "O", 2, 1);
+            Connect(writer, "OO" + std::string(100, 'O'), 2, 1);
             Connect(writer, "OO", 77, 1);
             Connect(writer, "OO", 2, 78);
             Connect(writer, "OO", 0, 1);

@@ -177,3 +177,16 @@ TEST_F(ReaderStateTest, TheImporterReadsSevenFilesWithThisReader)
     ASSERT_EQ(document->RootProperty().SourceObjectCount(), 1);
     EXPECT_STREQ(document->RootProperty().SourceObjectAt(0)->ReadName(), "Cube");
 }
+
+TEST_F(ReaderStateTest, ALegacySourceIdLongerThanAFileIdIsCorrupt)
+{
+    BinaryFbxWriter file;
+    file.HeaderExtension(7400);
+    file.Begin("Source").String("a source id that is longer than sixteen bytes").End();
+    file.Begin("CreationTime").String(kit_test::kCreationTime).End();
+    kit_test::WriteDefinitions(file, {"Model"});
+    bool read = Read(file.Finish());
+    EXPECT_FALSE(read);
+    EXPECT_EQ(status.Code(), KitStatus::InvalidFile);
+    EXPECT_EQ(document->RootProperty().SourceObjectCount(), 0);
+}
