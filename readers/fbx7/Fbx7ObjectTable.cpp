@@ -41,7 +41,7 @@ FbxObject* ReadModelRecord(Fbx7ReaderImpl& reader, const Fbx7ObjectRecord& recor
     if (!node)
         return nullptr;
     reader.AddNodeName(node);
-    reader.ReadPropertiesWithProgress(node);
+    reader.ReadModel(*node);
     return node;
 }
 
@@ -87,6 +87,8 @@ const Fbx7ObjectRow kRows[] = {
 
     // Models, node attributes, poses.
     {"Model", nullptr, Row::kAnyDocument, Row::kInDocument, &ReadModelRecord},
+    {"NodeAttribute", nullptr, Row::kAnyDocument, Row::kInDocument,
+     &Fbx7ReaderImpl::MakeNodeAttribute},
     {"Pose", "CharacterPose", Row::kSceneOrNothing, Row::kMapsOnly,
      &ReadPropertiesAs<FbxCharacterPose>},
     {"Pose", nullptr, Row::kSceneOrNothing, Row::kUnregistered, &NothingMade},

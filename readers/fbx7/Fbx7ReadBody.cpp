@@ -100,6 +100,11 @@ bool Fbx7Reader::ReadBody(FbxDocument* document, FieldFile* file)
     state.outsideObjects_ = true;
     if (result)
         state.ReadConnections(document);
+    if (result && state.takes_.Count() > 0 &&
+        state.OptionBool("Import|AdvOptGrp|FileFormat|Fbx|Animation", true))
+        result = state.ReadTakes(document);
+    if (result)
+        result = state.ReadEmbeddedMedia();
 
     state.file_ = own;
     if (result && manager)

@@ -14,6 +14,8 @@ void Fbx7ReaderImpl::SetReadOptionsFromFile()
 {
     FieldFile& file = *file_;
     file.RewindScope();
+    ReadTakeInfos();
+    file.RewindScope();
     if (!settings_)
         return;
     int models = file.RecordCountOf("Model");

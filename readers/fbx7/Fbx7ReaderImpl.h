@@ -24,6 +24,8 @@ class FbxAnimCurve;
 class FbxAnimCurveNode;
 class FbxAnimLayer;
 class FbxAnimStack;
+class FbxCameraStereo;
+class FbxCameraSwitcher;
 class FbxCollection;
 class FbxDocument;
 class FbxDocumentInfo;
@@ -33,6 +35,7 @@ class FbxImplementation;
 class FbxImporter;
 class FbxIOSettings;
 class FbxNode;
+class FbxNodeAttribute;
 class FbxObject;
 class FbxObjectManager;
 class FbxProceduralTexture;
@@ -154,6 +157,25 @@ public:
     bool ReadProceduralTexture(FbxProceduralTexture& texture);
     // "Version" with its default, then the block; for classes that only carry properties.
     bool ReadVersionedProperties(FbxObject& object);
+
+    // Models, node attributes (made by subtype), the fields older files write outside the
+    // property block.
+    bool ReadModel(FbxNode& node);
+    static FbxObject* MakeNodeAttribute(Fbx7ReaderImpl& reader, const Fbx7ObjectRecord& record);
+    // False for a subtype without a class of its own here; made is null when creation failed.
+    bool CreateNodeAttribute(const Fbx7ObjectRecord& record, FbxNodeAttribute*& made);
+    bool ReadCameraSwitcherFields(FbxCameraSwitcher& switcher);
+    void ReadPrecompFileContent(FbxCameraStereo& stereo);
+
+    // --- Takes and embedded media ---
+    // The take list offered before the read, and the current-take option.
+    void ReadTakeInfos();
+    // Stores the selected takes on a scene; always true.
+    bool ReadTakes(FbxDocument* document);
+    // Writes the "Embedding" files into the media folder; false when the status is set.
+    bool ReadEmbeddedMedia();
+    // The "Consumers" of the selected "File": their path-list entries name the file.
+    void ApplyEmbeddedConsumers(const char* fileName);
 
     // --- Connections ---
     bool ReadConnections(FbxDocument* document);

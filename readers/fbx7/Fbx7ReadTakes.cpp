@@ -1,0 +1,124 @@
+// "Takes": the take list offered before the read, and the selected takes stored on the scene.
+#include "fileio/FbxIOSettings.h"
+#include "fileio/FieldFile.h"
+#include "foundation/KitStatus.h"
+#include "foundation/TakeRecord.h"
+#include "objects/FbxDocument.h"
+#include "readers/fbx7/Fbx7ReaderImpl.h"
+
+#include <cstring>
+
+namespace kit
+{
+
+namespace
+{
+
+constexpr const char* kCurrentTakeOption = "Import|AdvOptGrp|FileFormat|Fbx|Current_Take_Name";
+
+void ReadTakeFields(FieldFile& file, TakeRecord& take)
+{
+    take.comments = file.StringOf("Comments", "");
+    take.localSpan = file.TimeSpanOf("LocalTime");
+    take.referenceSpan = file.TimeSpanOf("ReferenceTime");
+}
+
+// A take kept in a file of its own, named relative to the FBX file. Only a regular file is
+// opened (the file layer refuses anything else); false when it does not open.
+bool ReadTakeFile(FieldFile& file, const char* name, TakeRecord& take)
+{
+    const KitString path = file.JoinFileFolder(name);
+    KitStatus status;
+    FieldFile takeFile(&status, false);
+    if (!takeFile.OpenPathCached(path.ConstChars(), nullptr, false, true, nullptr))
+        return false;
+    ReadTakeFields(takeFile, take);
+    takeFile.CloseFile();
+    return true;
+}
+
+} // namespace
+
+void Fbx7ReaderImpl::ReadTakeInfos()
+{
+    for (TakeRecord* take : takes_)
+        KitDelete(take);
+    takes_.Clear();
+    FieldFile& file = *File();
+    if (settings_)
+        settings_->WriteText(kCurrentTakeOption, "");
+    if (!file.SelectField("Takes"))
+        return;
+    bool currentFound = false;
+    if (file.EnterChildren())
+    {
+        const KitString current = file.StringOf("Current", "");
+        if (settings_)
+            settings_->WriteText(kCurrentTakeOption, current.ConstChars());
+        while (file.SelectField("Take"))
+        {
+            TakeRecord* take = KitNew<TakeRecord>();
+            take->name = file.NextString();
+            if (file.EnterChildren())
+            {
+                if (file.SelectField("FileName"))
+                {
+                    const KitString name = file.NextString();
+                    file.ReleaseField();
+                    // A take file that does not open leaves the fields to the take record
+                    // itself, in files of version 2 on.
+                    if (!ReadTakeFile(file, name.ConstChars(), *take) && file.IsVersion2OrLater())
+                        ReadTakeFields(file, *take);
+                }
+                else
+                {
+                    ReadTakeFields(file, *take);
+                }
+                file.LeaveChildren();
+            }
+            take->importName = take->name;
+            takes_.Append(take);
+            file.ReleaseField();
+            if (std::strcmp(current.ConstChars(), take->name.ConstChars()) == 0)
+                currentFound = true;
+        }
+        file.LeaveChildren();
+    }
+    file.ReleaseField();
+    if (!currentFound && settings_)
+        settings_->WriteText(kCurrentTakeOption,
+                             takes_.Count() > 0 ? takes_[0]->name.ConstChars() : "");
+}
+
+bool Fbx7ReaderImpl::ReadTakes(FbxDocument* document)
+{
+    if (!IsScene(document))
+        return true;
+    FieldFile& file = *File();
+    if (!file.SelectField("Takes"))
+        return true;
+    if (file.EnterChildren())
+    {
+        while (file.SelectField("Take"))
+        {
+            const char* name = file.NextString();
+            if (name[0] != '\0')
+            {
+                for (TakeRecord* take : takes_)
+                {
+                    if (std::strcmp(take->name.ConstChars(), name) != 0)
+                        continue;
+                    if (take->selectFlag != 0)
+                        document->StoreTakeRecord(*take);
+                    break;
+                }
+            }
+            file.ReleaseField();
+        }
+        file.LeaveChildren();
+    }
+    file.ReleaseField();
+    return true;
+}
+
+} // namespace kit

@@ -1,0 +1,141 @@
+// Takes and embedded media of 7.x files: the take list offered before the read, take files,
+// and media written into the media folder only.
+#include "Fbx7ReadFixture.h"
+
+#include "fileio/FbxIOSettings.h"
+#include "foundation/TakeRecord.h"
+#include "objects/FbxObject.h"
+#include "readers/fbx7/PathListEntry.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace kit;
+using kit_test::BeginObject;
+using kit_test::BeginP;
+using kit_test::BinaryFbxWriter;
+
+namespace
+{
+
+constexpr int64_t kSecond = 46186158000;
+
+void WriteTakeFields(BinaryFbxWriter& writer, const std::string& comments, int64_t stop)
+{
+    writer.Begin("Comments").String(comments).End();
+    writer.Begin("LocalTime").Long(0).Long(stop).End();
+    writer.Begin("ReferenceTime").Long(0).Long(2 * stop).End();
+}
+
+class TakesAndMediaReadTest : public Fbx7ReadTest
+{
+protected:
+    KitString CurrentTake()
+    {
+        return importer->IOSettingsOf()->ReadText(
+            "Import|AdvOptGrp|FileFormat|Fbx|Current_Take_Name", "?");
+    }
+    const TakeRecord* Take(int index) { return (*reader->TakeInfos())[index]; }
+};
+
+} // namespace
+
+TEST_F(TakesAndMediaReadTest, TakeListAndTheCurrentTake)
+{
+    const std::string fifo = (folder / "pipe.tak");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_TRUE(Open(kit_test::BinaryFile(7400, [](BinaryFbxWriter& writer) {
+        writer.Begin("Takes");
+        writer.Begin("Current").String("Missing").End();
+        writer.Begin("Take").String("Walk");
+        WriteTakeFields(writer, "walking", kSecond);
+        writer.End();
+        // A take file that is not a regular file is never opened: the take record gives
+        // the fields.
+        writer.Begin("Take").String("Run");
+        writer.Begin("FileName").String("pipe.tak").End();
+        WriteTakeFields(writer, "running", 2 * kSecond);
+        writer.End();
+        writer.End();
+    }))) << status.MessageText();
+    ASSERT_TRUE(reader->LoadReadOptions(true));
+    ASSERT_EQ(reader->TakeInfos()->Count(), 2);
+    EXPECT_STREQ(Take(0)->name.ConstChars(), "Walk");
+    EXPECT_STREQ(Take(0)->importName.ConstChars(), "Walk");
+    EXPECT_STREQ(Take(0)->comments.ConstChars(), "walking");
+    EXPECT_EQ(Take(0)->localSpan.stop.Ticks(), kSecond);
+    EXPECT_EQ(Take(0)->referenceSpan.stop.Ticks(), 2 * kSecond);
+    EXPECT_STREQ(Take(1)->comments.ConstChars(), "running");
+    // "Current" names no take: the first one becomes current.
+    EXPECT_STREQ(CurrentTake().ConstChars(), "Walk");
+}
+
+TEST_F(TakesAndMediaReadTest, AnEmptyTakesBlockLeavesNoCurrentTake)
+{
+    ASSERT_TRUE(Open(kit_test::BinaryFile(7400, [](BinaryFbxWriter& writer) {
+        writer.Begin("Takes").Begin("Current").String("").End().End();
+    })));
+    ASSERT_TRUE(reader->LoadReadOptions(true));
+    EXPECT_EQ(reader->TakeInfos()->Count(), 0);
+    EXPECT_STREQ(CurrentTake().ConstChars(), "");
+}
+
+TEST(PathListEntryTest, ReplacesOneToken)
+{
+    const struct
+    {
+        const char* text;
+        int index;
+        const char* expected;
+    } rows[] = {
+        {"a.png|b.png|c.png", 1, "a.png|x.png|c.png"},
+        {"a.png||b.png", 1, "a.png|x.png"},
+        {"a.png", 3, "a.png"},
+        {"", 0, ""},
+        {"a.png", -1, "a.png"},
+    };
+    for (const auto& row : rows)
+        EXPECT_STREQ(ReplacePathListEntry(KitString(row.text), row.index, "x.png").ConstChars(),
+                     row.expected)
+            << row.text;
+}
+
+TEST_F(TakesAndMediaReadTest, EmbeddedMediaStayInsideTheMediaFolder)
+{
+    ASSERT_TRUE(ReadBinary(7400, [](BinaryFbxWriter& writer) {
+        kit_test::WriteDefinitions(writer, {"Texture"});
+        writer.Begin("Objects");
+        BeginObject(writer, "Texture", 5, "Wood", "Texture", "");
+        writer.Begin("Properties70");
+        BeginP(writer, "FileName", "KString", "XRefUrl", "").String("old.png").End();
+        writer.End();
+        writer.End();
+        writer.End();
+        writer.Begin("Embedding");
+        // Names from the file keep only their last component inside the media folder.
+        for (const char* name : {"../escape.png", "/abs/wood.png"})
+        {
+            writer.Begin("File");
+            writer.Begin("Filename").String(name).End();
+            writer.Begin("Content").Int(3);
+            writer.Begin("BinaryData").Raw("abc").End();
+            writer.End();
+            writer.Begin("Consumers");
+            writer.Begin("Consumer").Long(5).String("FileName").Int(0).End();
+            writer.End();
+            writer.End();
+        }
+        writer.End();
+    })) << status.MessageText();
+    // The media folder beside the file, named after it.
+    const std::string extracted = folder / "scene.fbm/";
+    EXPECT_TRUE(std::filesystem::is_regular_file(extracted + "escape.png"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(extracted + "wood.png"));
+    EXPECT_EQ(std::filesystem::file_size(extracted + "wood.png"), 3u);
+    EXPECT_FALSE(std::filesystem::exists(folder / "escape.png"));
+    // The consumer's path names the file as the file knows it.
+    EXPECT_STREQ(ObjectById(5)->LookupProperty("FileName", true).ValueAsString().ConstChars(),
+                 "/abs/wood.png");
+}
