@@ -36,7 +36,7 @@ bool FbxFileTexture::StoreFileName(const char* name)
 {
     if (!name || !*name)
         return false;
-    AssignName(NameKind::Absolute, name);
+    AssignFileName(NameKind::Absolute, name);
     PassNameAlong(this, NameKind::Absolute, name);
     return true;
 }
@@ -45,12 +45,12 @@ bool FbxFileTexture::StoreRelativeFileName(const char* name)
 {
     if (!name || !*name)
         return false;
-    AssignName(NameKind::Relative, name);
+    AssignFileName(NameKind::Relative, name);
     PassNameAlong(this, NameKind::Relative, name);
     return true;
 }
 
-void FbxFileTexture::AssignName(NameKind kind, const char* name)
+void FbxFileTexture::AssignFileName(NameKind kind, const char* name)
 {
     (kind == NameKind::Absolute ? fileName_ : relativeFileName_) = name;
 }
@@ -68,11 +68,11 @@ void FbxFileTexture::PassNameAlong(FbxFileTexture* texture, NameKind kind, const
     while (texture)
     {
         FbxVideo* video = texture->FirstVideo();
-        if (!video || video->HasName(kind, name) || !video->AssignName(kind, name))
+        if (!video || video->HasName(kind, name) || !video->AssignFileName(kind, name))
             return;
         texture = video->FirstFileTexture();
         if (texture)
-            texture->AssignName(kind, name);
+            texture->AssignFileName(kind, name);
     }
 }
 

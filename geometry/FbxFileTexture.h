@@ -54,7 +54,7 @@ private:
     // that differs takes it and hands it to its first file texture. The chain is walked in a
     // loop, since a file decides how long it is.
     static void PassNameAlong(FbxFileTexture* texture, NameKind kind, const char* name);
-    void AssignName(NameKind kind, const char* name);
+    void AssignFileName(NameKind kind, const char* name);
     FbxVideo* FirstVideo() const;
 
     PropertyRef useMaterial_;

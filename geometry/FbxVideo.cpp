@@ -106,11 +106,11 @@ bool FbxVideo::StoreName(NameKind kind, const char* name)
 {
     if (!name || !*name)
         return false;
-    if (HasName(kind, name) || !AssignName(kind, name))
+    if (HasName(kind, name) || !AssignFileName(kind, name))
         return true;
     if (FbxFileTexture* texture = FirstFileTexture())
     {
-        texture->AssignName(kind, name);
+        texture->AssignFileName(kind, name);
         FbxFileTexture::PassNameAlong(texture, kind, name);
     }
     return true;
@@ -123,7 +123,7 @@ bool FbxVideo::HasName(NameKind kind, const char* name) const
     return FileName() == name;
 }
 
-bool FbxVideo::AssignName(NameKind kind, const char* name)
+bool FbxVideo::AssignFileName(NameKind kind, const char* name)
 {
     if (kind == NameKind::Relative)
     {

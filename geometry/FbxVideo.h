@@ -82,7 +82,7 @@ private:
     using NameKind = FbxFileTexture::NameKind;
     bool HasName(NameKind kind, const char* name) const;
     // Stores the name on this side only; false when it could not be stored.
-    bool AssignName(NameKind kind, const char* name);
+    bool AssignFileName(NameKind kind, const char* name);
     // The first file texture the video is linked to as a source; null when none.
     FbxFileTexture* FirstFileTexture() const;
     bool StoreName(NameKind kind, const char* name);
