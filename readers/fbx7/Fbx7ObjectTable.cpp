@@ -6,12 +6,17 @@
 #include "animation/FbxAnimStack.h"
 #include "fileio/ReadObjectCreation.h"
 #include "geometry/FbxDeformer.h"
+#include "geometry/FbxFileTexture.h"
 #include "geometry/FbxGeometry.h"
+#include "geometry/FbxLayeredTexture.h"
 #include "geometry/FbxNurbs.h"
 #include "geometry/FbxNurbsSurface.h"
 #include "geometry/FbxPatch.h"
 #include "geometry/FbxProceduralTexture.h"
+#include "geometry/FbxSurfaceMaterial.h"
+#include "geometry/FbxThumbnail.h"
 #include "geometry/FbxVertexCacheDeformer.h"
+#include "geometry/FbxVideo.h"
 #include "objects/FbxCollection.h"
 #include "objects/FbxDocument.h"
 #include "objects/FbxObjectManager.h"
@@ -43,6 +48,26 @@ FbxObject* ReadModelRecord(Fbx7ReaderImpl& reader, const Fbx7ObjectRecord& recor
     reader.AddNodeName(node);
     reader.ReadModel(*node);
     return node;
+}
+
+// A material id read before keeps its first material; the reader makes the material itself.
+FbxObject* ReadMaterialRecord(Fbx7ReaderImpl& reader, const Fbx7ObjectRecord& record)
+{
+    if (reader.ObjectById(record.id))
+        return nullptr;
+    return reader.ReadMaterial(record.name, record.subType,
+                               ObjectAs<FbxSurfaceMaterial>(record.referenced));
+}
+
+// A class registered as the texture definition, when there is one, makes every file texture.
+FbxObject* ReadTextureRecord(Fbx7ReaderImpl& reader, const Fbx7ObjectRecord& record)
+{
+    FbxFileTexture* texture =
+        CreateObjectForRead<FbxFileTexture>(reader.Manager(), record.name, record.referenced,
+                                            &reader.Templates(), "ADSKTextureDefinition");
+    if (texture)
+        reader.ReadTexture(*texture);
+    return texture;
 }
 
 template <class Fallback>
@@ -106,6 +131,14 @@ const Fbx7ObjectRow kRows[] = {
     // Materials, textures, videos, thumbnails.
     {"ProceduralTexture", nullptr, Row::kAnyDocument, Row::kInDocument,
      &ReadAs<FbxProceduralTexture, &Fbx7ReaderImpl::ReadProceduralTexture>},
+    {"Material", nullptr, Row::kAnyDocument, Row::kInDocument, &ReadMaterialRecord},
+    {"Texture", nullptr, Row::kAnyDocument, Row::kInDocument, &ReadTextureRecord},
+    {"Thumbnail", nullptr, Row::kAnyDocument, Row::kInDocument,
+     &ReadAs<FbxThumbnail, &Fbx7ReaderImpl::ReadThumbnail>},
+    {"Video", nullptr, Row::kAnyDocument, Row::kInDocument,
+     &ReadAs<FbxVideo, &Fbx7ReaderImpl::ReadVideo>},
+    {"LayeredTexture", nullptr, Row::kAnyDocument, Row::kInDocument,
+     &ReadAs<FbxLayeredTexture, &Fbx7ReaderImpl::ReadLayeredTexture>},
 
     // Scenes only; in other documents these records become generic objects.
     {"Container", nullptr, Row::kSceneOnly, Row::kInDocument, &ReadPropertiesAs<FbxContainer>},

@@ -29,11 +29,13 @@ class FbxCameraSwitcher;
 class FbxCollection;
 class FbxDocument;
 class FbxDocumentInfo;
+class FbxFileTexture;
 class FbxGenericNode;
 class FbxGlobalSettings;
 class FbxImplementation;
 class FbxImporter;
 class FbxIOSettings;
+class FbxLayeredTexture;
 class FbxNode;
 class FbxNodeAttribute;
 class FbxObject;
@@ -41,6 +43,9 @@ class FbxObjectManager;
 class FbxProceduralTexture;
 class FbxScene;
 class FbxSceneReference;
+class FbxSurfaceMaterial;
+class FbxThumbnail;
+class FbxVideo;
 class FieldFile;
 class Fbx7Reader;
 class KitStatus;
@@ -166,6 +171,22 @@ public:
     bool CreateNodeAttribute(const Fbx7ObjectRecord& record, FbxNodeAttribute*& made);
     bool ReadCameraSwitcherFields(FbxCameraSwitcher& switcher);
     void ReadPrecompFileContent(FbxCameraStereo& stereo);
+
+    // Materials, textures, videos, thumbnails.
+    // Makes the material (the referenced one's clone, else by the shading model, which is the
+    // subtype or else the "ShadingModel" record) and reads it; null when none can be made.
+    FbxSurfaceMaterial* ReadMaterial(const char* name, const char* subType,
+                                     FbxSurfaceMaterial* referenced);
+    bool ReadTexture(FbxFileTexture& texture);
+    // The property block's result.
+    bool ReadLayeredTexture(FbxLayeredTexture& texture);
+    // True when the video ends with a file name.
+    bool ReadVideo(FbxVideo& video);
+    // True when the thumbnail has an image.
+    bool ReadThumbnail(FbxThumbnail& thumbnail);
+    // Copies the selected record's next raw value into the buffer, at most size bytes, and
+    // zeroes the rest.
+    void ReadBytesInto(size_t size, uint8_t* buffer);
 
     // --- Takes and embedded media ---
     // The take list offered before the read, and the current-take option.

@@ -1,0 +1,50 @@
+// Videos of the "Objects" section: where the image file is, and its embedded copy written to
+// the media folder when extraction is on.
+#include "readers/fbx7/Fbx7ReaderImpl.h"
+
+#include "fileio/FieldFile.h"
+#include "foundation/KitFileUtil.h"
+#include "geometry/FbxVideo.h"
+#include "readers/fbx7/Fbx7MediaFiles.h"
+
+namespace kit
+{
+
+bool Fbx7ReaderImpl::ReadVideo(FbxVideo& video)
+{
+    // An instance reads its values through to the video it instances.
+    if (ObjectAs<FbxVideo>(video.InstancedObject()))
+        return ReadPropertiesWithProgress(&video);
+
+    FieldFile& file = *File();
+    ReadPropertiesWithProgress(&video);
+    video.StoreUseMipMap(file.BoolOf("UseMipMap", false));
+    // "Path" is the file name; the "Filename" record repeats it.
+    KitString fileName = video.FileName();
+    KitString relativeName = file.StringOf("RelativeFilename", "");
+    video.StoreOriginalFileName(fileName);
+    video.MarkOriginalFileName();
+
+    bool extract = OptionBool(kExtractEmbeddedDataOption, true);
+    if (extract && file.SelectField("Content"))
+    {
+        KitString extractFolder = OptionText(kExtractFolderOption, "");
+        KitString mediaFolder = file.MediaFolder(true, extractFolder);
+        // The file writes only inside the media folder and never overwrites; on failure the
+        // names stay as read.
+        file.ExtractEmbeddedMedia(fileName, relativeName, mediaFolder, nullptr);
+        file.ReleaseField();
+    }
+    video.StoreFileName(fileName);
+    video.StoreRelativeFileName(relativeName);
+
+    if (extract && !KitFileUtil::PathExists(video.FileName()))
+    {
+        KitString beside = FileBesideFbx(file, video.RelativeFileName());
+        if (!beside.IsEmptyText())
+            video.StoreFileName(beside);
+    }
+    return !video.FileName().IsEmptyText();
+}
+
+} // namespace kit
