@@ -15,7 +15,6 @@
 #include "readers/fbx7/ReferenceList.h"
 #include "scene/FbxNode.h"
 
-#include <algorithm>
 #include <cstring>
 #include <strings.h>
 
@@ -78,13 +77,7 @@ FbxObject* Fbx7ReaderImpl::ReadHeaderThumbnail()
             read = true;
             if (file.SelectField("ImageData"))
             {
-                int32_t length = 0;
-                const uint8_t* bytes = file.NextBytes(&length);
-                size_t room = thumbnail->ImageByteCount();
-                size_t copied = std::min(room, size_t(std::max(length, 0)));
-                if (copied)
-                    std::memcpy(thumbnail->ImageBytes(), bytes, copied);
-                std::memset(thumbnail->ImageBytes() + copied, 0, room - copied);
+                ReadBytesInto(thumbnail->ImageByteCount(), thumbnail->ImageBytes());
                 file.ReleaseField();
             }
         }
