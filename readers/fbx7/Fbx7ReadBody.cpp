@@ -3,6 +3,7 @@
 #include "readers/fbx7/Fbx7Reader.h"
 
 #include "fileio/FieldFile.h"
+#include "fileio/XRefManagerScope.h"
 #include "fileio/ReadObjectCreation.h"
 #include "foundation/KitStatus.h"
 #include "objects/FbxDocument.h"
@@ -11,6 +12,9 @@
 #include "objects/ImportEvents.h"
 #include "readers/fbx7/Fbx7ReaderImpl.h"
 #include "readers/fbx7/ReferenceList.h"
+
+#include <cstring>
+#include <unordered_set>
 
 namespace kit
 {
@@ -40,7 +44,59 @@ void ResolveReferences(FbxObjectManager& manager, FbxDocument* document, Referen
     }
 }
 
+// Records where embedded media went, so that relative media names resolve against it later.
+void RecordMediaFolder(FbxDocument& document, FieldFile& file, const KitString& extractFolder)
+{
+    KitString folder =
+        file.MediaFolder(false, extractFolder.IsEmptyText() ? nullptr : extractFolder.ConstChars());
+    if (folder.IsEmptyText())
+        return;
+    if (!document.InfoObject())
+        document.ReplaceInfoObject(FbxDocumentInfo::MakeInManager(document.OwnerManager(), ""));
+    if (FbxDocumentInfo* info = document.InfoObject())
+        info->embeddedUrl.AssignAsString(folder);
+}
+
 } // namespace
+
+namespace
+{
+
+// Each document once: a file may nest documents in a loop.
+void StripPrefixesOnce(FbxDocument* document, std::unordered_set<FbxDocument*>& done)
+{
+    if (!document || !done.insert(document).second)
+        return;
+    const PropertyRef& root = document->RootProperty();
+    int count = root.SourceObjectCount();
+    for (int i = 0; i < count; ++i)
+        StripPrefixesOnce(ObjectAs<FbxDocument>(root.SourceObjectAt(i)), done);
+    if (!document->DirectDocument())
+        return;
+    // Objects of a sub-document were written as "<document>::<name>".
+    KitString prefix = document->NameWithNameSpace() + "::";
+    for (int i = 0; i < count; ++i)
+    {
+        FbxObject* object = root.SourceObjectAt(i);
+        if (!object)
+            continue;
+        KitString name = object->NameWithNameSpace();
+        if (name.Length() < prefix.Length() ||
+            std::strncmp(name.ConstChars(), prefix.ConstChars(), prefix.Length()) != 0)
+            continue;
+        KitString stripped = name.SubstringToEnd(prefix.Length());
+        object->AssignNameAndInitial(stripped.ConstChars());
+        object->AssignName(stripped.ConstChars());
+    }
+}
+
+} // namespace
+
+void StripSubDocumentPrefixes(FbxDocument* document)
+{
+    std::unordered_set<FbxDocument*> done;
+    StripPrefixesOnce(document, done);
+}
 
 bool Fbx7Reader::ReadBody(FbxDocument* document, FieldFile* file)
 {
@@ -59,6 +115,7 @@ bool Fbx7Reader::ReadBody(FbxDocument* document, FieldFile* file)
     FieldFile* own = state.file_;
     if (file)
         state.file_ = file;
+    XRefManagerScope xrefs(state.file_, manager ? manager->XRefs() : nullptr);
     bool result = state.file_ != nullptr;
     if (!result)
         Status()->SetFormatted(KitStatus::UnknownError, "File not opened");
@@ -105,6 +162,12 @@ bool Fbx7Reader::ReadBody(FbxDocument* document, FieldFile* file)
         result = state.ReadTakes(document);
     if (result)
         result = state.ReadEmbeddedMedia();
+    if (result)
+    {
+        RecordMediaFolder(*document, *state.file_,
+                          state.OptionText("Import|IncludeGrp|EmbedTexture|ExtractFolder", ""));
+        StripSubDocumentPrefixes(document);
+    }
 
     state.file_ = own;
     if (result && manager)
