@@ -1,0 +1,108 @@
+// Every 7.x file of the shared fixture set reads; what it holds is checked against the counts
+// listed beside the files. Each file is read from a copy in the scratch folder, so embedded media
+// never land beside the fixtures.
+#include "Fbx7ReadFixture.h"
+
+#include "animation/FbxAnimStack.h"
+#include "geometry/FbxFileTexture.h"
+#include "geometry/FbxMesh.h"
+#include "geometry/FbxSurfaceMaterial.h"
+#include "scene/FbxCamera.h"
+#include "scene/FbxLight.h"
+#include "scene/FbxNode.h"
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+using namespace kit;
+
+namespace
+{
+
+const std::string kFixtures = KESTROVA_FIXTURES;
+
+std::string Contents(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// One row of the listing: column name -> text.
+using ExpectedRow = std::map<std::string, std::string>;
+
+std::vector<ExpectedRow> SevenFiles()
+{
+    std::ifstream in(kFixtures + "/EXPECTED.tsv");
+    std::vector<std::string> columns;
+    std::vector<ExpectedRow> rows;
+    std::string line;
+    while (std::getline(in, line))
+    {
+        std::vector<std::string> cells;
+        std::stringstream split(line);
+        for (std::string cell; std::getline(split, cell, '\t');)
+            cells.push_back(cell);
+        if (columns.empty())
+        {
+            columns = cells;
+            continue;
+        }
+        ExpectedRow row;
+        for (size_t i = 0; i < cells.size() && i < columns.size(); ++i)
+            row[columns[i]] = cells[i];
+        int version = std::atoi(row["version"].c_str());
+        if (version >= 7100 && version <= 7700)
+            rows.push_back(row);
+    }
+    return rows;
+}
+
+class RealFilesReadTest : public Fbx7ReadTest
+{
+protected:
+    // The document's objects of the class, counted.
+    int CountOf(ClassRef classRef)
+    {
+        const PropertyRef& root = document->RootProperty();
+        int count = 0;
+        for (int i = 0; i < root.SourceObjectCount(); ++i)
+            if (FbxObject* object = root.SourceObjectAt(i); object && object->RuntimeClassIsA(classRef))
+                ++count;
+        return count;
+    }
+};
+
+} // namespace
+
+TEST_F(RealFilesReadTest, EverySevenFileReadsWithItsListedContent)
+{
+    std::vector<ExpectedRow> rows = SevenFiles();
+    ASSERT_GE(rows.size(), 15u);
+    for (ExpectedRow& row : rows)
+    {
+        const std::string& name = row["file"];
+        SCOPED_TRACE(name);
+        TearDown();
+        SetUp();
+        bool read = Read(Contents(kFixtures + "/" + name));
+        if (name.find("_fail") != std::string::npos)
+        {
+            // The deliberately broken file fails cleanly as corrupt.
+            EXPECT_FALSE(read);
+            EXPECT_EQ(status.Code(), KitStatus::InvalidFile) << status.MessageText();
+            continue;
+        }
+        ASSERT_TRUE(read) << status.MessageText();
+        // The listed node count takes the root node in, which the file's root record makes.
+        EXPECT_EQ(CountOf(FbxNode::ClassId), std::atoi(row["nodes"].c_str()));
+        EXPECT_EQ(CountOf(FbxMesh::ClassId), std::atoi(row["meshes"].c_str()));
+        EXPECT_EQ(CountOf(FbxSurfaceMaterial::ClassId), std::atoi(row["materials"].c_str()));
+        EXPECT_EQ(CountOf(FbxAnimStack::ClassId), std::atoi(row["anim_stacks"].c_str()));
+        EXPECT_EQ(CountOf(FbxCamera::ClassId), std::atoi(row["cameras"].c_str()));
+        EXPECT_EQ(CountOf(FbxLight::ClassId), std::atoi(row["lights"].c_str()));
+        EXPECT_EQ(CountOf(FbxFileTexture::ClassId), std::atoi(row["textures"].c_str()));
+    }
+}
