@@ -20,6 +20,21 @@ namespace
 
 FbxDocument::TakeRecordApplier gTakeRecordApplier = nullptr;
 
+// The documents that the outermost TrimMemory call running still has to trim, each taken once:
+// files nest documents to any depth and in loops.
+struct TrimWalk
+{
+    KitArray<FbxDocument*> pending;
+    KitMap<const FbxDocument*, bool> visited;
+
+    void Add(FbxDocument* document)
+    {
+        if (visited.Insert(document, true).second)
+            pending.Append(document);
+    }
+};
+thread_local TrimWalk* gTrimWalk = nullptr;
+
 // The animation classes belong to a later layer; they are found by name once registered.
 const ClassByName kAnimStack("FbxAnimStack");
 const ClassByName kAnimLayer("FbxAnimLayer");
@@ -104,6 +119,22 @@ FbxObject* FbxDocument::CopyFrom(const FbxObject& other)
 
 void FbxDocument::TrimMemory()
 {
+    // A member document asked by the walk below joins it instead of walking on its own.
+    if (gTrimWalk)
+    {
+        gTrimWalk->Add(this);
+        return;
+    }
+    TrimWalk walk;
+    gTrimWalk = &walk;
+    walk.Add(this);
+    while (!walk.pending.IsEmpty())
+        walk.pending.TakeLast()->TrimMembersAndTakes();
+    gTrimWalk = nullptr;
+}
+
+void FbxDocument::TrimMembersAndTakes()
+{
     int count = MemberCount();
     for (int i = 0; i < count; ++i)
         if (FbxObject* member = MemberAt(i))
@@ -185,8 +216,12 @@ void FbxDocument::DocumentChain(const FbxObject* object, KitArray<FbxObject*>& c
         found.Append(const_cast<FbxObject*>(current));
         current = current->DirectDocument();
     }
-    for (int i = 0; i < found.Count(); ++i)
-        chain.InsertAt(0, found[i]);
+    // Outermost first, in front of what the chain held.
+    KitArray<FbxObject*> ordered;
+    for (int i = found.Count() - 1; i >= 0; --i)
+        ordered.Append(found[i]);
+    ordered.AppendArray(chain);
+    chain = static_cast<KitArray<FbxObject*>&&>(ordered);
 }
 
 KitString FbxDocument::QualifiedName(const FbxObject* object)

@@ -99,6 +99,9 @@ protected:
     void TearDown(bool recursive) override;
 
 private:
+    // TrimMemory of this document alone: its members (member documents join the walk) and its
+    // take records.
+    void TrimMembersAndTakes();
     FbxObject* AnimStackNamed(const char* name) const;
     int MembersContent(KitStatus* status, bool load);
 

@@ -22,20 +22,34 @@ public:
             found_.Append(object);
     }
     // Calls visit on every member of the document and, depth first after each member that is
-    // a document, on that document's members; each document is entered once.
+    // a document, on that document's members; each document is entered once. Files nest
+    // documents to any depth, so the walk keeps its own stack of (document, next member).
     template <class Visit> void ForEachMember(const FbxDocument* document, Visit&& visit)
     {
-        if (!walked_.Insert(document, true).second)
-            return;
-        int count = document->MemberCount();
-        for (int i = 0; i < count; ++i)
+        struct Level
         {
-            FbxObject* member = document->MemberAt(i);
+            const FbxDocument* document;
+            int next;
+            int count;
+        };
+        KitArray<Level> stack;
+        if (walked_.Insert(document, true).second)
+            stack.Append({document, 0, document->MemberCount()});
+        while (!stack.IsEmpty())
+        {
+            Level& level = stack.Last();
+            if (level.next >= level.count)
+            {
+                stack.TakeLast();
+                continue;
+            }
+            FbxObject* member = level.document->MemberAt(level.next++);
             if (!member)
                 continue;
             visit(member);
-            if (const FbxDocument* inner = CastToDocument(member))
-                ForEachMember(inner, visit);
+            const FbxDocument* inner = CastToDocument(member);
+            if (inner && walked_.Insert(inner, true).second)
+                stack.Append({inner, 0, inner->MemberCount()});
         }
     }
     int Count() const { return found_.Count(); }

@@ -1,34 +1,11 @@
 #include "MaterialFixture.h"
 
 #include "objects/DataTypeRegistry.h"
+#include "support/SmallStack.h"
 
-#include <functional>
-#include <pthread.h>
 #include <vector>
 
 using namespace kit;
-
-namespace
-{
-
-// Runs the work on a thread with a 256 KiB stack and waits for it.
-void RunOnSmallStack(std::function<void()> work)
-{
-    pthread_attr_t attributes;
-    ASSERT_EQ(pthread_attr_init(&attributes), 0);
-    ASSERT_EQ(pthread_attr_setstacksize(&attributes, 256 * 1024), 0);
-    pthread_t thread;
-    auto run = [](void* argument) -> void*
-    {
-        (*static_cast<std::function<void()>*>(argument))();
-        return nullptr;
-    };
-    ASSERT_EQ(pthread_create(&thread, &attributes, run, &work), 0);
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attributes);
-}
-
-} // namespace
 
 TEST_F(MaterialTest, NewVideoDefaults)
 {

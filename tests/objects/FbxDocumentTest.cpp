@@ -6,6 +6,9 @@
 #include "objects/XRefManager.h"
 
 #include "foundation/ScratchFolder.h"
+#include "support/SmallStack.h"
+
+#include <vector>
 
 using namespace kit;
 
@@ -211,6 +214,58 @@ TEST_F(DocumentTest, ReferencesFollowInstancedObjects)
     ASSERT_TRUE(inner->JoinMember(document));
     EXPECT_EQ(document->ReferencingDocuments(found), 1);
     EXPECT_EQ(inner->ReferencedDocuments(found), 0);
+}
+
+TEST_F(DocumentTest, DeepDocumentNestingIsWalkedWithoutRecursion)
+{
+    // A file may nest documents as deep as it likes: the walks must not recurse per level. For a
+    // walk that did, 20 000 levels on a 256 KiB stack are deeper than 200 000 on a full-size one.
+    constexpr int kDepth = 20000;
+    std::vector<FbxDocument*> chain{document};
+    chain.reserve(kDepth);
+    while (int(chain.size()) < kDepth)
+        chain.push_back(FbxDocument::MakeInContainer(chain.back(), "Nested"));
+    FbxObject* original = Make(FbxObject::ClassId, "original", chain.back());
+    FbxDocument* other = FbxDocument::MakeInManager(manager, "Other");
+    manager->CreateObject(FbxObject::ClassId, "instance", other, original);
+
+    KitArray<FbxObject*> found;
+    int referencing = 0;
+    RunOnSmallStack(
+        [&]
+        {
+            referencing = document->ReferencingDocuments(found);
+            document->TrimMemory();
+        });
+    ASSERT_EQ(referencing, 1);
+    EXPECT_EQ(found[0], other);
+
+    KitArray<FbxObject*> documents;
+    FbxDocument::DocumentChain(original, documents, true);
+    ASSERT_EQ(documents.Count(), kDepth + 1);
+    EXPECT_EQ(documents[0], document);
+    EXPECT_EQ(documents[kDepth - 1], chain.back());
+    EXPECT_EQ(documents[kDepth], original);
+    // Without clearing, the chain goes in front of what the array held.
+    FbxDocument::DocumentChain(chain[1], documents, false);
+    ASSERT_EQ(documents.Count(), kDepth + 3);
+    EXPECT_EQ(documents[1], chain[1]);
+    EXPECT_EQ(documents[2], document);
+}
+
+TEST_F(DocumentTest, LoopedDocumentsAreTrimmedAndWalkedOnce)
+{
+    // Three documents in a loop: trimming and walking visit each once and end.
+    KitArray<FbxObject*> found;
+    KitArray<FbxObject*> documents;
+    FbxDocument* a = FbxDocument::MakeInManager(manager, "A");
+    FbxDocument* b = FbxDocument::MakeInContainer(a, "B");
+    FbxDocument* c = FbxDocument::MakeInContainer(b, "C");
+    ASSERT_TRUE(c->JoinMember(a));
+    a->TrimMemory();
+    EXPECT_EQ(a->ReferencedDocuments(found), 0);
+    FbxDocument::DocumentChain(a, documents, true);
+    EXPECT_EQ(documents.Count(), 3);
 }
 
 TEST_F(DocumentTest, MembersAndResetContent)
