@@ -497,14 +497,22 @@ int32_t PropertyRef::AddEnumLabel(const char* text) const
     return Exists() && text ? Handle().AddEnumLabel(text) : -1;
 }
 
+// The store answers with the base code for a property without labels; a property that is not
+// an enum does nothing and answers -1.
 int32_t PropertyRef::InsertEnumLabel(int32_t index, const char* text) const
 {
-    return Exists() && text ? Handle().InsertEnumLabel(index, text) : -1;
+    return HoldsEnumLabels() && text ? Handle().InsertEnumLabel(index, text) : -1;
 }
 
 int32_t PropertyRef::ReplaceEnumLabel(int32_t index, const char* text) const
 {
-    return Exists() && text ? Handle().ReplaceEnumLabel(index, text) : -1;
+    return HoldsEnumLabels() && text ? Handle().ReplaceEnumLabel(index, text) : -1;
+}
+
+bool PropertyRef::HoldsEnumLabels() const
+{
+    const PropertyTypeCode code = BaseTypeCode();
+    return code == TypeCode::Enum || code == TypeCode::StringList;
 }
 
 void PropertyRef::RemoveEnumLabelAt(int32_t index) const

@@ -226,7 +226,11 @@ public:
     // --- Enum labels (codes 17, labels unique, and -17, duplicates allowed) ---
     // The new index; -1 for other types and for a label a plain enum already has.
     int32_t AddEnumLabel(const char* text) const;
+    // The index the label got (or the index of the equal label a plain enum has); -1 for
+    // other types.
     int32_t InsertEnumLabel(int32_t index, const char* text) const;
+    // 1 when replaced, 0 for an index past the list (or the index of the equal label a plain
+    // enum has); -1 for other types.
     int32_t ReplaceEnumLabel(int32_t index, const char* text) const;
     void RemoveEnumLabelAt(int32_t index) const;
     int32_t EnumLabelCount() const;
@@ -330,6 +334,8 @@ private:
     }
     // The code the typed families use for this property's values (Integer for enums).
     PropertyTypeCode FamilyCode() const;
+    // Codes 17 and -17.
+    bool HoldsEnumLabels() const;
     bool SendPropertyEvent(int kind) const;
     static bool Unlink(const PropertyRef& destination, const PropertyRef& source, int32_t side);
     static bool Link(const PropertyRef& destination, const PropertyRef& source, int32_t linkType,

@@ -204,10 +204,16 @@ TEST_F(PropertyRefTest, EnumLabelsUniqueOnPlainEnumsOnly)
     EXPECT_EQ(list.AddEnumLabel("a"), 0);
     EXPECT_EQ(list.AddEnumLabel("a"), 1);
     EXPECT_EQ(number.AddEnumLabel("a"), -1);
+    // Not an enum: inserting and replacing do nothing and answer -1, not the type code.
+    EXPECT_EQ(number.InsertEnumLabel(0, "a"), -1);
+    EXPECT_EQ(number.ReplaceEnumLabel(0, "a"), -1);
+    EXPECT_EQ(number.EnumLabelCount(), 0);
     EXPECT_EQ(number.EnumLabelAt(0), nullptr);
     EXPECT_STREQ(plain.EnumLabelAt(1), "b");
     EXPECT_EQ(plain.EnumLabelAt(2), nullptr);
     EXPECT_STREQ(PropertyRef().EnumLabelAt(0), "");
+    EXPECT_EQ(plain.InsertEnumLabel(0, "c"), 0);
+    EXPECT_EQ(list.ReplaceEnumLabel(1, "b"), 1);
 }
 
 TEST_F(PropertyRefTest, CopyUnderTakesTheDefinitionButNotTheValue)
