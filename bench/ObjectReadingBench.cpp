@@ -10,7 +10,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <malloc.h>
 #include <memory>
 #include <vector>
@@ -22,11 +25,21 @@ using namespace kit;
 using S = StandardDataType;
 
 // Memory touched for the first time costs a page fault, and on the virtual machines the team
-// measures on a fault costs as much as the object work itself (about 1 us per 150 bytes). The
-// heap keeps what is freed, and every benchmark runs its round once untimed before the timed
-// ones, so that the figures show the kit's own work.
-const bool kHeapKept = []
-{ return mallopt(M_TRIM_THRESHOLD, 1 << 30) && mallopt(M_MMAP_THRESHOLD, 1 << 25); }();
+// measures on a fault costs more than the object work itself (about 1 us per 150 bytes). So the
+// heap is made to take everything from one block touched once at start and to keep what is
+// freed, and every benchmark runs its round once untimed before the timed ones: the figures
+// show the kit's own work.
+const bool kHeapTouched = []
+{
+    constexpr size_t kBytes = size_t(1) << 30;
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, INT32_MAX);
+    void* block = std::malloc(kBytes);
+    if (block)
+        std::memset(block, 0, kBytes);
+    std::free(block);
+    return block != nullptr;
+}();
 
 // A class shaped like the scene classes ahead: 20 properties of the usual types, each made by
 // the property-creation step (reuse, default and flags when new, class-defined flag always).
