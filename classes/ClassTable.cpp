@@ -37,6 +37,7 @@
 #include "scene/FbxCamera.h"
 #include "scene/FbxCameraStereo.h"
 #include "scene/FbxCameraSwitcher.h"
+#include "scene/FbxGlobalSettings.h"
 #include "scene/FbxLight.h"
 #include "scene/FbxMarker.h"
 #include "scene/FbxNode.h"
@@ -87,6 +88,7 @@ const ClassTableRow kClassTable[] = {
     ClassRow<FbxLODGroup>("FbxLODGroup", "NodeAttribute", "LodGroup", nullptr),
     ClassRow<FbxCachedEffect>("FbxCachedEffect", "NodeAttribute", "CachedEffect", nullptr),
     ClassRow<FbxOpticalReference>("FbxOpticalReference", "NodeAttribute", "Optical", nullptr),
+    ClassRow<FbxGlobalSettings>("FbxGlobalSettings", "GlobalSettings", "", nullptr),
     // Files never make these three: no look-up by type.
     ClassRow<FbxLayerContainer>("FbxLayerContainer", nullptr, nullptr, nullptr),
     ClassRow<FbxGeometryBase>("FbxGeometryBase", nullptr, nullptr, nullptr),
