@@ -43,8 +43,10 @@
 #include "scene/FbxNode.h"
 #include "scene/FbxNodeAttribute.h"
 #include "scene/FbxNull.h"
+#include "scene/FbxScene.h"
 #include "scene/FbxSkeleton.h"
 #include "scene/PlainNodeAttributes.h"
+#include "scene/SceneServices.h"
 
 namespace kit
 {
@@ -89,6 +91,7 @@ const ClassTableRow kClassTable[] = {
     ClassRow<FbxCachedEffect>("FbxCachedEffect", "NodeAttribute", "CachedEffect", nullptr),
     ClassRow<FbxOpticalReference>("FbxOpticalReference", "NodeAttribute", "Optical", nullptr),
     ClassRow<FbxGlobalSettings>("FbxGlobalSettings", "GlobalSettings", "", nullptr),
+    ClassRow<FbxScene>("FbxScene", "Scene", "", "Scene::"),
     // Files never make these three: no look-up by type.
     ClassRow<FbxLayerContainer>("FbxLayerContainer", nullptr, nullptr, nullptr),
     ClassRow<FbxGeometryBase>("FbxGeometryBase", nullptr, nullptr, nullptr),
@@ -137,6 +140,7 @@ const ClassTableRow kClassTable[] = {
 
 // Started in this order by the first manager, stopped last first by the last one.
 const KitServiceRow kServices[] = {
+    {&SceneServices::Start, &SceneServices::Stop},
     {&AnimationServices::Start, &AnimationServices::Stop},
 };
 } // namespace

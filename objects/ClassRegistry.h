@@ -31,8 +31,8 @@ template <class T>
 constexpr ClassTableRow ClassRow(const char* className, const char* fileTypeName,
                                  const char* subTypeName, const char* namePrefix)
 {
-    return {className,    &T::ClassId,  &T::ParentClass::ClassId, &T::Allocate,
-            fileTypeName, subTypeName, namePrefix};
+    return {className,   &T::ClassId, &T::ParentClass::ClassId, &T::Allocate, fileTypeName,
+            subTypeName, namePrefix};
 }
 
 // The same for a class that cannot be instantiated (no allocator).
@@ -40,8 +40,8 @@ template <class T>
 constexpr ClassTableRow AbstractClassRow(const char* className, const char* fileTypeName,
                                          const char* subTypeName, const char* namePrefix)
 {
-    return {className,    &T::ClassId,  &T::ParentClass::ClassId, nullptr,
-            fileTypeName, subTypeName, namePrefix};
+    return {className,   &T::ClassId, &T::ParentClass::ClassId, nullptr, fileTypeName,
+            subTypeName, namePrefix};
 }
 
 class ClassRegistry

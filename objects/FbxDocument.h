@@ -68,6 +68,8 @@ public:
     // that name; false, with nothing stored, when the document has no such stack.
     bool StoreTakeRecord(const TakeRecord& record);
     int TakeRecordCount() const { return takes_.Count(); }
+    // Destroys every take record.
+    void ClearTakeRecords() { takes_.DeleteAllAndFree(); }
 
     // --- References between documents through instanced objects, for file writers ---
     // Each empties the array, adds each object once in the order found and returns the count.

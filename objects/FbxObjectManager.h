@@ -104,6 +104,8 @@ public:
     // on the first call and kept as a system object; null while that class does not exist or
     // cannot be made (the next call tries again).
     FbxObject* DefaultEvaluator();
+    // The default evaluator when it has been made; never makes it.
+    FbxObject* ExistingDefaultEvaluator() const { return evaluator_; }
 
     // --- Classes ---
     ClassRef FindClassByName(const char* className) const;

@@ -2,9 +2,11 @@
 
 #include "objects/ClassRegistry.h"
 #include "objects/ConnectionHolder.h"
+#include "objects/FbxObjectManager.h"
 #include "objects/ObjectFilter.h"
 #include "objects/PropertyEntry.h"
 #include "scene/ClassProperty.h"
+#include "scene/FbxScene.h"
 #include "scene/NodeTreeWalk.h"
 
 namespace kit
@@ -270,6 +272,28 @@ KitStringList FbxNode::KindTags() const
     KitStringList tags;
     tags.Append("Null");
     return tags;
+}
+
+// --- Evaluation ---
+
+FbxObject* FbxNode::EvaluatorOf() const
+{
+    if (const FbxScene* scene = FbxScene::SceneOf(this))
+        return scene->EvaluatorOf();
+    return OwnerManager() ? OwnerManager()->DefaultEvaluator() : nullptr;
+}
+
+bool FbxNode::OnPropertyEvent(int kind, const PropertyRef& property)
+{
+    if (kind == PropertyRef::kValueSet)
+    {
+        const FbxScene* scene = FbxScene::SceneOf(this);
+        FbxObject* evaluator = scene ? scene->EvaluatorOf() : nullptr;
+        const auto markNodeStale = FbxScene::CurrentEvaluatorHooks().markNodeStale;
+        if (evaluator && markNodeStale)
+            markNodeStale(evaluator, this);
+    }
+    return FbxObject::OnPropertyEvent(kind, property);
 }
 
 // --- Synchronisation after reading ---

@@ -229,6 +229,10 @@ public:
     Vec4d MaxDampStrengthOf() const;
     Vec4d PreferedAngleOf() const;
 
+    // The evaluator of the node's scene; the manager's default evaluator for a node outside
+    // any scene (null while the animation classes are not registered).
+    FbxObject* EvaluatorOf() const;
+
     NodeTransformData& TransformData() { return transformData_; }
     const NodeTransformData& TransformData() const { return transformData_; }
 
@@ -255,6 +259,8 @@ public:
     // The default attribute's; "Null" without one.
     KitString FileSubTypeName() const override;
     KitStringList KindTags() const override;
+    // A changed value makes the node's cached evaluation in its scene stale.
+    bool OnPropertyEvent(int kind, const PropertyRef& property) override;
     void InitProperties(FbxObject* source) override;
 
     // --- Class properties, in creation order ---

@@ -252,10 +252,12 @@ TEST_F(ObjectManagerTest, RecursiveDestructionFollowsTheOwnershipRule)
     EXPECT_EQ(manager->ObjectCount(), before - 7);
 
     // A scene takes its sources, and what is linked below them joins the scene as well.
+    // (The scene class may hold members of its own from the start.)
     FbxObject* sceneObject = Make(scene, "scene");
+    const int ownMembers = sceneObject->RootProperty().SourceObjectCount();
     FbxObject* child = Make(FbxObject::ClassId, "child", sceneObject);
     Make(FbxObject::ClassId, "grandchild", child);
-    EXPECT_EQ(sceneObject->RootProperty().SourceObjectCount(), 2);
+    EXPECT_EQ(sceneObject->RootProperty().SourceObjectCount(), ownMembers + 2);
     int documents = manager->DocumentCount();
     sceneObject->DropObject(false);
     EXPECT_EQ(manager->DocumentCount(), documents - 1);

@@ -48,14 +48,12 @@ public:
 };
 using Widget = Probe<0>;
 using Document = Probe<1>;
-using Scene = Probe<2>;
 
 const ClassTableRow kTestClasses[] = {
     {"Widget", &Widget::ClassId, &FbxObject::ClassId, Widget::NewInstance, "Widget", "",
      "Widget::"},
     {"ProbeDocument", &Document::ClassId, &FbxDocument::ClassId, Document::NewInstance,
      "ProbeDocument", "", nullptr},
-    {"FbxScene", &Scene::ClassId, &Document::ClassId, Scene::NewInstance, "Scene", "", nullptr},
 };
 
 class FbxObjectTest : public ::testing::Test
@@ -187,7 +185,7 @@ TEST_F(FbxObjectTest, UserDataKeyedBySerialId)
 TEST_F(FbxObjectTest, ClassTestsAndTypeResolution)
 {
     EXPECT_TRUE(types_.Find("Object", "").SameAs(FbxObject::ClassId));
-    EXPECT_TRUE(types_.Find("Scene", nullptr).SameAs(Scene::ClassId));
+    EXPECT_TRUE(types_.Find("Scene", nullptr).SameAs(ClassRegistry::FindClassByName("FbxScene")));
 
     FbxObject* widget = Make(types_.Find("Widget", ""), "w");
     FbxObject* plain = Make(FbxObject::ClassId, "p");
@@ -344,11 +342,11 @@ TEST_F(FbxObjectTest, TearDownDestroysWhatTheOwnerOwns)
 
     // A scene owns its sources even when the destruction is not recursive; c joined the scene
     // when it was linked below a, which lay in it.
-    group = build(Scene::ClassId);
+    const ClassRef sceneClass = ClassRegistry::FindClassByName("FbxScene");
+    group = build(sceneClass);
     EXPECT_EQ(group.c->DirectDocument(), group.owner);
     group.owner->DropObject(false);
     EXPECT_EQ(Widget::sLive, 0);
-    EXPECT_EQ(Scene::sLive, 0);
 
     // Objects linked in a loop are destroyed once each.
     FbxObject* x = Make(Widget::ClassId, "x");
@@ -360,7 +358,7 @@ TEST_F(FbxObjectTest, TearDownDestroysWhatTheOwnerOwns)
 
     // Under the tear-down switch an object destroys nothing it owns: the whole group goes one
     // by one, as a scene's mass destruction does.
-    group = build(Scene::ClassId);
+    group = build(sceneClass);
     SetObjectTearDownSwitch(true);
     group.owner->DropObject(true);
     EXPECT_EQ(Widget::sLive, 3);

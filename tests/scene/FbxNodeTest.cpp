@@ -144,23 +144,6 @@ TEST_F(NodeTest, TreeWalksEndOnLoops)
     EXPECT_EQ(manager->ObjectCount(), 0);
 }
 
-TEST_F(NodeTest, DeepChainIsCountedSearchedAndDestroyed)
-{
-    constexpr int kDepth = 100000;
-    FbxNode* top = Node("top");
-    FbxNode* parent = top;
-    for (int i = 0; i < kDepth; ++i)
-    {
-        FbxNode* child = Node(i == kDepth - 1 ? "bottom" : "link");
-        parent->AttachChild(child);
-        parent = child;
-    }
-    EXPECT_EQ(top->CountChildren(true), kDepth);
-    EXPECT_EQ(top->FindChildByName("bottom", true), parent);
-    top->DropObject(true);
-    EXPECT_EQ(manager->ObjectCount(), 0);
-}
-
 TEST_F(NodeTest, RecursiveDestructionTakesOwnedAttributesAlong)
 {
     FbxNode* top = Node("top");

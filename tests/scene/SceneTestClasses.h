@@ -3,6 +3,7 @@
 // stood in for by probe classes of the same kinds.
 
 #include "objects/ObjectManagerFixture.h"
+#include "scene/ClassProperty.h"
 #include "scene/FbxNode.h"
 
 namespace kit_test
@@ -24,6 +25,33 @@ using ProbeCamera = ProbeAttribute<kit::kCameraAttribute>;
 using ProbeLight = ProbeAttribute<kit::kLightAttribute>;
 using ProbeNurbsSurface = ProbeAttribute<kit::kNurbsSurfaceAttribute>;
 
+// A camera with the properties the producer cameras are set up through, registered as
+// "FbxCamera" while the camera class does not exist yet.
+class StandInCamera : public kit::ObjectClass<StandInCamera, kit::FbxNodeAttribute>
+{
+public:
+    kit::NodeAttributeKind AttributeKind() const override { return kit::kCameraAttribute; }
+    StandInCamera(kit::FbxObjectManager* manager, const char* name) : ObjectClass(manager, name) {}
+
+protected:
+    void BuildClassProperties(bool firstObject) override
+    {
+        ObjectClass::BuildClassProperties(firstObject);
+        using D = kit::StandardDataType;
+        using V = kit::ClassDefault;
+        const kit::ClassPropertySpec specs[] = {
+            {"FieldOfView", D::Number, V::Number(25.0)},
+            {"NearPlane", D::Number, V::Number(10.0)},
+            {"FarPlane", D::Number, V::Number(4000.0)},
+            {"CameraProjectionType", D::Integer, V::Integer(0)},
+            {"UpVector", D::Vector, V::Vector(0, 1, 0)},
+            {"Position", D::Vector, V::Vector(0, 0, -50)},
+        };
+        for (const kit::ClassPropertySpec& spec : specs)
+            kit::BuildClassProperty(RootProperty(), spec, firstObject);
+    }
+};
+
 class SceneTest : public ObjectManagerTest
 {
 protected:
@@ -34,6 +62,8 @@ protected:
         Register<ProbeCamera>("ProbeCamera");
         Register<ProbeLight>("ProbeLight");
         Register<ProbeNurbsSurface>("ProbeNurbsSurface");
+        if (manager->FindClassByName("FbxCamera").IsNull())
+            Register<StandInCamera>("FbxCamera");
     }
     void TearDown() override
     {
@@ -42,6 +72,7 @@ protected:
         ProbeCamera::ClassId.Clear();
         ProbeLight::ClassId.Clear();
         ProbeNurbsSurface::ClassId.Clear();
+        StandInCamera::ClassId.Clear();
     }
 
     kit::FbxNode* Node(const char* name) { return kit::FbxNode::MakeInManager(manager, name); }
