@@ -1,6 +1,7 @@
 #include "scene/FbxScene.h"
 
 #include "objects/ClassRegistry.h"
+#include "objects/ConnectionHolder.h"
 #include "objects/FbxDocumentInfo.h"
 #include "objects/FbxObjectManager.h"
 #include "objects/ObjectCloneManager.h"
@@ -99,7 +100,8 @@ void FbxScene::TearDown(bool recursive)
     ClearTimeWarps();
     ClearTakeRecords();
     DropLoneThumbnail();
-    if (recursive)
+    // Under the tear-down switch the members go by themselves, one by one.
+    if (recursive && !ObjectTearDownSwitch())
     {
         const PropertyRef& root = RootProperty();
         while (FbxObject* member = root.SourceObjectAt(0))
