@@ -9,13 +9,14 @@
 namespace kit_test
 {
 
-template <kit::NodeAttributeKind Kind>
-class ProbeAttribute : public kit::ObjectClass<ProbeAttribute<Kind>, kit::FbxNodeAttribute>
+// Tag tells apart probes of one kind that are registered as different classes.
+template <kit::NodeAttributeKind Kind, int Tag = 0>
+class ProbeAttribute : public kit::ObjectClass<ProbeAttribute<Kind, Tag>, kit::FbxNodeAttribute>
 {
 public:
     kit::NodeAttributeKind AttributeKind() const override { return Kind; }
     ProbeAttribute(kit::FbxObjectManager* manager, const char* name)
-        : kit::ObjectClass<ProbeAttribute<Kind>, kit::FbxNodeAttribute>(manager, name)
+        : kit::ObjectClass<ProbeAttribute<Kind, Tag>, kit::FbxNodeAttribute>(manager, name)
     {
     }
 };
