@@ -2,6 +2,7 @@
 
 #include "animation/AnimKeyCurve.h"
 #include "animation/FbxAnimStack.h"
+#include "animation/SceneCurveConversion.h"
 #include "objects/FbxDocument.h"
 
 namespace kit
@@ -23,10 +24,12 @@ void Start()
 {
     AnimKeyCurve::InitGlobals();
     FbxDocument::InstallTakeRecordApplier(&ApplyTakeRecord);
+    SceneCurveConversion::Install();
 }
 
 void Stop()
 {
+    SceneCurveConversion::Remove();
     AnimKeyCurve::ReleaseGlobals();
 }
 

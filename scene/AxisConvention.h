@@ -12,6 +12,9 @@
 namespace kit
 {
 
+class FbxNode;
+class FbxScene;
+
 class AxisConvention
 {
 public:
@@ -57,6 +60,19 @@ public:
     AffineMatrix ToMatrix() const;
     // The matrix that maps vectors of the source convention onto this one.
     Matrix4d ConversionMatrixFrom(const AxisConvention& source) const;
+
+    // Rewrites the scene from the convention its settings hold into this one and stores this
+    // one there; a scene already in this convention is left untouched. Units are not changed.
+    void ApplyToScene(FbxScene* scene) const;
+    // The node part of that rewrite, below the root, from the source convention: the root's
+    // children take the change (translations and their animation, pre-rotations, rotation
+    // offsets, translation limits) unless descendantsOnly is set; cameras and skin clusters
+    // are rewritten wherever they are.
+    void ConvertNodes(FbxNode* root, const AxisConvention& source, bool descendantsOnly) const;
+    void ConvertNodesFrom(FbxNode* root, const AxisConvention& source) const
+    {
+        ConvertNodes(root, source, false);
+    }
 
 private:
     int32_t upAxis_;

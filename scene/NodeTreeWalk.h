@@ -14,9 +14,18 @@
 namespace kit
 {
 
-// Calls visit(node, depth) for the start node (depth 0) and every node below it; a visit that
-// returns false ends the walk. Returns the node whose visit ended it, or null.
-template <class Visit> const FbxNode* WalkNodeTree(const FbxNode* start, Visit&& visit)
+// What a walk does after a visit.
+enum class NodeWalkStep
+{
+    kEnterChildren,
+    kSkipChildren,
+    kStop,
+};
+
+// Calls visit(node, depth) for the start node (depth 0) and every node below it that the walk
+// enters; the visit's step says whether to go into the node's children, keep out of them, or
+// end the walk. Returns the node whose visit ended it, or null.
+template <class Visit> const FbxNode* WalkNodeTreeSteps(const FbxNode* start, Visit&& visit)
 {
     if (!start)
         return nullptr;
@@ -30,8 +39,11 @@ template <class Visit> const FbxNode* WalkNodeTree(const FbxNode* start, Visit&&
         entered;
     KitArray<Step> path;
     entered.insert(start);
-    if (!visit(start, 0))
+    const NodeWalkStep first = visit(start, 0);
+    if (first == NodeWalkStep::kStop)
         return start;
+    if (first == NodeWalkStep::kSkipChildren)
+        return nullptr;
     path.Append({start, 0});
     while (!path.IsEmpty())
     {
@@ -44,11 +56,25 @@ template <class Visit> const FbxNode* WalkNodeTree(const FbxNode* start, Visit&&
         }
         if (!entered.insert(child).second)
             continue;
-        if (!visit(child, path.Count()))
+        const NodeWalkStep step = visit(child, path.Count());
+        if (step == NodeWalkStep::kStop)
             return child;
-        path.Append({child, 0});
+        if (step == NodeWalkStep::kEnterChildren)
+            path.Append({child, 0});
     }
     return nullptr;
+}
+
+// Calls visit(node, depth) for the start node (depth 0) and every node below it; a visit that
+// returns false ends the walk. Returns the node whose visit ended it, or null.
+template <class Visit> const FbxNode* WalkNodeTree(const FbxNode* start, Visit&& visit)
+{
+    return WalkNodeTreeSteps(start,
+                             [&visit](const FbxNode* node, int depth)
+                             {
+                                 return visit(node, depth) ? NodeWalkStep::kEnterChildren
+                                                           : NodeWalkStep::kStop;
+                             });
 }
 
 // The start node and every node below it, each once, in walk order.

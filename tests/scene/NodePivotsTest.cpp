@@ -6,6 +6,7 @@
 #include "scene/NodeLimitsView.h"
 
 using namespace kit;
+using kit_test::D3;
 using kit_test::SceneTest;
 
 namespace
@@ -21,11 +22,6 @@ protected:
     }
     FbxNode* node = nullptr;
 };
-
-double3 D3(double x, double y, double z)
-{
-    return double3{{x, y, z}};
-}
 
 } // namespace
 

@@ -9,6 +9,19 @@
 namespace kit_test
 {
 
+inline kit::double3 D3(double x, double y, double z)
+{
+    return kit::double3{{x, y, z}};
+}
+
+// x, y and z within a small tolerance, for values that went through matrices.
+inline void ExpectNearXyz(const kit::Vec4d& actual, const kit::Vec4d& expected)
+{
+    EXPECT_NEAR(actual.x, expected.x, 1e-9);
+    EXPECT_NEAR(actual.y, expected.y, 1e-9);
+    EXPECT_NEAR(actual.z, expected.z, 1e-9);
+}
+
 // Tag tells apart probes of one kind that are registered as different classes.
 template <kit::NodeAttributeKind Kind, int Tag = 0>
 class ProbeAttribute : public kit::ObjectClass<ProbeAttribute<Kind, Tag>, kit::FbxNodeAttribute>
@@ -24,6 +37,7 @@ public:
 using ProbeMesh = ProbeAttribute<kit::kMeshAttribute>;
 using ProbeCamera = ProbeAttribute<kit::kCameraAttribute>;
 using ProbeLight = ProbeAttribute<kit::kLightAttribute>;
+using ProbeSkeleton = ProbeAttribute<kit::kSkeletonAttribute>;
 using ProbeNurbsSurface = ProbeAttribute<kit::kNurbsSurfaceAttribute>;
 
 // A camera with the properties the producer cameras are set up through, registered as
@@ -47,6 +61,7 @@ protected:
             {"CameraProjectionType", D::Integer, V::Integer(0)},
             {"UpVector", D::Vector, V::Vector(0, 1, 0)},
             {"Position", D::Vector, V::Vector(0, 0, -50)},
+            {"InterestPosition", D::Vector, V::Vector(0, 0, 0)},
         };
         for (const kit::ClassPropertySpec& spec : specs)
             kit::BuildClassProperty(RootProperty(), spec, firstObject);
@@ -62,6 +77,7 @@ protected:
         Register<ProbeMesh>("ProbeMesh");
         Register<ProbeCamera>("ProbeCamera");
         Register<ProbeLight>("ProbeLight");
+        Register<ProbeSkeleton>("ProbeSkeleton");
         Register<ProbeNurbsSurface>("ProbeNurbsSurface");
         if (manager->FindClassByName("FbxCamera").IsNull())
             Register<StandInCamera>("FbxCamera");
@@ -72,6 +88,7 @@ protected:
         ProbeMesh::ClassId.Clear();
         ProbeCamera::ClassId.Clear();
         ProbeLight::ClassId.Clear();
+        ProbeSkeleton::ClassId.Clear();
         ProbeNurbsSurface::ClassId.Clear();
         StandInCamera::ClassId.Clear();
     }

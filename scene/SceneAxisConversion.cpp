@@ -1,0 +1,163 @@
+// The conversion of a whole scene from one axis convention into another: the root's children
+// carry the change (translations, translation animation, pre-rotations, pivots, translation
+// limits), so everything below them follows; cameras, skin clusters and poses hold positions
+// in scene space of their own and are rewritten wherever they are.
+#include "scene/AxisConvention.h"
+
+#include "scene/ConversionNodeSet.h"
+#include "scene/FbxNode.h"
+#include "scene/FbxScene.h"
+#include "scene/SceneConversionHooks.h"
+
+namespace kit
+{
+
+namespace
+{
+
+double3 Triple(const Vec4d& v)
+{
+    return double3{{v.x, v.y, v.z}};
+}
+
+// For the target axis, the source axis that the conversion matrix (a signed permutation) moves
+// onto it and the sign it gives.
+int SourceAxisOf(const AffineMatrix& m, int targetAxis, double& sign)
+{
+    for (int source = 0; source < 3; ++source)
+    {
+        const double element = m.Element(source, targetAxis);
+        if (element != 0.0)
+        {
+            sign = element < 0.0 ? -1.0 : 1.0;
+            return source;
+        }
+    }
+    sign = 1.0;
+    return targetAxis;
+}
+
+void ConvertTranslation(FbxNode* node, const AffineMatrix& m)
+{
+    const Vec4d translation(node->lclTranslation.ValueAsDouble3());
+    node->lclTranslation.AssignAsDouble3(Triple(m.TransformPoint(translation)));
+}
+
+// A pre-rotation that is not active is dropped, so that the conversion's rotation is the
+// whole of the new one.
+void StartInactiveRotationFromZero(FbxNode* node)
+{
+    if (node->RotationActiveOf())
+        return;
+    node->WritePreRotation(kSourcePivotSet, Vec4d(0, 0, 0));
+    node->WritePostRotation(kSourcePivotSet, Vec4d(0, 0, 0));
+    node->WriteRotationOrderOf(kSourcePivotSet, 0);
+    node->WriteRotationActive(true);
+}
+
+void ConvertPreRotation(FbxNode* node, const AffineMatrix& m)
+{
+    AffineMatrix rotation;
+    rotation.ReplaceEulerRotation(node->PreRotationOf(kSourcePivotSet));
+    node->WritePreRotation(kSourcePivotSet, (m * rotation).EulerRotation());
+}
+
+Vec4d TranslationThrough(const AffineMatrix& m, const Vec4d& v)
+{
+    AffineMatrix translation;
+    translation.ReplaceTranslation(v);
+    return (m * translation).Translation();
+}
+
+// The offset takes the pivot's move too, so that the pivot itself stays where it was.
+void ConvertRotationOffset(FbxNode* node, const AffineMatrix& m)
+{
+    const Vec4d pivot = node->RotationPivotOf(kSourcePivotSet);
+    const Vec4d offset = node->RotationOffsetOf(kSourcePivotSet);
+    const Vec4d moved = TranslationThrough(m, offset) + TranslationThrough(m, pivot) - pivot;
+    node->WriteRotationOffset(kSourcePivotSet, Vec4d(moved.x, moved.y, moved.z));
+}
+
+// A negated axis swaps its bounds: the new minimum is the negated old maximum.
+void ConvertTranslationLimits(FbxNode* node, const AffineMatrix& m)
+{
+    TransformLimit& limit = node->TransformData().TranslationLimits();
+    const TransformLimit old = limit;
+    const Vec4d oldMin = old.MinOf();
+    const Vec4d oldMax = old.MaxOf();
+    Vec4d newMin = oldMin;
+    Vec4d newMax = oldMax;
+    for (int target = 0; target < 3; ++target)
+    {
+        double sign = 1.0;
+        const int source = SourceAxisOf(m, target, sign);
+        const bool keep = sign > 0.0;
+        newMin[target] = keep ? oldMin[source] : -oldMax[source];
+        newMax[target] = keep ? oldMax[source] : -oldMin[source];
+        limit.WriteMinEnabledAxis(target, keep ? old.MinEnabled(source) : old.MaxEnabled(source));
+        limit.WriteMaxEnabledAxis(target, keep ? old.MaxEnabled(source) : old.MinEnabled(source));
+    }
+    limit.WriteMin(newMin);
+    limit.WriteMax(newMax);
+}
+
+void ConvertCamera(FbxNode* node, const AffineMatrix& m)
+{
+    const FbxNodeAttribute* camera = node->CameraAttribute<FbxNodeAttribute>();
+    if (!camera)
+        return;
+    for (const char* name : {"Position", "UpVector", "InterestPosition"})
+    {
+        const PropertyRef property = camera->LookupProperty(name, true);
+        if (property.Exists())
+            property.AssignAsDouble3(
+                Triple(m.TransformPoint(Vec4d(property.ValueAsDouble3()))));
+    }
+}
+
+} // namespace
+
+void AxisConvention::ApplyToScene(FbxScene* scene) const
+{
+    if (!scene)
+        return;
+    FbxGlobalSettings* settings = scene->GlobalSettingsOf();
+    const AxisConvention source = settings->AxisConventionOf();
+    if (source == *this)
+        return;
+    ConvertNodes(scene->RootNodeOf(), source, false);
+    settings->WriteAxisConvention(*this);
+}
+
+void AxisConvention::ConvertNodes(FbxNode* root, const AxisConvention& source,
+                                  bool descendantsOnly) const
+{
+    if (source == *this || !root)
+        return;
+    const Matrix4d conversion = ConversionMatrixFrom(source);
+    const AffineMatrix m(conversion.Data());
+    const KitArray<NodeAttributeKind> noExclusions;
+    const SceneConversionHooks::AnimationPart& animation = SceneConversionHooks::Animation();
+    ConversionNodeSet set;
+    if (!descendantsOnly)
+    {
+        set.Collect(root, ConversionCollectMode::kRootChildren, noExclusions);
+        if (animation.convertTranslationCurveNodes)
+            animation.convertTranslationCurveNodes(set.translationCurveNodes_, conversion);
+        for (FbxNode* node : set.nodes_)
+            ConvertTranslation(node, m);
+        for (FbxNode* node : set.nodes_)
+        {
+            StartInactiveRotationFromZero(node);
+            ConvertPreRotation(node, m);
+            ConvertRotationOffset(node, m);
+            ConvertTranslationLimits(node, m);
+        }
+    }
+    set.Clear();
+    set.Collect(root, ConversionCollectMode::kAllDescendants, noExclusions);
+    for (FbxNode* node : set.nodes_)
+        ConvertCamera(node, m);
+}
+
+} // namespace kit
