@@ -1,0 +1,242 @@
+#include "scene/SceneUnitConversion.h"
+
+#include "scene/ConversionNodeSet.h"
+#include "scene/FbxNode.h"
+#include "scene/FbxScene.h"
+#include "scene/SceneConversionHooks.h"
+
+namespace kit
+{
+
+namespace
+{
+
+double3 Triple(const Vec4d& v)
+{
+    return double3{{v.x, v.y, v.z}};
+}
+
+Vec4d Scaled(const Vec4d& v, double k)
+{
+    return Vec4d(v.x * k, v.y * k, v.z * k);
+}
+
+AffineMatrix Translation(const Vec4d& v)
+{
+    AffineMatrix m;
+    m.ReplaceTranslation(Vec4d(v.x, v.y, v.z));
+    return m;
+}
+
+AffineMatrix Scaling(const Vec4d& s)
+{
+    return AffineMatrix(Vec4d(), Vec4d(), Vec4d(s.x, s.y, s.z));
+}
+
+AffineMatrix EulerXYZ(const Vec4d& euler)
+{
+    AffineMatrix m;
+    m.ReplaceEulerRotation(euler);
+    return m;
+}
+
+void MultiplyVector(const PropertyRef& property, double k)
+{
+    property.AssignAsDouble3(Triple(Scaled(Vec4d(property.ValueAsDouble3()), k)));
+}
+
+// The node's local transform from its static values, as evaluation at the infinite time
+// composes it: pivoted translation, rotation with pre- and post-rotation, scaling.
+AffineMatrix StaticLocalTransform(const FbxNode& node)
+{
+    const NodeTransformData& data = node.TransformData();
+    AffineMatrix rotation;
+    data.RotationMatrixFromEuler(rotation, Vec4d(node.lclRotation.ValueAsDouble3()), true);
+    const AffineMatrix scaling = Scaling(Vec4d(node.lclScaling.ValueAsDouble3()));
+    const Vec4d translation =
+        data.PivotedTranslation(Vec4d(node.lclTranslation.ValueAsDouble3()), rotation, scaling);
+    return Translation(translation) * rotation * scaling;
+}
+
+void MultiplyChildScaling(const UnitScale& target, FbxNode* root)
+{
+    const double multiplier = target.MultiplierOf();
+    if (multiplier == 1.0 || !root)
+        return;
+    for (int i = 0; FbxNode* child = root->ChildAt(i); ++i)
+        MultiplyVector(child->lclScaling, multiplier);
+}
+
+void ConvertLimits(FbxNode& node, double k)
+{
+    for (TransformLimit* limit :
+         {&node.TransformData().TranslationLimits(), &node.TransformData().ScalingLimits()})
+    {
+        limit->WriteMin(Scaled(limit->MinOf(), k));
+        limit->WriteMax(Scaled(limit->MaxOf(), k));
+    }
+}
+
+// The factor of the light's intensity for its decay: k, k squared or k cubed; 1 for none.
+double DecayFactor(const FbxNodeAttribute& light, double k)
+{
+    const PropertyRef decay = light.LookupProperty("DecayType", true);
+    switch (decay.Exists() ? decay.ValueAsInteger() : 0)
+    {
+    case 1:
+        return k;
+    case 2:
+        return k * k;
+    case 3:
+        return k * k * k;
+    default:
+        return 1.0;
+    }
+}
+
+void ConvertLightShapes(const FbxNodeAttribute& light, double k)
+{
+    for (const char* name : {"illuminanceAt", "disc_radius", "cylinder_radius", "sphere_radius",
+                             "rectangle_width", "rectangle_length"})
+    {
+        const PropertyRef property = light.LookupProperty(name, true);
+        if (property.Exists())
+            property.AssignAsDouble(property.ValueAsDouble() * k);
+    }
+    const PropertyRef axis = light.LookupProperty("cylinder_axis", true);
+    if (axis.Exists())
+        MultiplyVector(axis, k);
+}
+
+void ConvertCameraClipPlanes(const FbxNodeAttribute& camera, double k)
+{
+    for (const char* name : {"NearPlane", "FarPlane"})
+    {
+        const PropertyRef property = camera.LookupProperty(name, true);
+        if (property.Exists())
+            property.AssignAsDouble(property.ValueAsDouble() * k);
+    }
+}
+
+void ConvertDescendant(FbxNode& node, double k, const UnitConversionOptions& options)
+{
+    const SceneConversionHooks::AnimationPart& animation = SceneConversionHooks::Animation();
+    if (options.limits)
+        ConvertLimits(node, k);
+    FbxNodeAttribute* light = node.LightAttribute<FbxNodeAttribute>();
+    if (light && options.lightIntensityAnimation && animation.scaleLightIntensityAnimation)
+    {
+        const double factor = DecayFactor(*light, k);
+        if (factor != 1.0)
+            animation.scaleLightIntensityAnimation(&node, light, factor);
+    }
+    if (light && options.lightShapes)
+        ConvertLightShapes(*light, k);
+    const FbxNodeAttribute* camera = node.CameraAttribute<FbxNodeAttribute>();
+    if (camera && options.cameraClipPlanes)
+        ConvertCameraClipPlanes(*camera, k);
+}
+
+void ConvertNodes(const UnitScale& target, FbxNode* root, const UnitScale& source,
+                  bool rootChildrenSkipped, const UnitConversionOptions& options)
+{
+    if (!root || !target.Differs(source))
+        return;
+    const double k = UnitScale::DivideGuarded(source, target);
+    const SceneConversionHooks::AnimationPart& animation = SceneConversionHooks::Animation();
+    const KitArray<NodeAttributeKind> noExclusions;
+    ConversionNodeSet set;
+    if (!rootChildrenSkipped)
+    {
+        set.Collect(root, ConversionCollectMode::kRootChildren, noExclusions);
+        KitArray<AffineMatrix> locals;
+        for (FbxNode* node : set.nodes_)
+            locals.Append(StaticLocalTransform(*node));
+        if (animation.scaleCurveNodes)
+        {
+            animation.scaleCurveNodes(set.scalingCurveNodes_, k);
+            animation.scaleCurveNodes(set.translationCurveNodes_, k);
+        }
+        for (FbxNode* node : set.nodes_)
+        {
+            MultiplyVector(node->lclTranslation, k);
+            MultiplyVector(node->lclScaling, k);
+        }
+        for (int i = 0; i < set.nodes_.Count(); ++i)
+            SceneUnitConversion::RecomputePivots(set.nodes_[i], k, locals[i]);
+        if (options.ownScalingNodes)
+        {
+            set.Clear();
+            set.Collect(root, ConversionCollectMode::kOwnScaling, noExclusions);
+            if (animation.scaleCurveNodes)
+                animation.scaleCurveNodes(set.scalingCurveNodes_, k);
+            for (FbxNode* node : set.nodes_)
+                MultiplyVector(node->lclScaling, k * target.MultiplierOf());
+        }
+    }
+    set.Clear();
+    set.Collect(root, ConversionCollectMode::kAllDescendants, noExclusions);
+    for (FbxNode* node : set.nodes_)
+        ConvertDescendant(*node, k, options);
+}
+
+} // namespace
+
+void SceneUnitConversion::ApplyToScene(const UnitScale& target, FbxScene* scene,
+                                       const UnitConversionOptions& options)
+{
+    if (!scene)
+        return;
+    FbxGlobalSettings* settings = scene->GlobalSettingsOf();
+    const UnitScale source = settings->SystemUnitOf();
+    if (target.Differs(source))
+    {
+        MultiplyChildScaling(target, scene->RootNodeOf());
+        ConvertNodes(target, scene->RootNodeOf(), source, false, options);
+    }
+    settings->WriteOriginalSystemUnit(source);
+    settings->WriteSystemUnit(target);
+}
+
+void SceneUnitConversion::ConvertNodesFrom(const UnitScale& target, FbxNode* root,
+                                           const UnitScale& source,
+                                           const UnitConversionOptions& options)
+{
+    ConvertNodes(target, root, source, false, options);
+}
+
+void SceneUnitConversion::RecomputePivots(FbxNode* node, double k, const AffineMatrix& local)
+{
+    if (!node)
+        return;
+    const Vec4d t(node->lclTranslation.ValueAsDouble3());
+    const Vec4d s(node->lclScaling.ValueAsDouble3());
+    const Vec4d pivot = node->RotationPivotOf(kSourcePivotSet);
+    const Vec4d offset = node->RotationOffsetOf(kSourcePivotSet);
+    const Vec4d scalingPivot = node->ScalingPivotOf(kSourcePivotSet);
+    const AffineMatrix w = EulerXYZ(node->PreRotationOf(kSourcePivotSet)) *
+                           EulerXYZ(Vec4d(node->lclRotation.ValueAsDouble3())) *
+                           EulerXYZ(node->PostRotationOf(kSourcePivotSet));
+    const AffineMatrix scaleK = Scaling(Vec4d(k, k, k));
+    const AffineMatrix aroundPivot = Translation(offset) * Translation(pivot) * w *
+                                     Translation(pivot).Inverted();
+
+    const Vec4d p =
+        (scaleK * Translation(Scaled(t, 1.0 / k)) * aroundPivot).TransformPoint(pivot);
+    const AffineMatrix q = Translation(t) * aroundPivot;
+    const Vec4d newPivot = q.Inverted().TransformPoint(p);
+    node->WriteRotationPivot(kSourcePivotSet, Vec4d(newPivot.x, newPivot.y, newPivot.z));
+
+    const AffineMatrix y = Translation(newPivot) * w * Translation(newPivot).Inverted();
+    const Vec4d newOffset = (aroundPivot * y.Inverted()).Translation();
+    node->WriteRotationOffset(kSourcePivotSet, newOffset);
+
+    const AffineMatrix d = Translation(t) * Translation(newOffset) * Translation(newPivot) * w *
+                           Translation(newPivot).Inverted();
+    const AffineMatrix g =
+        Translation(scalingPivot) * Scaling(s) * Translation(scalingPivot).Inverted();
+    node->WriteScalingOffset(kSourcePivotSet,
+                             (d.Inverted() * scaleK * local * g.Inverted()).Translation());
+}
+
+} // namespace kit
