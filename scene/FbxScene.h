@@ -48,6 +48,11 @@ public:
     static void InstallEvaluatorHooks(const EvaluatorHooks& hooks);
     static const EvaluatorHooks& CurrentEvaluatorHooks();
 
+    // After a read: the top joint of each skeleton chain below the node that an older producer
+    // wrote (a "Model" version below 232) with inherit type "Rrs" under a parent that is no
+    // joint gets "RSrs"; joints below joints keep "Rrs". Returns the node's child count.
+    static int FixSkeletonInheritTypes(FbxNode* node);
+
     // The scene of an object: its first destination that is a scene; null when none.
     static FbxScene* SceneOf(const FbxObject* object);
     // The root node of a scene object, for the layers that cannot name FbxScene.
