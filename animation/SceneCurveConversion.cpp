@@ -7,6 +7,7 @@
 #include "foundation/KitStringList.h"
 #include "objects/ObjectFilter.h"
 #include "scene/ConversionNodeSet.h"
+#include "scene/FbxLight.h"
 #include "scene/FbxScene.h"
 #include "scene/SceneConversionHooks.h"
 
@@ -177,12 +178,12 @@ void ScaleCurveNodes(const KitArray<FbxObject*>& curveNodes, double factor)
     }
 }
 
-void ScaleLightIntensityAnimation(FbxNode* node, FbxNodeAttribute* light, double factor)
+void ScaleLightIntensityAnimation(FbxNode* node, FbxLight* light, double factor)
 {
     FbxScene* scene = FbxScene::SceneOf(node);
     if (!scene || !light || factor == 1.0)
         return;
-    const PropertyRef intensity = light->LookupProperty("Intensity", true);
+    const PropertyRef& intensity = light->intensity;
     for (int i = 0; FbxAnimStack* stack = CastToAnimStack(scene->SourceAnimStackAt(i)); ++i)
     {
         for (int j = 0; j < stack->LayerCount(); ++j)

@@ -13,7 +13,7 @@ namespace kit
 class ConversionNodeSet;
 class FbxAnimCurve;
 class FbxNode;
-class FbxNodeAttribute;
+class FbxLight;
 class FbxObject;
 
 namespace SceneCurveConversion
@@ -30,7 +30,7 @@ void CollectCurveNodes(FbxNode* node, ConversionNodeSet& set);
 void ConvertTranslationCurveNodes(const KitArray<FbxObject*>& curveNodes,
                                   const Matrix4d& conversion);
 void ScaleCurveNodes(const KitArray<FbxObject*>& curveNodes, double factor);
-void ScaleLightIntensityAnimation(FbxNode* node, FbxNodeAttribute* light, double factor);
+void ScaleLightIntensityAnimation(FbxNode* node, FbxLight* light, double factor);
 
 } // namespace SceneCurveConversion
 

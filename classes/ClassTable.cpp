@@ -29,6 +29,7 @@
 #include "geometry/FbxSurfacePhong.h"
 #include "geometry/FbxThumbnail.h"
 #include "geometry/FbxVideo.h"
+#include "geometry/GeometryServices.h"
 #include "objects/ClassRegistry.h"
 #include "objects/PropertyOnlyObjects.h"
 #include "objects/FbxDocumentInfo.h"
@@ -141,6 +142,7 @@ const ClassTableRow kClassTable[] = {
 // Started in this order by the first manager, stopped last first by the last one.
 const KitServiceRow kServices[] = {
     {&SceneServices::Start, &SceneServices::Stop},
+    {&GeometryServices::Start, &GeometryServices::Stop},
     {&AnimationServices::Start, &AnimationServices::Stop},
 };
 } // namespace

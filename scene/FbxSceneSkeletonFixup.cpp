@@ -2,6 +2,7 @@
 // version 232 wrote the top joint of a chain with inherit type "Rrs", which a parent that is no
 // joint cannot honour; that joint gets "RSrs". Joints below another joint keep "Rrs".
 #include "scene/FbxScene.h"
+#include "scene/FbxSkeleton.h"
 #include "scene/NodeTreeWalk.h"
 
 namespace kit
@@ -18,8 +19,8 @@ int FbxScene::FixSkeletonInheritTypes(FbxNode* node)
                      const FbxNode* parent = child->ParentNode();
                      if (child != node && child->IsLegacyModel() &&
                          child->InheritTypeOf() == kInheritRrs &&
-                         child->SkeletonAttribute<FbxNodeAttribute>() && parent &&
-                         !parent->SkeletonAttribute<FbxNodeAttribute>())
+                         child->SkeletonAttribute() && parent &&
+                         !parent->SkeletonAttribute())
                          child->WriteInheritType(kInheritRSrs);
                      return true;
                  });

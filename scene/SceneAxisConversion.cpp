@@ -5,6 +5,7 @@
 #include "scene/AxisConvention.h"
 
 #include "scene/ConversionNodeSet.h"
+#include "scene/FbxCamera.h"
 #include "scene/FbxNode.h"
 #include "scene/FbxScene.h"
 #include "scene/SceneConversionHooks.h"
@@ -103,16 +104,12 @@ void ConvertTranslationLimits(FbxNode* node, const AffineMatrix& m)
 
 void ConvertCamera(FbxNode* node, const AffineMatrix& m)
 {
-    const FbxNodeAttribute* camera = node->CameraAttribute<FbxNodeAttribute>();
+    const FbxCamera* camera = node->CameraAttribute();
     if (!camera)
         return;
-    for (const char* name : {"Position", "UpVector", "InterestPosition"})
-    {
-        const PropertyRef property = camera->LookupProperty(name, true);
-        if (property.Exists())
-            property.AssignAsDouble3(
-                Triple(m.TransformPoint(Vec4d(property.ValueAsDouble3()))));
-    }
+    for (const PropertyRef* property :
+         {&camera->position, &camera->upVector, &camera->interestPosition})
+        property->AssignAsDouble3(Triple(m.TransformPoint(Vec4d(property->ValueAsDouble3()))));
 }
 
 } // namespace
@@ -156,8 +153,13 @@ void AxisConvention::ConvertNodes(FbxNode* root, const AxisConvention& source,
     }
     set.Clear();
     set.Collect(root, ConversionCollectMode::kAllDescendants, noExclusions);
+    const SceneConversionHooks::GeometryPart& geometry = SceneConversionHooks::Geometry();
     for (FbxNode* node : set.nodes_)
+    {
         ConvertCamera(node, m);
+        if (geometry.transformSkinClusters)
+            geometry.transformSkinClusters(node, conversion);
+    }
 }
 
 } // namespace kit

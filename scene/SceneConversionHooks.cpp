@@ -9,6 +9,7 @@ namespace SceneConversionHooks
 namespace
 {
 AnimationPart animationPart{};
+GeometryPart geometryPart{};
 } // namespace
 
 void InstallAnimationPart(const AnimationPart& part)
@@ -24,6 +25,21 @@ void RemoveAnimationPart()
 const AnimationPart& Animation()
 {
     return animationPart;
+}
+
+void InstallGeometryPart(const GeometryPart& part)
+{
+    geometryPart = part;
+}
+
+void RemoveGeometryPart()
+{
+    geometryPart = GeometryPart{};
+}
+
+const GeometryPart& Geometry()
+{
+    return geometryPart;
 }
 
 } // namespace SceneConversionHooks

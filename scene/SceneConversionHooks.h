@@ -12,7 +12,7 @@ namespace kit
 
 class ConversionNodeSet;
 class FbxNode;
-class FbxNodeAttribute;
+class FbxLight;
 class FbxObject;
 
 namespace SceneConversionHooks
@@ -33,13 +33,25 @@ struct AnimationPart
     void (*scaleCurveNodes)(const KitArray<FbxObject*>& curveNodes, double factor);
     // Multiplies the light's "Intensity" animation (default values, keys and derivatives) by
     // the factor, in every layer of every animation stack of the node's scene.
-    void (*scaleLightIntensityAnimation)(FbxNode* node, FbxNodeAttribute* light, double factor);
+    void (*scaleLightIntensityAnimation)(FbxNode* node, FbxLight* light, double factor);
 };
 
 void InstallAnimationPart(const AnimationPart& part);
 void RemoveAnimationPart();
 // Every entry null while the animation layer has not installed its part.
 const AnimationPart& Animation();
+
+struct GeometryPart
+{
+    // For every cluster of every skin of the node's geometry, its transform, link transform
+    // and associate transform become matrix x the former one.
+    void (*transformSkinClusters)(FbxNode* node, const Matrix4d& matrix);
+};
+
+void InstallGeometryPart(const GeometryPart& part);
+void RemoveGeometryPart();
+// Every entry null while the geometry layer has not installed its part.
+const GeometryPart& Geometry();
 
 } // namespace SceneConversionHooks
 

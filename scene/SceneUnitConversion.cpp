@@ -1,6 +1,8 @@
 #include "scene/SceneUnitConversion.h"
 
 #include "scene/ConversionNodeSet.h"
+#include "scene/FbxCamera.h"
+#include "scene/FbxLight.h"
 #include "scene/FbxNode.h"
 #include "scene/FbxScene.h"
 #include "scene/SceneConversionHooks.h"
@@ -78,10 +80,9 @@ void ConvertLimits(FbxNode& node, double k)
 }
 
 // The factor of the light's intensity for its decay: k, k squared or k cubed; 1 for none.
-double DecayFactor(const FbxNodeAttribute& light, double k)
+double DecayFactor(const FbxLight& light, double k)
 {
-    const PropertyRef decay = light.LookupProperty("DecayType", true);
-    switch (decay.Exists() ? decay.ValueAsInteger() : 0)
+    switch (light.decayType.ValueAsInteger())
     {
     case 1:
         return k;
@@ -94,7 +95,8 @@ double DecayFactor(const FbxNodeAttribute& light, double k)
     }
 }
 
-void ConvertLightShapes(const FbxNodeAttribute& light, double k)
+// The shape values of area and volume lights, those the light has.
+void ConvertLightShapes(const FbxLight& light, double k)
 {
     for (const char* name : {"illuminanceAt", "disc_radius", "cylinder_radius", "sphere_radius",
                              "rectangle_width", "rectangle_length"})
@@ -108,22 +110,21 @@ void ConvertLightShapes(const FbxNodeAttribute& light, double k)
         MultiplyVector(axis, k);
 }
 
-void ConvertCameraClipPlanes(const FbxNodeAttribute& camera, double k)
+void ConvertCameraClipPlanes(const FbxCamera& camera, double k)
 {
-    for (const char* name : {"NearPlane", "FarPlane"})
-    {
-        const PropertyRef property = camera.LookupProperty(name, true);
-        if (property.Exists())
-            property.AssignAsDouble(property.ValueAsDouble() * k);
-    }
+    for (const PropertyRef* plane : {&camera.nearPlane, &camera.farPlane})
+        plane->AssignAsDouble(plane->ValueAsDouble() * k);
 }
 
 void ConvertDescendant(FbxNode& node, double k, const UnitConversionOptions& options)
 {
     const SceneConversionHooks::AnimationPart& animation = SceneConversionHooks::Animation();
+    const SceneConversionHooks::GeometryPart& geometry = SceneConversionHooks::Geometry();
     if (options.limits)
         ConvertLimits(node, k);
-    FbxNodeAttribute* light = node.LightAttribute<FbxNodeAttribute>();
+    if (options.skinClusters && geometry.transformSkinClusters)
+        geometry.transformSkinClusters(&node, Matrix4d(Scaling(Vec4d(k, k, k))));
+    FbxLight* light = node.LightAttribute();
     if (light && options.lightIntensityAnimation && animation.scaleLightIntensityAnimation)
     {
         const double factor = DecayFactor(*light, k);
@@ -132,7 +133,7 @@ void ConvertDescendant(FbxNode& node, double k, const UnitConversionOptions& opt
     }
     if (light && options.lightShapes)
         ConvertLightShapes(*light, k);
-    const FbxNodeAttribute* camera = node.CameraAttribute<FbxNodeAttribute>();
+    const FbxCamera* camera = node.CameraAttribute();
     if (camera && options.cameraClipPlanes)
         ConvertCameraClipPlanes(*camera, k);
 }

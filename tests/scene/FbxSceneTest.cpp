@@ -1,6 +1,7 @@
 #include "SceneTestClasses.h"
 
 #include "objects/FbxDocumentInfo.h"
+#include "scene/FbxCamera.h"
 #include "scene/FbxScene.h"
 #include "scene/LegacyCameraSettings.h"
 #include "scene/SceneCycleCheck.h"
@@ -265,7 +266,7 @@ TEST_F(SceneObjectTest, LegacyCameraNamesAndCopies)
     EXPECT_EQ(status.Code(), KitStatus::InvalidParameter);
     EXPECT_STREQ(cameras->DefaultCameraName(), "Lens");
 
-    FbxNodeAttribute* fileCamera = Attribute<kit_test::StandInCamera>("file camera");
+    FbxNodeAttribute* fileCamera = Attribute<FbxCamera>("file camera");
     fileCamera->LookupProperty("FieldOfView", true).AssignAsDouble(60.0);
     EXPECT_FALSE(cameras->CopyIntoProducerCamera("producer perspective", fileCamera));
     EXPECT_TRUE(cameras->CopyIntoProducerCamera("Producer Perspective", fileCamera));

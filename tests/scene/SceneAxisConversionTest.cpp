@@ -5,7 +5,12 @@
 #include "animation/FbxAnimLayer.h"
 #include "animation/FbxAnimStack.h"
 #include "animation/KeyAttr.h"
+#include "geometry/FbxCluster.h"
+#include "geometry/FbxMesh.h"
+#include "geometry/FbxSkin.h"
 #include "scene/ConversionNodeSet.h"
+#include "scene/FbxCamera.h"
+#include "scene/FbxLight.h"
 #include "scene/FbxScene.h"
 
 #include <cmath>
@@ -14,7 +19,6 @@ using namespace kit;
 using kit_test::D3;
 using kit_test::ExpectNearXyz;
 using kit_test::SceneTest;
-using kit_test::StandInCamera;
 
 namespace
 {
@@ -179,14 +183,15 @@ TEST_F(SceneAxisConversionTest, CamerasAnywhereAreRotatedLightsAreNot)
 {
     FbxNode* top = Child("top", Root());
     FbxNode* deep = Child("deep", Child("middle", top));
-    StandInCamera* camera = Attribute<StandInCamera>("camera");
+    FbxCamera* camera = Attribute<FbxCamera>("camera");
     deep->ConnectNodeAttribute(camera);
-    const PropertyRef position = camera->LookupProperty("Position", true);
-    const PropertyRef up = camera->LookupProperty("UpVector", true);
-    const PropertyRef interest = camera->LookupProperty("InterestPosition", true);
+    const PropertyRef& position = camera->position;
+    const PropertyRef& up = camera->upVector;
+    const PropertyRef& interest = camera->interestPosition;
     position.AssignAsDouble3(D3(1, 2, 3));
+    up.AssignAsDouble3(D3(0, 1, 0));
     interest.AssignAsDouble3(D3(0, 0, 10));
-    kit_test::ProbeLight* light = Attribute<kit_test::ProbeLight>("light");
+    FbxLight* light = Attribute<FbxLight>("light");
     PropertyRef lightPosition =
         PropertyRef::CreateOnObject(light, DataTypeOf(StandardDataType::Vector), "Position", "",
                                     false);
@@ -201,6 +206,30 @@ TEST_F(SceneAxisConversionTest, CamerasAnywhereAreRotatedLightsAreNot)
     ExpectNearXyz(Vec4d(lightPosition.ValueAsDouble3()), Vec4d(1, 2, 3));
 }
 
+TEST_F(SceneAxisConversionTest, SkinClustersAnywhereFollowTheAxes)
+{
+    FbxNode* deep = Child("deep", Child("top", Root()));
+    FbxMesh* mesh = FbxMesh::MakeInContainer(scene, "mesh");
+    deep->ConnectNodeAttribute(mesh);
+    FbxSkin* skin = FbxSkin::MakeInContainer(scene, "skin");
+    ASSERT_GE(mesh->AttachDeformer(skin), 0);
+    FbxCluster* cluster = FbxCluster::MakeInContainer(scene, "cluster");
+    ASSERT_TRUE(skin->AttachCluster(cluster));
+    const AffineMatrix bind(Vec4d(1, 2, 3), Vec4d(0, 0, 0), Vec4d(1, 1, 1));
+    cluster->StoreTransform(bind);
+    cluster->StoreTransformLink(bind);
+    cluster->StoreAssociateTransform(bind);
+
+    ZUp().ApplyToScene(scene);
+
+    for (const AffineMatrix& m : {cluster->ReadTransform(), cluster->ReadTransformLink(),
+                                  cluster->ReadAssociateTransform()})
+    {
+        ExpectNearXyz(m.Translation(), Vec4d(1, -3, 2));
+        ExpectNearXyz(m.EulerRotation(), Vec4d(90, 0, 0));
+    }
+}
+
 TEST_F(SceneAxisConversionTest, CollectModes)
 {
     FbxNode* a = Child("a", Root());
@@ -209,7 +238,7 @@ TEST_F(SceneAxisConversionTest, CollectModes)
     FbxNode* below = Child("below", rrss);
     FbxNode* camera = Child("camera", Root());
     Child("underCamera", camera);
-    camera->ConnectNodeAttribute(Attribute<StandInCamera>("cam"));
+    camera->ConnectNodeAttribute(Attribute<FbxCamera>("cam"));
     rrs->WriteInheritType(kInheritRrs);
     below->WriteInheritType(kInheritRrs);
 

@@ -1,6 +1,6 @@
 #pragma once
-// A manager for one test, with attribute classes of later layers (meshes, cameras, lights)
-// stood in for by probe classes of the same kinds.
+// A manager for one test, with probe attribute classes of the kinds of later classes (meshes,
+// cameras, lights) that are not those classes.
 
 #include "objects/ObjectManagerFixture.h"
 #include "scene/ClassProperty.h"
@@ -37,36 +37,7 @@ public:
 using ProbeMesh = ProbeAttribute<kit::kMeshAttribute>;
 using ProbeCamera = ProbeAttribute<kit::kCameraAttribute>;
 using ProbeLight = ProbeAttribute<kit::kLightAttribute>;
-using ProbeSkeleton = ProbeAttribute<kit::kSkeletonAttribute>;
 using ProbeNurbsSurface = ProbeAttribute<kit::kNurbsSurfaceAttribute>;
-
-// A camera with the properties the producer cameras are set up through, registered as
-// "FbxCamera" while the camera class does not exist yet.
-class StandInCamera : public kit::ObjectClass<StandInCamera, kit::FbxNodeAttribute>
-{
-public:
-    kit::NodeAttributeKind AttributeKind() const override { return kit::kCameraAttribute; }
-    StandInCamera(kit::FbxObjectManager* manager, const char* name) : ObjectClass(manager, name) {}
-
-protected:
-    void BuildClassProperties(bool firstObject) override
-    {
-        ObjectClass::BuildClassProperties(firstObject);
-        using D = kit::StandardDataType;
-        using V = kit::ClassDefault;
-        const kit::ClassPropertySpec specs[] = {
-            {"FieldOfView", D::Number, V::Number(25.0)},
-            {"NearPlane", D::Number, V::Number(10.0)},
-            {"FarPlane", D::Number, V::Number(4000.0)},
-            {"CameraProjectionType", D::Integer, V::Integer(0)},
-            {"UpVector", D::Vector, V::Vector(0, 1, 0)},
-            {"Position", D::Vector, V::Vector(0, 0, -50)},
-            {"InterestPosition", D::Vector, V::Vector(0, 0, 0)},
-        };
-        for (const kit::ClassPropertySpec& spec : specs)
-            kit::BuildClassProperty(RootProperty(), spec, firstObject);
-    }
-};
 
 class SceneTest : public ObjectManagerTest
 {
@@ -77,10 +48,7 @@ protected:
         Register<ProbeMesh>("ProbeMesh");
         Register<ProbeCamera>("ProbeCamera");
         Register<ProbeLight>("ProbeLight");
-        Register<ProbeSkeleton>("ProbeSkeleton");
         Register<ProbeNurbsSurface>("ProbeNurbsSurface");
-        if (manager->FindClassByName("FbxCamera").IsNull())
-            Register<StandInCamera>("FbxCamera");
     }
     void TearDown() override
     {
@@ -88,9 +56,7 @@ protected:
         ProbeMesh::ClassId.Clear();
         ProbeCamera::ClassId.Clear();
         ProbeLight::ClassId.Clear();
-        ProbeSkeleton::ClassId.Clear();
         ProbeNurbsSurface::ClassId.Clear();
-        StandInCamera::ClassId.Clear();
     }
 
     kit::FbxNode* Node(const char* name) { return kit::FbxNode::MakeInManager(manager, name); }

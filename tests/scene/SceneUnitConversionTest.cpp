@@ -6,15 +6,15 @@
 #include "animation/FbxAnimStack.h"
 #include "objects/DataTypeRegistry.h"
 #include "objects/PropertyEntry.h"
+#include "scene/FbxCamera.h"
+#include "scene/FbxLight.h"
 #include "scene/FbxScene.h"
 #include "scene/SceneUnitConversion.h"
 
 using namespace kit;
-using kit_test::ProbeLight;
 using kit_test::D3;
 using kit_test::ExpectNearXyz;
 using kit_test::SceneTest;
-using kit_test::StandInCamera;
 
 namespace
 {
@@ -46,12 +46,11 @@ protected:
     // A light with the given decay whose "Intensity" is keyed once at 100.
     FbxAnimCurve* AnimatedLight(const char* name, int decay)
     {
-        ProbeLight* light = Attribute<ProbeLight>(name);
-        AddProperty(light, StandardDataType::Integer, "DecayType").AssignAsInteger(decay);
-        PropertyRef intensity = AddProperty(light, StandardDataType::Number, "Intensity");
-        intensity.AssignAsDouble(100.0);
+        FbxLight* light = Attribute<FbxLight>(name);
+        light->decayType.AssignAsInteger(decay);
+        light->intensity.AssignAsDouble(100.0);
         Child(name, scene->RootNodeOf())->ConnectNodeAttribute(light);
-        FbxAnimCurveNode* curveNode = Layer()->NewCurveNodeForProperty(intensity);
+        FbxAnimCurveNode* curveNode = Layer()->NewCurveNodeForProperty(light->intensity);
         EXPECT_NE(curveNode, nullptr);
         FbxAnimCurve* curve = curveNode->NewCurveOnChannel(curveNode->ReadName(), 0);
         EXPECT_NE(curve, nullptr);
@@ -96,7 +95,9 @@ TEST_F(SceneUnitConversionTest, CentimetresToMetresScaleTheTopOfTheTree)
     below->lclTranslation.AssignAsDouble3(D3(100, 0, 0));
     top->TransformData().TranslationLimits().WriteMax(Vec4d(500, 0, 0));
     below->TransformData().TranslationLimits().WriteMax(Vec4d(500, 0, 0));
-    StandInCamera* camera = Attribute<StandInCamera>("camera");
+    FbxCamera* camera = Attribute<FbxCamera>("camera");
+    camera->nearPlane.AssignAsDouble(10.0);
+    camera->farPlane.AssignAsDouble(4000.0);
     below->ConnectNodeAttribute(camera);
 
     SceneUnitConversion::ApplyToScene(kMetre, scene, UnitConversionOptions());
@@ -110,8 +111,8 @@ TEST_F(SceneUnitConversionTest, CentimetresToMetresScaleTheTopOfTheTree)
     // Limits and clip planes of every node below the root.
     ExpectNearXyz(top->TransformData().TranslationLimits().MaxOf(), Vec4d(5, 0, 0));
     ExpectNearXyz(below->TransformData().TranslationLimits().MaxOf(), Vec4d(5, 0, 0));
-    EXPECT_DOUBLE_EQ(camera->LookupProperty("NearPlane", true).ValueAsDouble(), 0.1);
-    EXPECT_DOUBLE_EQ(camera->LookupProperty("FarPlane", true).ValueAsDouble(), 40.0);
+    EXPECT_DOUBLE_EQ(camera->nearPlane.ValueAsDouble(), 0.1);
+    EXPECT_DOUBLE_EQ(camera->farPlane.ValueAsDouble(), 40.0);
     EXPECT_DOUBLE_EQ(scene->GlobalSettingsOf()->SystemUnitOf().ScaleFactorOf(), 100.0);
     EXPECT_DOUBLE_EQ(scene->GlobalSettingsOf()->OriginalSystemUnitOf().ScaleFactorOf(), 1.0);
 }
@@ -157,7 +158,7 @@ TEST_F(SceneUnitConversionTest, IntensityAnimationFollowsTheDecay)
 
 TEST_F(SceneUnitConversionTest, LightShapesAndOptions)
 {
-    ProbeLight* light = Attribute<ProbeLight>("area");
+    FbxLight* light = Attribute<FbxLight>("area");
     AddProperty(light, StandardDataType::Number, "disc_radius").AssignAsDouble(50.0);
     AddProperty(light, StandardDataType::Vector, "cylinder_axis").AssignAsDouble3(D3(0, 100, 0));
     FbxNode* top = Child("top", scene->RootNodeOf());

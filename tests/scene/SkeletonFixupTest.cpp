@@ -1,9 +1,9 @@
 #include "SceneTestClasses.h"
 
 #include "scene/FbxScene.h"
+#include "scene/FbxSkeleton.h"
 
 using namespace kit;
-using kit_test::ProbeSkeleton;
 using kit_test::SceneTest;
 
 namespace
@@ -23,7 +23,7 @@ protected:
     {
         FbxNode* joint = FbxNode::MakeInContainer(scene, name);
         parent->AttachChild(joint);
-        joint->ConnectNodeAttribute(Attribute<ProbeSkeleton>(name));
+        joint->ConnectNodeAttribute(Attribute<FbxSkeleton>(name));
         joint->WriteInheritType(kInheritRrs);
         joint->WriteLegacyModelFlag(legacy);
         return joint;
