@@ -1,5 +1,6 @@
 #include "geometry/GeometryServices.h"
 
+#include "geometry/CollectorGeometryMedia.h"
 #include "geometry/SkinClusterConversion.h"
 
 namespace kit
@@ -11,10 +12,12 @@ namespace GeometryServices
 void Start()
 {
     SkinClusterConversion::Install();
+    CollectorGeometryMedia::Install();
 }
 
 void Stop()
 {
+    CollectorGeometryMedia::Remove();
     SkinClusterConversion::Remove();
 }
 
