@@ -200,3 +200,23 @@ TEST_F(SceneLayerFixupsTest, GeometriesWithoutNodesLoseTheirMaterialElements)
     EXPECT_EQ(loose->LayerAt(0)->Materials(), nullptr);
     EXPECT_EQ(loose->LayerAt(1)->Materials(), nullptr);
 }
+
+// Replacing a material unlinks it from the node; the next one must not slip under its index.
+TEST_F(SceneLayerFixupsTest, EveryAssetReferenceMaterialOfANodeIsReplaced)
+{
+    for (const char* name : {"first", "second"})
+    {
+        FbxSurfaceMaterial* material = Material(node, name);
+        PropertyRef::CreateOnObject(material, DataTypeOf(StandardDataType::KString),
+                                    "ADSKAssetReferenceID", "", false)
+            .AssignAsString(KitString(name));
+    }
+    LayerElementMaterial* element = MaterialElement(LayerReferenceMode::IndexToDirect);
+    SetIndices(element, {0, 1});
+
+    SceneLayerFixups::ReplaceAssetReferenceMaterials(scene);
+
+    EXPECT_EQ(NodeMaterials::CountMaterials(node), 0);
+    EXPECT_NE(node->RootProperty().SourceObjectNamed("first", 0), nullptr);
+    EXPECT_NE(node->RootProperty().SourceObjectNamed("second", 0), nullptr);
+}
