@@ -7,6 +7,7 @@
 #include "objects/DocumentCast.h"
 #include "objects/FbxDocumentInfo.h"
 #include "objects/FbxObjectManager.h"
+#include "objects/LayerClasses.h"
 #include "objects/ObjectFilter.h"
 #include "objects/PropertyEntry.h"
 
@@ -36,8 +37,7 @@ struct TrimWalk
 thread_local TrimWalk* gTrimWalk = nullptr;
 
 // The animation classes belong to a later layer; they are found by name once registered.
-const ClassByName kAnimStack("FbxAnimStack");
-const ClassByName kAnimLayer("FbxAnimLayer");
+using namespace LayerClasses;
 
 ClassRef AnimStackClass()
 {

@@ -7,6 +7,7 @@
 #include "objects/ConnectionHolder.h"
 #include "objects/ContentLoader.h"
 #include "objects/FbxObjectManager.h"
+#include "objects/LayerClasses.h"
 #include "objects/ObjectClass.h"
 #include "objects/ObjectFilter.h"
 #include "objects/ObjectOwnership.h"
@@ -29,10 +30,7 @@ uint64_t gNextUniqueId = 0;
 bool gAttachWalkActive = false;
 
 const ClassByName kDocument("FbxDocument");
-const ClassByName kScene("FbxScene");
-const ClassByName kNode("FbxNode");
-const ClassByName kAnimLayer("FbxAnimLayer");
-const ClassByName kAnimStack("FbxAnimStack");
+using namespace LayerClasses;
 
 void InstallOwnerHooks()
 {

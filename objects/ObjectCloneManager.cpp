@@ -4,6 +4,7 @@
 #include "objects/CollectConnectedObjects.h"
 #include "objects/FbxDocument.h"
 #include "objects/FbxObject.h"
+#include "objects/LayerClasses.h"
 #include "objects/PropertyEntry.h"
 
 #include <cstring>
@@ -14,19 +15,7 @@ namespace kit
 namespace
 {
 
-const ClassByName kAnimCurveNode("FbxAnimCurveNode");
-const ClassByName kAnimLayer("FbxAnimLayer");
-const ClassByName kAnimStack("FbxAnimStack");
-const ClassByName kDeformer("FbxDeformer");
-const ClassByName kGeometry("FbxGeometry");
-const ClassByName kCluster("FbxCluster");
-const ClassByName kShape("FbxShape");
-const ClassByName kBlendShape("FbxBlendShape");
-const ClassByName kBlendShapeChannel("FbxBlendShapeChannel");
-const ClassByName kCharacter("FbxCharacter");
-const ClassByName kControlSetPlug("FbxControlSetPlug");
-const ClassByName kScene("FbxScene");
-const ClassByName kLayerContainer("FbxLayerContainer");
+using namespace LayerClasses;
 
 ObjectCloneManager::LayerElementRelinker gLayerElementRelinker = nullptr;
 ObjectCloneManager::SceneRootNodeQuery gSceneRootNodeQuery = nullptr;

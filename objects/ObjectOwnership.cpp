@@ -2,6 +2,7 @@
 
 #include "objects/ClassRegistry.h"
 #include "objects/FbxObject.h"
+#include "objects/LayerClasses.h"
 
 namespace kit
 {
@@ -9,14 +10,7 @@ namespace kit
 namespace
 {
 // Classes of higher layers, known here by name; a class that is not registered matches nothing.
-const ClassByName kScene("FbxScene");
-const ClassByName kNode("FbxNode");
-const ClassByName kNodeAttribute("FbxNodeAttribute");
-const ClassByName kDeformer("FbxDeformer");
-const ClassByName kGeometry("FbxGeometry");
-const ClassByName kGeometryWeightedMap("FbxGeometryWeightedMap");
-const ClassByName kSkin("FbxSkin");
-const ClassByName kCluster("FbxCluster");
+using namespace LayerClasses;
 } // namespace
 
 bool OwnsForDestroy(const FbxObject* owner, const FbxObject* source, bool recursive)
