@@ -572,6 +572,10 @@ private:
     void Deliver();
 
     // Evaluation.
+    // The value from the segment cache when it holds the time (strictly between its keys).
+    bool CachedSegmentValue(int64_t ticks, int* hint, float& value) const;
+    void CacheSegment(int i, int j, uint32_t interpolation, float p0, float p1, float p2,
+                      float p3) const;
     float ValueInside(int i, int j, double u) const;
     SegmentControls Controls(int i, int j) const;
     float CubicValue(int i, int j, double u) const;
@@ -636,14 +640,29 @@ private:
     AnimKeyData InheritedSample(TimeValue time, int* hint, float* leftSlope);
     bool FlagUnion(uint32_t mask, uint32_t& bits, bool* mixed, KitStatus* status) const;
 
+    // The segment last evaluated between two keys, kept while the change counter stays:
+    // sampling frame by frame mostly stays in one segment, so a sample there needs neither the
+    // key blocks nor the slopes of auto keys (costly to find). First in the object, so that such
+    // a sample reads one cache line.
+    struct SegmentCache
+    {
+        uint32_t counter = 0;
+        int32_t first = -1; // -1: none
+        int64_t startTicks = 0;
+        int64_t endTicks = 0;
+        uint32_t interpolation = 0;
+        // Constant: p0; linear: p0 and p3; unweighted cubic: the four control values.
+        float p0 = 0.0f, p1 = 0.0f, p2 = 0.0f, p3 = 0.0f;
+    };
+    mutable SegmentCache segment_;
+    uint32_t changeCounter_ = 0;
+    int32_t count_ = 0;
     float colour_[3] = {1.0f, 1.0f, 1.0f};
     float defaultValue_ = 0.0f;
-    uint32_t changeCounter_ = 0;
     uint32_t state_ = kStateDeliver | kStateCoalesce;
     int32_t coalesceThreshold_ = 16;
     int32_t depth_ = 0;
     KeySlot** table_ = nullptr;
-    int32_t count_ = 0;
     int32_t capacity_ = 0;
     int32_t lastBlock_ = -1;
     int32_t preType_ = kExtrapolateConstant;

@@ -117,6 +117,9 @@ double AnimKeyCurve::TimeToIndex(TimeValue time, int* hint)
 
 float AnimKeyCurve::Evaluate(TimeValue time, int* hint)
 {
+    float cached;
+    if (CachedSegmentValue(time.Ticks(), hint, cached))
+        return cached;
     const int n = count_;
     if (n == 0)
         return defaultValue_;
@@ -187,10 +190,15 @@ float AnimKeyCurve::ValueInside(int i, int j, double u) const
     switch (attr.Interpolation())
     {
     case KeyFlags::kConstant:
-        return attr.Has(KeyFlags::kConstantNext) ? Value(j) : Value(i);
+    {
+        const float value = attr.Has(KeyFlags::kConstantNext) ? Value(j) : Value(i);
+        CacheSegment(i, j, KeyFlags::kConstant, value, 0.0f, 0.0f, 0.0f);
+        return value;
+    }
     case KeyFlags::kLinear:
     {
         const float rise = Value(j) - Value(i);
+        CacheSegment(i, j, KeyFlags::kLinear, Value(i), 0.0f, 0.0f, Value(j));
         return float(Value(i) + double(rise) * u);
     }
     case KeyFlags::kCubic:
@@ -212,7 +220,45 @@ AnimKeyCurve::SegmentControls AnimKeyCurve::Controls(int i, int j) const
 float AnimKeyCurve::CubicValue(int i, int j, double u) const
 {
     const SegmentControls c = Controls(i, j);
+    CacheSegment(i, j, KeyFlags::kCubic, c.p0, c.p1, c.p2, c.p3);
     return Casteljau(c.p0, c.p1, c.p2, c.p3, u).value;
+}
+
+void AnimKeyCurve::CacheSegment(int i, int j, uint32_t interpolation, float p0, float p1,
+                                float p2, float p3) const
+{
+    if (j != i + 1)
+        return;
+    segment_ = {changeCounter_, i, Ticks(i), Ticks(j), interpolation, p0, p1, p2, p3};
+}
+
+bool AnimKeyCurve::CachedSegmentValue(int64_t ticks, int* hint, float& value) const
+{
+    const SegmentCache& s = segment_;
+    if (s.first < 0 || s.counter != changeCounter_ || !(ticks > s.startTicks) ||
+        !(ticks < s.endTicks))
+        return false;
+    // The fractional index as the full walk forms it, so the value is the same to the bit.
+    const double index =
+        s.first + SecondsBetween(ticks, s.startTicks) / SecondsBetween(s.endTicks, s.startTicks);
+    if (!(index < s.first + 1))
+        return false;
+    const double u = index - s.first;
+    switch (s.interpolation)
+    {
+    case KeyFlags::kConstant:
+        value = s.p0;
+        break;
+    case KeyFlags::kLinear:
+        value = float(s.p0 + double(s.p3 - s.p0) * u);
+        break;
+    default:
+        value = Casteljau(s.p0, s.p1, s.p2, s.p3, u).value;
+        break;
+    }
+    if (hint)
+        *hint = s.first + 1;
+    return true;
 }
 
 AnimKeyCurve::WeightedSegment AnimKeyCurve::SolveWeighted(int i, int j, double u) const
@@ -277,6 +323,7 @@ void AnimKeyCurve::DropCache()
 {
     cachedTime_ = TimeValue::Infinite();
     cachedValue_ = 0.0f;
+    segment_.first = -1;
 }
 
 void AnimKeyCurve::SetCache(TimeValue time, float value)

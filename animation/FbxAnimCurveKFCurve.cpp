@@ -1,5 +1,6 @@
 #include "animation/FbxAnimCurveKFCurve.h"
 
+#include "animation/AnimEvalStateCache.h"
 #include "animation/AnimKeyCurve.h"
 
 namespace kit
@@ -17,6 +18,8 @@ void FbxAnimCurveKFCurve::TearDown(bool recursive)
 {
     AnimKeyCurve::Destroy(keys_);
     keys_ = nullptr;
+    // Evaluation may keep the keys at hand.
+    AnimationGraphChanged();
     FbxAnimCurve::TearDown(recursive);
 }
 
@@ -38,6 +41,7 @@ void FbxAnimCurveKFCurve::SetKeyCurve(AnimKeyCurve* keys)
         return;
     AnimKeyCurve::Destroy(keys_);
     keys_ = keys;
+    AnimationGraphChanged();
 }
 
 bool FbxAnimCurveKFCurve::HasKey(int index) const

@@ -17,6 +17,9 @@ public:
     bool SetKeyData(int index, const AnimKeyRecord& key);
     // The curve owns these keys from now on; the keys it had are destroyed unless the same.
     void SetKeyCurve(AnimKeyCurve* keys);
+    // The keys as EvaluateAt reads them, without pushing the extrapolation (evaluation keeps
+    // them at hand); null without keys.
+    AnimKeyCurve* StoredKeys() const { return keys_; }
 
     // --- FbxAnimCurveBase ---
     void DropAllKeys() override;

@@ -1,10 +1,14 @@
 #include "animation/FbxAnimCurveNode.h"
 
 #include "animation/AnimKeyCurve.h"
-#include "animation/FbxAnimCurve.h"
+#include "animation/AnimEvalStateCache.h"
+#include "animation/FbxAnimCurveKFCurve.h"
+#include "animation/FbxAnimEvaluator.h"
 #include "animation/FbxAnimLayer.h"
 #include "animation/FbxAnimStack.h"
+#include "animation/PropertyAnimation.h"
 #include "foundation/KitMemory.h"
+#include "objects/ConnectionEvent.h"
 #include "objects/ObjectFilter.h"
 #include "objects/PropertyEntry.h"
 #include "scene/ClassProperty.h"
@@ -174,10 +178,26 @@ void FbxAnimCurveNode::InitProperties(FbxObject* source)
 
 void FbxAnimCurveNode::TearDown(bool recursive)
 {
+    sources_.Clear();
     KitFree(hints_);
     hints_ = nullptr;
     hintCount_ = 0;
     FbxObject::TearDown(recursive);
+}
+
+bool FbxAnimCurveNode::OnConnectionEvent(const ConnectionEvent& event)
+{
+    if (event.kind == ConnectionEvent::kLinkAttempted ||
+        event.kind == ConnectionEvent::kUnlinkAttempted)
+    {
+        AnimationGraphChanged();
+        // This node's root linked as a source of another object's property.
+        const PropertyRef& destination = *event.destination;
+        if (event.source->SameAs(RootProperty()) && !destination.IsRoot())
+            if (FbxAnimEvaluator* evaluator = PropertyAnimation::ExistingEvaluator(destination))
+                evaluator->DropPropertyRecord(destination);
+    }
+    return FbxObject::OnConnectionEvent(event);
 }
 
 FbxObject* FbxAnimCurveNode::CopyFrom(const FbxObject& other)
@@ -541,10 +561,33 @@ void FbxAnimCurveNode::CollectObjectCurves(const FbxObject* object, const FbxAni
     }
 }
 
-void FbxAnimCurveNode::EvaluateChannels(double* values, int count, TimeValue time)
+const KitArray<FbxAnimCurveNode::ChannelSource>& FbxAnimCurveNode::ChannelSources()
+{
+    // Channels come and go with the node's properties, curves with the graph's links.
+    const uint64_t version = AnimationGraphVersion();
+    const int32_t idBound = RootProperty().Page()->IdBound();
+    if (version == sourcesVersion_ && idBound == sourcesIdBound_)
+        return sources_;
+    sources_.Clear();
+    for (PropertyHandle child = channels.Handle().FirstChild(); child.Exists();
+         child = child.NextSibling())
+    {
+        const PropertyRef channel(child);
+        FbxAnimCurve* curve = FirstCurveOn(channel);
+        AnimKeyCurve* keys = curve && curve->ClassOf().IsA(FbxAnimCurveKFCurve::ClassId)
+                                 ? static_cast<FbxAnimCurveKFCurve*>(curve)->StoredKeys()
+                                 : nullptr;
+        sources_.Append({channel, curve, keys});
+    }
+    sourcesVersion_ = version;
+    sourcesIdBound_ = idBound;
+    return sources_;
+}
+
+int FbxAnimCurveNode::EvaluateChannels(double* values, int count, TimeValue time)
 {
     if (!values)
-        return;
+        return 0;
     if (!hints_)
     {
         hintCount_ = CountChannels();
@@ -555,16 +598,20 @@ void FbxAnimCurveNode::EvaluateChannels(double* values, int count, TimeValue tim
     }
     // The quaternion modes evaluate through the channel tree, which is not built here: every
     // node answers as mode 0 does.
-    int index = 0;
-    for (PropertyHandle child = channels.Handle().FirstChild(); child.Exists() && index < count;
-         child = child.NextSibling(), ++index)
+    const KitArray<ChannelSource>& sources = ChannelSources();
+    const int written = count < sources.Count() ? count : sources.Count();
+    for (int i = 0; i < written; ++i)
     {
-        const PropertyRef channel(child);
-        if (FbxAnimCurve* curve = FirstCurveOn(channel))
-            values[index] = curve->EvaluateAt(time, index < hintCount_ ? &hints_[index] : nullptr);
+        const ChannelSource& source = sources[i];
+        int* hint = i < hintCount_ ? &hints_[i] : nullptr;
+        if (source.keys)
+            values[i] = source.keys->Evaluate(time, hint);
+        else if (source.curve)
+            values[i] = source.curve->EvaluateAt(time, hint);
         else
-            values[index] = channel.ValueAsDouble();
+            values[i] = source.channel.ValueAsDouble();
     }
+    return written;
 }
 
 bool FbxAnimCurveNode::EvaluateIntoBuffer(double* values, int capacity, TimeValue time)

@@ -19,6 +19,7 @@
 namespace kit
 {
 
+class AnimKeyCurve;
 class FbxAnimCurve;
 class FbxAnimStack;
 
@@ -102,8 +103,8 @@ public:
 
     // The channels' values at the time into values[0 .. count - 1] (count at most the room
     // of values): a channel with a curve gives the first curve's value, one without its own
-    // value. Never writes past count, whatever the channel count.
-    void EvaluateChannels(double* values, int count, TimeValue time);
+    // value. Never writes past count, whatever the channel count; returns how many it wrote.
+    int EvaluateChannels(double* values, int count, TimeValue time);
     // False when the room is below the channel count.
     bool EvaluateIntoBuffer(double* values, int capacity, TimeValue time);
 
@@ -122,6 +123,9 @@ public:
     FbxObject* CopyFrom(const FbxObject& other) override;
     void InitProperties(FbxObject* source) override;
     void TearDown(bool recursive) override;
+    // A link made or removed changes what evaluation finds; one to a property also drops that
+    // property's evaluated state.
+    bool OnConnectionEvent(const ConnectionEvent& event) override;
 
     // Only for allocators.
     FbxAnimCurveNode(FbxObjectManager* manager, const char* name) : ObjectClass(manager, name) {}
@@ -140,7 +144,19 @@ private:
     const FbxAnimCurveNode* FindInSubtree(bool includeSelf, Visit&& visit) const;
     FbxAnimCurve* FirstCurveOn(const PropertyRef& channel) const;
     bool HasOwnKeyedChannel() const;
+    // Each channel with its first curve (null: none), as evaluation reads them; made again
+    // when the animation graph or the node's properties change.
+    struct ChannelSource
+    {
+        PropertyRef channel;
+        FbxAnimCurve* curve;
+        AnimKeyCurve* keys; // the curve's keys, evaluated directly
+    };
+    const KitArray<ChannelSource>& ChannelSources();
 
+    KitArray<ChannelSource> sources_;
+    uint64_t sourcesVersion_ = 0;
+    int32_t sourcesIdBound_ = -1;
     int32_t* hints_ = nullptr;
     int32_t hintCount_ = 0;
     ValueKind kind_ = kOtherValue;

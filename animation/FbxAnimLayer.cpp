@@ -1,6 +1,8 @@
 #include "animation/FbxAnimLayer.h"
 
+#include "animation/AnimEvalStateCache.h"
 #include "animation/FbxAnimCurveNode.h"
+#include "objects/ConnectionEvent.h"
 #include "objects/PropertyEntry.h"
 #include "scene/ClassProperty.h"
 
@@ -37,6 +39,21 @@ FbxAnimLayer* CastToAnimLayer(FbxObject* object)
     return object && object->ClassOf().IsA(FbxAnimLayer::ClassId)
                ? static_cast<FbxAnimLayer*>(object)
                : nullptr;
+}
+
+bool FbxAnimLayer::OnConnectionEvent(const ConnectionEvent& event)
+{
+    if (event.kind == ConnectionEvent::kLinkAttempted ||
+        event.kind == ConnectionEvent::kUnlinkAttempted)
+        AnimationGraphChanged();
+    return FbxCollection::OnConnectionEvent(event);
+}
+
+bool FbxAnimLayer::OnPropertyEvent(int kind, const PropertyRef& property)
+{
+    if (kind == PropertyRef::kValueSet)
+        AnimationGraphChanged();
+    return FbxCollection::OnPropertyEvent(kind, property);
 }
 
 void FbxAnimLayer::BuildClassProperties(bool firstObject)

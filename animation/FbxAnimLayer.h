@@ -59,6 +59,10 @@ public:
     // Only for allocators.
     FbxAnimLayer(FbxObjectManager* manager, const char* name) : ObjectClass(manager, name) {}
 
+    // Links and written settings change what evaluation finds.
+    bool OnConnectionEvent(const ConnectionEvent& event) override;
+    bool OnPropertyEvent(int kind, const PropertyRef& property) override;
+
 protected:
     void BuildClassProperties(bool firstObject) override;
 };

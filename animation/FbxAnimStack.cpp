@@ -1,8 +1,11 @@
 #include "animation/FbxAnimStack.h"
 
+#include "animation/AnimEvalStateCache.h"
 #include "animation/FbxAnimLayer.h"
+#include "objects/ConnectionEvent.h"
 #include "objects/ObjectFilter.h"
 #include "scene/ClassProperty.h"
+#include "scene/FbxScene.h"
 
 namespace kit
 {
@@ -33,6 +36,21 @@ FbxAnimStack* CastToAnimStack(FbxObject* object)
     return object && object->ClassOf().IsA(FbxAnimStack::ClassId)
                ? static_cast<FbxAnimStack*>(object)
                : nullptr;
+}
+
+void FbxAnimStack::TearDown(bool recursive)
+{
+    if (FbxScene* scene = FbxScene::SceneOf(this); scene && scene->CurrentAnimStack() == this)
+        scene->WriteCurrentAnimStackMember(nullptr);
+    FbxCollection::TearDown(recursive);
+}
+
+bool FbxAnimStack::OnConnectionEvent(const ConnectionEvent& event)
+{
+    if (event.kind == ConnectionEvent::kLinkAttempted ||
+        event.kind == ConnectionEvent::kUnlinkAttempted)
+        AnimationGraphChanged();
+    return FbxCollection::OnConnectionEvent(event);
 }
 
 void FbxAnimStack::BuildClassProperties(bool firstObject)

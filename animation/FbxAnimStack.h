@@ -27,6 +27,9 @@ public:
     // Null outside 0 .. count - 1.
     FbxAnimLayer* LayerAt(int index) const;
 
+    // Links change what evaluation finds.
+    bool OnConnectionEvent(const ConnectionEvent& event) override;
+
     // --- Class properties, in creation order ---
     PropertyRef description;
     PropertyRef localStart;
@@ -39,6 +42,8 @@ public:
 
 protected:
     void BuildClassProperties(bool firstObject) override;
+    // A stack that is its scene's current stack is not current any more.
+    void TearDown(bool recursive) override;
 };
 
 // The object as a stack when its class is-a FbxAnimStack, else null (also for null).

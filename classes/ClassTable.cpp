@@ -1,6 +1,7 @@
 // The kit's registration table. Order matters: parents come before their children, and the
 // first class entered under an FBX (type, subtype) pair keeps it. One row per class.
 #include "animation/AnimationServices.h"
+#include "animation/FbxAnimEvalClassic.h"
 #include "animation/FbxAnimCurveKFCurve.h"
 #include "animation/FbxAnimCurveNode.h"
 #include "animation/FbxAnimLayer.h"
@@ -134,6 +135,8 @@ const ClassTableRow kClassTable[] = {
     ClassRow<FbxAnimCurveNode>("FbxAnimCurveNode", "AnimationCurveNode", "", "AnimCurveNode::"),
     ClassRow<FbxAnimStack>("FbxAnimStack", "AnimationStack", "", "AnimStack::"),
     ClassRow<FbxAnimLayer>("FbxAnimLayer", "AnimationLayer", "", "AnimLayer::"),
+    AbstractClassRow<FbxAnimEvaluator>("FbxAnimEvaluator", nullptr, nullptr, "AnimEvaluator::"),
+    ClassRow<FbxAnimEvalClassic>("FbxAnimEvalClassic", "AnimationEvaluator", "", nullptr),
     ClassRow<FbxIOSettings>("FbxIOSettings", nullptr, nullptr, nullptr),
     ClassRow<FbxIOBase>("FbxIOBase", nullptr, nullptr, nullptr),
     ClassRow<FbxImporter>("FbxImporter", nullptr, nullptr, nullptr),

@@ -337,3 +337,53 @@ TEST(KeyEvaluation, SegmentExtremaAndVirtualKeys)
     EXPECT_EQ(curve->VirtualKeyIndex(9, &region), -1);
     EXPECT_EQ(region, kAfterAllKeys);
 }
+
+// Sampling inside one segment reuses that segment's control values; every kind of edit must
+// drop them, including edits of a neighbour whose value shapes an auto key's slope.
+TEST(KeyEvaluation, EditsDropTheSegmentReusedBetweenSamples)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(AnimKeyCurve&)> edit;
+    } cases[] = {
+        {"set value", [](AnimKeyCurve& c) { c.SetKeyValue(2, 9.0f); }},
+        {"set time", [](AnimKeyCurve& c) { c.SetKeyTime(1, Sec(1.5)); }},
+        {"bulk values",
+         [](AnimKeyCurve& c)
+         {
+             const float values[] = {0.0f, 1.0f, 5.0f, 2.0f};
+             c.SetKeyValues(values, 4);
+         }},
+        {"bulk times",
+         [](AnimKeyCurve& c)
+         {
+             const int64_t ticks[] = {0, Sec(0.5).Ticks(), Sec(2).Ticks(), Sec(3).Ticks()};
+             c.SetKeyTimes(ticks, 4);
+         }},
+        {"raw keys",
+         [](AnimKeyCurve& c)
+         {
+             const AnimKeyData keys[] = {MakeKey({0, 0}), MakeKey({1, 4}), MakeKey({2, 0})};
+             c.SetKeysRaw(keys, 3);
+         }},
+        {"scale values", [](AnimKeyCurve& c) { c.ScaleValues(false, 2.0f); }},
+        {"offset keys", [](AnimKeyCurve& c) { c.OffsetKeys(false, Sec(0.25), 1.0f); }},
+        {"interpolation", [](AnimKeyCurve& c) { c.SetInterpolation(0, KeyFlags::kLinear); }},
+        {"drop key", [](AnimKeyCurve& c) { c.DropKey(2); }},
+        {"add key", [](AnimKeyCurve& c) { c.AddKey(Sec(0.5), MakeKey({0.5, 7}), nullptr); }},
+        {"clear", [](AnimKeyCurve& c) { c.ClearKeys(); }},
+    };
+    for (const Case& c : cases)
+    {
+        CurvePtr curve = CurveOf({{0, 0}, {1, 1}, {2, 3}, {3, 2}});
+        int hint = 0;
+        curve->Evaluate(Sec(0.4), &hint);
+        c.edit(*curve);
+        CurvePtr fresh = NewCurve();
+        fresh->CopyKeysFrom(*curve, true);
+        for (double t : {0.5, 0.6, 1.2})
+            EXPECT_EQ(curve->Evaluate(Sec(t), &hint), fresh->Evaluate(Sec(t), nullptr))
+                << c.name << " at " << t;
+    }
+}

@@ -56,8 +56,7 @@ TEST_F(ObjectManagerTest, ServicesOnAnEmptyManager)
 
 TEST_F(ObjectManagerTest, DefaultEvaluatorIsMadeOnDemand)
 {
-    // Without the animation layer's class there is nothing to make.
-    EXPECT_EQ(manager->DefaultEvaluator(), nullptr);
+    // The kit's class table registers the evaluator class; a stand-in serves without it.
     ClassNamed("FbxAnimEvalClassic", FbxObject::ClassId);
     FbxObject* evaluator = manager->DefaultEvaluator();
     ASSERT_NE(evaluator, nullptr);

@@ -1,0 +1,172 @@
+#include "animation/AnimEvalStateCache.h"
+
+#include "animation/FbxAnimCurveNode.h"
+#include "animation/FbxAnimLayer.h"
+#include "objects/ObjectFilter.h"
+#include "objects/ValueBox.h"
+#include "scene/FbxNode.h"
+
+namespace kit
+{
+
+namespace
+{
+uint64_t gGraphVersion = 1;
+} // namespace
+
+void AnimationGraphChanged()
+{
+    ++gGraphVersion;
+}
+
+uint64_t AnimationGraphVersion()
+{
+    return gGraphVersion;
+}
+
+// --- PropertyEvalRecord ---
+
+PropertyEvalRecord::PropertyEvalRecord(const PropertyRef& property, const uint64_t* cacheStamp)
+    : validity(cacheStamp)
+{
+    if (property.Exists())
+        value_ = ValueBox::Create(nullptr, property.BaseTypeCode());
+}
+
+PropertyEvalRecord::~PropertyEvalRecord()
+{
+    ValueBox::Destroy(value_);
+}
+
+double2 PropertyEvalRecord::ValueAsDouble2() const
+{
+    double2 value{};
+    if (value_)
+        value_->ReadAs(&value, TypeCode::Double2);
+    return value;
+}
+
+double3 PropertyEvalRecord::ValueAsDouble3() const
+{
+    double3 value{};
+    if (value_)
+        value_->ReadAs(&value, TypeCode::Double3);
+    return value;
+}
+
+double4 PropertyEvalRecord::ValueAsDouble4() const
+{
+    double4 value{};
+    if (value_)
+        value_->ReadAs(&value, TypeCode::Double4);
+    return value;
+}
+
+AffineMatrix PropertyEvalRecord::ValueAsMatrix() const
+{
+    double elements[16] = {};
+    AffineMatrix value(elements);
+    if (value_)
+        value_->ReadAs(&value, TypeCode::Matrix);
+    return value;
+}
+
+// --- AnimEvalStateCache ---
+
+void AnimEvalStateCache::WriteTime(TimeValue time)
+{
+    time_ = time;
+    ++stamp_;
+}
+
+void AnimEvalStateCache::Reset()
+{
+    time_ = TimeValue::Infinite();
+    ++stamp_;
+    for (auto& [node, records] : nodes_)
+        for (auto& row : records.records)
+            for (NodeEvalRecord* record : row)
+                KitDelete(record);
+    nodes_.clear();
+    for (auto& [key, entry] : properties_)
+        KitDelete(entry.record);
+    properties_.clear();
+}
+
+void AnimEvalStateCache::InvalidateNode(const FbxNode* node)
+{
+    auto found = nodes_.find(node);
+    if (found == nodes_.end())
+        return;
+    for (auto& row : found->second.records)
+        for (NodeEvalRecord* record : row)
+            if (record)
+                record->validity.Invalidate();
+}
+
+void AnimEvalStateCache::DropPropertyRecord(const PropertyRef& property)
+{
+    auto found = properties_.find(KeyOf(property));
+    if (found == properties_.end())
+        return;
+    if (found->second.record)
+        found->second.record->validity.Invalidate();
+    found->second.curveNodes.Clear();
+}
+
+NodeEvalRecord* AnimEvalStateCache::NodeRecordFor(FbxNode* node, int pivotSet, bool applyTargets)
+{
+    NodeEvalRecord*& record = nodes_[node].records[pivotSet != 0][applyTargets];
+    if (!record)
+        record = KitNew<NodeEvalRecord>(&node->TransformData(), &stamp_);
+    return record;
+}
+
+int AnimEvalStateCache::NodeRecordCount() const
+{
+    int count = 0;
+    for (const auto& [node, records] : nodes_)
+        for (const auto& row : records.records)
+            for (const NodeEvalRecord* record : row)
+                count += record != nullptr;
+    return count;
+}
+
+PropertyEvalRecord* AnimEvalStateCache::PropertyValueRecordFor(const PropertyRef& property)
+{
+    PropertyEntry& entry = properties_[KeyOf(property)];
+    if (!entry.record)
+        entry.record = KitNew<PropertyEvalRecord>(property, &stamp_);
+    return entry.record;
+}
+
+FbxAnimCurveNode* AnimEvalStateCache::LayerCurveNodeFor(const PropertyRef& property,
+                                                         const FbxAnimLayer* layer)
+{
+    if (!property.Exists() || !layer)
+        return nullptr;
+    PropertyEntry& entry = properties_[KeyOf(property)];
+    const uint64_t version = AnimationGraphVersion();
+    if (entry.curveNodesVersion != version)
+    {
+        entry.curveNodes.Clear();
+        entry.curveNodesVersion = version;
+    }
+    for (const LayerCurveNode& known : entry.curveNodes)
+        if (known.layer == layer)
+            return known.curveNode;
+    // The property's first curve node that the layer holds.
+    const ObjectFilter curveNodes = ObjectFilter::ForClass(FbxAnimCurveNode::ClassId);
+    FbxAnimCurveNode* found = nullptr;
+    const int count = property.SourceObjectCountOf(curveNodes);
+    for (int i = 0; i < count && !found; ++i)
+    {
+        FbxObject* candidate = property.SourceObjectOfAt(curveNodes, i);
+        if (layer->HoldsMember(candidate))
+            found = static_cast<FbxAnimCurveNode*>(candidate);
+    }
+    entry.curveNodes.Append({layer, found});
+    return found;
+}
+
+} // namespace kit

@@ -1,0 +1,187 @@
+// What an evaluator remembers for the one time it was last asked at: the evaluated state of
+// each node (local translation, rotation and scaling, local and global matrices) and the
+// evaluated value of each property, and, independent of time, which curve node animates a
+// property in a layer. Asking for another time marks every record invalid at once (a record
+// is valid when it carries the cache's current stamp); records are made on first request and
+// kept until Reset, so sampling frame after frame allocates nothing after the first frame.
+//
+// A node has one record per pivot set and apply-targets flag, so that a query with other
+// parameters never gets a state computed for different ones. Curve-node look-ups are kept
+// until the animation graph changes (AnimationGraphChanged: curve nodes, layers or stacks
+// linked or unlinked, layer settings written). One thread uses a cache at a time.
+#pragma once
+
+#include "foundation/AffineMatrix.h"
+#include "foundation/KitArray.h"
+#include "foundation/KitMemory.h"
+#include "foundation/TimeValue.h"
+#include "objects/PropertyRef.h"
+
+#include <cstdint>
+#include <functional>
+#include <unordered_map>
+
+namespace kit
+{
+
+class FbxAnimCurveNode;
+class FbxAnimLayer;
+class FbxNode;
+class NodeTransformData;
+class ValueBox;
+
+// Called by the animation objects whenever links between curve nodes, properties, layers and
+// stacks change or a layer's settings are written; every cache's look-ups start over.
+void AnimationGraphChanged();
+uint64_t AnimationGraphVersion();
+
+// The validity of a record: the stamp of the cache it was evaluated under.
+class EvalStamp
+{
+public:
+    explicit EvalStamp(const uint64_t* current) : current_(current) {}
+    bool IsValid() const { return stamp_ == *current_; }
+    void MarkValid() { stamp_ = *current_; }
+    void Invalidate() { stamp_ = 0; }
+
+private:
+    const uint64_t* current_;
+    uint64_t stamp_ = 0;
+};
+
+struct NodeEvalRecord
+{
+    NodeEvalRecord(NodeTransformData* data, const uint64_t* cacheStamp)
+        : validity(cacheStamp), transformData(data)
+    {
+    }
+    bool IsValid() const { return validity.IsValid(); }
+
+    EvalStamp validity;
+    // Being evaluated: a query that meets it answers it as it stands.
+    bool pending = false;
+    // Set by the evaluator before the record is evaluated: the parent's record (null for a
+    // node without parent).
+    const NodeEvalRecord* parentRecord = nullptr;
+    Vec4d translation;
+    Vec4d rotation; // Euler degrees
+    Vec4d scaling;
+    AffineMatrix localMatrix;
+    AffineMatrix globalMatrix;
+    NodeTransformData* transformData;
+
+    // What the evaluator found animating the local translation, rotation and scaling in the
+    // first considered layer of the stack, kept across times until the animation graph changes.
+    struct Binding
+    {
+        uint64_t version = 0;
+        const void* stack = nullptr;
+        FbxAnimCurveNode* firstLayerNodes[3] = {};
+        bool animated[3] = {};
+    };
+    Binding binding;
+};
+
+class PropertyEvalRecord
+{
+public:
+    // A value box of the property's base type; none for a property that does not exist.
+    PropertyEvalRecord(const PropertyRef& property, const uint64_t* cacheStamp);
+    ~PropertyEvalRecord();
+    PropertyEvalRecord(const PropertyEvalRecord&) = delete;
+    PropertyEvalRecord& operator=(const PropertyEvalRecord&) = delete;
+
+    // Null when the property did not exist.
+    ValueBox* Value() const { return value_; }
+    // The value read as two, three or four doubles or a matrix; zeros when the box holds no
+    // value or does not convert.
+    double2 ValueAsDouble2() const;
+    double3 ValueAsDouble3() const;
+    double4 ValueAsDouble4() const;
+    AffineMatrix ValueAsMatrix() const;
+    bool IsValid() const { return validity.IsValid(); }
+
+    EvalStamp validity;
+
+private:
+    ValueBox* value_ = nullptr;
+};
+
+class AnimEvalStateCache
+{
+public:
+    AnimEvalStateCache() = default;
+    ~AnimEvalStateCache() { Reset(); }
+    AnimEvalStateCache(const AnimEvalStateCache&) = delete;
+    AnimEvalStateCache& operator=(const AnimEvalStateCache&) = delete;
+
+    // The infinite time until a time is written (and after Reset).
+    TimeValue TimeOf() const { return time_; }
+    // Stores the time; every node and property record becomes invalid.
+    void WriteTime(TimeValue time);
+    // Destroys every record and forgets every curve node; the time becomes the infinite time.
+    void Reset();
+
+    // The node's records become invalid.
+    void InvalidateNode(const FbxNode* node);
+    // The property's record becomes invalid and its curve nodes are forgotten.
+    void DropPropertyRecord(const PropertyRef& property);
+
+    // The node's record for the pivot set and apply-targets flag, made on first request; null
+    // only when memory runs out.
+    NodeEvalRecord* NodeRecordFor(FbxNode* node, int pivotSet, bool applyTargets);
+    // The property's record, made on first request; null only when memory runs out.
+    PropertyEvalRecord* PropertyValueRecordFor(const PropertyRef& property);
+    // The curve node of the property that the layer holds; null when none.
+    FbxAnimCurveNode* LayerCurveNodeFor(const PropertyRef& property, const FbxAnimLayer* layer);
+
+    int NodeRecordCount() const;
+    int PropertyRecordCount() const { return int(properties_.size()); }
+
+private:
+    struct PropertyKey
+    {
+        PropertyStore* page;
+        int32_t id;
+        bool operator==(const PropertyKey&) const = default;
+    };
+    struct PropertyKeyHash
+    {
+        size_t operator()(const PropertyKey& key) const
+        {
+            return std::hash<const void*>()(key.page) ^ (size_t(key.id) * 0x9e3779b97f4a7c15ull);
+        }
+    };
+    struct LayerCurveNode
+    {
+        const FbxAnimLayer* layer;
+        FbxAnimCurveNode* curveNode; // null: the layer holds none
+    };
+    struct PropertyEntry
+    {
+        PropertyEvalRecord* record = nullptr;
+        KitArray<LayerCurveNode> curveNodes;
+        uint64_t curveNodesVersion = 0;
+    };
+    // Indexed by pivot set and apply-targets flag.
+    struct NodeRecords
+    {
+        NodeEvalRecord* records[2][2] = {};
+    };
+    template <class K, class V, class H = std::hash<K>>
+    using HashMap =
+        std::unordered_map<K, V, H, std::equal_to<K>, KitAllocator<std::pair<const K, V>>>;
+
+    static PropertyKey KeyOf(const PropertyRef& property)
+    {
+        return {property.Page(), property.Id()};
+    }
+
+    TimeValue time_ = TimeValue::Infinite();
+    // Raised with every new time and reset; 0 is never current.
+    uint64_t stamp_ = 1;
+    HashMap<const FbxNode*, NodeRecords> nodes_;
+    HashMap<PropertyKey, PropertyEntry, PropertyKeyHash> properties_;
+};
+
+} // namespace kit

@@ -1,0 +1,382 @@
+#include "animation/FbxAnimEvalClassic.h"
+
+#include "animation/FbxAnimCurveNode.h"
+#include "animation/FbxAnimLayer.h"
+#include "animation/FbxAnimStack.h"
+#include "animation/LayerBlending.h"
+#include "animation/NodeTransforms.h"
+#include "objects/ValueBox.h"
+#include "scene/FbxNode.h"
+#include "scene/FbxScene.h"
+
+namespace kit
+{
+
+namespace
+{
+
+constexpr double kLookAtEpsilon = 1e-6;
+
+Vec4d StaticTriple(const PropertyRef& property)
+{
+    Vec4d value(property.ValueAsDouble3());
+    value.w = 1.0;
+    return value;
+}
+
+AffineMatrix ScalingMatrix(const Vec4d& scaling)
+{
+    AffineMatrix m;
+    m.ScaleRows(scaling);
+    return m;
+}
+
+// The read type of a property of that many components; 0 for counts that do not evaluate.
+PropertyTypeCode ReadTypeFor(int components)
+{
+    switch (components)
+    {
+    case 1:
+        return TypeCode::Double;
+    case 2:
+        return TypeCode::Double2;
+    case 3:
+        return TypeCode::Double3;
+    case 4:
+        return TypeCode::Double4;
+    case 16:
+        return TypeCode::Matrix;
+    default:
+        return TypeCode::None;
+    }
+}
+
+// The axis basis of the node's scene when it is not the identity; null otherwise.
+bool SceneAxisBasis(const FbxNode* node, AffineMatrix& basis)
+{
+    const FbxScene* scene = FbxScene::SceneOf(node);
+    const FbxGlobalSettings* settings = scene ? scene->GlobalSettingsOf() : nullptr;
+    if (!settings)
+        return false;
+    basis = settings->AxisConventionOf().ToMatrix();
+    return !basis.IsIdentityWithin(kLookAtEpsilon);
+}
+
+} // namespace
+
+void FbxAnimEvalClassic::InitProperties(FbxObject* source)
+{
+    FbxAnimEvaluator::InitProperties(source);
+    layers_.Clear();
+    layersStack_ = nullptr;
+    layersVersion_ = 0;
+    SetFlags(kSavable, false);
+}
+
+bool FbxAnimEvalClassic::HasCurveNodeInLayer(const PropertyRef& property,
+                                             const FbxAnimLayer* layer)
+{
+    return CachedPropertyCurveNode(property, layer) != nullptr;
+}
+
+// --- Layers ---
+
+const KitArray<FbxAnimEvalClassic::LayerState>& FbxAnimEvalClassic::LayersOf(FbxAnimStack* stack)
+{
+    const uint64_t version = AnimationGraphVersion();
+    if (stack == layersStack_ && version == layersVersion_)
+        return layers_;
+    layers_.Clear();
+    layersStack_ = stack;
+    layersVersion_ = version;
+    const int count = stack ? stack->LayerCount() : 0;
+    for (int i = 0; i < count; ++i)
+    {
+        FbxAnimLayer* layer = stack->LayerAt(i);
+        LayerState state;
+        state.layer = layer;
+        state.muted = layer->mute.ValueAsBool();
+        state.holdsObjects = layer->RootProperty().SourceObjectCount() > 0;
+        state.blendMode = layer->blendMode.ValueAsInteger();
+        state.bypass = layer->blendModeBypass.ValueAsULongLong();
+        state.weight = layer->weight.ValueAsDouble();
+        state.weightCurveNode = CachedPropertyCurveNode(layer->weight, layer);
+        state.rotationAccumulation = layer->rotationAccumulationMode.ValueAsInteger();
+        state.scaleAccumulation = layer->scaleAccumulationMode.ValueAsInteger();
+        layers_.Append(state);
+    }
+    return layers_;
+}
+
+double FbxAnimEvalClassic::WeightAt(const LayerState& layer, TimeValue time)
+{
+    double weight = layer.weight;
+    if (layer.weightCurveNode)
+        layer.weightCurveNode->EvaluateChannels(&weight, 1, time);
+    return weight / 100.0;
+}
+
+bool FbxAnimEvalClassic::BlendLayerCurveNode(double* values, int count,
+                                             const PropertyRef& property,
+                                             const NodeEvalRecord* record, TimeValue time,
+                                             const LayerState& layer, BlendKind kind)
+{
+    FbxAnimCurveNode* curveNode = CachedPropertyCurveNode(property, layer.layer);
+    if (!curveNode)
+        return false;
+    double layerValues[16];
+    const int used = curveNode->EvaluateChannels(layerValues, count < 16 ? count : 16, time);
+    if (used == 0)
+        return false;
+    int32_t mode = layer.blendMode;
+    if (layer.bypass)
+    {
+        const PropertyTypeCode code = property.BaseTypeCode();
+        if (code >= 1 && code <= 23 && ((layer.bypass >> code) & 1))
+            mode = FbxAnimLayer::kBlendOverride;
+    }
+    const double weight = WeightAt(layer, time);
+    switch (kind)
+    {
+    case BlendKind::kValues:
+    case BlendKind::kTranslation:
+        LayerBlending::BlendValues(values, layerValues, used, weight, mode);
+        break;
+    case BlendKind::kRotation:
+        LayerBlending::BlendRotation(values, layerValues, used, weight, mode,
+                                     layer.rotationAccumulation,
+                                     record ? record->transformData->RotationOrder() : 0);
+        break;
+    case BlendKind::kScaling:
+        LayerBlending::BlendScaling(values, layerValues, used, weight, mode,
+                                    layer.scaleAccumulation);
+        break;
+    }
+    return true;
+}
+
+// --- Nodes ---
+
+void FbxAnimEvalClassic::EvaluateNodeState(NodeEvalRecord& record, FbxNode* node, TimeValue time,
+                                           int pivotSet, bool applyTargets)
+{
+    if (pivotSet == kDestinationPivotSet)
+        NodeTransforms::LoadPivotSetIntoTransformData(node, kDestinationPivotSet);
+    ComputeLocalTRS(record, node, time, CurrentStack());
+    record.transformData->WriteInheritType(node->inheritType.ValueAsInteger());
+    const NodeEvalRecord* above = record.parentRecord;
+    ComputeGlobalMatrix(record, node, above, time, pivotSet, applyTargets);
+    record.localMatrix =
+        above ? above->globalMatrix.Inverted() * record.globalMatrix : record.globalMatrix;
+    if (pivotSet == kDestinationPivotSet)
+        NodeTransforms::LoadPivotSetIntoTransformData(node, kSourcePivotSet);
+    record.validity.MarkValid();
+}
+
+void FbxAnimEvalClassic::BindFirstLayer(NodeEvalRecord::Binding& binding,
+                                        const PropertyRef* const properties[3],
+                                        const KitArray<LayerState>& layers, int first)
+{
+    for (int k = 0; k < 3; ++k)
+    {
+        const PropertyRef& property = *properties[k];
+        binding.firstLayerNodes[k] = CachedPropertyCurveNode(property, layers[first].layer);
+        bool animated = binding.firstLayerNodes[k] != nullptr;
+        for (int i = first + 1; !animated && i < layers.Count(); ++i)
+            animated = !layers[i].muted && layers[i].holdsObjects &&
+                       CachedPropertyCurveNode(property, layers[i].layer) != nullptr;
+        binding.animated[k] = animated;
+    }
+    binding.version = layersVersion_;
+    binding.stack = layersStack_;
+}
+
+void FbxAnimEvalClassic::ComputeLocalTRS(NodeEvalRecord& record, FbxNode* node, TimeValue time,
+                                         FbxAnimStack* stack)
+{
+    const PropertyRef* properties[3] = {&node->lclTranslation, &node->lclRotation,
+                                        &node->lclScaling};
+    const BlendKind kinds[3] = {BlendKind::kTranslation, BlendKind::kRotation,
+                                BlendKind::kScaling};
+    Vec4d values[3];
+    // Which layers count: unmuted ones that hold anything.
+    const KitArray<LayerState>* layers =
+        stack && time != TimeValue::Infinite() ? &LayersOf(stack) : nullptr;
+    int first = -1;
+    if (layers)
+        for (int i = 0; i < layers->Count() && first < 0; ++i)
+            if (!(*layers)[i].muted && (*layers)[i].holdsObjects)
+                first = i;
+    NodeEvalRecord::Binding& binding = record.binding;
+    if (first >= 0 && (binding.version != layersVersion_ || binding.stack != stack))
+        BindFirstLayer(binding, properties, *layers, first);
+    for (int k = 0; k < 3; ++k)
+    {
+        const PropertyRef& property = *properties[k];
+        if (first < 0 || !binding.animated[k])
+        {
+            values[k] = StaticTriple(property);
+            continue;
+        }
+        values[k] = Vec4d(0.0, 0.0, 0.0, 1.0);
+        // The first layer replaces; its channels beyond the three components are not read.
+        bool fromLayers = false;
+        if (FbxAnimCurveNode* firstNode = binding.firstLayerNodes[k])
+            fromLayers = firstNode->EvaluateChannels(values[k].Data(), 3, time) > 0;
+        for (int i = first + 1; i < layers->Count(); ++i)
+        {
+            const LayerState& layer = (*layers)[i];
+            if (layer.muted || !layer.holdsObjects)
+                continue;
+            // Multiplied scaling starts from 1, so that a layer scaling a node whose earlier
+            // layers leave scaling alone does not collapse it.
+            if (kinds[k] == BlendKind::kScaling && !fromLayers &&
+                layer.scaleAccumulation == FbxAnimLayer::kScaleMultiply)
+            {
+                Vec4d unit(1.0, 1.0, 1.0, 1.0);
+                if (BlendLayerCurveNode(unit.Data(), 3, property, &record, time, layer, kinds[k]))
+                {
+                    values[k] = unit;
+                    fromLayers = true;
+                }
+                continue;
+            }
+            fromLayers |=
+                BlendLayerCurveNode(values[k].Data(), 3, property, &record, time, layer, kinds[k]);
+        }
+    }
+
+    NodeTransformData& data = *record.transformData;
+    if (node->translationActive.ValueAsBool())
+        values[0] = data.TranslationLimits().Clamp(values[0]);
+    if (node->rotationActive.ValueAsBool())
+    {
+        if (node->RotationSpaceForLimitOnlyOf(kSourcePivotSet))
+        {
+            AffineMatrix m;
+            data.RotationMatrixFromEuler(m, values[1], false);
+            const Vec4d limited = data.RotationLimits().Clamp(data.EulerFromRotationMatrix(m, true));
+            m.MakeIdentity();
+            data.RotationMatrixFromEuler(m, limited, true);
+            values[1] = data.EulerFromRotationMatrix(m, false);
+            values[1].w = 1.0;
+        }
+        else
+        {
+            values[1] = data.RotationLimits().Clamp(values[1]);
+        }
+    }
+    if (node->scalingActive.ValueAsBool())
+        values[2] = data.ScalingLimits().Clamp(values[2]);
+    record.translation = values[0];
+    record.rotation = values[1];
+    record.scaling = values[2];
+}
+
+void FbxAnimEvalClassic::ComputeGlobalMatrix(NodeEvalRecord& record, FbxNode* node,
+                                             const NodeEvalRecord* above, TimeValue time,
+                                             int pivotSet, bool applyTargets)
+{
+    const NodeTransformData& data = *record.transformData;
+    AffineMatrix localRotation;
+    data.RotationMatrixFromEuler(localRotation, record.rotation, false);
+    const AffineMatrix localScaling = ScalingMatrix(record.scaling);
+    const Vec4d pivoted = data.PivotedTranslation(record.translation, localRotation, localScaling);
+
+    AffineMatrix globalRotation = localRotation;
+    AffineMatrix globalScaleShear = localScaling;
+    Vec4d translation = pivoted;
+    if (above)
+    {
+        const AffineMatrix& parentGlobal = above->globalMatrix;
+        AffineMatrix parentRotation;
+        parentRotation.SetRotationEulerXYZ(parentGlobal.EulerRotation());
+        globalRotation = parentRotation * localRotation;
+        const AffineMatrix parentScaleShear = parentRotation.Inverted() * parentGlobal;
+        globalScaleShear =
+            data.GlobalScaleShear(parentScaleShear, localScaling, localRotation, above->scaling);
+        translation = parentGlobal.TransformPoint(pivoted);
+    }
+    if (applyTargets)
+        if (FbxNode* target = node->LookAtTargetNode())
+            LookAtRotation(globalRotation, node, target, translation, time, pivotSet);
+    record.globalMatrix = data.ComposeGlobal(translation, globalRotation, globalScaleShear);
+}
+
+bool FbxAnimEvalClassic::LookAtRotation(AffineMatrix& rotation, FbxNode* node, FbxNode* target,
+                                        const Vec4d& translation, TimeValue time, int pivotSet)
+{
+    const Vec4d at = NodeStateAt(target, time, pivotSet, false, false).globalMatrix.Translation();
+    Vec4d dir = at - translation;
+    Vec4d up(0.0, 1.0, 0.0);
+    Vec4d fallback;
+    if (FbxNode* upTarget = node->UpTargetNode())
+    {
+        up = NodeStateAt(upTarget, time, pivotSet, false, false).globalMatrix.Translation() -
+             translation;
+        dir.Unitize3();
+    }
+    else
+    {
+        dir.Unitize3();
+        fallback = Vec4d(0.0, 0.0, dir.y);
+        AffineMatrix basis;
+        if (SceneAxisBasis(node, basis))
+        {
+            up = basis.TransformPoint(Vec4d(0.0, 1.0, 0.0));
+            fallback = basis.TransformPoint(Vec4d(0.0, 0.0, up.Dot3(dir)));
+        }
+    }
+    if (dir.Cross3(up).Norm3() < kLookAtEpsilon)
+        up = fallback;
+    Vec4d side = dir.Cross3(up);
+    up = side.Cross3(dir);
+    // Looking at itself, or up along the view with nothing to fall back on, gives no frame:
+    // the node keeps its own rotation.
+    if (dir.Unitize3() == 0.0 || side.Unitize3() == 0.0 || up.Unitize3() == 0.0)
+        return false;
+    AffineMatrix frame;
+    frame.SetRowVector(0, Vec4d(dir.x, dir.y, dir.z, 0.0));
+    frame.SetRowVector(1, Vec4d(up.x, up.y, up.z, 0.0));
+    frame.SetRowVector(2, Vec4d(side.x, side.y, side.z, 0.0));
+    AffineMatrix post;
+    post.SetRotationEulerXYZ(node->PostTargetRotationOf());
+    rotation = frame * post;
+    return true;
+}
+
+// --- Properties ---
+
+void FbxAnimEvalClassic::EvaluatePropertyState(PropertyEvalRecord& record,
+                                               const PropertyRef& property, TimeValue time)
+{
+    const int components = DataTypeComponentCount(property.BaseTypeCode());
+    const PropertyTypeCode readType = ReadTypeFor(components);
+    if (readType == TypeCode::None || !record.Value())
+        return;
+    double zeros[16] = {};
+    AffineMatrix buffer(zeros);
+    property.ReadTyped(&buffer, readType);
+    FbxAnimStack* stack = CurrentStack();
+    if (stack && time != TimeValue::Infinite())
+    {
+        const KitArray<LayerState>& layers = LayersOf(stack);
+        bool animated = false;
+        for (int i = 0; i < layers.Count() && !animated; ++i)
+            animated = !layers[i].muted && CachedPropertyCurveNode(property, layers[i].layer);
+        if (animated)
+        {
+            double* values = buffer.Data();
+            for (int i = 0; i < components; ++i)
+                values[i] = 0.0;
+            for (const LayerState& layer : layers)
+                if (!layer.muted)
+                    BlendLayerCurveNode(values, components, property, nullptr, time, layer,
+                                        BlendKind::kValues);
+        }
+    }
+    record.Value()->WriteFrom(&buffer, readType);
+    record.validity.MarkValid();
+}
+
+} // namespace kit

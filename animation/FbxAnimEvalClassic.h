@@ -1,0 +1,85 @@
+// The evaluator that composes node transforms from static values or from the curve nodes of
+// the current stack's layers. At a finite time with a current stack, the considered layers are
+// the unmuted ones that hold anything: the first of them replaces the local translation,
+// rotation and scaling it animates, every later one blends onto them by its mode and weight
+// (LayerBlending); a value no considered layer animates keeps its static value. Then come the
+// node's limits, pivots, pre- and post-rotation, inherit type and, when asked, look-at and
+// up-vector targets. Properties blend every unmuted layer onto zero once any of them animates
+// the property.
+#pragma once
+
+#include "animation/FbxAnimEvaluator.h"
+
+namespace kit
+{
+
+class FbxAnimEvalClassic : public ObjectClass<FbxAnimEvalClassic, FbxAnimEvaluator>
+{
+public:
+    // Whether the layer holds a curve node for the property.
+    bool HasCurveNodeInLayer(const PropertyRef& property, const FbxAnimLayer* layer);
+
+    // The evaluator is never stored in files.
+    void InitProperties(FbxObject* source) override;
+
+    // Only for allocators.
+    FbxAnimEvalClassic(FbxObjectManager* manager, const char* name) : ObjectClass(manager, name)
+    {
+    }
+
+protected:
+    void EvaluateNodeState(NodeEvalRecord& record, FbxNode* node, TimeValue time, int pivotSet,
+                           bool applyTargets) override;
+    void EvaluatePropertyState(PropertyEvalRecord& record, const PropertyRef& property,
+                               TimeValue time) override;
+
+private:
+    enum class BlendKind
+    {
+        kValues,
+        kTranslation,
+        kRotation,
+        kScaling,
+    };
+    // A layer as blending reads it; kept until the animation graph changes.
+    struct LayerState
+    {
+        FbxAnimLayer* layer;
+        bool muted;
+        bool holdsObjects;
+        int32_t blendMode;
+        uint64_t bypass;
+        double weight; // percent
+        // The layer's own "Weight" curve node in the layer, when the weight is animated.
+        FbxAnimCurveNode* weightCurveNode;
+        int32_t rotationAccumulation;
+        int32_t scaleAccumulation;
+    };
+
+    // The stack's layers in order.
+    const KitArray<LayerState>& LayersOf(FbxAnimStack* stack);
+    void ComputeLocalTRS(NodeEvalRecord& record, FbxNode* node, TimeValue time,
+                         FbxAnimStack* stack);
+    // Finds the curve nodes of the local translation, rotation and scaling in the first
+    // considered layer, and whether any considered layer animates each.
+    void BindFirstLayer(NodeEvalRecord::Binding& binding, const PropertyRef* const properties[3],
+                        const KitArray<LayerState>& layers, int first);
+    // above: the parent's record, null for a node without parent.
+    void ComputeGlobalMatrix(NodeEvalRecord& record, FbxNode* node, const NodeEvalRecord* above,
+                             TimeValue time, int pivotSet, bool applyTargets);
+    // The global rotation that turns the node's X axis to the target at the translation.
+    bool LookAtRotation(AffineMatrix& rotation, FbxNode* node, FbxNode* target,
+                        const Vec4d& translation, TimeValue time, int pivotSet);
+    // Blends the layer's curve node of the property onto values[0 .. count - 1]; false when the
+    // layer holds none for it.
+    bool BlendLayerCurveNode(double* values, int count, const PropertyRef& property,
+                             const NodeEvalRecord* record, TimeValue time,
+                             const LayerState& layer, BlendKind kind);
+    double WeightAt(const LayerState& layer, TimeValue time);
+
+    KitArray<LayerState> layers_;
+    const FbxAnimStack* layersStack_ = nullptr;
+    uint64_t layersVersion_ = 0;
+};
+
+} // namespace kit

@@ -1,0 +1,523 @@
+#include "AnimationTestKit.h"
+
+#include "animation/FbxAnimEvalClassic.h"
+#include "animation/AnimKeyCurve.h"
+#include "animation/LayerBlending.h"
+#include "animation/NodeTransforms.h"
+#include "animation/PropertyAnimation.h"
+#include "objects/DataTypeRegistry.h"
+#include "objects/PropertyEntry.h"
+#include "scene/FbxScene.h"
+
+#include <cmath>
+#include <numbers>
+
+using namespace kit;
+using animtest::AnimationTest;
+using animtest::Sec;
+
+namespace
+{
+
+constexpr TimeValue kStatic = TimeValue::Infinite();
+
+void ExpectNear(const Vec4d& actual, const Vec4d& expected, double tolerance = 1e-9)
+{
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+    EXPECT_NEAR(actual.z, expected.z, tolerance);
+}
+
+void ExpectNear(const AffineMatrix& actual, const AffineMatrix& expected, double tolerance = 1e-9)
+{
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 3; ++j)
+            EXPECT_NEAR(actual.Element(i, j), expected.Element(i, j), tolerance)
+                << "element " << i << "," << j;
+}
+
+// Public, so that the case tables' set-up functions can build with it.
+class EvaluatorTest : public AnimationTest
+{
+public:
+    using AnimationTest::CurveWithKeys;
+    FbxScene* Scene() { return static_cast<FbxScene*>(scene); }
+    FbxAnimEvaluator* Evaluator()
+    {
+        return static_cast<FbxAnimEvaluator*>(Scene()->EvaluatorOf());
+    }
+    // A node under the scene's root node.
+    FbxNode* Child(const char* name, FbxNode* parent = nullptr)
+    {
+        FbxNode* node = Node(name);
+        (parent ? parent : Scene()->RootNodeOf())->AttachChild(node);
+        return node;
+    }
+    // Curves on every channel of the property's curve node in the layer, each constant at the
+    // vector's component (a key at 0 s and one at 10 s).
+    FbxAnimCurveNode* Animate(FbxAnimLayer* layer, const PropertyRef& property, const Vec4d& at,
+                              const Vec4d& until)
+    {
+        FbxAnimCurveNode* curveNode = layer->NewCurveNodeForProperty(property);
+        for (int i = 0; i < curveNode->CountChannels(); ++i)
+            curveNode->AttachCurve(CurveWithKeys({{0, float(at[i])}, {10, float(until[i])}}), i,
+                                   false);
+        return curveNode;
+    }
+    FbxAnimCurveNode* Animate(FbxAnimLayer* layer, const PropertyRef& property, const Vec4d& v)
+    {
+        return Animate(layer, property, v, v);
+    }
+    Vec4d Translation(FbxNode* node, TimeValue time)
+    {
+        return NodeTransforms::LocalTranslationAt(node, time);
+    }
+};
+
+} // namespace
+
+TEST_F(EvaluatorTest, StaticValuesAtTheInfiniteTime)
+{
+    FbxNode* node = Child("node");
+    node->lclTranslation.AssignAsDouble3(double3{{1, 2, 3}});
+    node->lclRotation.AssignAsDouble3(double3{{0, 0, 90}});
+    node->lclScaling.AssignAsDouble3(double3{{2, 2, 2}});
+    FbxAnimLayer* layer = Layer(Stack("take"), "layer");
+    Animate(layer, node->lclTranslation, Vec4d(7, 7, 7));
+
+    const AffineMatrix& local = NodeTransforms::LocalTransformAt(node, kStatic);
+    ExpectNear(local.Translation(), Vec4d(1, 2, 3));
+    ExpectNear(local.Row(0), Vec4d(0, 2, 0)); // X turned onto Y, scaled by 2
+    ExpectNear(NodeTransforms::LocalRotationAt(node, kStatic), Vec4d(0, 0, 90));
+    ExpectNear(NodeTransforms::GlobalTransformAt(node, kStatic).Translation(), Vec4d(1, 2, 3));
+    // At a finite time the layer's curves replace the translation.
+    ExpectNear(Translation(node, Sec(1)), Vec4d(7, 7, 7));
+}
+
+TEST_F(EvaluatorTest, WithoutAStackEveryTimeIsStatic)
+{
+    FbxNode* loose = FbxNode::MakeInManager(manager, "loose");
+    loose->lclTranslation.AssignAsDouble3(double3{{4, 5, 6}});
+    ExpectNear(Translation(loose, Sec(3)), Vec4d(4, 5, 6));
+    FbxNode* node = Child("node");
+    node->lclTranslation.AssignAsDouble3(double3{{1, 1, 1}});
+    ExpectNear(Translation(node, Sec(3)), Vec4d(1, 1, 1));
+}
+
+// The layer rules, each on a fresh node: static (1, 2, 3) translation, two layers.
+TEST_F(EvaluatorTest, LayersReplaceThenBlend)
+{
+    struct Case
+    {
+        const char* name;
+        void (*setUp)(EvaluatorTest&, FbxNode*, FbxAnimLayer*, FbxAnimLayer*);
+        Vec4d expected;
+    } cases[] = {
+        {"all muted keep the static value",
+         [](EvaluatorTest& t, FbxNode* n, FbxAnimLayer* a, FbxAnimLayer* b)
+         {
+             t.Animate(a, n->lclTranslation, Vec4d(9, 9, 9));
+             a->mute.AssignAsBool(true);
+             b->mute.AssignAsBool(true);
+         },
+         Vec4d(1, 2, 3)},
+        {"the first layer replaces",
+         [](EvaluatorTest& t, FbxNode* n, FbxAnimLayer* a, FbxAnimLayer*)
+         { t.Animate(a, n->lclTranslation, Vec4d(9, 8, 7)); }, Vec4d(9, 8, 7)},
+        {"only the second layer, additive, weight 100: the static value was reset",
+         [](EvaluatorTest& t, FbxNode* n, FbxAnimLayer* a, FbxAnimLayer* b)
+         {
+             t.Animate(a, n->lclRotation, Vec4d(0, 0, 0));
+             t.Animate(b, n->lclTranslation, Vec4d(4, 5, 6));
+         },
+         Vec4d(4, 5, 6)},
+        {"additive weight 50 adds half",
+         [](EvaluatorTest& t, FbxNode* n, FbxAnimLayer* a, FbxAnimLayer* b)
+         {
+             t.Animate(a, n->lclTranslation, Vec4d(10, 10, 10));
+             t.Animate(b, n->lclTranslation, Vec4d(4, 6, 8));
+             b->weight.AssignAsDouble(50.0);
+         },
+         Vec4d(12, 13, 14)},
+        {"override weight 50 takes half the layer, not a mix",
+         [](EvaluatorTest& t, FbxNode* n, FbxAnimLayer* a, FbxAnimLayer* b)
+         {
+             t.Animate(a, n->lclTranslation, Vec4d(10, 10, 10));
+             t.Animate(b, n->lclTranslation, Vec4d(4, 6, 8));
+             b->weight.AssignAsDouble(50.0);
+             b->blendMode.AssignAsInteger(FbxAnimLayer::kBlendOverride);
+         },
+         Vec4d(2, 3, 4)},
+        {"override-passthrough weight 50 mixes",
+         [](EvaluatorTest& t, FbxNode* n, FbxAnimLayer* a, FbxAnimLayer* b)
+         {
+             t.Animate(a, n->lclTranslation, Vec4d(10, 10, 10));
+             t.Animate(b, n->lclTranslation, Vec4d(4, 6, 8));
+             b->weight.AssignAsDouble(50.0);
+             b->blendMode.AssignAsInteger(FbxAnimLayer::kBlendOverridePassthrough);
+         },
+         Vec4d(7, 8, 9)},
+        {"a bypassed double3 type blends in override mode",
+         [](EvaluatorTest& t, FbxNode* n, FbxAnimLayer* a, FbxAnimLayer* b)
+         {
+             t.Animate(a, n->lclTranslation, Vec4d(10, 10, 10));
+             t.Animate(b, n->lclTranslation, Vec4d(4, 6, 8));
+             b->SetBlendModeBypass(TypeCode::Double3, true);
+         },
+         Vec4d(4, 6, 8)},
+        {"a muted first layer leaves the second to replace",
+         [](EvaluatorTest& t, FbxNode* n, FbxAnimLayer* a, FbxAnimLayer* b)
+         {
+             t.Animate(a, n->lclTranslation, Vec4d(10, 10, 10));
+             t.Animate(b, n->lclTranslation, Vec4d(4, 6, 8));
+             a->mute.AssignAsBool(true);
+         },
+         Vec4d(4, 6, 8)},
+        {"an animated weight",
+         [](EvaluatorTest& t, FbxNode* n, FbxAnimLayer* a, FbxAnimLayer* b)
+         {
+             t.Animate(a, n->lclTranslation, Vec4d(0, 0, 0));
+             t.Animate(b, n->lclTranslation, Vec4d(4, 6, 8));
+             FbxAnimCurveNode* weight = b->NewCurveNodeForProperty(b->weight);
+             weight->AttachCurve(t.CurveWithKeys({{0, 25.0f}, {10, 25.0f}}), 0, false);
+         },
+         Vec4d(1, 1.5, 2)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        FbxAnimStack* stack = Stack(c.name);
+        Scene()->WriteCurrentAnimStackMember(stack);
+        FbxAnimLayer* first = Layer(stack, "first");
+        FbxAnimLayer* second = Layer(stack, "second");
+        FbxNode* node = Child(c.name);
+        node->lclTranslation.AssignAsDouble3(double3{{1, 2, 3}});
+        c.setUp(*this, node, first, second);
+        ExpectNear(Translation(node, Sec(1)), c.expected);
+    }
+}
+
+TEST_F(EvaluatorTest, ALayerThatHoldsNothingIsNotTheFirst)
+{
+    FbxAnimStack* stack = Stack("take");
+    FbxAnimLayer* empty = Layer(stack, "empty");
+    FbxAnimLayer* first = Layer(stack, "first");
+    FbxAnimLayer* second = Layer(stack, "second");
+    FbxNode* node = Child("node");
+    Animate(first, node->lclTranslation, Vec4d(10, 10, 10));
+    Animate(second, node->lclTranslation, Vec4d(1, 1, 1));
+    second->blendMode.AssignAsInteger(FbxAnimLayer::kBlendOverride);
+    (void)empty;
+    // Had the empty layer counted as first, both would blend: override 1 + nothing.
+    ExpectNear(Translation(node, Sec(1)), Vec4d(1, 1, 1));
+    second->mute.AssignAsBool(true);
+    ExpectNear(Translation(node, Sec(2)), Vec4d(10, 10, 10));
+}
+
+TEST_F(EvaluatorTest, RotationAndScalingBlends)
+{
+    FbxAnimStack* stack = Stack("take");
+    FbxAnimLayer* first = Layer(stack, "first");
+    FbxAnimLayer* second = Layer(stack, "second");
+    FbxNode* turned = Child("turned");
+    Animate(first, turned->lclRotation, Vec4d(0, 0, 0));
+    Animate(second, turned->lclRotation, Vec4d(0, 0, 270));
+    // By layer, through quaternions: the angles come back from a matrix.
+    ExpectNear(NodeTransforms::LocalRotationAt(turned, Sec(1)), Vec4d(0, 0, -90));
+
+    FbxNode* mirrored = Child("mirrored");
+    Animate(first, mirrored->lclScaling, Vec4d(2, 3, 4));
+    Animate(second, mirrored->lclScaling, Vec4d(-1, -1, -1));
+    ExpectNear(NodeTransforms::LocalScalingAt(mirrored, Sec(1)), Vec4d(2, 3, 4));
+
+    // A later layer scaling a node whose first layer leaves scaling alone starts from 1: the
+    // node does not collapse to nothing.
+    FbxNode* scaled = Child("scaled");
+    Animate(first, scaled->lclTranslation, Vec4d(0, 0, 0));
+    Animate(second, scaled->lclScaling, Vec4d(3, 3, 3));
+    ExpectNear(NodeTransforms::LocalScalingAt(scaled, Sec(1)), Vec4d(3, 3, 3));
+    second->scaleAccumulationMode.AssignAsInteger(FbxAnimLayer::kScaleAdditive);
+    ExpectNear(NodeTransforms::LocalScalingAt(scaled, Sec(2)), Vec4d(3, 3, 3));
+}
+
+TEST_F(EvaluatorTest, FirstLayerChannelsBeyondThreeAreNotRead)
+{
+    FbxAnimLayer* layer = Layer(Stack("take"), "layer");
+    FbxNode* node = Child("node");
+    FbxAnimCurveNode* curveNode = Animate(layer, node->lclTranslation, Vec4d(1, 2, 3));
+    curveNode->channels.CreateChild(DataTypeOf(StandardDataType::Number), "W", "", false);
+    curveNode->AttachCurve(CurveWithKeys({{0, 99.0f}, {1, 99.0f}}), 3, false);
+    const Vec4d& translation = Translation(node, Sec(1));
+    ExpectNear(translation, Vec4d(1, 2, 3));
+    EXPECT_EQ(translation.w, 1.0);
+}
+
+TEST_F(EvaluatorTest, TwoKeysSampledAtThirtyFramesPerSecond)
+{
+    FbxAnimLayer* layer = Layer(Stack("take"), "layer");
+    FbxNode* parent = Child("parent");
+    parent->lclTranslation.AssignAsDouble3(double3{{0, 10, 0}});
+    FbxNode* node = Child("node", parent);
+    Animate(layer, node->lclTranslation, Vec4d(0, 0, 0), Vec4d(300, 0, 0));
+    Animate(layer, node->lclRotation, Vec4d(0, 0, 0), Vec4d(0, 0, 90));
+    for (int frame = 0; frame <= 30; ++frame)
+    {
+        const TimeValue time = Sec(frame / 30.0);
+        const double x = 300.0 * frame / 300.0;
+        const double angle = 90.0 * frame / 300.0;
+        SCOPED_TRACE(frame);
+        const AffineMatrix expectedLocal(Vec4d(x, 0, 0), Vec4d(0, 0, angle), Vec4d(1, 1, 1));
+        ExpectNear(NodeTransforms::LocalTransformAt(node, time), expectedLocal, 1e-4);
+        ExpectNear(NodeTransforms::GlobalTransformAt(node, time).Translation(),
+                   Vec4d(x, 10, 0), 1e-4);
+    }
+}
+
+TEST_F(EvaluatorTest, InheritTypesUnderANonUniformScale)
+{
+    FbxNode* parent = Child("parent");
+    parent->lclScaling.AssignAsDouble3(double3{{2, 1, 1}});
+    const Vec4d t(1, 0, 0), r(0, 0, 90), s(1, 3, 1);
+    const AffineMatrix T(t, Vec4d(), Vec4d(1, 1, 1));
+    const AffineMatrix R(Vec4d(), r, Vec4d(1, 1, 1));
+    const AffineMatrix S(Vec4d(), Vec4d(), s);
+    const AffineMatrix P(Vec4d(), Vec4d(), Vec4d(2, 1, 1));
+    // The child's translation placed by the parent.
+    const AffineMatrix placed(P.TransformPoint(t), Vec4d(), Vec4d(1, 1, 1));
+    struct Case
+    {
+        int32_t type;
+        AffineMatrix expected;
+    } cases[] = {
+        // Global rotation (parent's, then the child's) times global scaling (the same).
+        {kInheritRrSs, placed * R * P * S},
+        // The parent's scaling taken in the child's rotated frame: the plain product.
+        {kInheritRSrs, P * T * R * S},
+        // The parent's own scaling is not inherited.
+        {kInheritRrs, placed * R * S},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.type);
+        FbxNode* child = Child("child", parent);
+        child->lclTranslation.AssignAsDouble3(double3{{t.x, t.y, t.z}});
+        child->lclRotation.AssignAsDouble3(double3{{r.x, r.y, r.z}});
+        child->lclScaling.AssignAsDouble3(double3{{s.x, s.y, s.z}});
+        child->WriteInheritType(c.type);
+        ExpectNear(NodeTransforms::GlobalTransformAt(child, kStatic), c.expected);
+        ExpectNear(NodeTransforms::LocalTransformAt(child, kStatic),
+                   P.Inverted() * c.expected);
+    }
+}
+
+TEST_F(EvaluatorTest, PivotsAndPreAndPostRotation)
+{
+    FbxNode* pivoted = Child("pivoted");
+    pivoted->lclRotation.AssignAsDouble3(double3{{0, 0, 90}});
+    pivoted->WriteRotationPivot(kSourcePivotSet, Vec4d(1, 0, 0));
+    // Turning about (1, 0, 0) moves the origin to (1, -1, 0).
+    ExpectNear(NodeTransforms::GlobalTransformAt(pivoted, kStatic).Translation(), Vec4d(1, -1, 0));
+
+    FbxNode* scaled = Child("scaled");
+    scaled->lclScaling.AssignAsDouble3(double3{{2, 2, 2}});
+    scaled->WriteScalingPivot(kSourcePivotSet, Vec4d(1, 0, 0));
+    scaled->WriteRotationOffset(kSourcePivotSet, Vec4d(0, 0, 5));
+    ExpectNear(NodeTransforms::GlobalTransformAt(scaled, kStatic).Translation(), Vec4d(-1, 0, 5));
+
+    // Pre- and post-rotation only apply while the rotation is active.
+    FbxNode* pre = Child("pre");
+    pre->WritePreRotation(kSourcePivotSet, Vec4d(0, 0, 90));
+    pre->WritePostRotation(kSourcePivotSet, Vec4d(90, 0, 0));
+    ExpectNear(NodeTransforms::GlobalTransformAt(pre, kStatic), AffineMatrix());
+    pre->WriteRotationActive(true);
+    const AffineMatrix expected = AffineMatrix(Vec4d(), Vec4d(0, 0, 90), Vec4d(1, 1, 1)) *
+                                  AffineMatrix(Vec4d(), Vec4d(90, 0, 0), Vec4d(1, 1, 1)).Inverted();
+    ExpectNear(NodeTransforms::GlobalTransformAt(pre, kStatic, 0, false, true), expected);
+    // The local rotation stays the node's own angles.
+    ExpectNear(NodeTransforms::LocalRotationAt(pre, kStatic), Vec4d(0, 0, 0));
+}
+
+TEST_F(EvaluatorTest, LimitsClampTheLocalValues)
+{
+    FbxNode* node = Child("node");
+    node->lclTranslation.AssignAsDouble3(double3{{5, -5, 0}});
+    node->TransformData().TranslationLimits().WriteMax(Vec4d(2, 2, 2));
+    node->TransformData().TranslationLimits().WriteMaxEnabled(true, true, true);
+    ExpectNear(Translation(node, kStatic), Vec4d(5, -5, 0));
+    node->translationActive.AssignAsBool(true);
+    ExpectNear(Translation(node, kStatic), Vec4d(2, -5, 0));
+}
+
+TEST_F(EvaluatorTest, DestinationPivotSetEvaluatesAndIsPutBack)
+{
+    FbxNode* node = Child("node");
+    node->lclRotation.AssignAsDouble3(double3{{0, 0, 90}});
+    node->WriteRotationPivot(kDestinationPivotSet, Vec4d(1, 0, 0));
+    ExpectNear(NodeTransforms::GlobalTransformAt(node, kStatic, kDestinationPivotSet).Translation(),
+               Vec4d(1, -1, 0));
+    ExpectNear(NodeTransforms::GlobalTransformAt(node, kStatic, kSourcePivotSet).Translation(),
+               Vec4d(0, 0, 0));
+    EXPECT_FALSE(node->TransformData().HasRotationPivot());
+}
+
+TEST_F(EvaluatorTest, EachNodeEvaluatesOncePerTime)
+{
+    FbxAnimLayer* layer = Layer(Stack("take"), "layer");
+    FbxNode* parent = Child("parent");
+    FbxNode* node = Child("node", parent);
+    FbxAnimCurveNode* curveNode = Animate(layer, node->lclTranslation, Vec4d(1, 1, 1));
+    AnimKeyCurve* keys = curveNode->CurveOnChannel(0, 0, nullptr)->KeyCurve();
+    ExpectNear(NodeTransforms::LocalTransformAt(node, Sec(1)).Translation(), Vec4d(1, 1, 1));
+    // Keys edited behind the evaluator's back: the same time answers from the cache.
+    keys->SetKeyValue(0, 5.0f);
+    keys->SetKeyValue(1, 5.0f);
+    ExpectNear(NodeTransforms::GlobalTransformAt(node, Sec(1)).Translation(), Vec4d(1, 1, 1));
+    ExpectNear(Translation(node, Sec(2)), Vec4d(5, 1, 1));
+    keys->SetKeyValue(0, 6.0f);
+    keys->SetKeyValue(1, 6.0f);
+    ExpectNear(NodeTransforms::LocalTranslationAt(node, Sec(2), 0, false, true), Vec4d(6, 1, 1));
+    // One record per node (and the root's), whatever the number of frames.
+    for (int frame = 0; frame < 10; ++frame)
+        NodeTransforms::GlobalTransformAt(node, Sec(frame));
+    EXPECT_EQ(Evaluator()->CacheAt(Sec(9)).NodeRecordCount(), 3);
+    // A property write marks the node stale.
+    node->lclRotation.AssignAsDouble3(double3{{0, 0, 90}});
+    ExpectNear(NodeTransforms::LocalRotationAt(node, Sec(9)), Vec4d(0, 0, 90));
+}
+
+TEST_F(EvaluatorTest, TargetsAndPivotSetsHaveRecordsOfTheirOwn)
+{
+    FbxNode* node = Child("node");
+    FbxNode* target = Child("target");
+    target->lclTranslation.AssignAsDouble3(double3{{0, 0, 5}});
+    ASSERT_TRUE(node->ConnectLookAtTargetNode(target));
+    // Looking at the target turns the node's X axis towards +Z.
+    ExpectNear(NodeTransforms::GlobalTransformAt(node, kStatic, 0, true).Row(0), Vec4d(0, 0, 1));
+    // The same time without targets is not the state computed with them.
+    ExpectNear(NodeTransforms::GlobalTransformAt(node, kStatic, 0, false).Row(0), Vec4d(1, 0, 0));
+    ExpectNear(NodeTransforms::GlobalTransformAt(node, kStatic, 0, true).Row(0), Vec4d(0, 0, 1));
+
+    // An up-vector target along the view gives no up direction: the node keeps its rotation.
+    FbxNode* up = Child("up");
+    up->lclTranslation.AssignAsDouble3(double3{{0, 0, 10}});
+    ASSERT_TRUE(node->ConnectUpTargetNode(up));
+    const AffineMatrix& global = NodeTransforms::GlobalTransformAt(node, kStatic, 0, true, true);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(std::isnan(global.Row(i).x));
+    ExpectNear(global.Row(0), Vec4d(1, 0, 0));
+}
+
+// A suite of its own, so that the long build of the chain runs beside the other cases.
+class DeepChainTest : public EvaluatorTest
+{
+};
+
+TEST_F(DeepChainTest, AHundredThousandDeepChainEvaluates)
+{
+    constexpr int kDepth = 100000;
+    FbxNode* root = FbxNode::MakeInManager(manager, "root");
+    FbxNode* node = root;
+    for (int i = 0; i < kDepth; ++i)
+    {
+        FbxNode* child = FbxNode::MakeInManager(manager, "n");
+        child->lclTranslation.AssignAsDouble3(double3{{1, 0, 0}});
+        node->RootProperty().LinkSourceObject(child, 0);
+        node = child;
+    }
+    EXPECT_NEAR(NodeTransforms::GlobalTransformAt(node, kStatic).Translation().x, kDepth, 1e-6);
+    // A loop of parents stops where it closes.
+    FbxNode* a = FbxNode::MakeInManager(manager, "a");
+    FbxNode* b = FbxNode::MakeInManager(manager, "b");
+    a->RootProperty().LinkSourceObject(b, 0);
+    b->RootProperty().LinkSourceObject(a, 0);
+    a->lclTranslation.AssignAsDouble3(double3{{1, 0, 0}});
+    b->lclTranslation.AssignAsDouble3(double3{{1, 0, 0}});
+    EXPECT_FALSE(std::isnan(NodeTransforms::GlobalTransformAt(a, kStatic).Translation().x));
+}
+
+TEST(LayerBlending, QuaternionPowersAndBlends)
+{
+    // A w a hair beyond 1 keeps the quaternion instead of making it NaN.
+    const Quaternion4d almost(0.0, 0.0, 0.0, 1.0 + 1e-15);
+    const Quaternion4d raised = LayerBlending::RaiseToWeight(almost, 0.5);
+    EXPECT_FALSE(std::isnan(raised.w));
+    const Quaternion4d quarter(Vec4d(0, 0, 1), 90.0);
+    EXPECT_EQ(LayerBlending::RaiseToWeight(quarter, 0.5), Quaternion4d(Vec4d(0, 0, 1), 45.0));
+    EXPECT_EQ(LayerBlending::SlerpQuaternions(Quaternion4d(), quarter, 0.5),
+              Quaternion4d(Vec4d(0, 0, 1), 45.0));
+    EXPECT_EQ(LayerBlending::SlerpQuaternions(Quaternion4d(), quarter, 0.0), Quaternion4d());
+    const Quaternion4d minusIdentity(0, 0, 0, -1);
+    EXPECT_EQ(LayerBlending::SlerpQuaternions(Quaternion4d(), minusIdentity, 0.3), minusIdentity);
+}
+
+TEST_F(EvaluatorTest, PropertiesBlendEveryLayerOntoZero)
+{
+    FbxAnimStack* stack = Stack("take");
+    FbxAnimLayer* first = Layer(stack, "first");
+    FbxAnimLayer* second = Layer(stack, "second");
+    FbxNode* node = Child("node");
+    PropertyRef amount =
+        PropertyRef::CreateOnObject(node, DataTypeOf(StandardDataType::Number), "Amount", "", false);
+    amount.ChangeFlag(PropertyFlags::Animatable, true);
+    amount.AssignAsDouble(3.0);
+    FbxAnimEvaluator* evaluator = Evaluator();
+    double read = 0.0;
+    ASSERT_TRUE(evaluator->PropertyValueAt(amount, Sec(1), false)->ReadAs(&read, TypeCode::Double));
+    EXPECT_EQ(read, 3.0);
+    FbxAnimCurveNode* one = first->NewCurveNodeForProperty(amount);
+    one->AttachCurve(CurveWithKeys({{0, 2.0f}, {10, 2.0f}}), 0, false);
+    EXPECT_DOUBLE_EQ(PropertyAnimation::EvaluatedAsDouble(amount, Sec(2), false), 2.0);
+    FbxAnimCurveNode* two = second->NewCurveNodeForProperty(amount);
+    two->AttachCurve(CurveWithKeys({{0, 5.0f}, {10, 5.0f}}), 0, false);
+    EXPECT_DOUBLE_EQ(PropertyAnimation::EvaluatedAsDouble(amount, Sec(3), false), 7.0);
+    EXPECT_DOUBLE_EQ(PropertyAnimation::EvaluatedAsDouble(amount, kStatic, false), 3.0);
+    EXPECT_EQ(PropertyAnimation::EvaluatedAsInteger(amount, Sec(3), false), 7);
+    // The three-double form of a translation.
+    Animate(first, node->lclTranslation, Vec4d(1, 2, 3));
+    const double3 value = evaluator->StateAsDouble3(node->lclTranslation, Sec(4), false);
+    EXPECT_EQ(Vec4d(value), Vec4d(1, 2, 3, 1));
+    // A string has no components: nothing is evaluated, the zero value is read.
+    PropertyRef text =
+        PropertyRef::CreateOnObject(node, DataTypeOf(StandardDataType::KString), "Text", "", false);
+    EXPECT_FALSE(evaluator->PropertyStateAt(text, Sec(4), false).IsValid());
+    EXPECT_EQ(PropertyAnimation::EvaluatedAsDouble(text, Sec(4), false), 0.0);
+    EXPECT_EQ(PropertyAnimation::EvaluatedAsDouble(PropertyRef(), Sec(4), false), 0.0);
+}
+
+TEST_F(EvaluatorTest, DestroyingTheCurrentStackLeavesStaticValues)
+{
+    FbxAnimStack* stack = Stack("take");
+    FbxAnimLayer* layer = Layer(stack, "layer");
+    FbxNode* node = Child("node");
+    Animate(layer, node->lclTranslation, Vec4d(3, 3, 3));
+    ASSERT_EQ(Scene()->CurrentAnimStack(), stack);
+    ExpectNear(Translation(node, Sec(1)), Vec4d(3, 3, 3));
+    stack->DropObject(false);
+    EXPECT_EQ(Scene()->CurrentAnimStack(), nullptr);
+    ExpectNear(Translation(node, Sec(2)), Vec4d(0, 0, 0));
+}
+
+TEST_F(EvaluatorTest, StackSpansAndLocalValuesFromAGlobalMatrix)
+{
+    FbxAnimEvaluator* evaluator = Evaluator();
+    EXPECT_EQ(evaluator->ClampToCurrentStackSpan(Sec(5)), TimeValue());
+    FbxAnimStack* stack = Stack("take");
+    stack->SetLocalSpan(TimeSpan(Sec(1), Sec(3)));
+    EXPECT_EQ(evaluator->ClampToCurrentStackSpan(Sec(5)), Sec(3));
+    EXPECT_EQ(evaluator->ClampToCurrentStackSpan(Sec(0)), Sec(1));
+    EXPECT_EQ(evaluator->ClampToCurrentStackSpan(Sec(2)), Sec(2));
+
+    FbxNode* parent = Child("parent");
+    parent->lclTranslation.AssignAsDouble3(double3{{0, 5, 0}});
+    parent->lclRotation.AssignAsDouble3(double3{{0, 0, 30}});
+    FbxNode* node = Child("node", parent);
+    node->WriteRotationPivot(kSourcePivotSet, Vec4d(1, 1, 0));
+    const AffineMatrix wanted = NodeTransforms::GlobalTransformAt(parent, kStatic) *
+                                AffineMatrix(Vec4d(2, 0, 1), Vec4d(10, 20, 30), Vec4d(1, 2, 3));
+    Vec4d t, r, s;
+    evaluator->LocalTRSFromGlobal(t, r, s, node, wanted, kStatic, 0, false, false);
+    node->lclTranslation.AssignAsDouble3(double3{{t.x, t.y, t.z}});
+    node->lclRotation.AssignAsDouble3(double3{{r.x, r.y, r.z}});
+    node->lclScaling.AssignAsDouble3(double3{{s.x, s.y, s.z}});
+    ExpectNear(NodeTransforms::GlobalTransformAt(node, kStatic), wanted, 1e-9);
+}
