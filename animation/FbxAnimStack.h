@@ -9,6 +9,7 @@
 namespace kit
 {
 
+class FbxAnimEvaluator;
 class FbxAnimLayer;
 
 class FbxAnimStack : public ObjectClass<FbxAnimStack, FbxCollection>
@@ -26,6 +27,14 @@ public:
     int LayerCount() const;
     // Null outside 0 .. count - 1.
     FbxAnimLayer* LayerAt(int index) const;
+
+    // Merges every layer into the base layer: each property animated on a layer other than the
+    // base alone is sampled by the evaluator at start, start + period, ... below stop + period,
+    // the samples become the keys of a new base curve node, and the old curve nodes and the
+    // other layers go. False (nothing changed) for a stack with one layer, no evaluator or no
+    // scene, a period below one tick, or more samples than resampling allows.
+    bool BakeLayers(FbxAnimEvaluator* evaluator, TimeValue start, TimeValue stop,
+                    TimeValue period);
 
     // Links change what evaluation finds.
     bool OnConnectionEvent(const ConnectionEvent& event) override;

@@ -521,3 +521,27 @@ TEST_F(EvaluatorTest, StackSpansAndLocalValuesFromAGlobalMatrix)
     node->lclScaling.AssignAsDouble3(double3{{s.x, s.y, s.z}});
     ExpectNear(NodeTransforms::GlobalTransformAt(node, kStatic), wanted, 1e-9);
 }
+
+TEST_F(EvaluatorTest, BakingMergesTheLayersIntoTheBase)
+{
+    FbxAnimStack* stack = Stack("take");
+    FbxAnimLayer* base = Layer(stack, "base");
+    FbxAnimLayer* upper = Layer(stack, "upper");
+    FbxNode* node = Child("node");
+    Animate(base, node->lclTranslation, Vec4d(0, 0, 0), Vec4d(10, 0, 0));
+    Animate(upper, node->lclTranslation, Vec4d(1, 1, 1));
+    FbxAnimEvaluator* evaluator = Evaluator();
+    EXPECT_FALSE(stack->BakeLayers(evaluator, Sec(0), Sec(1), TimeValue()));
+    EXPECT_FALSE(stack->BakeLayers(nullptr, Sec(0), Sec(1), Sec(0.5)));
+    ASSERT_TRUE(stack->BakeLayers(evaluator, Sec(0), Sec(1), Sec(0.5)));
+    EXPECT_EQ(stack->LayerCount(), 1);
+    FbxAnimCurveNode* baked = evaluator->CachedPropertyCurveNode(node->lclTranslation, base);
+    ASSERT_NE(baked, nullptr);
+    FbxAnimCurve* x = baked->CurveOnChannel(0, 0, nullptr);
+    ASSERT_NE(x, nullptr);
+    ASSERT_EQ(x->KeyTotal(), 3);
+    EXPECT_FLOAT_EQ(x->ValueOfKey(1), 1.5f);
+    EXPECT_EQ(stack->LocalSpan(), TimeSpan(Sec(0), Sec(1)));
+    ExpectNear(Translation(node, Sec(1)), Vec4d(2, 1, 1), 1e-5);
+    EXPECT_FALSE(stack->BakeLayers(evaluator, Sec(0), Sec(1), Sec(0.5))); // one layer left
+}
