@@ -184,6 +184,7 @@ void FbxNode::TearDown(bool recursive)
                     RootProperty().LinkSourceObject(subtree[i], 0);
         }
     }
+    childNames_.Clear();
     FbxObject::TearDown(recursive);
 }
 

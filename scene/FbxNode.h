@@ -9,6 +9,7 @@
 #pragma once
 
 #include "foundation/KitStatus.h"
+#include "foundation/KitStringList.h"
 #include "objects/ObjectClass.h"
 #include "scene/FbxNodeAttribute.h"
 #include "scene/NodePivotSet.h"
@@ -236,6 +237,16 @@ public:
     NodeTransformData& TransformData() { return transformData_; }
     const NodeTransformData& TransformData() const { return transformData_; }
 
+    // The child names an FBX 5 file lists for the node, in append order, until the reader
+    // resolves them to nodes. AppendChildName returns the new index, -1 when the list cannot
+    // grow; ChildNameAt returns null outside 0 .. count - 1.
+    int AppendChildName(const char* name) { return childNames_.Append(name ? name : ""); }
+    const char* ChildNameAt(int index) const
+    {
+        return index >= 0 && index < childNames_.Count() ? childNames_.TextAt(index) : nullptr;
+    }
+    int CountChildNames() const { return childNames_.Count(); }
+
     // Brings pivot set 0, the transform record and its limits into line with the properties,
     // resets pivot set 1, and hands a non-zero "QuaternionInterpolate" to the rotation curves
     // of the scene's animation stacks.
@@ -381,6 +392,7 @@ private:
     Vec4d postTargetRotation_;
     Vec4d upTargetRotation_;
     int32_t shadingMode_ = 3;
+    KitStringList childNames_;
 };
 
 } // namespace kit

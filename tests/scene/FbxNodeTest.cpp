@@ -109,6 +109,18 @@ TEST_F(NodeTest, ChildrenParentsAndAttach)
     EXPECT_EQ(root->ChildAt(0), a);
 }
 
+TEST_F(NodeTest, ChildNamesKeepTheirAppendOrder)
+{
+    FbxNode* node = Node("node");
+    EXPECT_EQ(node->AppendChildName("b"), 0);
+    EXPECT_EQ(node->AppendChildName("a"), 1);
+    EXPECT_EQ(node->AppendChildName("c"), 2);
+    EXPECT_EQ(node->CountChildNames(), 3);
+    EXPECT_STREQ(node->ChildNameAt(0), "b");
+    EXPECT_STREQ(node->ChildNameAt(2), "c");
+    EXPECT_EQ(node->ChildNameAt(3), nullptr);
+}
+
 TEST_F(NodeTest, FindChildByNameWalksDepthFirst)
 {
     FbxNode* root = Node("root");
