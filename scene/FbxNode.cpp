@@ -288,8 +288,13 @@ bool FbxNode::OnPropertyEvent(int kind, const PropertyRef& property)
 {
     if (kind == PropertyRef::kValueSet)
     {
+        // The evaluator that answers for the node: its scene's, else the manager's default one
+        // when that has been made.
         const FbxScene* scene = FbxScene::SceneOf(this);
-        FbxObject* evaluator = scene ? scene->EvaluatorOf() : nullptr;
+        FbxObjectManager* manager = OwnerManager();
+        FbxObject* evaluator = scene     ? scene->EvaluatorOf()
+                               : manager ? manager->ExistingDefaultEvaluator()
+                                         : nullptr;
         const auto markNodeStale = FbxScene::CurrentEvaluatorHooks().markNodeStale;
         if (evaluator && markNodeStale)
             markNodeStale(evaluator, this);

@@ -99,6 +99,10 @@ TEST_F(EvaluatorTest, WithoutAStackEveryTimeIsStatic)
     FbxNode* loose = FbxNode::MakeInManager(manager, "loose");
     loose->lclTranslation.AssignAsDouble3(double3{{4, 5, 6}});
     ExpectNear(Translation(loose, Sec(3)), Vec4d(4, 5, 6));
+    // A node in no scene is answered by the manager's default evaluator, which a write to the
+    // node must reach as the scene's evaluator would.
+    loose->lclTranslation.AssignAsDouble3(double3{{7, 8, 9}});
+    ExpectNear(Translation(loose, Sec(3)), Vec4d(7, 8, 9));
     FbxNode* node = Child("node");
     node->lclTranslation.AssignAsDouble3(double3{{1, 1, 1}});
     ExpectNear(Translation(node, Sec(3)), Vec4d(1, 1, 1));
