@@ -1,12 +1,16 @@
 # Fuzz targets. Each is one file tests/fuzz/<Name>Fuzz.cpp that defines LLVMFuzzerTestOneInput,
 # with its inputs under tests/data/fuzz/<Name>/ (seeds, and crashers saved as regression inputs).
 #
-# kestrova_fuzz_target(<Name> LIBS <targets>... [INPUTS <folders>...])
+# kestrova_fuzz_target(<Name> LIBS <targets>... [INPUTS <folders>...] [RUNS <n>]
+#                      [SEEDS_FROM <source> LIBS_OF_SEEDS <targets>...])
+# INPUTS adds folders of inputs; SEEDS_FROM names a program (tests/fuzz/<source>.cpp, normal
+# build only) that writes generated seeds into the folder given as its argument.
 # In the normal build the target is linked with ReplayMain.cpp: ctest "fuzz:<Name>" (label fuzz)
 # runs it once on every input file. Where clang's libFuzzer is present, the normal build also
 # makes the targets in a clang build below it (libfuzzer/) and ctest "fuzz:<Name>:libfuzzer"
 # runs libFuzzer from the same inputs for a fixed number of executions
-# (KESTROVA_FUZZ_RUNS; the environment variable of that name overrides it when ctest runs).
+# (RUNS, else KESTROVA_FUZZ_RUNS; the environment variable of that name overrides both when
+# ctest runs).
 
 set(KESTROVA_FUZZ_RUNS 5000 CACHE STRING "Executions of each libFuzzer run under ctest")
 
@@ -54,7 +58,7 @@ else()
 endif()
 
 function(kestrova_fuzz_target name)
-  cmake_parse_arguments(ARG "" "" "LIBS;INPUTS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SEEDS_FROM;RUNS" "LIBS;INPUTS;LIBS_OF_SEEDS" ${ARGN})
   set(source ${CMAKE_CURRENT_SOURCE_DIR}/${name}Fuzz.cpp)
   set(exe fuzz_${name})
   if(KESTROVA_LIBFUZZER)
@@ -78,13 +82,31 @@ function(kestrova_fuzz_target name)
   endif()
 
   set(inputs ${PROJECT_SOURCE_DIR}/tests/data/fuzz/${name} ${ARG_INPUTS})
+  if(ARG_SEEDS_FROM)
+    set(generator fuzz_${name}_seeds)
+    set(generated ${CMAKE_CURRENT_BINARY_DIR}/${name}/generated)
+    add_executable(${generator} ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_SEEDS_FROM}.cpp)
+    target_link_libraries(${generator} PRIVATE ${ARG_LIBS_OF_SEEDS})
+    add_custom_command(OUTPUT ${generated}.stamp
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${generated}
+      COMMAND ${generator} ${generated}
+      COMMAND ${CMAKE_COMMAND} -E touch ${generated}.stamp
+      DEPENDS ${generator}
+      VERBATIM)
+    add_custom_target(${generator}_run ALL DEPENDS ${generated}.stamp)
+    list(APPEND inputs ${generated})
+  endif()
   add_test(NAME fuzz:${name} COMMAND ${exe} ${inputs})
   set_tests_properties(fuzz:${name} PROPERTIES LABELS fuzz)
   if(TARGET kestrova_libfuzzer)
     set(work ${CMAKE_CURRENT_BINARY_DIR}/${name})
+    set(runs ${KESTROVA_FUZZ_RUNS})
+    if(ARG_RUNS)
+      set(runs ${ARG_RUNS})
+    endif()
     add_test(NAME fuzz:${name}:libfuzzer
       COMMAND ${CMAKE_COMMAND} -D FUZZER=${KESTROVA_LIBFUZZER_DIR}/tests/fuzz/${exe}
-              -D WORK=${work} -D RUNS=${KESTROVA_FUZZ_RUNS} "-D INPUTS=${inputs}"
+              -D WORK=${work} -D RUNS=${runs} "-D INPUTS=${inputs}"
               -P ${PROJECT_SOURCE_DIR}/cmake/KestrovaRunFuzzer.cmake)
     set_tests_properties(fuzz:${name}:libfuzzer PROPERTIES LABELS fuzz)
   endif()

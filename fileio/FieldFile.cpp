@@ -296,8 +296,6 @@ bool FieldFile::ParseAsciiHeader()
 
 bool FieldFile::ReadHeader(bool strict, bool crcCheck, bool openSection0, FileHeaderInfo* info)
 {
-    // The CRC check concerns encrypted files only, which are not read here (below).
-    (void)crcCheck;
     if (info)
     {
         info->cameraResolution.present = false;
@@ -340,12 +338,8 @@ bool FieldFile::ReadHeader(bool strict, bool crcCheck, bool openSection0, FileHe
         sectionVersions_.Append(version_);
         return false;
     }
-    if (encrypted_)
-    {
-        // Encrypted files are read through a decrypting stream, which this build does not have.
-        status_->SetFormatted(KitStatus::UnknownError, "Encryption type is not supported");
+    if (encrypted_ && !SwitchToDecryption(crcCheck, position))
         return false;
-    }
     sectionStarts_.Clear();
     sectionVersions_.Clear();
     if (binary_)

@@ -19,7 +19,12 @@
 // what they keep, or decode arrays straight into their own buffers (NextArrayInto). Path texts
 // returned as C strings are valid until the next such call.
 //
-// Status codes: 1 with a message of its own, 6 unsupported version, 7 corrupt file.
+// Encrypted binary files are read through a decrypting stream from the end of their encryption
+// block on. A section that stores a password locks the file: until TryPassword accepts the
+// password, the cursor finds no record at all.
+//
+// Status codes: 1 with a message of its own, 5 wrong password, 6 unsupported version, 7 corrupt
+// file.
 #pragma once
 
 #include "fileio/FieldArray.h"
@@ -113,6 +118,16 @@ public:
     // A section is already open: false, status untouched; an index out of range: status 1.
     bool OpenSection(int index);
     void CloseSection();
+
+    // --- Protection ---
+    // True while the open section stores a password that TryPassword has not accepted yet.
+    bool NeedsPassword() const { return needsPassword_; }
+    // True at once when no password is needed; otherwise unlocks the file when the text is the
+    // stored password (compared in constant time), else status 5 "Wrong password" and false.
+    bool TryPassword(const char* text);
+    // The checksum at the end of an encrypted binary file; true without a check for any other
+    // file or when none is open. A mismatch gives status 1 "CRC check failed".
+    bool CheckCrc();
 
     // --- Cursor ---
     bool SelectField(const char* name);
@@ -307,6 +322,11 @@ private:
     bool ReadSectionFooter(uint64_t end, uint64_t& start, int32_t& version);
     bool ReadFileIdRecords(FieldScope& top);
     bool ReportCorrupt();
+    // From the encryption block after the header extension on, reads through a decrypting
+    // stream; position moves past the block.
+    bool SwitchToDecryption(bool crcCheck, uint64_t& position);
+    // Takes the password a section's top level stores, which locks the cursor.
+    void ReadPasswordRecord(FieldScope& top);
 
     // The cursor.
     FieldRecord* SelectedRecord();
@@ -348,6 +368,9 @@ private:
     bool encrypted_ = false;
     bool version7Mode_ = false;
     bool legacyLayout_ = false;
+    bool needsPassword_ = false;
+    // As the file stores it, scrambled.
+    KitString storedPassword_;
     int32_t cacheKiB_ = 8;
     int32_t version_ = 7500;
 

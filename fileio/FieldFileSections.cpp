@@ -105,6 +105,7 @@ bool FieldFile::OpenSection(int index)
     if (index == 0 && cachedSection0_)
     {
         top_ = current_ = cachedSection0_;
+        ReadPasswordRecord(*top_);
         return true;
     }
     FieldScope* scope = KitNew<FieldScope>(&bytes_, uint64_t(sectionStarts_[index]), bytes_.End(),
@@ -124,6 +125,7 @@ bool FieldFile::OpenSection(int index)
     }
     if (index == 0)
         cachedSection0_ = scope;
+    ReadPasswordRecord(*scope);
     return true;
 }
 
@@ -135,6 +137,8 @@ void FieldFile::CloseSection()
         KitDelete(top_);
     top_ = current_ = nullptr;
     currentSection_ = -1;
+    storedPassword_ = KitString();
+    needsPassword_ = false;
 }
 
 bool FieldFile::ReadFileIdRecords(FieldScope& top)

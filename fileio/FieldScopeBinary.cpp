@@ -108,7 +108,11 @@ bool FieldScope::ParseBinary()
     for (uint64_t position = start_; limit_ - position >= headerSize;)
     {
         RecordHeader record = ReadHeader(bytes.At(position), width_, swap_);
-        if (record.end <= position || record.end > limit_)
+        // The bounds of the pass below, so that a value list longer than its record cannot
+        // announce more values than its bytes hold.
+        uint64_t listStart = position + headerSize + record.nameLength;
+        if (record.end <= position || record.end > limit_ || listStart > record.end ||
+            record.listLength > record.end - listStart)
             break;
         ++records;
         values += std::min(record.valueCount, record.listLength / 2);

@@ -1,5 +1,6 @@
 // Binary levels: record widths and byte orders, the layout rules of records and values, and
 // files broken in one bound each.
+#include "AllocationWatch.h"
 #include "ScopeFixture.h"
 #include "support/BinaryFbxWriter.h"
 
@@ -279,6 +280,25 @@ TEST(BinaryRecords, CorruptedBoundsFailToParse)
                           WalkLevels(broken->Top(), [](FieldScope&, FieldRecord&) {});
             EXPECT_FALSE(parsed);
         }
+}
+
+// Found by fuzzing: the pass that sizes a level's arrays trusted a value list longer than its
+// record, and a small file had hundreds of megabytes reserved for values it cannot hold.
+TEST(BinaryRecords, ValueListsLongerThanTheirRecordReserveNothing)
+{
+    for (uint32_t version : {7400u, 7500u})
+    {
+        BinaryFbxWriter file = Writer(version);
+        file.Begin("R").Int(1).End();
+        file.Begin("Tail").Int(2).End();
+        std::string bytes = file.Finish(false);
+        file.PatchWord(bytes, file.RecordOffset(0) + file.WordSize(), uint64_t(1) << 24);
+        file.PatchWord(bytes, file.RecordOffset(0) + 2 * file.WordSize(), uint64_t(1) << 25);
+        AllocationWatch watch;
+        auto levels = ParsedLevels::Binary(bytes);
+        EXPECT_FALSE(levels->Top().Parse()) << version;
+        EXPECT_LT(watch.LargestRequest(), 64u * 1024) << version;
+    }
 }
 
 TEST(BinaryRecords, WideCountsThatDoNotFitThirtyTwoBitsAreCorrupt)

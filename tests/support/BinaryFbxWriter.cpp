@@ -1,6 +1,8 @@
 #include "support/BinaryFbxWriter.h"
 
 #include "fileio/FooterCode.h"
+#include "fileio/PasswordScramble.h"
+#include "fileio/Twofish.h"
 
 #include <algorithm>
 #include <cstring>
@@ -276,6 +278,38 @@ BinaryFbxWriter& BinaryFbxWriter::MarkSectionStart()
     return *this;
 }
 
+BinaryFbxWriter& BinaryFbxWriter::EncryptedHeaderExtension(int32_t fbxVersion,
+                                                           const std::string& key,
+                                                           int32_t headerVersion)
+{
+    if (key.size() != kit::Twofish::kKeySize)
+        throw std::invalid_argument("an encryption key has 16 bytes");
+    Begin("FBXHeaderExtension");
+    Begin("FBXHeaderVersion").Int(headerVersion).End();
+    Begin("FBXVersion").Int(fbxVersion).End();
+    Begin("EncryptionType").Int(1).End();
+    End();
+    // 160 bytes, the key at 38 to 53; the rest means nothing to a reader.
+    std::string block(160, '\x5c');
+    block.replace(38, key.size(), key);
+    Put(block.data(), block.size());
+    encryptFrom_ = bytes_.size();
+    key_ = key;
+    return MarkSectionStart();
+}
+
+BinaryFbxWriter& BinaryFbxWriter::Password(const std::string& plain)
+{
+    // The first character XOR the fixed byte, each later one XOR the stored one before it and
+    // the key's character.
+    const kit::PasswordScramble& scramble = kit::PasswordScrambleSetting();
+    std::string stored(plain.size(), '\0');
+    for (size_t i = 0; i < plain.size(); ++i)
+        stored[i] = i == 0 ? char(plain[0] ^ scramble.firstByte)
+                           : char(plain[i] ^ stored[i - 1] ^ scramble.key[i % 5]);
+    return Begin("NodeId").String(stored).End();
+}
+
 BinaryFbxWriter& BinaryFbxWriter::Identity(const std::string& fileId,
                                            const std::string& creationTime)
 {
@@ -323,7 +357,30 @@ BinaryFbxWriter& BinaryFbxWriter::NewSection(int64_t footerVersion)
 std::string BinaryFbxWriter::Finish(bool writeFooter, int64_t footerVersion)
 {
     EndSection(writeFooter, footerVersion);
-    return bytes_;
+    if (encryptFrom_ == 0)
+        return bytes_;
+    std::string file = bytes_;
+    file.resize(encryptFrom_ + (file.size() - encryptFrom_ + 15) / 16 * 16, '\0');
+    kit::Twofish twofish;
+    twofish.ScheduleKey(reinterpret_cast<const uint8_t*>(key_.data()));
+    auto* blocks = reinterpret_cast<uint8_t*>(file.data() + encryptFrom_);
+    twofish.EncryptBlocks(blocks, blocks, int((file.size() - encryptFrom_) / 16));
+    return file;
+}
+
+std::string BinaryFbxWriter::WithChecksum(std::string bytes)
+{
+    uint32_t crc = 0xFFFFFFFF;
+    for (unsigned char byte : bytes)
+    {
+        crc ^= uint32_t(byte) << 24;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = crc & 0x80000000u ? (crc << 1) ^ 0x04C11DB7 : crc << 1;
+    }
+    crc = ~crc;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        bytes += char(crc >> shift);
+    return bytes;
 }
 
 std::string BinaryFbxWriter::Compress(const std::string& bytes)

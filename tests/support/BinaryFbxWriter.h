@@ -16,6 +16,12 @@
 // (32-bit words below version 7500 unless the width is given). Array encodings are never
 // byte-swapped. Offsets returned by RecordOffset allow patching the output.
 //
+// Protection: EncryptedHeaderExtension writes the extension with "EncryptionType" 1 and the
+// 160-byte encryption block holding the key; Finish then encrypts everything after the block
+// with Twofish, 16-byte block by block (the last one zero-padded), as the decrypting stream
+// reads it. Password writes the "NodeId" record that locks a section, scrambled with the kit's
+// password setting.
+//
 // Sections: Finish (or NewSection) ends the top level with its null record, writes the 16-byte
 // footer code when Identity gave a file id and creation time, then the section footer (zero
 // padding to a 16-byte boundary, the 128-byte footer record with the distance from the section
@@ -94,6 +100,11 @@ public:
     // call MarkSectionStart.
     BinaryFbxWriter& HeaderExtension(int32_t fbxVersion, int32_t headerVersion = 1003);
     BinaryFbxWriter& MarkSectionStart();
+    // The extension of an encrypted file, then its encryption block with the 16-byte key.
+    BinaryFbxWriter& EncryptedHeaderExtension(int32_t fbxVersion, const std::string& key,
+                                              int32_t headerVersion = 1003);
+    // A top-level "NodeId" record with the password as a protected file stores it.
+    BinaryFbxWriter& Password(const std::string& plain);
     // FileId (16 bytes) and CreationTime records; the section then ends with their footer code.
     BinaryFbxWriter& Identity(const std::string& fileId, const std::string& creationTime);
     // Ends the top level of the current section as Finish does and starts the next section.
@@ -104,6 +115,8 @@ public:
     // The footer version that stands for the file's version.
     static constexpr int64_t kFileVersion = -1;
 
+    // The bytes followed by their CRC-32/BZIP2 checksum, most significant byte first.
+    static std::string WithChecksum(std::string bytes);
     // Zlib stream of a byte string (for ArrayValue).
     static std::string Compress(const std::string& bytes);
     // Writes a header word (end offset, value count or list length) at an offset.
@@ -139,6 +152,9 @@ private:
     int sectionIndex_ = 0;
     std::string fileId_;
     std::string creationTime_;
+    // Where encryption starts (0: the file is not encrypted), and its key.
+    size_t encryptFrom_ = 0;
+    std::string key_;
 };
 
 } // namespace kit_test
