@@ -140,8 +140,7 @@ public:
     int32_t UVCount(int32_t channelKind) const;
     // For a by-polygon-vertex IndexToDirect UV element: the corner's UV index, -1 otherwise.
     int32_t CornerUVIndex(int32_t polygon, int32_t corner, int32_t channelKind) const;
-    void StoreCornerUVIndex(int32_t polygon, int32_t corner, int32_t uvIndex,
-                            int32_t channelKind);
+    void StoreCornerUVIndex(int32_t polygon, int32_t corner, int32_t uvIndex, int32_t channelKind);
     // The material element becomes IndexToDirect with zero indices: mode 1 one per control
     // point (none without control points), 3 one per polygon, others one for all.
     void PrepareMaterialIndices(int32_t mode);
@@ -283,6 +282,21 @@ public:
     // normal among corners of a control point (used by more than two corners), this mesh's
     // normals there become their mean.
     bool MatchNormalSharing(const FbxMesh* other);
+
+    // --- Control-point rewriting ---
+    // map[j] names the point that stands for point j: itself, or the point of the nearest
+    // earlier point closer than 1e-4 (whose own entry it takes). True when any two coincide.
+    bool FindCoincidentControlPoints(KitArray<int32_t>& map) const;
+    // Corners and the first skin's clusters move to the points the map names (weights of one
+    // cluster landing on one point keep the first); edges are built again. The points stay, so
+    // per-point layer values stay valid. False for a map that is not such a map of this mesh.
+    bool MergeCoincidentControlPoints(const KitArray<int32_t>& map);
+    // Gives every distinct (normal, UV) pair met at a control point's corners a point of its
+    // own (the first pair keeps the point, the others get copies appended), stores layer 0's
+    // normals ("ByVertice" unless "ByPolygon") and the channel's UVs ("ByVertice", "Direct")
+    // per point, and gives the first skin's clusters the new points with their origin's
+    // weights. False without layer 0 or when memory runs out; else whether there were points.
+    bool SplitPoints(int32_t channelKind);
 
     // --- Object slots ---
     FbxObject* CopyFrom(const FbxObject& other) override;

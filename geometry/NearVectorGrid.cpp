@@ -7,8 +7,8 @@ namespace kit
 
 namespace
 {
-// Beyond this a cell number no longer separates values 1e-6 apart.
-constexpr double kLargestOnGrid = 1e12;
+// Beyond this many cells from the origin a cell number no longer separates neighbouring values.
+constexpr double kLargestCellNumber = 1e18;
 
 bool CellLess(const int64_t* a, const int64_t* b)
 {
@@ -16,13 +16,14 @@ bool CellLess(const int64_t* a, const int64_t* b)
 }
 } // namespace
 
-bool NearVectorGrid::CellOf(const Vec4d& vector, int64_t (&coordinates)[4])
+bool NearVectorGrid::CellOf(const Vec4d& vector, int64_t (&coordinates)[4]) const
 {
     for (int c = 0; c < 4; ++c)
     {
-        if (!(std::fabs(vector[c]) < kLargestOnGrid))
+        const double cell = std::floor(vector[c] / tolerance_);
+        if (!(std::fabs(cell) < kLargestCellNumber))
             return false;
-        coordinates[c] = int64_t(std::floor(vector[c] / kTolerance));
+        coordinates[c] = int64_t(cell);
     }
     return true;
 }
@@ -41,16 +42,19 @@ bool NearVectorGrid::Build(const KitArray<Vec4d>& vectors)
         if (CellOf(vectors[i], cell.coordinates))
             cells_.Append(cell);
     }
-    std::sort(cells_.begin(), cells_.end(), [](const Cell& a, const Cell& b)
-              { return CellLess(a.coordinates, b.coordinates) ||
-                       (!CellLess(b.coordinates, a.coordinates) && a.item < b.item); });
+    std::sort(cells_.begin(), cells_.end(),
+              [](const Cell& a, const Cell& b)
+              {
+                  return CellLess(a.coordinates, b.coordinates) ||
+                         (!CellLess(b.coordinates, a.coordinates) && a.item < b.item);
+              });
     return true;
 }
 
 const NearVectorGrid::Cell* NearVectorGrid::FirstAt(const int64_t (&coordinates)[4]) const
 {
     return std::lower_bound(cells_.begin(), cells_.end(), coordinates,
-                            [](const Cell& cell, const int64_t (&key)[4])
+                            [](const Cell& cell, const int64_t(&key)[4])
                             { return CellLess(cell.coordinates, key); });
 }
 

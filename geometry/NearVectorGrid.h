@@ -1,7 +1,8 @@
-// Finds, among a list of four-component vectors, those equal to a given one within 1e-6 in every
-// component, without comparing every pair: the vectors sit in cells of a 1e-6 grid, so a match
-// lies in the given vector's cell or one of its 80 neighbours. Used where corners of one control
-// point (which may be a hub of very many) are grouped by equal normals.
+// Finds, among a list of four-component vectors, those equal to a given one within a tolerance
+// (1e-6 unless given) in every component, without comparing every pair: the vectors sit in cells
+// of a grid as wide as the tolerance, so a match lies in the given vector's cell or one of its 80
+// neighbours. Used where corners of one control point (which may be a hub of very many) are
+// grouped by equal normals, and to find coincident control points.
 #pragma once
 
 #include "foundation/KitArray.h"
@@ -18,10 +19,12 @@ class NearVectorGrid
 public:
     static constexpr double kTolerance = 1e-6;
 
-    static bool Near(const Vec4d& a, const Vec4d& b)
+    explicit NearVectorGrid(double tolerance = kTolerance) : tolerance_(tolerance) {}
+
+    static bool Near(const Vec4d& a, const Vec4d& b, double tolerance = kTolerance)
     {
-        return std::fabs(a.x - b.x) <= kTolerance && std::fabs(a.y - b.y) <= kTolerance &&
-               std::fabs(a.z - b.z) <= kTolerance && std::fabs(a.w - b.w) <= kTolerance;
+        return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance &&
+               std::fabs(a.z - b.z) <= tolerance && std::fabs(a.w - b.w) <= tolerance;
     }
 
     // Items are positions in the array; false when memory runs out.
@@ -37,10 +40,11 @@ private:
         int32_t item;
     };
     // False for a vector off the grid.
-    static bool CellOf(const Vec4d& vector, int64_t (&coordinates)[4]);
+    bool CellOf(const Vec4d& vector, int64_t (&coordinates)[4]) const;
     // The first cell entry not below the coordinates.
     const Cell* FirstAt(const int64_t (&coordinates)[4]) const;
 
+    double tolerance_;
     const KitArray<Vec4d>* vectors_ = nullptr;
     KitArray<Cell> cells_;
 };
@@ -61,7 +65,7 @@ template <class Visit> void NearVectorGrid::VisitNear(const Vec4d& vector, Visit
              it->coordinates[1] == coordinates[1] && it->coordinates[2] == coordinates[2] &&
              it->coordinates[3] == coordinates[3];
              ++it)
-            if (Near(vector, (*vectors_)[it->item]))
+            if (Near(vector, (*vectors_)[it->item], tolerance_))
                 visit(it->item);
     }
 }

@@ -1,5 +1,7 @@
 #include "geometry/ControlPointCornerMap.h"
+#include "geometry/FbxCluster.h"
 #include "geometry/FbxMesh.h"
+#include "geometry/FbxSkin.h"
 #include "geometry/MeshFixture.h"
 
 #include <gtest/gtest.h>
@@ -163,8 +165,8 @@ TEST_F(MeshNormalsTest, SmoothingByPolygonAndByEdge)
 
 TEST_F(MeshNormalsTest, StoredNormalsAgainstTheWinding)
 {
-    FbxMesh* mesh = MakeMesh({{0, 0, 0, 1}, {1, 0, 0, 1}, {1, 1, 0, 1}, {0, 1, 0, 1}},
-                             {{0, 1, 2, 3}});
+    FbxMesh* mesh =
+        MakeMesh({{0, 0, 0, 1}, {1, 0, 0, 1}, {1, 1, 0, 1}, {0, 1, 0, 1}}, {{0, 1, 2, 3}});
     EXPECT_FALSE(mesh->NormalsFollowWinding());
     mesh->ComputeNormals(true, true, false);
     EXPECT_TRUE(mesh->NormalsFollowWinding());
@@ -245,8 +247,8 @@ TEST_F(MeshNormalsTest, HubPointsShareInLinearTime)
         mesh->ControlPointArray()[i + 1] = Vec4d(std::cos(angle), std::sin(angle), 0, 1);
         const double next = 2 * M_PI * (i + 1) / spokes;
         values.insert(values.end(), {0, i + 1, -((i + 1) % spokes + 1) - 1});
-        uvs.insert(uvs.end(), {{0, 0}, {std::cos(angle), std::sin(angle)},
-                               {std::cos(next), std::sin(next)}});
+        uvs.insert(uvs.end(),
+                   {{0, 0}, {std::cos(angle), std::sin(angle)}, {std::cos(next), std::sin(next)}});
     }
     ASSERT_TRUE(mesh->AppendPolygonVertexIndices(values.data(), values.size()));
     mesh->ComputeNormals(true, false, false);
@@ -345,4 +347,87 @@ TEST_F(MeshNormalsTest, CornersOutsideTheControlPointsAreUnmapped)
     EXPECT_EQ(Ints(degenerate), (std::vector<int32_t>{1, 2}));
     EXPECT_EQ(mesh->DeleteDegeneratePolygons(), 2);
     EXPECT_EQ(mesh->PolygonCount(), 2);
+}
+
+TEST_F(MeshNormalsTest, CoincidentPointsMergeWithTheirClusters)
+{
+    // Points 2, 4 and 5 lie within 1e-4 of a chain ending at point 0; 3 lies near 1.
+    FbxMesh* mesh = MakeMesh({{0, 0, 0, 1},
+                              {1, 0, 0, 1},
+                              {0, 0, 5e-5, 1},
+                              {1, 0, 2e-5, 1},
+                              {0, 0, 9e-5, 1},
+                              {0, 0, 1.5e-4, 1},
+                              {0, 1, 0, 1}},
+                             {{0, 1, 6}, {2, 3, 6}, {4, 5, 6}});
+    KitArray<int32_t> map;
+    EXPECT_TRUE(mesh->FindCoincidentControlPoints(map));
+    EXPECT_EQ(Ints(map), (std::vector<int32_t>{0, 1, 0, 1, 0, 0, 6}));
+
+    FbxSkin* skin = FbxSkin::MakeInManager(manager, "skin");
+    mesh->AttachDeformer(skin);
+    FbxCluster* cluster = FbxCluster::MakeInManager(manager, "cluster");
+    skin->AttachCluster(cluster);
+    for (int32_t point : {2, 0, 5, 1, 9})
+        cluster->AppendWeightedIndex(point, point / 10.0);
+    mesh->BuildEdges();
+    EXPECT_TRUE(mesh->MergeCoincidentControlPoints(map));
+    EXPECT_EQ(Corners(*mesh), (std::vector<int32_t>{0, 1, 6, 0, 1, 6, 0, 0, 6}));
+    // One entry per point, the first weight kept; an index outside the points stays.
+    ASSERT_EQ(cluster->WeightedIndexCount(), 3);
+    EXPECT_EQ(std::vector<int32_t>(cluster->IndexValues(), cluster->IndexValues() + 3),
+              (std::vector<int32_t>{0, 1, 9}));
+    EXPECT_EQ(std::vector<double>(cluster->WeightValues(), cluster->WeightValues() + 3),
+              (std::vector<double>{0.2, 0.1, 0.9}));
+    EXPECT_EQ(Edges(*mesh), (std::vector<int32_t>{0, 1, 2, 6})); // 6: the side 0-0
+
+    // Maps that do not describe this mesh's points are refused.
+    map.Append(0);
+    EXPECT_FALSE(mesh->MergeCoincidentControlPoints(map));
+    map.SetSize(7);
+    map[3] = 4;
+    EXPECT_FALSE(mesh->MergeCoincidentControlPoints(map));
+    map[3] = 2; // point 2 stands for another point
+    EXPECT_FALSE(mesh->MergeCoincidentControlPoints(map));
+
+    EXPECT_FALSE(FlatQuad()->FindCoincidentControlPoints(map));
+    EXPECT_EQ(Ints(map), (std::vector<int32_t>{0, 1, 2, 3, 4}));
+}
+
+TEST_F(MeshNormalsTest, SplitPointsGivesEachNormalAndUVPairAPoint)
+{
+    // Two quads sharing points 1 and 2, with a UV seam along that side.
+    FbxMesh* mesh = MakeMesh(
+        {{0, 0, 0, 1}, {1, 0, 0, 1}, {1, 1, 0, 1}, {0, 1, 0, 1}, {2, 0, 0, 1}, {2, 1, 0, 1}},
+        {{0, 1, 2, 3}, {1, 4, 5, 2}});
+    PerCorner(*mesh, std::vector<Vec4d>(8, Vec4d(0, 0, 1, 0)));
+    const std::vector<Vec2d> uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {5, 0}, {6, 0}, {6, 1}, {5, 1}};
+    LayerElementUV* uvElement = PerCornerUVs(*mesh, "uv", uvs);
+    FbxSkin* skin = FbxSkin::MakeInManager(manager, "skin");
+    mesh->AttachDeformer(skin);
+    FbxCluster* cluster = FbxCluster::MakeInManager(manager, "cluster");
+    skin->AttachCluster(cluster);
+    cluster->AppendWeightedIndex(2, 0.5);
+
+    ASSERT_TRUE(mesh->SplitPoints(LayerKind::FirstChannel));
+    EXPECT_EQ(mesh->ControlPointCount(), 8);
+    EXPECT_EQ(Corners(*mesh), (std::vector<int32_t>{0, 1, 2, 3, 6, 4, 5, 7}));
+    EXPECT_EQ(mesh->ControlPointCopy(7).x, 1);
+    EXPECT_EQ(mesh->ControlPointCopy(7).y, 1);
+    EXPECT_EQ(uvElement->MappingMode(), LayerMappingMode::ByVertice);
+    Vec2d uv;
+    for (int32_t corner = 0; corner < 8; ++corner)
+    {
+        ASSERT_TRUE(mesh->CornerUV(uvElement, corner / 4, corner % 4, uv, false));
+        EXPECT_EQ(uv.x, uvs[size_t(corner)].x) << corner;
+        EXPECT_EQ(uv.y, uvs[size_t(corner)].y) << corner;
+    }
+    const LayerElementNormal* normals = mesh->LayerAt(0)->Normals();
+    EXPECT_EQ(normals->MappingMode(), LayerMappingMode::ByVertice);
+    EXPECT_EQ(normals->DirectArray()->Count(), 8);
+    ASSERT_EQ(cluster->WeightedIndexCount(), 2);
+    EXPECT_EQ(cluster->IndexValues()[1], 7);
+    EXPECT_EQ(cluster->WeightValues()[1], 0.5);
+
+    EXPECT_FALSE(FbxMesh::MakeInManager(manager, "empty")->SplitPoints(LayerKind::FirstChannel));
 }
