@@ -9,6 +9,7 @@
 #include "geometry/FbxFileTexture.h"
 #include "geometry/FbxGeometry.h"
 #include "geometry/FbxLayeredTexture.h"
+#include "geometry/FbxMesh.h"
 #include "geometry/FbxNurbs.h"
 #include "geometry/FbxNurbsSurface.h"
 #include "geometry/FbxPatch.h"
@@ -119,6 +120,8 @@ const Fbx7ObjectRow kRows[] = {
     {"Pose", nullptr, Row::kSceneOrNothing, Row::kUnregistered, &NothingMade},
 
     // Geometry, deformers, shapes.
+    {"Geometry", "Mesh", Row::kAnyDocument, Row::kInDocument,
+     &ReadAs<FbxMesh, &Fbx7ReaderImpl::ReadMesh>},
     {"Geometry", "Nurb", Row::kAnyDocument, Row::kInDocument, &ReadPropertiesAs<FbxNurbs>},
     {"Geometry", "NurbsSurface", Row::kAnyDocument, Row::kInDocument,
      &ReadPropertiesAs<FbxNurbsSurface>},

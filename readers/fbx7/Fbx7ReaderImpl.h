@@ -34,6 +34,7 @@ class FbxGenericNode;
 class FbxGlobalSettings;
 class FbxImplementation;
 class FbxImporter;
+class FbxMesh;
 class FbxIOSettings;
 class FbxLayeredTexture;
 class FbxNode;
@@ -160,6 +161,9 @@ public:
     bool ReadImplementation(FbxImplementation& implementation);
     bool ReadSceneReference(FbxSceneReference& reference);
     bool ReadProceduralTexture(FbxProceduralTexture& texture);
+    // A mesh: its block, points, polygons, edges and layer elements, with the file's indices
+    // checked once it is read (Fbx7ReadMesh.cpp).
+    bool ReadMesh(FbxMesh& mesh);
     // "Version" with its default, then the block; for classes that only carry properties.
     bool ReadVersionedProperties(FbxObject& object);
 
