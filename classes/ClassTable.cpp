@@ -46,6 +46,7 @@
 #include "scene/FbxNodeAttribute.h"
 #include "scene/FbxNull.h"
 #include "scene/FbxScene.h"
+#include "scene/FbxPose.h"
 #include "scene/FbxSkeleton.h"
 #include "scene/PlainNodeAttributes.h"
 #include "scene/SceneServices.h"
@@ -94,6 +95,7 @@ const ClassTableRow kClassTable[] = {
     ClassRow<FbxOpticalReference>("FbxOpticalReference", "NodeAttribute", "Optical", nullptr),
     ClassRow<FbxGlobalSettings>("FbxGlobalSettings", "GlobalSettings", "", nullptr),
     ClassRow<FbxScene>("FbxScene", "Scene", "", "Scene::"),
+    ClassRow<FbxPose>("FbxPose", "Pose", "", "Pose::"),
     // Files never make these three: no look-up by type.
     ClassRow<FbxLayerContainer>("FbxLayerContainer", nullptr, nullptr, nullptr),
     ClassRow<FbxGeometryBase>("FbxGeometryBase", nullptr, nullptr, nullptr),

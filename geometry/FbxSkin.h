@@ -15,6 +15,8 @@ namespace kit
 
 class FbxCluster;
 class FbxGeometry;
+class FbxNode;
+struct PoseSkinLink;
 
 class FbxSkin : public ObjectClass<FbxSkin, FbxDeformer>
 {
@@ -60,6 +62,10 @@ public:
     // Both arrays get exactly count entries (new ones 0); false for a negative count or when
     // memory runs out.
     bool ResizeBlendEntries(int32_t count) { return blendEntries_.Resize(count); }
+
+    // The link node and bind matrices of every linked cluster of every skin of the node's
+    // geometry, for the bind-pose check.
+    static void AppendSkinLinks(const FbxNode& node, KitArray<PoseSkinLink>& links);
 
     // Accuracy and method, and (outside a clone) new copies of the other's clusters, added to
     // this skin's own.

@@ -1,0 +1,431 @@
+#include "scene/FbxPose.h"
+
+#include "foundation/KitStatus.h"
+#include "foundation/UserNotification.h"
+#include "objects/FbxDocument.h"
+#include "objects/FbxObjectManager.h"
+#include "objects/ObjectFilter.h"
+#include "objects/PropertyEntry.h"
+#include "scene/ClassProperty.h"
+#include "scene/FbxNode.h"
+
+#include <unordered_map>
+#include <unordered_set>
+
+namespace kit
+{
+
+namespace
+{
+
+FbxPose::GlobalMatrixQuery gGlobalMatrixQuery = nullptr;
+
+const Matrix4d kIdentity;
+
+} // namespace
+
+void FbxPose::InstallGlobalMatrixQuery(GlobalMatrixQuery query)
+{
+    gGlobalMatrixQuery = query;
+}
+
+void FbxPose::BuildClassProperties(bool firstObject)
+{
+    ParentClass::BuildClassProperties(firstObject);
+    nodes = BuildClassProperty(RootProperty(),
+                               {"Nodes", StandardDataType::Object, ClassDefault::NoObject(),
+                                nullptr, PropertyFlags::NotWritten},
+                               firstObject);
+}
+
+void FbxPose::InitProperties(FbxObject* source)
+{
+    ParentClass::InitProperties(source);
+    kind_ = kRestPose;
+    nodesStale_ = false;
+}
+
+void FbxPose::TearDown(bool recursive)
+{
+    entries_.Clear();
+    ParentClass::TearDown(recursive);
+}
+
+char FbxPose::WritePoseKind(bool isBind)
+{
+    kind_ = isBind ? kBindPose : kRestPose;
+    return kind_;
+}
+
+KitString FbxPose::FileSubTypeName() const
+{
+    return kind_ == kRestPose ? "RestPose" : "BindPose";
+}
+
+void FbxPose::RefreshNodes() const
+{
+    if (!nodesStale_)
+        return;
+    const ObjectFilter filter = ObjectFilter::ForClass(FbxNode::ClassId);
+    for (int i = 0; i < entries_.Count(); ++i)
+        entries_[i].node = static_cast<FbxNode*>(nodes.SourceObjectOfAt(filter, i));
+    nodesStale_ = false;
+}
+
+void FbxPose::RelinkNodes()
+{
+    nodes.UnlinkAllSourceObjects();
+    for (const Entry& entry : entries_)
+        if (entry.node)
+            nodes.LinkSourceObject(entry.node, 0);
+}
+
+int FbxPose::IndexOfNode(const FbxNode* node) const
+{
+    RefreshNodes();
+    for (int i = 0; i < entries_.Count(); ++i)
+        if (entries_[i].node == node)
+            return i;
+    return -1;
+}
+
+const FbxPose::Entry* FbxPose::EntryAt(int index) const
+{
+    RefreshNodes();
+    return index >= 0 && index < entries_.Count() ? &entries_[index] : nullptr;
+}
+
+FbxNode* FbxPose::NodeAt(int index) const
+{
+    const Entry* entry = EntryAt(index);
+    return entry ? entry->node : nullptr;
+}
+
+const Matrix4d& FbxPose::MatrixAt(int index) const
+{
+    const Entry* entry = EntryAt(index);
+    return entry ? entry->matrix : kIdentity;
+}
+
+bool FbxPose::IsLocalMatrixAt(int index) const
+{
+    const Entry* entry = EntryAt(index);
+    return entry && entry->local;
+}
+
+int FbxPose::AppendNodeEntry(FbxNode* node, const Matrix4d& matrix, bool local, bool severalAllowed)
+{
+    if (!node)
+        return -1;
+    const int existing = IndexOfNode(node);
+    if (!severalAllowed)
+    {
+        if (IsBindPose())
+        {
+            PoseList poses;
+            IndexList indices;
+            FindPosesInManager(OwnerManager(), node, kBindPose, poses, indices);
+            for (int i = 0; i < poses.Count(); ++i)
+                if (poses[i] != this && poses[i]->MatrixAt(indices[i]) != matrix)
+                    return -1;
+        }
+        if (existing >= 0 && MatrixAt(existing) != matrix)
+            return -1;
+    }
+    if (existing >= 0)
+        return existing;
+    if (entries_.Append({matrix, local, node}) < 0)
+        return -1;
+    nodes.LinkSourceObject(node, 0);
+    return entries_.Count() - 1;
+}
+
+bool FbxPose::ReplaceEntryAt(int index, const Matrix4d& matrix, bool local)
+{
+    RefreshNodes();
+    if (index < 0 || index >= entries_.Count())
+        return false;
+    entries_[index].matrix = matrix;
+    entries_[index].local = local;
+    return true;
+}
+
+void FbxPose::RemoveEntryAt(int index)
+{
+    RefreshNodes();
+    if (index < 0 || index >= entries_.Count())
+        return;
+    entries_.RemoveRange(index, 1);
+    RelinkNodes();
+}
+
+FbxObject* FbxPose::CopyFrom(const FbxObject& other)
+{
+    if (&other == this || !IsSameClass(&other))
+        return this;
+    const auto& pose = static_cast<const FbxPose&>(other);
+    ParentClass::CopyFrom(other);
+    kind_ = pose.kind_ == kBindPose ? kBindPose : kRestPose;
+    pose.RefreshNodes();
+    RefreshNodes();
+    for (const Entry& entry : pose.entries_)
+        if (entry.node && IndexOfNode(entry.node) < 0 && entries_.Append(entry) >= 0)
+            nodes.LinkSourceObject(entry.node, 0);
+    nodesStale_ = true;
+    return this;
+}
+
+// --- Searches ---
+
+bool FbxPose::FindPoses(const FbxDocument* scene, const FbxNode* node, char kind, PoseList& poses,
+                        IndexList& indices)
+{
+    if (!scene || !node)
+        return false;
+    bool found = false;
+    const ObjectFilter filter = ObjectFilter::ForClass(FbxPose::ClassId);
+    const int count = scene->RootProperty().SourceObjectCountOf(filter);
+    for (int i = 0; i < count; ++i)
+    {
+        auto* pose = static_cast<FbxPose*>(scene->RootProperty().SourceObjectOfAt(filter, i));
+        if (!pose || (kind && pose->kind_ != kind))
+            continue;
+        const int index = pose->IndexOfNode(node);
+        if (index < 0)
+            continue;
+        poses.Append(pose);
+        indices.Append(index);
+        found = true;
+    }
+    return found;
+}
+
+bool FbxPose::FindPosesInManager(FbxObjectManager* manager, const FbxNode* node, char kind,
+                                 PoseList& poses, IndexList& indices)
+{
+    if (!manager || !node)
+        return false;
+    bool found = false;
+    for (int i = 0; i < manager->DocumentCount(); ++i)
+    {
+        FbxObject* document = manager->DocumentAt(i);
+        if (document && document->RuntimeClassIsA(FbxDocument::ClassId))
+            found |= FindPoses(static_cast<FbxDocument*>(document), node, kind, poses, indices);
+    }
+    return found;
+}
+
+bool FbxPose::FindPosesWithNode(FbxObjectManager* manager, const FbxNode* node, PoseList& poses,
+                                IndexList& indices)
+{
+    return FindPosesInManager(manager, node, 0, poses, indices);
+}
+
+bool FbxPose::FindPosesWithNodeInScene(const FbxDocument* scene, const FbxNode* node,
+                                       PoseList& poses, IndexList& indices)
+{
+    return FindPoses(scene, node, 0, poses, indices);
+}
+
+bool FbxPose::FindBindPosesWithNode(FbxObjectManager* manager, const FbxNode* node, PoseList& poses,
+                                    IndexList& indices)
+{
+    return FindPosesInManager(manager, node, kBindPose, poses, indices);
+}
+
+bool FbxPose::FindBindPosesWithNodeInScene(const FbxDocument* scene, const FbxNode* node,
+                                           PoseList& poses, IndexList& indices)
+{
+    return FindPoses(scene, node, kBindPose, poses, indices);
+}
+
+bool FbxPose::FindRestPosesWithNode(FbxObjectManager* manager, const FbxNode* node, PoseList& poses,
+                                    IndexList& indices)
+{
+    return FindPosesInManager(manager, node, kRestPose, poses, indices);
+}
+
+bool FbxPose::FindRestPosesWithNodeInScene(const FbxDocument* scene, const FbxNode* node,
+                                           PoseList& poses, IndexList& indices)
+{
+    return FindPoses(scene, node, kRestPose, poses, indices);
+}
+
+// --- The bind-pose check ---
+
+// One run of the check. Every node is marked visited once, and an ancestor walk stops at the
+// first visited node (its ancestors were walked then), so the check is linear in the nodes and
+// ends on parent links that loop.
+class FbxPose::BindPoseCheck
+{
+public:
+    BindPoseCheck(const FbxPose& pose, FbxNode* root, const CheckLists& lists, KitStatus* status,
+                  double tolerance)
+        : pose_(pose), root_(root), lists_(lists), status_(status), tolerance_(tolerance)
+    {
+    }
+
+    bool Run(SkinLinkLister skinLinks)
+    {
+        const KitArray<Entry>& entries = pose_.entries_;
+        for (int i = 0; i < entries.Count(); ++i)
+            if (entries[i].node)
+                entryOf_.emplace(entries[i].node, i);
+        for (const Entry& entry : entries)
+            if (entry.node && visited_.insert(entry.node).second &&
+                !WalkAncestors(entry.node, kMissingParents, lists_.missingAncestors, true))
+                return false;
+        KitArray<PoseSkinLink> links;
+        for (const Entry& entry : entries)
+        {
+            if (!entry.node)
+                continue;
+            links.Clear();
+            skinLinks(*entry.node, links);
+            for (const PoseSkinLink& link : links)
+                if (link.link && !CheckLink(entry, link))
+                    return false;
+        }
+        return valid_;
+    }
+
+private:
+    static constexpr const char* kMissingParents =
+        "Not all the parents are stored in this BindPose";
+    static constexpr const char* kMissingLinks =
+        "Not all the deformers are stored in this BindPose";
+    static constexpr const char* kMissingLinkParents =
+        "Not all the deformers parents are stored in this BindPose";
+    static constexpr const char* kWrongMatrix = "The relative matrices do not match";
+
+    // Records a failure; false when the check ends here (no list to collect into).
+    bool Fail(const char* message, NodeList* list, FbxNode* node)
+    {
+        if (status_)
+            status_->SetFormatted(KitStatus::UnknownError, "%s", message);
+        valid_ = false;
+        if (!list)
+            return false;
+        list->Append(node);
+        return true;
+    }
+
+    // The case of an ancestor right below a root that carries no geometry or skeleton: it may
+    // stay out of the pose when its global matrix is the identity.
+    bool IsIdentityBelowPlainRoot(FbxNode* ancestor) const
+    {
+        if (ancestor->ParentNode() != root_ || !gGlobalMatrixQuery)
+            return false;
+        const FbxNodeAttribute* attribute = root_->DefaultNodeAttribute();
+        if (attribute && (IsGeometryKind(attribute->AttributeKind()) ||
+                          attribute->AttributeKind() == kSkeletonAttribute))
+            return false;
+        Matrix4d global;
+        return gGlobalMatrixQuery(ancestor, global) &&
+               global.CompareWithin(kIdentity, tolerance_) == 0;
+    }
+
+    // Up to the root argument; the top node of the tree (a scene's root node) is never asked
+    // for.
+    bool WalkAncestors(FbxNode* node, const char* message, NodeList* list, bool belowPlainRoot)
+    {
+        for (FbxNode* ancestor = node->ParentNode();
+             ancestor && ancestor != root_ && ancestor->ParentNode();
+             ancestor = ancestor->ParentNode())
+        {
+            if (!visited_.insert(ancestor).second)
+                return true;
+            if (entryOf_.count(ancestor) || (belowPlainRoot && IsIdentityBelowPlainRoot(ancestor)))
+                continue;
+            if (!Fail(message, list, ancestor))
+                return false;
+        }
+        return true;
+    }
+
+    bool CheckLink(const Entry& entry, const PoseSkinLink& link)
+    {
+        const auto found = entryOf_.find(link.link);
+        if (found == entryOf_.end() && missingLinks_.insert(link.link).second &&
+            !Fail(kMissingLinks, lists_.missingLinks, link.link))
+            return false;
+        if (visited_.insert(link.link).second &&
+            !WalkAncestors(link.link, kMissingLinkParents, lists_.missingLinkAncestors, false))
+            return false;
+        if (found == entryOf_.end())
+            return true;
+        const AffineMatrix linkPose(pose_.entries_[found->second].matrix.Data());
+        const AffineMatrix nodePose(entry.matrix.Data());
+        const Matrix4d inPose = linkPose.Inverted() * nodePose;
+        const Matrix4d inCluster = link.transformLink.Inverted() * link.transform;
+        if (inPose.CompareWithin(inCluster, tolerance_) != 0)
+            return Fail(kWrongMatrix, lists_.wrongMatrices, entry.node);
+        return true;
+    }
+
+    using NodeSet = std::unordered_set<const FbxNode*, std::hash<const FbxNode*>,
+                                       std::equal_to<const FbxNode*>, KitAllocator<const FbxNode*>>;
+    using NodeIndex = std::unordered_map<const FbxNode*, int, std::hash<const FbxNode*>,
+                                         std::equal_to<const FbxNode*>,
+                                         KitAllocator<std::pair<const FbxNode* const, int>>>;
+
+    const FbxPose& pose_;
+    FbxNode* root_;
+    const CheckLists& lists_;
+    KitStatus* status_;
+    double tolerance_;
+    NodeSet visited_;
+    NodeSet missingLinks_;
+    NodeIndex entryOf_;
+    bool valid_ = true;
+};
+
+bool FbxPose::RunBindPoseCheck(FbxNode* root, const CheckLists& lists, KitStatus* status,
+                               double tolerance, SkinLinkLister skinLinks)
+{
+    if (status)
+        status->Reset();
+    if (!IsBindPose())
+    {
+        if (status)
+            status->SetFormatted(KitStatus::UnknownError, "Invalid bind pose object");
+        return false;
+    }
+    if (!root)
+    {
+        if (status)
+            status->SetFixed(KitStatus::InvalidParameter);
+        return false;
+    }
+    RefreshNodes();
+    return BindPoseCheck(*this, root, lists, status, tolerance).Run(skinLinks);
+}
+
+bool FbxPose::RunNotifiedBindPoseCheck(FbxNode* root, UserNotification* notification,
+                                       double tolerance, KitStatus* status,
+                                       SkinLinkLister skinLinks)
+{
+    if (!notification)
+        return RunBindPoseCheck(root, {}, status, tolerance, skinLinks);
+    KitStatus ownStatus;
+    KitStatus& result = status ? *status : ownStatus;
+    NodeList missingAncestors, missingLinks, missingLinkAncestors, wrongMatrices;
+    const bool valid = RunBindPoseCheck(
+        root, {&missingAncestors, &missingLinks, &missingLinkAncestors, &wrongMatrices}, &result,
+        tolerance, skinLinks);
+    if (result.Code() == KitStatus::UnknownError && result.Message() == "Invalid bind pose object")
+        notification->AppendDetail(0, ReadName());
+    if (result.Code() == KitStatus::InvalidParameter)
+        notification->AppendDetail(1, "");
+    const struct
+    {
+        int entry;
+        const NodeList& nodes;
+    } groups[] = {{2, missingAncestors}, {3, missingLinks}, {4, missingLinkAncestors}};
+    for (const auto& group : groups)
+        for (const FbxNode* node : group.nodes)
+            notification->AppendDetail(group.entry, node->ReadName());
+    return valid;
+}
+
+} // namespace kit
