@@ -117,6 +117,8 @@ const Fbx7ObjectRow kRows[] = {
      &Fbx7ReaderImpl::MakeNodeAttribute},
     {"Pose", "CharacterPose", Row::kSceneOrNothing, Row::kMapsOnly,
      &ReadPropertiesAs<FbxCharacterPose>},
+    {"Pose", "BindPose", Row::kSceneOrNothing, Row::kInDocument, &Fbx7ReaderImpl::MakePose},
+    {"Pose", "RestPose", Row::kSceneOrNothing, Row::kInDocument, &Fbx7ReaderImpl::MakePose},
     {"Pose", nullptr, Row::kSceneOrNothing, Row::kUnregistered, &NothingMade},
 
     // Geometry, deformers, shapes.

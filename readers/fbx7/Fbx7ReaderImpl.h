@@ -39,6 +39,7 @@ class FbxIOSettings;
 class FbxLayeredTexture;
 class FbxNode;
 class FbxNodeAttribute;
+class FbxPose;
 class FbxObject;
 class FbxObjectManager;
 class FbxProceduralTexture;
@@ -175,6 +176,9 @@ public:
     bool CreateNodeAttribute(const Fbx7ObjectRecord& record, FbxNodeAttribute*& made);
     bool ReadCameraSwitcherFields(FbxCameraSwitcher& switcher);
     void ReadPrecompFileContent(FbxCameraStereo& stereo);
+    // Bind and rest poses: the pose made with its kind, then its entries.
+    static FbxObject* MakePose(Fbx7ReaderImpl& reader, const Fbx7ObjectRecord& record);
+    bool ReadPose(FbxPose& pose, bool isBind);
 
     // Materials, textures, videos, thumbnails.
     // Makes the material (the referenced one's clone, else by the shading model, which is the
