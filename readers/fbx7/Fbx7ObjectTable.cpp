@@ -22,7 +22,9 @@
 #include "objects/FbxDocument.h"
 #include "objects/FbxObjectManager.h"
 #include "objects/PropertyOnlyObjects.h"
+#include "scene/FbxGlobalSettings.h"
 #include "scene/FbxNode.h"
+#include "scene/FbxScene.h"
 
 #include <cstring>
 
@@ -98,6 +100,16 @@ FbxObject* ReadConstraintRecord(Fbx7ReaderImpl& reader, const Fbx7ObjectRecord& 
     return ReadGenericObject(reader, record, FbxConstraint::ClassId);
 }
 
+// The scene's own settings take the record's values; no object is made or registered.
+FbxObject* ReadGlobalSettingsRecord(Fbx7ReaderImpl& reader, const Fbx7ObjectRecord& record)
+{
+    FbxScene* scene = ObjectAs<FbxScene>(record.document);
+    FbxGlobalSettings* settings = scene ? scene->GlobalSettingsOf() : nullptr;
+    if (settings)
+        reader.ReadGlobalSettings(*settings);
+    return nullptr;
+}
+
 // The manager keeps scene references as system objects; the id maps do not know them.
 FbxObject* ReadSceneReferenceRecord(Fbx7ReaderImpl& reader, const Fbx7ObjectRecord& record)
 {
@@ -151,6 +163,7 @@ const Fbx7ObjectRow kRows[] = {
      &ReadAs<FbxControlSetPlug, &Fbx7ReaderImpl::ReadVersionedProperties>},
     {"ControlSetPlug", nullptr, Row::kSceneOnly, Row::kUnregistered, &NothingMade},
     {"Cache", nullptr, Row::kSceneOnly, Row::kInDocument, &ReadPropertiesAs<FbxCache>},
+    {"GlobalSettings", nullptr, Row::kSceneOnly, Row::kUnregistered, &ReadGlobalSettingsRecord},
 
     // Constraints and characters.
     {"Constraint", "Character", Row::kAnyDocument, Row::kMapsOnly,

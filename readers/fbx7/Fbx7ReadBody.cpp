@@ -12,6 +12,9 @@
 #include "objects/ImportEvents.h"
 #include "readers/fbx7/Fbx7ReaderImpl.h"
 #include "readers/fbx7/ReferenceList.h"
+#include "scene/FbxGlobalSettings.h"
+#include "scene/FbxScene.h"
+#include "scene/SceneCycleCheck.h"
 
 #include <cstring>
 #include <unordered_set>
@@ -106,6 +109,8 @@ bool Fbx7Reader::ReadBody(FbxDocument* document, FieldFile* file)
         Status()->SetFormatted(KitStatus::UnknownError, "Invalid document handle");
         return false;
     }
+    FbxScene* scene = ObjectAs<FbxScene>(document);
+    state.scene_ = scene;
     FbxObjectManager* manager = document->OwnerManager();
     if (manager)
         manager->EmitEvent(FbxEventPreImport(document));
@@ -130,6 +135,11 @@ bool Fbx7Reader::ReadBody(FbxDocument* document, FieldFile* file)
     else if (!file)
         state.file_->RewindScope();
 
+    if (scene)
+    {
+        scene->DropAllMembers();
+        state.ClearNodeNames();
+    }
     if (state.headerSceneInfo_)
     {
         document->ReplaceInfoObject(state.headerSceneInfo_);
@@ -138,6 +148,17 @@ bool Fbx7Reader::ReadBody(FbxDocument* document, FieldFile* file)
 
     ReferenceList references;
     ObjectTypeList types;
+    // A 7.0 file keeps its settings inside "Objects", where the objects walk finds them.
+    FbxGlobalSettings* settings = scene ? scene->GlobalSettingsOf() : nullptr;
+    if (result && settings && state.file_->SelectField("GlobalSettings"))
+    {
+        if (state.file_->EnterChildren())
+        {
+            state.ReadGlobalSettings(*settings);
+            state.file_->LeaveChildren();
+        }
+        state.file_->ReleaseField();
+    }
     if (result)
         result = state.ReadDocuments(document);
     if (result)
@@ -169,11 +190,16 @@ bool Fbx7Reader::ReadBody(FbxDocument* document, FieldFile* file)
         StripSubDocumentPrefixes(document);
     }
 
+    bool relaxed = state.OptionBool("Import|AdvOptGrp|FileFormat|Fbx|RelaxedFbxCheck", false);
+    // A node that a file made its own ancestor would send every walk over the tree around for
+    // ever: such files are refused unless the user asked for the relaxed check.
+    if (!relaxed && scene && !SceneCycleCheck(scene, Status()).IsAcyclic())
+        result = false;
+
     state.file_ = own;
     if (result && manager)
         manager->EmitEvent(FbxEventPostImport(document));
     state.scene_ = nullptr;
-    bool relaxed = state.OptionBool("Import|AdvOptGrp|FileFormat|Fbx|RelaxedFbxCheck", false);
     if (!relaxed && result && Status()->Code() == KitStatus::InvalidFile)
         result = false;
     return result;

@@ -7,6 +7,7 @@
 #include "geometry/FbxProceduralTexture.h"
 #include "objects/FbxDocument.h"
 #include "objects/PropertyOnlyObjects.h"
+#include "scene/FbxGlobalSettings.h"
 
 namespace kit
 {
@@ -25,6 +26,60 @@ bool Fbx7ReaderImpl::ReadDocumentObject(FbxDocument& document)
 bool Fbx7ReaderImpl::ReadCollection(FbxCollection& collection)
 {
     return ReadVersionedProperties(collection);
+}
+
+bool Fbx7ReaderImpl::ReadGlobalSettings(FbxGlobalSettings& settings)
+{
+    file_->IntOf("Version", 1000);
+    ReadPropertiesWithProgress(&settings);
+    return true;
+}
+
+bool Fbx7ReaderImpl::PreReadGlobalSettings(FbxGlobalSettings* target, bool fromOpen)
+{
+    FieldFile& file = *file_;
+    if (!target)
+        return false;
+    bool inObjects = false;
+    if (fromOpen)
+    {
+        if (!file.OpenFirstSection())
+            return false;
+        int32_t major = 0, minor = 0, revision = 0;
+        SplitFormatVersion(file.CurrentSectionVersion(), major, minor, revision);
+        // A 7.0 file keeps its settings inside "Objects".
+        if (minor == 0)
+        {
+            inObjects = file.SelectField("Objects") && file.EnterChildren();
+            if (!inObjects)
+            {
+                file.RewindScope();
+                file.CloseCurrentSection();
+                return false;
+            }
+        }
+    }
+    bool read = false;
+    if (file.SelectField("GlobalSettings"))
+    {
+        if (file.EnterChildren())
+        {
+            read = ReadGlobalSettings(*target);
+            file.LeaveChildren();
+        }
+        file.ReleaseField();
+    }
+    if (fromOpen)
+    {
+        if (inObjects)
+        {
+            file.LeaveChildren();
+            file.ReleaseField();
+        }
+        file.RewindScope();
+        file.CloseCurrentSection();
+    }
+    return read;
 }
 
 bool Fbx7ReaderImpl::ReadGenericNode(FbxGenericNode& node)

@@ -12,6 +12,7 @@
 #include "objects/FbxObjectManager.h"
 #include "readers/fbx7/Fbx7HeaderInfo.h"
 #include "readers/fbx7/Fbx7ReaderImpl.h"
+#include "scene/FbxGlobalSettings.h"
 
 #include <clocale>
 
@@ -86,6 +87,8 @@ template <class Open> bool Fbx7Reader::OpenWith(Open open)
         state.cameraResolutionWidth_ = camera.width;
         state.cameraResolutionHeight_ = camera.height;
     }
+    if (state.preReadGlobalSettings_)
+        state.PreReadGlobalSettings(state.tempGlobalSettings_, true);
     if (state.preReadDefinitions_)
         state.PreReadDefinitions();
 
@@ -222,6 +225,23 @@ bool Fbx7Reader::ReadInto(FbxDocument* document)
 void Fbx7Reader::ReadPropertiesOf(FbxObject* object)
 {
     impl_->ReadPropertiesWithProgress(object);
+}
+
+bool Fbx7Reader::AxisAndUnit(AxisConvention* axis, UnitScale* unit)
+{
+    FbxGlobalSettings* settings = impl_->tempGlobalSettings_;
+    if (!axis || !unit || !settings)
+        return false;
+    *axis = settings->AxisConventionOf();
+    *unit = settings->SystemUnitOf();
+    return true;
+}
+
+bool Fbx7Reader::FileTimeMode(int32_t& mode)
+{
+    FbxGlobalSettings* settings = impl_->tempGlobalSettings_;
+    mode = settings ? settings->TimeModeOf() : 0;
+    return mode != 0;
 }
 
 bool Fbx7Reader::TypeStatistics(ObjectTypeStatistics* statistics)

@@ -35,7 +35,10 @@ public:
     // The read runs with the "C" numeric locale, put back on every exit.
     bool ReadInto(FbxDocument* document) override;
     void ReadPropertiesOf(FbxObject* object) override;
+    bool AxisAndUnit(AxisConvention* axis, UnitScale* unit) override;
     bool TypeStatistics(ObjectTypeStatistics* statistics) override;
+    // The pre-read time mode; false for mode 0.
+    bool FileTimeMode(int32_t& mode) override;
     FbxDocumentInfo* HeaderSceneInfo() override;
     KitArray<TakeRecord*>* TakeInfos() override;
     void AttachProgress(ProgressReport* progress) override;

@@ -11,7 +11,9 @@
 #include "objects/FbxDocument.h"
 #include "objects/FbxDocumentInfo.h"
 #include "objects/FbxObjectManager.h"
+#include "scene/FbxGlobalSettings.h"
 #include "scene/FbxNode.h"
+#include "scene/FbxScene.h"
 
 #include <algorithm>
 #include <cstring>
@@ -24,11 +26,14 @@ Fbx7ReaderImpl::Fbx7ReaderImpl(FbxObjectManager* manager, FbxImporter* importer,
     : manager_(manager), importer_(importer), reader_(reader), status_(status)
 {
     settings_ = importer ? importer->IOSettingsOf() : nullptr;
+    tempGlobalSettings_ = FbxGlobalSettings::MakeInManager(manager, "TempGlobalSettings");
 }
 
 Fbx7ReaderImpl::~Fbx7ReaderImpl()
 {
     KitDelete(statistics_);
+    if (tempGlobalSettings_)
+        tempGlobalSettings_->DropObject(false);
     if (sceneInfo_)
         sceneInfo_->DropObject(false);
     for (TakeRecord* take : takes_)
@@ -123,23 +128,24 @@ FbxObject* Fbx7ReaderImpl::ObjectById(int64_t id) const
 FbxObject* Fbx7ReaderImpl::ResolveId(int64_t id) const
 {
     if (id == 0 && scene_)
-        return SceneRootNode(reinterpret_cast<FbxObject*>(scene_));
+        return scene_->RootNodeOf();
     return ObjectById(id);
 }
 
-bool Fbx7ReaderImpl::IsScene(const FbxObject*)
+bool Fbx7ReaderImpl::IsScene(const FbxObject* document)
 {
-    return false;
+    return document && document->RuntimeClassIsA(FbxScene::ClassId);
 }
 
-FbxObject* Fbx7ReaderImpl::SceneRootNode(FbxObject*)
+FbxObject* Fbx7ReaderImpl::SceneRootNode(FbxObject* document)
 {
-    return nullptr;
+    FbxScene* scene = ObjectAs<FbxScene>(document);
+    return scene ? scene->RootNodeOf() : nullptr;
 }
 
 ClassRef Fbx7ReaderImpl::SceneClass()
 {
-    return FbxDocument::ClassId;
+    return FbxScene::ClassId;
 }
 
 bool Fbx7ReaderImpl::IdOfObject(const FbxObject* object, int64_t& id) const

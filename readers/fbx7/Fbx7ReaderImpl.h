@@ -165,6 +165,8 @@ public:
     // A mesh: its block, points, polygons, edges and layer elements, with the file's indices
     // checked once it is read (Fbx7ReadMesh.cpp).
     bool ReadMesh(FbxMesh& mesh);
+    // "Version" and the block, onto the scene's existing settings.
+    bool ReadGlobalSettings(FbxGlobalSettings& settings);
     // "Version" with its default, then the block; for classes that only carry properties.
     bool ReadVersionedProperties(FbxObject& object);
 
@@ -210,6 +212,10 @@ public:
     bool ReadConnections(FbxDocument* document);
 
     // --- Opening and read options ---
+    // From the open: section 0 is opened and closed around the read, and a 7.0 file keeps its
+    // settings inside "Objects". Otherwise the record is read at the current level.
+    bool PreReadGlobalSettings(FbxGlobalSettings* target, bool fromOpen);
+    FbxGlobalSettings* TempGlobalSettings() const { return tempGlobalSettings_; }
     bool PreReadDefinitions();
     void SetReadOptionsFromFile();
 
@@ -267,6 +273,8 @@ private:
     double cameraResolutionWidth_ = 0.0;
     double cameraResolutionHeight_ = 0.0;
     bool preReadGlobalSettings_ = false;
+    // Receives the file's global settings when they are pre-read.
+    FbxGlobalSettings* tempGlobalSettings_ = nullptr;
     bool preReadDefinitions_ = true;
     ObjectTypeStatistics* statistics_ = nullptr;
     PropertyTemplateMap templates_;

@@ -1,0 +1,139 @@
+#include "Fbx7ReadFixture.h"
+
+#include "fileio/FbxIOSettings.h"
+#include "foundation/KitStatus.h"
+#include "objects/PropertyRef.h"
+#include "scene/FbxGlobalSettings.h"
+#include "scene/FbxNode.h"
+#include "scene/FbxScene.h"
+
+using namespace kit;
+using kit_test::BeginObject;
+using kit_test::BeginP;
+using kit_test::BinaryFbxWriter;
+using kit_test::Connect;
+
+namespace
+{
+
+class SceneReadTest : public Fbx7ReadTest
+{
+protected:
+    void SetUp() override
+    {
+        Fbx7ReadTest::SetUp();
+        scene = FbxScene::MakeInManager(manager, "scene");
+        ASSERT_NE(scene, nullptr);
+        document = scene;
+    }
+
+    FbxScene* scene = nullptr;
+};
+
+void Node(BinaryFbxWriter& writer, int64_t id)
+{
+    BeginObject(writer, "Model", id, "n" + std::to_string(id), "Model", "Null");
+    writer.Begin("Properties70").End().End();
+}
+
+void GlobalSettings(BinaryFbxWriter& writer, int upAxis, int timeMode)
+{
+    writer.Begin("GlobalSettings");
+    writer.Begin("Version").Int(1000).End();
+    writer.Begin("Properties70");
+    BeginP(writer, "UpAxis", "int", "Integer", "").Int(upAxis).End();
+    BeginP(writer, "TimeMode", "enum", "", "").Int(timeMode).End();
+    writer.End();
+    writer.End();
+}
+
+} // namespace
+
+TEST_F(SceneReadTest, IdZeroIsTheRootNodeAndSceneRowsMakeTheirObjects)
+{
+    ASSERT_TRUE(ReadBinary(7400,
+                           [](BinaryFbxWriter& writer)
+                           {
+                               kit_test::WriteDefinitions(writer, {"Model", "Deformer",
+                                                                   "GlobalSettings"});
+                               writer.Begin("Objects");
+                               Node(writer, 1);
+                               BeginObject(writer, "Deformer", 2, "d", "Deformer", "Odd");
+                               writer.Begin("Properties70").End().End();
+                               GlobalSettings(writer, 2, 6);
+                               writer.End();
+                               writer.Begin("Connections");
+                               Connect(writer, "OO", 1, 0);
+                               writer.End();
+                           }))
+        << status.MessageText();
+    FbxNode* node = ObjectAs<FbxNode>(ObjectById(1));
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->ParentNode(), scene->RootNodeOf());
+    EXPECT_NE(ObjectById(2), nullptr);
+    FbxGlobalSettings* settings = scene->GlobalSettingsOf();
+    EXPECT_EQ(settings->FindPropertyByPath("UpAxis", true).ValueAsInteger(), 2);
+    int64_t id = 0;
+    EXPECT_FALSE(reader->State().IdOfObject(settings, id));
+}
+
+TEST_F(SceneReadTest, GlobalSettingsArePreReadFromTheTopLevelOrFromObjectsInSevenZero)
+{
+    struct Case
+    {
+        uint32_t version;
+        bool inObjects;
+        bool preRead;
+    };
+    const Case cases[] = {{7100, false, true}, {7000, true, true}, {7000, false, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.version);
+        std::string bytes = kit_test::BinaryFile(c.version,
+                                                 [&](BinaryFbxWriter& writer)
+                                                 {
+                                                     if (c.inObjects)
+                                                         writer.Begin("Objects");
+                                                     GlobalSettings(writer, 0, 10);
+                                                     if (c.inObjects)
+                                                         writer.End();
+                                                 });
+        reader.reset(new Fbx7Reader(manager, importer, 0, &status));
+        std::string file = folder.Write("settings.fbx", bytes);
+        ASSERT_TRUE(reader->OpenPathWithFlags(file.c_str(), 1));
+        // Untouched settings give the default mode, never the file's.
+        int32_t mode = -1;
+        reader->FileTimeMode(mode);
+        EXPECT_EQ(mode == 10, c.preRead);
+    }
+}
+
+TEST_F(SceneReadTest, CyclesFailTheReadUnlessTheCheckIsRelaxed)
+{
+    auto fill = [](BinaryFbxWriter& writer)
+    {
+        kit_test::WriteDefinitions(writer, {"Model"});
+        writer.Begin("Objects");
+        Node(writer, 1);
+        Node(writer, 2);
+        writer.End();
+        writer.Begin("Connections");
+        Connect(writer, "OO", 1, 0);
+        Connect(writer, "OO", 2, 1);
+        Connect(writer, "OO", 1, 2);
+        writer.End();
+    };
+    for (bool relaxed : {false, true})
+    {
+        SCOPED_TRACE(relaxed);
+        status.Reset();
+        scene = FbxScene::MakeInManager(manager, "scene");
+        document = scene;
+        importer->IOSettingsOf()->WriteBool("Import|AdvOptGrp|FileFormat|Fbx|RelaxedFbxCheck",
+                                            relaxed);
+        bool read = ReadBinary(7400, fill);
+        EXPECT_EQ(read, relaxed);
+        if (!relaxed)
+            EXPECT_STREQ(status.MessageText(), "Cycle(s) detected in the scene graph");
+    }
+}
