@@ -10,6 +10,7 @@
 #include "geometry/FbxLayerContainer.h"
 #include "geometry/FbxMesh.h"
 #include "geometry/LayerElementMaterial.h"
+#include "geometry/LayerElementNames.h"
 #include "geometry/LayerElementTexture.h"
 #include "geometry/LayerElementUserData.h"
 #include "geometry/MeshLayer.h"
@@ -79,47 +80,6 @@ const ElementRow kElementRows[] = {
 
 const ElementRow kUVRow = {0,    nullptr, ElementData::UVs, "UV", nullptr, "UVIndex", false,
                            true, true};
-
-// The UV record of each texture channel (14 to 30); the texture element names are the
-// material channel table's "LayerElement..." names.
-const char* const kUVRecords[LayerKind::ChannelCount] = {
-    "LayerElementUV",
-    "LayerElementDiffuseFactorUV",
-    "LayerElementEmissiveUV",
-    "LayerElementEmissiveFactorUV",
-    "LayerElementAmbientUV",
-    "LayerElementAmbientFactorUV",
-    "LayerElementSpecularUV",
-    "LayerElementSpecularFactorUV",
-    "LayerElementShininessUV",
-    "LayerElementNormalMapUV",
-    "LayerElementBumpUV",
-    "LayerElementTransparentUV",
-    "LayerElementTransparencyFactorUV",
-    "LayerElementReflectionUV",
-    "LayerElementReflectionFactorUV",
-    "LayerElementDisplacementUV",
-    "LayerElementVectorDisplacementUV",
-};
-const char* const kTextureElements[LayerKind::ChannelCount] = {
-    "LayerElementTexture",
-    "LayerElementDiffuseFactorTextures",
-    "LayerElementEmissive_Textures",
-    "LayerElementEmissiveFactorTextures",
-    "LayerElementAmbientTextures",
-    "LayerElementAmbientFactorTextures",
-    "LayerElementSpecularTextures",
-    "LayerElementSpecularFactorTextures",
-    "LayerElementShininessTextures",
-    "LayerElementNormalMapTextures",
-    "LayerElementBumpTextures",
-    "LayerElementTransparentTextures",
-    "LayerElementTransparencyFactorTextures",
-    "LayerElementReflectionTextures",
-    "LayerElementReflectionFactorTextures",
-    "LayerElementDisplacementTextures",
-    "LayerElementVectorDisplacementTextures",
-};
 
 // The elements read from one mesh, per kind (1 to 13) and per UV channel (14 to 30), in file
 // order: a layer entry's "TypedIndex" is a position in one of these.
@@ -392,7 +352,7 @@ void MeshRead::ReadElementData(LayerElement& element, const ElementRow& row, int
 void MeshRead::ReadElements(const ElementRow& row, int32_t listKind)
 {
     const char* record = LayerKind::IsChannel(listKind)
-                             ? kUVRecords[listKind - LayerKind::FirstChannel]
+                             ? LayerUVFileName(listKind)
                              : row.record;
     ForEachRecord(record,
                   [&]
@@ -523,8 +483,7 @@ void MeshRead::PlaceLayerEntry(int32_t layerNumber)
         }
     for (int32_t channel = LayerKind::FirstChannel; channel <= LayerKind::LastChannel; ++channel)
     {
-        const int32_t c = channel - LayerKind::FirstChannel;
-        if (std::strcmp(type, kTextureElements[c]) == 0)
+        if (std::strcmp(type, LayerTextureFileName(channel)) == 0)
         {
             if (index == 0)
                 if (LayerElementTexture* textures = LayerElementTexture::Create(&mesh_, ""))
@@ -534,7 +493,7 @@ void MeshRead::PlaceLayerEntry(int32_t layerNumber)
                 }
             return;
         }
-        if (std::strcmp(type, kUVRecords[c]) == 0)
+        if (std::strcmp(type, LayerUVFileName(channel)) == 0)
         {
             if (LayerElement* element = listed(channel))
                 layer->AssignUVs(static_cast<LayerElementUV*>(element), channel);
