@@ -6,6 +6,7 @@
 #include "objects/ObjectFilter.h"
 #include "objects/PropertyEntry.h"
 #include "scene/ClassProperty.h"
+#include "scene/FbxPose.h"
 #include "scene/FbxScene.h"
 #include "scene/NodeTreeWalk.h"
 
@@ -184,8 +185,26 @@ void FbxNode::TearDown(bool recursive)
                     RootProperty().LinkSourceObject(subtree[i], 0);
         }
     }
+    if (!ObjectTearDownSwitch())
+        LeavePoses();
     childNames_.Clear();
     FbxObject::TearDown(recursive);
+}
+
+void FbxNode::LeavePoses()
+{
+    // Pose entries keep their node's address beside the link, so every entry of this node
+    // goes before the node does; a pose may hold several.
+    KitArray<FbxPose*> holders;
+    for (int i = 0; i < RootProperty().DestinationCount(); ++i)
+    {
+        FbxObject* owner = RootProperty().DestinationPropertyAt(i).OwnerObject();
+        if (owner && owner->RuntimeClassIsA(FbxPose::ClassId))
+            holders.Append(static_cast<FbxPose*>(owner));
+    }
+    for (FbxPose* pose : holders)
+        for (int index = pose->IndexOfNode(this); index >= 0; index = pose->IndexOfNode(this))
+            pose->RemoveEntryAt(index);
 }
 
 // --- Copies ---

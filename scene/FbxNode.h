@@ -358,6 +358,7 @@ protected:
     void TearDown(bool recursive) override;
 
 private:
+    void LeavePoses();
     const NodePivotSet& PivotSet(PivotSetId set) const
     {
         return pivotSets_[set] ? *pivotSets_[set] : NodePivotSet::Default();

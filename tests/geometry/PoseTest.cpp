@@ -157,6 +157,25 @@ TEST_F(PoseTest, ReplacedEntriesKeepTheirOwnMatrices)
     }
 }
 
+TEST_F(PoseTest, ADestroyedNodeLeavesEveryPose)
+{
+    FbxPose* bind = BindPose();
+    FbxPose* rest = FbxPose::MakeInManager(manager, "rest");
+    FbxNode* kept = Node("kept");
+    FbxNode* gone = Node("gone");
+    bind->AppendNodeEntry(gone, Translation(1), false, true);
+    bind->AppendNodeEntry(kept, Translation(2), false, true);
+    rest->AppendNodeEntry(gone, Translation(3), false, true);
+    rest->AppendNodeEntry(gone, Translation(4), false, true);
+
+    gone->DropObject(false);
+
+    ASSERT_EQ(bind->EntryCount(), 1);
+    EXPECT_EQ(bind->NodeAt(0), kept);
+    EXPECT_EQ(bind->MatrixAt(0), Translation(2));
+    EXPECT_EQ(rest->EntryCount(), 0);
+}
+
 TEST_F(PoseTest, PosesOfScenes)
 {
     FbxDocument* scene = FbxDocument::MakeInManager(manager, "scene");
