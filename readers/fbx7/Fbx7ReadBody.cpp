@@ -131,9 +131,14 @@ bool Fbx7Reader::ReadBody(FbxDocument* document, FieldFile* file)
             state.ReportCorrupt();
             result = false;
         }
+        else if (!file)
+            result = state.CheckPassword();
     }
     else if (!file)
+    {
         state.file_->RewindScope();
+        result = state.CheckPassword();
+    }
 
     if (scene)
     {

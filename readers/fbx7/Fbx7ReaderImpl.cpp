@@ -51,6 +51,17 @@ void Fbx7ReaderImpl::ReportCorrupt()
                           file_ ? file_->ProjectName() : "");
 }
 
+bool Fbx7ReaderImpl::CheckPassword()
+{
+    if (!file_->NeedsPassword())
+        return true;
+    KitString password = OptionText("Import|AdvOptGrp|FileFormat|Fbx|Password", "");
+    if (file_->TryPassword(password.ConstChars()))
+        return true;
+    status_->SetFormatted(KitStatus::InvalidPassword, "Wrong password");
+    return false;
+}
+
 bool Fbx7ReaderImpl::OptionBool(const char* path, bool fallback) const
 {
     return settings_ ? settings_->ReadBool(path, fallback) : fallback;

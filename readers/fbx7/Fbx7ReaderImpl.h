@@ -91,6 +91,9 @@ public:
 
     // Reports the file as corrupt: code 7, "File is corrupted <file name>".
     void ReportCorrupt();
+    // True when the file needs no password or accepts the one in the import options; otherwise
+    // code 5, "Wrong password".
+    bool CheckPassword();
     // The import option at the "|" path, or the default when the reader has no settings.
     bool OptionBool(const char* path, bool fallback) const;
     KitString OptionText(const char* path, const char* fallback) const;

@@ -1,5 +1,5 @@
-// The read driver's closing steps: the media folder recorded in the document, and sub-document
-// prefixes taken off object names.
+// The read driver: the password of a protected file, the media folder recorded in the document,
+// and sub-document prefixes taken off object names.
 #include "Fbx7ReadFixture.h"
 
 #include "fileio/FbxIOSettings.h"
@@ -64,4 +64,51 @@ TEST_F(ReadBodyTest, SubDocumentPrefixesAreTakenOffAtEveryDepth)
     EXPECT_STREQ(foreign->ReadName(), "Other::Stone");
     EXPECT_STREQ(deep->ReadName(), "Leaf");
     EXPECT_STREQ(library->ReadName(), "Lib");
+}
+
+namespace
+{
+
+// A 7400 file whose first section is locked by the password and holds one object.
+std::string ProtectedFile(const std::string& password)
+{
+    BinaryFbxWriter writer;
+    writer.HeaderExtension(7400);
+    writer.Identity(kit_test::kFileId, kit_test::kCreationTime);
+    writer.Password(password);
+    kit_test::WriteDefinitions(writer, {"Foo"});
+    writer.Begin("Objects");
+    kit_test::BeginObject(writer, "Foo", 42, "Thing", "Foo", "Bar");
+    writer.Begin("Properties70").End();
+    writer.End();
+    writer.End();
+    return writer.Finish();
+}
+
+const char* const kPasswordOption = "Import|AdvOptGrp|FileFormat|Fbx|Password";
+
+} // namespace
+
+TEST_F(ReadBodyTest, AProtectedFileIsRefusedWithoutItsPassword)
+{
+    // null: the option is left unset.
+    for (const char* given : {static_cast<const char*>(nullptr), "", "guess", "Secret"})
+    {
+        SCOPED_TRACE(given ? given : "(unset)");
+        status.Reset();
+        if (given)
+            importer->IOSettingsOf()->WriteText(kPasswordOption, given);
+        ASSERT_TRUE(Open(ProtectedFile("secret"))) << status.MessageText();
+        EXPECT_FALSE(reader->ReadInto(document));
+        EXPECT_EQ(status.Code(), KitStatus::InvalidPassword);
+        EXPECT_STREQ(status.MessageText(), "Wrong password");
+        EXPECT_EQ(ObjectById(42), nullptr) << "nothing is read from a locked file";
+    }
+}
+
+TEST_F(ReadBodyTest, AProtectedFileReadsWithItsPassword)
+{
+    importer->IOSettingsOf()->WriteText(kPasswordOption, "secret");
+    ASSERT_TRUE(Read(ProtectedFile("secret"))) << status.MessageText();
+    EXPECT_NE(ObjectById(42), nullptr);
 }
