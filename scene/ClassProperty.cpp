@@ -66,22 +66,22 @@ void WriteDefault(const PropertyRef& property, const ClassDefault& value)
 
 } // namespace
 
-PropertyRef BuildClassProperty(const PropertyRef& parent, const ClassPropertySpec& spec,
+PropertyRef BuildClassProperty(const PropertyRef& parent, const ClassPropertyDecl& decl,
                                bool firstObject)
 {
     bool existed = false;
-    PropertyRef property = parent.CreateChild(DataTypeOf(spec.type), spec.name, "", true, &existed);
+    PropertyRef property = parent.CreateChild(DataTypeOf(decl.type), decl.name, "", true, &existed);
     if (!property.Exists())
         return property;
     if (firstObject || !existed)
     {
-        if (spec.flags)
-            property.ChangeFlag(spec.flags, true);
-        WriteDefault(property, spec.value);
+        if (decl.flags)
+            property.ChangeFlag(decl.flags, true);
+        WriteDefault(property, decl.value);
     }
     property.ChangeFlag(PropertyFlags::ClassDefined, true);
-    if (spec.labels)
-        for (EnumLabels label = spec.labels; *label; ++label)
+    if (decl.labels)
+        for (EnumLabels label = decl.labels; *label; ++label)
             property.AddEnumLabel(*label);
     return property;
 }

@@ -59,7 +59,7 @@ struct ClassDefault
 // A null-terminated list of enumeration texts.
 using EnumLabels = const char* const*;
 
-struct ClassPropertySpec
+struct ClassPropertyDecl
 {
     const char* name;
     StandardDataType type;
@@ -69,14 +69,14 @@ struct ClassPropertySpec
 };
 
 // The creation step for one property under parent (an object's root property or a compound).
-PropertyRef BuildClassProperty(const PropertyRef& parent, const ClassPropertySpec& spec,
+PropertyRef BuildClassProperty(const PropertyRef& parent, const ClassPropertyDecl& decl,
                                bool firstObject);
 
-// One row of a class's table: the member that takes the property, and its spec.
+// One row of a class's table: the member that takes the property, and its declaration.
 template <class Owner> struct ClassPropertyRow
 {
     PropertyRef Owner::*member;
-    ClassPropertySpec spec;
+    ClassPropertyDecl decl;
 };
 
 // Creates the table's properties on the owner's root property, in table order.
@@ -86,7 +86,7 @@ void BuildClassPropertyTable(Owner& owner, const ClassPropertyRow<Owner> (&rows)
 {
     const PropertyRef& root = owner.RootProperty();
     for (const ClassPropertyRow<Owner>& row : rows)
-        owner.*row.member = BuildClassProperty(root, row.spec, firstObject);
+        owner.*row.member = BuildClassProperty(root, row.decl, firstObject);
 }
 
 } // namespace kit

@@ -272,13 +272,13 @@ void FbxCamera::BuildClassProperties(bool firstObject)
     const PropertyRef& root = RootProperty();
     for (const ClassPropertyRow<FbxCamera>& row : kCameraProperties)
     {
-        ClassPropertySpec spec = row.spec;
+        ClassPropertyDecl decl = row.decl;
         // Both computed defaults read back the properties just made.
         if (row.member == &FbxCamera::filmAspectRatio)
-            spec.value = V::Number(FilmWidthOf() / FilmHeightOf());
+            decl.value = V::Number(FilmWidthOf() / FilmHeightOf());
         else if (row.member == &FbxCamera::focalLength)
-            spec.value = V::Number(FocalLengthFromFieldOfView(kCreationFieldOfView));
-        this->*row.member = BuildClassProperty(root, spec, firstObject);
+            decl.value = V::Number(FocalLengthFromFieldOfView(kCreationFieldOfView));
+        this->*row.member = BuildClassProperty(root, decl, firstObject);
     }
     for (const PropertyBounds& bounds : kCameraBounds)
         (this->*bounds.member).StoreBounds(bounds.minimum, bounds.maximum);

@@ -29,7 +29,7 @@ inline kit::TimeValue Sec(double seconds)
     return kit::TimeValue::FromSeconds(seconds);
 }
 
-struct KeySpec
+struct KeyFields
 {
     double seconds;
     float value;
@@ -38,23 +38,23 @@ struct KeySpec
     float word1 = 0.0f;
 };
 
-inline kit::AnimKeyData MakeKey(const KeySpec& spec)
+inline kit::AnimKeyData MakeKey(const KeyFields& fields)
 {
     kit::AnimKeyData key;
-    key.time = Sec(spec.seconds);
-    key.value = spec.value;
-    key.flags = spec.flags;
-    key.data.SetFloatAt(0, spec.word0);
-    key.data.SetFloatAt(1, spec.word1);
+    key.time = Sec(fields.seconds);
+    key.value = fields.value;
+    key.flags = fields.flags;
+    key.data.SetFloatAt(0, fields.word0);
+    key.data.SetFloatAt(1, fields.word1);
     return key;
 }
 
 // Keys added one by one, each with a record of its own.
-inline CurvePtr CurveOf(std::initializer_list<KeySpec> keys)
+inline CurvePtr CurveOf(std::initializer_list<KeyFields> keys)
 {
     CurvePtr curve = NewCurve();
-    for (const KeySpec& spec : keys)
-        curve->AddKey(Sec(spec.seconds), MakeKey(spec), nullptr);
+    for (const KeyFields& fields : keys)
+        curve->AddKey(Sec(fields.seconds), MakeKey(fields), nullptr);
     return curve;
 }
 

@@ -21,7 +21,7 @@ namespace
 
 using Fields = std::function<void(BinaryFbxWriter&)>;
 
-struct ObjectSpec
+struct TestObject
 {
     std::string type;
     int64_t id;
@@ -33,12 +33,12 @@ class ModelAttributeReadTest : public Fbx7ReadTest
 {
 protected:
     // Reads one file holding the objects, each with its fields.
-    void ReadObjects(const std::vector<ObjectSpec>& objects)
+    void ReadObjects(const std::vector<TestObject>& objects)
     {
         ASSERT_TRUE(ReadBinary(7400, [&](BinaryFbxWriter& writer) {
             kit_test::WriteDefinitions(writer, {"NodeAttribute", "Model"});
             writer.Begin("Objects");
-            for (const ObjectSpec& object : objects)
+            for (const TestObject& object : objects)
             {
                 BeginObject(writer, object.type, object.id, "o" + std::to_string(object.id),
                             object.type, object.subType);
