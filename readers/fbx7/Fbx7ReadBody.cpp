@@ -60,25 +60,12 @@ void RecordMediaFolder(FbxDocument& document, FieldFile& file, const KitString& 
         info->embeddedUrl.AssignAsString(folder);
 }
 
-} // namespace
-
-namespace
+// Objects of a sub-document were written as "<document>::<name>".
+void StripPrefixes(FbxDocument& document)
 {
-
-// Each document once: a file may nest documents in a loop.
-void StripPrefixesOnce(FbxDocument* document, std::unordered_set<FbxDocument*>& done)
-{
-    if (!document || !done.insert(document).second)
-        return;
-    const PropertyRef& root = document->RootProperty();
-    int count = root.SourceObjectCount();
-    for (int i = 0; i < count; ++i)
-        StripPrefixesOnce(ObjectAs<FbxDocument>(root.SourceObjectAt(i)), done);
-    if (!document->DirectDocument())
-        return;
-    // Objects of a sub-document were written as "<document>::<name>".
-    KitString prefix = document->NameWithNameSpace() + "::";
-    for (int i = 0; i < count; ++i)
+    const PropertyRef& root = document.RootProperty();
+    KitString prefix = document.NameWithNameSpace() + "::";
+    for (int i = 0, count = root.SourceObjectCount(); i < count; ++i)
     {
         FbxObject* object = root.SourceObjectAt(i);
         if (!object)
@@ -97,8 +84,28 @@ void StripPrefixesOnce(FbxDocument* document, std::unordered_set<FbxDocument*>& 
 
 void StripSubDocumentPrefixes(FbxDocument* document)
 {
-    std::unordered_set<FbxDocument*> done;
-    StripPrefixesOnce(document, done);
+    // A file decides how deep documents nest, and may nest them in a loop: the walk keeps its
+    // own stack and takes each document once. Reversed, the pre-order has every document after
+    // the documents it holds, so a document's own name is still whole when its objects use it.
+    std::unordered_set<FbxDocument*> seen;
+    KitArray<FbxDocument*> pending;
+    KitArray<FbxDocument*> order;
+    if (document)
+        pending.Append(document);
+    while (pending.Count() > 0)
+    {
+        FbxDocument* current = pending.TakeLast();
+        if (!seen.insert(current).second)
+            continue;
+        order.Append(current);
+        const PropertyRef& root = current->RootProperty();
+        for (int i = 0, count = root.SourceObjectCount(); i < count; ++i)
+            if (FbxDocument* held = ObjectAs<FbxDocument>(root.SourceObjectAt(i)))
+                pending.Append(held);
+    }
+    for (int i = order.Count() - 1; i >= 0; --i)
+        if (order[i]->DirectDocument())
+            StripPrefixes(*order[i]);
 }
 
 bool Fbx7Reader::ReadBody(FbxDocument* document, FieldFile* file)

@@ -5,6 +5,7 @@
 #include "fileio/FbxIOSettings.h"
 #include "objects/FbxDocumentInfo.h"
 #include "objects/FbxObject.h"
+#include "support/SmallStack.h"
 
 #include <filesystem>
 
@@ -64,6 +65,25 @@ TEST_F(ReadBodyTest, SubDocumentPrefixesAreTakenOffAtEveryDepth)
     EXPECT_STREQ(foreign->ReadName(), "Other::Stone");
     EXPECT_STREQ(deep->ReadName(), "Leaf");
     EXPECT_STREQ(library->ReadName(), "Lib");
+}
+
+TEST_F(ReadBodyTest, DeeplyNestedDocumentsAreWalkedWithoutRecursion)
+{
+    // A file decides the depth; each level's object carries its document's prefix.
+    constexpr int kDepth = 20000;
+    FbxDocument* holder = document;
+    FbxObject* deepest = nullptr;
+    for (int i = 0; i < kDepth; ++i)
+    {
+        const std::string name = "D" + std::to_string(i);
+        FbxDocument* level = FbxDocument::MakeInManager(manager, name.c_str());
+        ASSERT_TRUE(holder->JoinMember(level));
+        deepest = FbxObject::MakeInManager(manager, (name + "::Leaf").c_str());
+        ASSERT_TRUE(level->JoinMember(deepest));
+        holder = level;
+    }
+    RunOnSmallStack([&] { StripSubDocumentPrefixes(document); });
+    EXPECT_STREQ(deepest->ReadName(), "Leaf");
 }
 
 namespace
