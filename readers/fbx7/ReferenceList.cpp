@@ -5,38 +5,45 @@
 #include "objects/FbxObject.h"
 #include "objects/PropertyRef.h"
 
-#include <algorithm>
-
-#include <cstring>
+#include <unordered_set>
 #include <vector>
 
 namespace kit
 {
 
+void ReferenceList::Append(Entry entry)
+{
+    firstByName_.emplace(entry.referenceName.ConstChars(), entries_.size());
+    entries_.push_back(std::move(entry));
+}
+
 const ReferenceList::Entry* ReferenceList::Find(const char* referenceName) const
 {
-    for (const Entry& entry : entries_)
-        if (std::strcmp(entry.referenceName.ConstChars(), referenceName) == 0)
-            return &entry;
-    return nullptr;
+    auto found = firstByName_.find(referenceName);
+    return found == firstByName_.end() ? nullptr : &entries_[found->second];
 }
 
 int ReferenceList::ResolveAgainst(FbxObject* document, FbxObject* other, bool flag)
 {
-    if (!document || !other)
+    if (!document || !other || entries_.empty())
         return 0;
     bool outside = flag || document->TopDocument() != other->TopDocument();
     int resolved = 0;
+    // The entries by document path and object name, so each object is looked up once.
+    std::unordered_multimap<std::string, size_t> byTarget;
+    auto target = [](const KitString& path, const KitString& name)
+    { return std::string(path.ConstChars()) + '\0' + name.ConstChars(); };
+    for (size_t i = 0; i < entries_.size(); ++i)
+        byTarget.emplace(target(entries_[i].documentPath, entries_[i].objectName), i);
     // Documents below documents: walked with a stack of their own, each document once.
     std::vector<FbxObject*> pending{other};
-    std::vector<FbxObject*> seen;
+    std::unordered_set<FbxObject*> seen;
     while (!pending.empty())
     {
         FbxObject* current = pending.back();
         pending.pop_back();
-        if (std::find(seen.begin(), seen.end(), current) != seen.end())
+        if (!seen.insert(current).second)
             continue;
-        seen.push_back(current);
         KitString path = FbxDocument::QualifiedName(current);
         const PropertyRef& root = current->RootProperty();
         for (int i = 0, count = root.SourceObjectCount(); i < count; ++i)
@@ -44,15 +51,13 @@ int ReferenceList::ResolveAgainst(FbxObject* document, FbxObject* other, bool fl
             FbxObject* object = root.SourceObjectAt(i);
             if (CastToDocument(object))
                 pending.push_back(object);
-            KitString prefixed = object->PrefixedName();
-            for (Entry& entry : entries_)
+            auto [first, last] = byTarget.equal_range(target(path, object->PrefixedName()));
+            for (auto it = first; it != last; ++it)
             {
-                if (entry.documentPath == path && entry.objectName == prefixed)
-                {
-                    entry.resolved = object;
-                    entry.external = outside;
-                    ++resolved;
-                }
+                Entry& entry = entries_[it->second];
+                entry.resolved = object;
+                entry.external = outside;
+                ++resolved;
             }
         }
     }

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace kit
@@ -33,12 +35,16 @@ public:
 
     virtual ~ReferenceList() = default;
 
-    void Append(Entry entry) { entries_.push_back(std::move(entry)); }
+    void Append(Entry entry);
     int Count() const { return int(entries_.size()); }
     const Entry& At(int index) const { return entries_[size_t(index)]; }
     // The first entry of the reference name; null when none.
     const Entry* Find(const char* referenceName) const;
-    void Clear() { entries_.clear(); }
+    void Clear()
+    {
+        entries_.clear();
+        firstByName_.clear();
+    }
 
     // Points the entries at the objects of other (and of the documents below it) that their
     // document path and object name name, marking them external when the documents lie apart
@@ -48,6 +54,8 @@ public:
 
 private:
     std::vector<Entry> entries_;
+    // Reference name -> its first entry: object records look their "ReferenceTo" up here.
+    std::unordered_map<std::string, size_t> firstByName_;
 };
 
 } // namespace kit
