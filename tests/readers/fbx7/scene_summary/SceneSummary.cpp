@@ -44,9 +44,10 @@ const char* AttributeKindName(const FbxNodeAttribute* attribute)
     return kind >= 0 && kind < int(sizeof(kNames) / sizeof(kNames[0])) ? kNames[kind] : "unknown";
 }
 
+// Adding zero turns -0 into 0, which a different rounding path may give for the same value.
 void PrintVector(const char* label, const Vec4d& v)
 {
-    std::printf(" %s=(%.6g %.6g %.6g)", label, v[0], v[1], v[2]);
+    std::printf(" %s=(%.6g %.6g %.6g)", label, v[0] + 0.0, v[1] + 0.0, v[2] + 0.0);
 }
 
 int PrintNodeTree(FbxNode* node, int depth)
@@ -108,12 +109,16 @@ template <class T> int CountSources(const FbxObject& object)
     return count;
 }
 
-int CurvesOf(const FbxAnimCurveNode& curveNode)
+// Adds the curves on the curve node's channels and their keys.
+void CountCurvesOf(const FbxAnimCurveNode& curveNode, int& curves, int& keys)
 {
-    int count = 0;
     for (int c = 0; c < curveNode.CountChannels(); ++c)
-        count += curveNode.CountCurvesOnChannel(c, nullptr);
-    return count;
+        for (int i = 0; i < curveNode.CountCurvesOnChannel(c, nullptr); ++i)
+        {
+            ++curves;
+            if (const FbxAnimCurve* curve = curveNode.CurveOnChannel(c, i, nullptr))
+                keys += curve->KeyTotal();
+        }
 }
 
 void PrintAnimation(const FbxScene& scene)
@@ -130,16 +135,17 @@ void PrintAnimation(const FbxScene& scene)
             const PropertyRef& root = layer->RootProperty();
             int curveNodes = 0;
             int curves = 0;
+            int keys = 0;
             for (int i = 0; i < root.SourceObjectCount(); ++i)
             {
                 FbxObject* source = root.SourceObjectAt(i);
                 if (!source || !source->RuntimeClassIsA(FbxAnimCurveNode::ClassId))
                     continue;
                 ++curveNodes;
-                curves += CurvesOf(*static_cast<FbxAnimCurveNode*>(source));
+                CountCurvesOf(*static_cast<FbxAnimCurveNode*>(source), curves, keys);
             }
-            std::printf(" anim_layer \"%s\" curve_nodes=%d curves=%d\n", layer->ReadName(),
-                        curveNodes, curves);
+            std::printf(" anim_layer \"%s\" curve_nodes=%d curves=%d keys=%d\n",
+                        layer->ReadName(), curveNodes, curves, keys);
         }
     }
 }
