@@ -82,6 +82,14 @@ AsciiFbxWriter& AsciiFbxWriter::Raw(const std::string& bytes)
     return *this;
 }
 
+AsciiFbxWriter& AsciiFbxWriter::HeaderExtension(int32_t fbxVersion, int32_t headerVersion)
+{
+    Begin("FBXHeaderExtension");
+    Begin("FBXHeaderVersion").Int(headerVersion).End();
+    Begin("FBXVersion").Int(fbxVersion).End();
+    return End();
+}
+
 AsciiFbxWriter& AsciiFbxWriter::Token(const std::string& text)
 {
     AddValue(text);

@@ -34,6 +34,33 @@ public:
     AsciiFbxWriter& Int(int64_t value);
     AsciiFbxWriter& Double(double value);
     AsciiFbxWriter& String(const std::string& text);
+
+    // The binary writer's names for the same values, so that one function can write a scene
+    // through either writer. ASCII has one integer form, "className::name" for a name with its
+    // class, and no compressed arrays.
+    AsciiFbxWriter& Long(int64_t value) { return Int(value); }
+    AsciiFbxWriter& String(const std::string& name, const std::string& className)
+    {
+        return String(className + "::" + name);
+    }
+    AsciiFbxWriter& IntArray(const std::vector<int32_t>& values, bool = false)
+    {
+        return Array(values);
+    }
+    AsciiFbxWriter& LongArray(const std::vector<int64_t>& values, bool = false)
+    {
+        return Array(values);
+    }
+    AsciiFbxWriter& FloatArray(const std::vector<float>& values, bool = false)
+    {
+        return Array(values);
+    }
+    AsciiFbxWriter& DoubleArray(const std::vector<double>& values, bool = false)
+    {
+        return Array(values);
+    }
+    // "FBXHeaderExtension" with "FBXHeaderVersion" and "FBXVersion", as the binary writer's.
+    AsciiFbxWriter& HeaderExtension(int32_t fbxVersion, int32_t headerVersion = 1003);
     AsciiFbxWriter& Raw(const std::string& bytes);
     AsciiFbxWriter& Token(const std::string& text);
     template <class T> AsciiFbxWriter& Array(const std::vector<T>& values)
