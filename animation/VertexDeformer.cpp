@@ -1,0 +1,403 @@
+#include "animation/VertexDeformer.h"
+
+#include "animation/FbxAnimCurve.h"
+#include "animation/FbxAnimLayer.h"
+#include "animation/FbxAnimStack.h"
+#include "animation/NodeTransforms.h"
+#include "animation/PropertyAnimation.h"
+#include "geometry/FbxBlendShape.h"
+#include "geometry/FbxBlendShapeChannel.h"
+#include "geometry/FbxCluster.h"
+#include "geometry/FbxGeometry.h"
+#include "geometry/FbxShape.h"
+#include "geometry/FbxSkin.h"
+#include "scene/FbxNode.h"
+#include "scene/FbxPose.h"
+#include "scene/FbxScene.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kit
+{
+
+namespace
+{
+
+constexpr const char* kDeformPercent = "DeformPercent";
+
+FbxSkin* SkinAt(const FbxGeometry& geometry, int32_t index)
+{
+    return static_cast<FbxSkin*>(geometry.DeformerOfTypeAt(index, kSkinDeformer));
+}
+
+// Every element, the translation and the fourth column included.
+AffineMatrix ElementsTimes(const AffineMatrix& m, double factor)
+{
+    AffineMatrix product = m;
+    double* elements = product.Data();
+    for (int i = 0; i < 16; ++i)
+        elements[i] *= factor;
+    return product;
+}
+
+void AddElements(AffineMatrix& sum, const AffineMatrix& m)
+{
+    double* target = sum.Data();
+    const double* source = m.Data();
+    for (int i = 0; i < 16; ++i)
+        target[i] += source[i];
+}
+
+AffineMatrix ZeroMatrix()
+{
+    return ElementsTimes(AffineMatrix(), 0.0);
+}
+
+// Adds the weighted transform, flipped when its rotation lies on the other side of the blend
+// so far: q and -q are one rotation, and mixing the two would cancel them out.
+void AddAligned(DualQuaternion& sum, const DualQuaternion& weighted, const Quaternion4d& rotation)
+{
+    if (sum.RealPart().Dot4(rotation) >= 0.0)
+        sum += weighted;
+    else
+        sum -= weighted;
+}
+
+} // namespace
+
+bool VertexDeformer::Initialize(FbxNode* node, FbxGeometry* geometry)
+{
+    Release();
+    if (!node || !geometry || node->IndexOfNodeAttribute(geometry) < 0)
+        return false;
+    const FbxScene* scene = FbxScene::SceneOf(node);
+    FbxAnimStack* stack = scene ? CastToAnimStack(scene->CurrentAnimStack()) : nullptr;
+    FbxAnimLayer* layer = stack ? stack->LayerAt(0) : nullptr;
+    if (!layer)
+        return false;
+    const int32_t count = geometry->ControlPointCount();
+    if (geometry->TargetShapeTotal() > 0 && !shapeBuffer_.SetSize(count))
+        return false;
+    if (SkinAt(*geometry, 0))
+    {
+        if (!linearBuffer_.SetSize(count) || !dualBuffer_.SetSize(count) ||
+            !matrices_.SetSize(count) || !weightSums_.SetSize(count) || !duals_.SetSize(count))
+        {
+            Release();
+            return false;
+        }
+        std::fill(matrices_.begin(), matrices_.end(), AffineMatrix());
+        std::fill(duals_.begin(), duals_.end(), DualQuaternion());
+    }
+    node_ = node;
+    geometry_ = geometry;
+    layer_ = layer;
+    vertexCount_ = count;
+    valid_ = true;
+    return true;
+}
+
+void VertexDeformer::Release()
+{
+    shapeBuffer_.Clear();
+    linearBuffer_.Clear();
+    dualBuffer_.Clear();
+    matrices_.Clear();
+    weightSums_.Clear();
+    duals_.Clear();
+    node_ = nullptr;
+    geometry_ = nullptr;
+    layer_ = nullptr;
+    vertexCount_ = 0;
+    valid_ = false;
+}
+
+bool VertexDeformer::ApplyBlendShapes(Vec4d* vertices, TimeValue time)
+{
+    if (!valid_ || !vertices || shapeBuffer_.Count() != vertexCount_)
+        return false;
+    if (vertexCount_ == 0)
+        return true;
+    std::copy(vertices, vertices + vertexCount_, shapeBuffer_.begin());
+    const int32_t blendShapes = geometry_->DeformerCountOfType(kBlendShapeDeformer);
+    for (int32_t bs = 0; bs < blendShapes; ++bs)
+    {
+        const auto* blendShape =
+            static_cast<const FbxBlendShape*>(geometry_->DeformerOfTypeAt(bs, kBlendShapeDeformer));
+        const int32_t channels = blendShape ? blendShape->ChannelCount() : 0;
+        for (int32_t ch = 0; ch < channels; ++ch)
+            if (const FbxBlendShapeChannel* channel = blendShape->ChannelAt(ch))
+                ApplyChannel(vertices, time, *channel);
+    }
+    std::copy(shapeBuffer_.begin(), shapeBuffer_.end(), vertices);
+    return true;
+}
+
+// The percentage lies in (fw[j], fw[j + 1]] for one j, fw[-1] being 0 with the undeformed
+// points as its shape; the point moves from the shape at fw[j] towards the one at fw[j + 1] by
+// the fraction of that span. Each channel adds its offset from the input points.
+void VertexDeformer::ApplyChannel(const Vec4d* input, TimeValue time,
+                                  const FbxBlendShapeChannel& channel)
+{
+    FbxAnimCurve* curve = PropertyAnimation::CurveInLayer(channel.deformPercent, layer_,
+                                                          kDeformPercent, kDeformPercent, false);
+    if (!curve)
+        return;
+    const double percent = curve->EvaluateAt(time, nullptr);
+    const int32_t targets = std::min(channel.TargetCount(), channel.FullWeightCount());
+    const double* fullWeights = channel.FullWeights();
+    if (percent <= 0.0 || targets == 0)
+        return;
+    int32_t upper = 0;
+    while (upper < targets && percent > fullWeights[upper])
+        ++upper;
+    if (upper == targets)
+        return;
+    const double lowerWeight = upper > 0 ? fullWeights[upper - 1] : 0.0;
+    const double fraction = (percent - lowerWeight) / (fullWeights[upper] - lowerWeight);
+    const FbxShape* lowerShape = upper > 0 ? channel.TargetAt(upper - 1) : nullptr;
+    const FbxShape* upperShape = channel.TargetAt(upper);
+    const Vec4d* lowerPoints = lowerShape ? lowerShape->ControlPointArray() : nullptr;
+    const Vec4d* upperPoints = upperShape ? upperShape->ControlPointArray() : nullptr;
+    const int32_t lowerCount = lowerPoints ? lowerShape->ControlPointCount() : 0;
+    const int32_t upperCount = upperPoints ? upperShape->ControlPointCount() : 0;
+    for (int32_t k = 0; k < vertexCount_; ++k)
+    {
+        const Vec4d& from = k < lowerCount ? lowerPoints[k] : input[k];
+        const Vec4d& to = k < upperCount ? upperPoints[k] : input[k];
+        shapeBuffer_[k] += from - input[k] + (to - from) * fraction;
+    }
+}
+
+bool VertexDeformer::ApplySkins(Vec4d* vertices, TimeValue time, const AffineMatrix* reference,
+                                FbxPose* pose)
+{
+    if (!valid_ || !vertices || weightSums_.Count() != vertexCount_)
+        return false;
+    const FbxSkin* skin = SkinAt(*geometry_, 0);
+    if (!skin)
+        return false;
+    const AffineMatrix referenceGlobal = reference ? *reference : AffineMatrix();
+    switch (skin->SkinningMethod())
+    {
+    case FbxSkin::kUnknownSkinning:
+    case FbxSkin::kLinearSkinning:
+        SkinLinear(vertices, time, referenceGlobal, pose);
+        break;
+    case FbxSkin::kDualQuaternionSkinning:
+        SkinDualQuaternion(vertices, time, referenceGlobal, pose);
+        break;
+    case FbxSkin::kBlendSkinning:
+    {
+        // Both passes start from the given points, so that blend shapes applied to them stay.
+        std::copy(vertices, vertices + vertexCount_, linearBuffer_.begin());
+        std::copy(vertices, vertices + vertexCount_, dualBuffer_.begin());
+        SkinLinear(linearBuffer_.Items(), time, referenceGlobal, pose);
+        SkinDualQuaternion(dualBuffer_.Items(), time, referenceGlobal, pose);
+        const int32_t* indices = skin->BlendIndexValues();
+        const double* weights = skin->BlendWeightValues();
+        for (int32_t e = 0; e < skin->BlendEntryCount(); ++e)
+        {
+            const int32_t i = indices[e];
+            if (i >= 0 && i < vertexCount_)
+                vertices[i] = linearBuffer_[i] * (1.0 - weights[e]) + dualBuffer_[i] * weights[e];
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return true;
+}
+
+int32_t VertexDeformer::PassLinkMode() const
+{
+    const FbxSkin* skin = SkinAt(*geometry_, 0);
+    const FbxCluster* cluster = skin ? skin->ClusterAt(0) : nullptr;
+    return cluster ? cluster->LinkBlendMode() : -1;
+}
+
+void VertexDeformer::SkinLinear(Vec4d* vertices, TimeValue time, const AffineMatrix& reference,
+                                FbxPose* pose)
+{
+    const int32_t mode = PassLinkMode();
+    if (mode < 0)
+        return;
+    std::fill(matrices_.begin(), matrices_.end(),
+              mode == FbxCluster::kAdditive ? AffineMatrix() : ZeroMatrix());
+    std::fill(weightSums_.begin(), weightSums_.end(), 0.0);
+    const int32_t skins = geometry_->DeformerCountOfType(kSkinDeformer);
+    for (int32_t s = 0; s < skins; ++s)
+    {
+        const FbxSkin* skin = SkinAt(*geometry_, s);
+        for (int32_t c = 0; c < skin->ClusterCount(); ++c)
+        {
+            const FbxCluster* cluster = skin->ClusterAt(c);
+            if (!cluster || !cluster->LinkNode())
+                continue;
+            const AffineMatrix deformation = ClusterDeformation(time, reference, *cluster, pose);
+            const int32_t* indices = cluster->IndexValues();
+            const double* weights = cluster->WeightValues();
+            for (int32_t e = 0; e < cluster->WeightedIndexCount(); ++e)
+            {
+                const int32_t i = indices[e];
+                const double weight = weights[e];
+                if (i < 0 || i >= vertexCount_ || weight == 0.0)
+                    continue;
+                AffineMatrix weighted = ElementsTimes(deformation, weight);
+                if (mode == FbxCluster::kAdditive)
+                {
+                    for (int d = 0; d < 4; ++d)
+                        weighted.Element(d, d) += 1.0 - weight;
+                    matrices_[i] = weighted * matrices_[i];
+                    weightSums_[i] = 1.0;
+                }
+                else
+                {
+                    AddElements(matrices_[i], weighted);
+                    weightSums_[i] += weight;
+                }
+            }
+        }
+    }
+    for (int32_t i = 0; i < vertexCount_; ++i)
+    {
+        const double sum = weightSums_[i];
+        if (sum == 0.0)
+            continue;
+        Vec4d moved = matrices_[i].TransformPoint(vertices[i]);
+        if (mode == FbxCluster::kNormalize)
+            moved /= sum;
+        else if (mode == FbxCluster::kTotalOne)
+            moved += vertices[i] * (1.0 - sum);
+        vertices[i] = moved;
+    }
+}
+
+// The blend of unit dual quaternions carries the weights in its length, which normalising
+// takes out: dividing the moved point by the weight sum again would shrink or grow it, so the
+// normalise mode does not, and the total-one mode blends the rest weight in as the identity
+// transform before normalising, the rigid counterpart of the linear pass's rest term.
+void VertexDeformer::SkinDualQuaternion(Vec4d* vertices, TimeValue time,
+                                        const AffineMatrix& reference, FbxPose* pose)
+{
+    const int32_t mode = PassLinkMode();
+    if (mode < 0)
+        return;
+    const DualQuaternion zero(Quaternion4d(0, 0, 0, 0), Quaternion4d(0, 0, 0, 0));
+    std::fill(duals_.begin(), duals_.end(), zero);
+    std::fill(weightSums_.begin(), weightSums_.end(), 0.0);
+    const int32_t skins = geometry_->DeformerCountOfType(kSkinDeformer);
+    for (int32_t s = 0; s < skins; ++s)
+    {
+        const FbxSkin* skin = SkinAt(*geometry_, s);
+        for (int32_t c = 0; c < skin->ClusterCount(); ++c)
+        {
+            const FbxCluster* cluster = skin->ClusterAt(c);
+            if (!cluster || !cluster->LinkNode())
+                continue;
+            const AffineMatrix deformation = ClusterDeformation(time, reference, *cluster, pose);
+            const DualQuaternion transform(deformation.QuaternionRotation(),
+                                           deformation.Translation());
+            const int32_t* indices = cluster->IndexValues();
+            const double* weights = cluster->WeightValues();
+            for (int32_t e = 0; e < cluster->WeightedIndexCount(); ++e)
+            {
+                const int32_t i = indices[e];
+                const double weight = weights[e];
+                if (i < 0 || i >= vertexCount_ || weight == 0.0)
+                    continue;
+                if (mode == FbxCluster::kAdditive)
+                {
+                    duals_[i] = transform * weight;
+                    weightSums_[i] = 1.0;
+                    continue;
+                }
+                AddAligned(duals_[i], transform * weight, transform.RealPart());
+                weightSums_[i] += weight;
+            }
+        }
+    }
+    for (int32_t i = 0; i < vertexCount_; ++i)
+    {
+        const double sum = weightSums_[i];
+        if (sum == 0.0)
+            continue;
+        DualQuaternion blend = duals_[i];
+        if (mode == FbxCluster::kTotalOne && sum != 1.0)
+        {
+            const DualQuaternion identity(Quaternion4d(), Quaternion4d(0, 0, 0, 0));
+            AddAligned(blend, identity * (1.0 - sum), identity.RealPart());
+        }
+        blend.Unitize();
+        Vec4d moved = blend.TransformPoint(vertices[i]);
+        moved.w = vertices[i].w;
+        vertices[i] = moved;
+    }
+}
+
+AffineMatrix VertexDeformer::ClusterDeformation(TimeValue time, const AffineMatrix& reference,
+                                                const FbxCluster& cluster, FbxPose* pose) const
+{
+    const AffineMatrix meshGeometric = GeometricTransform(geometry_->OwnerNodeAt(0));
+    const AffineMatrix referenceInit = cluster.ReadTransform() * meshGeometric;
+    FbxNode* link = cluster.LinkNode();
+    const AffineMatrix linkNow = PoseOrEvaluatedGlobal(link, time, pose, nullptr);
+    FbxNode* associate = cluster.AssociateNode();
+    if (cluster.LinkBlendMode() == FbxCluster::kAdditive && associate)
+    {
+        const AffineMatrix associateInit =
+            cluster.ReadAssociateTransform() * GeometricTransform(associate);
+        const AffineMatrix associateNow = PoseOrEvaluatedGlobal(associate, time, pose, nullptr);
+        const AffineMatrix linkInit = cluster.ReadTransformLink() * GeometricTransform(link);
+        return referenceInit.Inverted() * associateInit * associateNow.Inverted() * linkNow *
+               linkInit.Inverted() * referenceInit;
+    }
+    const AffineMatrix linkInit = cluster.ReadTransformLink();
+    return (reference.Inverted() * linkNow) * (linkInit.Inverted() * referenceInit);
+}
+
+AffineMatrix VertexDeformer::GeometricTransform(const FbxNode* node)
+{
+    if (!node)
+        return AffineMatrix();
+    return AffineMatrix(node->GeometricTranslationOf(kSourcePivotSet),
+                        node->GeometricRotationOf(kSourcePivotSet),
+                        node->GeometricScalingOf(kSourcePivotSet));
+}
+
+// Local entries of a rest pose stack up the parent chain until an ancestor has a global
+// matrix (its entry, or the evaluator's when the pose lacks it); the walk is a loop because
+// the chain is as deep as the file makes it.
+AffineMatrix VertexDeformer::PoseOrEvaluatedGlobal(FbxNode* node, TimeValue time, FbxPose* pose,
+                                                   const AffineMatrix* parentGlobal)
+{
+    if (!node)
+        return AffineMatrix();
+    int index = pose ? pose->IndexOfNode(node) : -1;
+    if (index < 0)
+        return NodeTransforms::GlobalTransformAt(node, time);
+    if (pose->IsBindPose() || !pose->IsLocalMatrixAt(index))
+        return PoseMatrix(*pose, index);
+    AffineMatrix locals = PoseMatrix(*pose, index);
+    if (parentGlobal)
+        return *parentGlobal * locals;
+    for (FbxNode* ancestor = node->ParentNode(); ancestor; ancestor = ancestor->ParentNode())
+    {
+        index = pose->IndexOfNode(ancestor);
+        if (index < 0)
+            return NodeTransforms::GlobalTransformAt(ancestor, time) * locals;
+        if (!pose->IsLocalMatrixAt(index))
+            return PoseMatrix(*pose, index) * locals;
+        locals = PoseMatrix(*pose, index) * locals;
+    }
+    return locals;
+}
+
+AffineMatrix VertexDeformer::PoseMatrix(const FbxPose& pose, int index)
+{
+    return AffineMatrix(pose.MatrixAt(index).Data());
+}
+
+} // namespace kit

@@ -1,0 +1,93 @@
+// Deforms the control points of one node's geometry at a time: blend shapes first (each
+// channel's "DeformPercent" curve in the first layer of the scene's current stack picks and
+// blends its targets), then skins (each cluster moves its points from the bind matrices to
+// where its link node is now, from the evaluator or from a pose). A plain working object for
+// one node and one geometry: Initialize, then ApplyBlendShapes and ApplySkins on vertex arrays
+// of at least VertexCount elements, one per control point in order. It keeps raw references to
+// the node, the geometry and the layer, which must outlive it; every per-vertex buffer is made
+// once by Initialize, for the target shapes and skins the geometry has then: a call finding no
+// buffer of its kind fails. A failed call (invalid deformer, null array, no skin) changes nothing.
+#pragma once
+
+#include "foundation/AffineMatrix.h"
+#include "foundation/DualQuaternion.h"
+#include "foundation/KitArray.h"
+#include "foundation/TimeValue.h"
+
+#include <cstdint>
+
+namespace kit
+{
+
+class FbxAnimLayer;
+class FbxBlendShapeChannel;
+class FbxCluster;
+class FbxGeometry;
+class FbxNode;
+class FbxPose;
+
+class VertexDeformer
+{
+public:
+    VertexDeformer() = default;
+    VertexDeformer(const VertexDeformer&) = delete;
+    VertexDeformer& operator=(const VertexDeformer&) = delete;
+    virtual ~VertexDeformer() { Release(); }
+
+    // False (and invalid) unless the geometry is an attribute of the node and the node's
+    // scene has a current stack with a first layer.
+    bool Initialize(FbxNode* node, FbxGeometry* geometry);
+    // Back to the state after construction.
+    void Release();
+    bool IsValid() const { return valid_; }
+    // The geometry's control-point count when initialised.
+    int32_t VertexCount() const { return vertexCount_; }
+
+    // Adds each channel's offset at the time. Within a channel the percentage falls between
+    // two neighbouring full weights (0 standing for the undeformed points before the first)
+    // and the two targets there are blended; a percentage of at most 0 or above the last full
+    // weight moves nothing. Targets with fewer points than the geometry move their own only.
+    bool ApplyBlendShapes(Vec4d* vertices, TimeValue time);
+    // Skins by the first skin's method: linear (0, 1), dual quaternion (2), or per blend entry
+    // a blend of both (3, both starting from the given vertices); other methods change nothing.
+    // The reference is the node's global matrix now (identity when null); with a pose, link
+    // nodes that have an entry in it take their matrix from there.
+    bool ApplySkins(Vec4d* vertices, TimeValue time, const AffineMatrix* reference,
+                    FbxPose* pose);
+
+    // The node's geometric translation, rotation and scaling of its source pivot set;
+    // identity for null.
+    static AffineMatrix GeometricTransform(const FbxNode* node);
+    // The node's global matrix: its pose entry when the pose has one (a local entry of a pose
+    // that is not a bind pose goes under the parent global, the given one or else the parent's
+    // own, found the same way), else the evaluator's at the time.
+    static AffineMatrix PoseOrEvaluatedGlobal(FbxNode* node, TimeValue time, FbxPose* pose,
+                                              const AffineMatrix* parentGlobal);
+    static AffineMatrix PoseMatrix(const FbxPose& pose, int index);
+
+private:
+    // The matrix that moves a point of the cluster from bind time to the time.
+    AffineMatrix ClusterDeformation(TimeValue time, const AffineMatrix& reference,
+                                    const FbxCluster& cluster, FbxPose* pose) const;
+    void SkinLinear(Vec4d* vertices, TimeValue time, const AffineMatrix& reference,
+                    FbxPose* pose);
+    void SkinDualQuaternion(Vec4d* vertices, TimeValue time, const AffineMatrix& reference,
+                            FbxPose* pose);
+    // The link mode of the first skin's first cluster, or -1 when it has none.
+    int32_t PassLinkMode() const;
+    void ApplyChannel(const Vec4d* input, TimeValue time, const FbxBlendShapeChannel& channel);
+
+    bool valid_ = false;
+    FbxNode* node_ = nullptr;
+    FbxGeometry* geometry_ = nullptr;
+    FbxAnimLayer* layer_ = nullptr;
+    int32_t vertexCount_ = 0;
+    KitArray<Vec4d> shapeBuffer_;
+    KitArray<Vec4d> linearBuffer_;
+    KitArray<Vec4d> dualBuffer_;
+    KitArray<AffineMatrix> matrices_;
+    KitArray<double> weightSums_;
+    KitArray<DualQuaternion> duals_;
+};
+
+} // namespace kit
