@@ -6,6 +6,7 @@
 #include "objects/FbxObjectManager.h"
 #include "objects/ObjectCloneManager.h"
 #include "objects/ObjectFilter.h"
+#include "scene/FbxNodeAttribute.h"
 #include "scene/LegacyCameraSettings.h"
 
 namespace kit
@@ -131,7 +132,14 @@ void FbxScene::DropAllMembers()
     if (evaluator_)
         DropMember(evaluator_);
     if (cameraSettings_)
+    {
         cameraSettings_->ResetProducerCameras();
+        // A switcher a reader took from the members goes with them, not left dangling.
+        FbxNodeAttribute* switcher = cameraSettings_->CameraSwitcher();
+        FbxNode* owner = switcher ? switcher->OwnerNodeAt(0) : nullptr;
+        if (switcher && (SceneOf(switcher) == this || (owner && SceneOf(owner) == this)))
+            cameraSettings_->WriteCameraSwitcher(nullptr);
+    }
     const PropertyRef& root = RootProperty();
     while (FbxObject* member = root.SourceObjectAt(0))
         member->DropObject(true);

@@ -80,6 +80,18 @@ void StripPrefixes(FbxDocument& document)
     }
 }
 
+// What older files and producers wrote in their own way is moved to where the scene keeps it.
+void RepairScene(Fbx7ReaderImpl& state, FbxScene& scene)
+{
+    state.TakeOverProducerCameras(scene);
+    FbxScene::FixSkeletonInheritTypes(scene.RootNodeOf());
+    state.ResolveSwitcherCameras(scene);
+    state.FixOldLayeredTextures(scene);
+    if (state.File()->FormatVersion() <= 7200)
+        Fbx7ReaderImpl::CopyOlderLightAngles(scene);
+    Fbx7ReaderImpl::BindProducerCameraPositions(scene);
+}
+
 } // namespace
 
 void StripSubDocumentPrefixes(FbxDocument* document)
@@ -184,6 +196,8 @@ bool Fbx7Reader::ReadBody(FbxDocument* document, FieldFile* file)
     state.outsideObjects_ = false;
     if (result)
     {
+        if (scene)
+            state.ReadCameraSwitcher(*scene);
         state.file_->RewindScope();
         result = state.ReadObjects(document, types, references);
     }
@@ -195,18 +209,20 @@ bool Fbx7Reader::ReadBody(FbxDocument* document, FieldFile* file)
         result = state.ReadTakes(document);
     if (result)
         result = state.ReadEmbeddedMedia();
-    if (result)
-    {
-        RecordMediaFolder(*document, *state.file_,
-                          state.OptionText("Import|IncludeGrp|EmbedTexture|ExtractFolder", ""));
-        StripSubDocumentPrefixes(document);
-    }
 
     bool relaxed = state.OptionBool("Import|AdvOptGrp|FileFormat|Fbx|RelaxedFbxCheck", false);
     // A node that a file made its own ancestor would send every walk over the tree around for
     // ever: such files are refused unless the user asked for the relaxed check.
     if (!relaxed && scene && !SceneCycleCheck(scene, Status()).IsAcyclic())
         result = false;
+    if (result && scene)
+        RepairScene(state, *scene);
+    if (result)
+    {
+        RecordMediaFolder(*document, *state.file_,
+                          state.OptionText("Import|IncludeGrp|EmbedTexture|ExtractFolder", ""));
+        StripSubDocumentPrefixes(document);
+    }
 
     state.file_ = own;
     if (result && manager)

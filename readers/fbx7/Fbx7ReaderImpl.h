@@ -214,6 +214,26 @@ public:
     // --- Connections ---
     bool ReadConnections(FbxDocument* document);
 
+    // --- Camera switcher ---
+    // The top-level "Switcher" block, into the switcher the scene's camera settings hold.
+    void ReadCameraSwitcher(FbxScene& scene);
+    // After the read: the switcher's camera indices (its curve nodes' values and keys) are
+    // turned from positions in its list of camera names into positions among the scene's
+    // cameras.
+    void ResolveSwitcherCameras(FbxScene& scene);
+
+    // --- Repairs of a scene after the read (Fbx7SceneRepairs.cpp) ---
+    // Parentless nodes named like producer cameras give their camera's values to the scene's
+    // producer cameras and are destroyed; a parentless switcher node's switcher becomes the
+    // scene's.
+    void TakeOverProducerCameras(FbxScene& scene);
+    // Files before 7.2 keep a layered texture's layer alphas in the layers' textures.
+    void FixOldLayeredTextures(FbxScene& scene);
+    // Files up to 7.2 name a light's inner and outer angles "HotSpot" and "Cone angle".
+    static void CopyOlderLightAngles(FbxScene& scene);
+    // Each unanimated producer camera node's translation becomes its camera's position.
+    static void BindProducerCameraPositions(FbxScene& scene);
+
     // --- Opening and read options ---
     // From the open: section 0 is opened and closed around the read, and a 7.0 file keeps its
     // settings inside "Objects". Otherwise the record is read at the current level.

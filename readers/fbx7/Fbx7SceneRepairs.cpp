@@ -1,0 +1,130 @@
+// The repairs a scene gets once a 7.x file is read: producer cameras and the camera switcher
+// written as plain nodes move into the scene's camera settings, older files' layered-texture
+// alphas and spot-light angles move to where later files keep them, and the producer cameras'
+// nodes take their translation from their camera.
+#include "animation/PropertyAnimation.h"
+#include "fileio/FieldFile.h"
+#include "geometry/FbxLayeredTexture.h"
+#include "objects/ObjectFilter.h"
+#include "readers/fbx7/Fbx7ReaderImpl.h"
+#include "scene/FbxCamera.h"
+#include "scene/FbxCameraSwitcher.h"
+#include "scene/FbxLight.h"
+#include "scene/FbxScene.h"
+#include "scene/LegacyCameraSettings.h"
+
+#include <unordered_set>
+
+namespace kit
+{
+
+namespace
+{
+
+// The angle an older file kept under another name, unless the light has its own value.
+void CopyOlderAngle(FbxLight& light, const char* olderName, const PropertyRef& angle)
+{
+    const PropertyRef older = light.FindPropertyByPath(olderName, true);
+    if (older.Exists() && !angle.IsValueOverridden())
+        angle.CopyValueFrom(older);
+}
+
+} // namespace
+
+void Fbx7ReaderImpl::TakeOverProducerCameras(FbxScene& scene)
+{
+    LegacyCameraSettings* settings = scene.CameraSettings();
+    if (!settings)
+        return;
+    const std::vector<NodeName>& names = SortedNodeNames();
+    KitArray<FbxNode*> taken;
+    // A switcher's first owner need not be the node that carried it here: the nodes destroyed
+    // on the way are passed over, wherever they stand in the list.
+    std::unordered_set<FbxNode*> dropped;
+    for (const NodeName& entry : names)
+    {
+        FbxNode* node = entry.node;
+        if (dropped.count(node) || node->ParentNode())
+            continue;
+        if (FbxCamera* camera = node->CameraAttribute())
+        {
+            if (settings->CopyIntoProducerCamera(node->ReadName(), camera))
+                taken.Append(node);
+        }
+        else if (FbxCameraSwitcher* switcher = node->CameraSwitcherAttribute())
+        {
+            FbxNodeAttribute* previous = settings->CameraSwitcher();
+            // Taking the same switcher again would destroy the node that carries it.
+            if (previous == switcher)
+                continue;
+            if (FbxNode* owner = previous ? previous->OwnerNodeAt(0) : nullptr)
+            {
+                UnregisterObject(owner);
+                dropped.insert(owner);
+            }
+            settings->WriteCameraSwitcher(switcher);
+        }
+    }
+    for (int i = taken.Count() - 1; i >= 0; --i)
+        if (dropped.insert(taken[i]).second)
+        {
+            UnregisterObject(taken[i]);
+            taken[i]->DropObject(false);
+        }
+    std::erase_if(nodeNames_,
+                  [&dropped](const NodeName& entry) { return dropped.count(entry.node); });
+}
+
+void Fbx7ReaderImpl::FixOldLayeredTextures(FbxScene& scene)
+{
+    int32_t major = 0;
+    int32_t minor = 0;
+    int32_t revision = 0;
+    SplitFormatVersion(file_->FormatVersion(), major, minor, revision);
+    if (major >= 7 && minor >= 2)
+        return;
+    const ObjectFilter textures = ObjectFilter::ForClass(FbxTexture::ClassId);
+    for (int t = 0, count = scene.CountTextures<FbxLayeredTexture>(); t < count; ++t)
+    {
+        FbxLayeredTexture* layered = scene.TextureAt<FbxLayeredTexture>(t);
+        const PropertyRef& root = layered->RootProperty();
+        for (int i = 0, layers = root.SourceObjectCountOf(textures); i < layers; ++i)
+        {
+            auto* texture = static_cast<FbxTexture*>(root.SourceObjectOfAt(textures, i));
+            layered->StoreLayerAlpha(i, texture->AlphaValue());
+        }
+    }
+}
+
+void Fbx7ReaderImpl::CopyOlderLightAngles(FbxScene& scene)
+{
+    KitArray<FbxLight*> lights;
+    scene.CollectMembers(lights);
+    for (int i = 0; i < lights.Count(); ++i)
+    {
+        CopyOlderAngle(*lights[i], "HotSpot", lights[i]->innerAngle);
+        CopyOlderAngle(*lights[i], "Cone angle", lights[i]->outerAngle);
+    }
+}
+
+void Fbx7ReaderImpl::BindProducerCameraPositions(FbxScene& scene)
+{
+    using Camera = LegacyCameraSettings;
+    LegacyCameraSettings* settings = scene.CameraSettings();
+    if (!settings)
+        return;
+    constexpr Camera::ProducerCamera kOrder[] = {
+        Camera::kPerspective, Camera::kBack,  Camera::kBottom, Camera::kFront,
+        Camera::kLeft,        Camera::kRight, Camera::kTop};
+    for (Camera::ProducerCamera which : kOrder)
+    {
+        FbxNodeAttribute* camera = settings->ProducerCameraOf(which);
+        FbxNode* node = camera ? camera->OwnerNodeAt(0) : nullptr;
+        if (!node || PropertyAnimation::CurveNodeOfCurrentLayer(node->lclTranslation, false))
+            continue;
+        // From now on the node's translation reads and writes the camera's position.
+        node->lclTranslation.Assign(camera->FindPropertyByPath("Position", true));
+    }
+}
+
+} // namespace kit
