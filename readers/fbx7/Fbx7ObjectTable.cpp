@@ -5,6 +5,9 @@
 #include "animation/FbxAnimLayer.h"
 #include "animation/FbxAnimStack.h"
 #include "fileio/ReadObjectCreation.h"
+#include "geometry/FbxBlendShape.h"
+#include "geometry/FbxBlendShapeChannel.h"
+#include "geometry/FbxCluster.h"
 #include "geometry/FbxDeformer.h"
 #include "geometry/FbxFileTexture.h"
 #include "geometry/FbxGeometry.h"
@@ -13,6 +16,8 @@
 #include "geometry/FbxNurbs.h"
 #include "geometry/FbxNurbsSurface.h"
 #include "geometry/FbxPatch.h"
+#include "geometry/FbxShape.h"
+#include "geometry/FbxSkin.h"
 #include "geometry/FbxProceduralTexture.h"
 #include "geometry/FbxSurfaceMaterial.h"
 #include "geometry/FbxThumbnail.h"
@@ -140,9 +145,19 @@ const Fbx7ObjectRow kRows[] = {
     {"Geometry", "NurbsSurface", Row::kAnyDocument, Row::kInDocument,
      &ReadPropertiesAs<FbxNurbsSurface>},
     {"Geometry", "Patch", Row::kAnyDocument, Row::kInDocument, &ReadPropertiesAs<FbxPatch>},
+    {"Geometry", "Shape", Row::kAnyDocument, Row::kInDocument,
+     &ReadAs<FbxShape, &Fbx7ReaderImpl::ReadShape>},
     {"Geometry", nullptr, Row::kAnyDocument, Row::kInDocument, &ReadGenericBelow<FbxGeometry>},
     {"Deformer", "VertexCacheDeformer", Row::kSceneOrNothing, Row::kInDocument,
      &ReadPropertiesAs<FbxVertexCacheDeformer>},
+    {"Deformer", "Skin", Row::kSceneOrNothing, Row::kInDocument,
+     &ReadAs<FbxSkin, &Fbx7ReaderImpl::ReadSkin>},
+    {"Deformer", "Cluster", Row::kSceneOrNothing, Row::kInDocument,
+     &ReadAs<FbxCluster, &Fbx7ReaderImpl::ReadCluster>},
+    {"Deformer", "BlendShape", Row::kSceneOrNothing, Row::kInDocument,
+     &ReadAs<FbxBlendShape, &Fbx7ReaderImpl::ReadBlendShape>},
+    {"Deformer", "BlendShapeChannel", Row::kSceneOrNothing, Row::kInDocument,
+     &ReadAs<FbxBlendShapeChannel, &Fbx7ReaderImpl::ReadBlendShapeChannel>},
     {"Deformer", nullptr, Row::kSceneOrNothing, Row::kInDocument, &ReadGenericBelow<FbxDeformer>},
 
     // Materials, textures, videos, thumbnails.

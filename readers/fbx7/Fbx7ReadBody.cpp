@@ -203,7 +203,10 @@ bool Fbx7Reader::ReadBody(FbxDocument* document, FieldFile* file)
     }
     state.outsideObjects_ = true;
     if (result)
+    {
         state.ReadConnections(document);
+        state.CheckLinkedIndices(document);
+    }
     if (result && state.takes_.Count() > 0 &&
         state.OptionBool("Import|AdvOptGrp|FileFormat|Fbx|Animation", true))
         result = state.ReadTakes(document);

@@ -15,6 +15,7 @@
 #include "geometry/LayerElementUserData.h"
 #include "geometry/MeshLayer.h"
 #include "objects/DataTypeRegistry.h"
+#include "readers/fbx7/Fbx7IndexChecks.h"
 
 #include <cstring>
 #include <vector>
@@ -185,6 +186,7 @@ private:
     void ReadVectors(LayerElement& element, const ElementRow& row, int32_t version);
     LayerElementUserData* ReadUserDataFields();
     void PlaceLayerEntry(int32_t layerNumber);
+    int32_t MappedCount(LayerMappingMode mapping) const;
     void DropBadElements();
     void ReportInvalid(const char* what);
 
@@ -351,9 +353,7 @@ void MeshRead::ReadElementData(LayerElement& element, const ElementRow& row, int
 
 void MeshRead::ReadElements(const ElementRow& row, int32_t listKind)
 {
-    const char* record = LayerKind::IsChannel(listKind)
-                             ? LayerUVFileName(listKind)
-                             : row.record;
+    const char* record = LayerKind::IsChannel(listKind) ? LayerUVFileName(listKind) : row.record;
     ForEachRecord(record,
                   [&]
                   {
@@ -567,40 +567,66 @@ void MeshRead::CheckIndices()
     DropBadElements();
 }
 
+// The values an element must hold for its mapping: one per point, corner, polygon or edge;
+// 0 for the mappings that need no count.
+int32_t MeshRead::MappedCount(LayerMappingMode mapping) const
+{
+    switch (mapping)
+    {
+    case LayerMappingMode::ByVertice:
+        return mesh_.ControlPointCount();
+    case LayerMappingMode::ByPolygonVertex:
+        return mesh_.CornerCount();
+    case LayerMappingMode::ByPolygon:
+        return mesh_.PolygonCount();
+    case LayerMappingMode::ByEdge:
+        return mesh_.EdgeCount();
+    default:
+        return 0;
+    }
+}
+
+// An element is dropped when its index array points outside its values, or when the array its
+// mapping walks (indices, else values) is shorter than the mesh's points, corners, polygons or
+// edges.
 void MeshRead::DropBadElements()
 {
     for (int32_t kind = 1; kind <= LayerKind::LastChannel; ++kind)
         for (LayerElement* element : lists_.ofKind[kind])
         {
-            // Material and polygon-group indices name no values of their own.
-            if (kind == LayerKind::Material || kind == LayerKind::PolygonGroup ||
-                kind == LayerKind::UserData ||
-                element->ReferenceMode() == LayerReferenceMode::Direct)
+            // User data keeps one array per field; its index array is not mapped to the mesh.
+            if (kind == LayerKind::UserData)
                 continue;
-            const LayerDataArray& indices = *element->IndexArray();
-            const int32_t valueCount = element->DirectArray()->Count();
-            bool bad = false;
-            for (int32_t i = 0; i < indices.Count() && !bad; ++i)
-            {
-                int32_t index;
-                indices.CopyAt(i, &index, TypeCode::Integer);
-                bad = index < -1 || index >= valueCount;
-            }
+            // Material and polygon-group indices name no values of their own: materials are
+            // checked once the connections give the node's materials.
+            const bool ownValues = kind != LayerKind::Material && kind != LayerKind::PolygonGroup;
+            const LayerReferenceMode reference = element->ReferenceMode();
+            const bool indexed = !ownValues || (RowOfKind(kind).indicesOnlyForIndexToDirect
+                                                    ? reference == LayerReferenceMode::IndexToDirect
+                                                    : reference != LayerReferenceMode::Direct);
+            LayerDataArray& walked = indexed ? *element->IndexArray() : *element->DirectArray();
+            bool bad = walked.Count() < MappedCount(element->MappingMode());
+            if (!bad && ownValues && indexed)
+                bad = !IndicesWithin(walked, -1, element->DirectArray()->Count());
             if (!bad)
                 continue;
             const bool uv = LayerKind::IsChannel(kind);
+            bool placed = false;
             for (int32_t l = 0; l < mesh_.LayerCount(); ++l)
             {
                 MeshLayer* layer = mesh_.LayerAt(l);
                 if (layer->ElementOfKind(kind, uv) != element)
                     continue;
+                placed = true;
                 if (uv)
                     layer->AssignUVs(nullptr, kind);
                 else
                     layer->AssignElementOfKind(nullptr, kind, false);
             }
-            ReportInvalid(element->Name().ConstChars()[0] ? element->Name().ConstChars()
-                                                          : "a layer element");
+            // An element no layer holds is never used.
+            if (placed)
+                ReportInvalid(element->Name().ConstChars()[0] ? element->Name().ConstChars()
+                                                              : "a layer element");
         }
 }
 
@@ -618,6 +644,8 @@ bool Fbx7ReaderImpl::ReadMesh(FbxMesh& mesh)
     read.ReadEdges();
     read.ReadLayers();
     read.CheckIndices();
+    ReadDeformerLinks(mesh);
+    ReadShapes(mesh);
     return true;
 }
 

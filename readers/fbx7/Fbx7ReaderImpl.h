@@ -24,12 +24,17 @@ class FbxAnimCurve;
 class FbxAnimCurveNode;
 class FbxAnimLayer;
 class FbxAnimStack;
+class AffineMatrix;
+class FbxBlendShape;
+class FbxBlendShapeChannel;
 class FbxCameraStereo;
 class FbxCameraSwitcher;
+class FbxCluster;
 class FbxCollection;
 class FbxDocument;
 class FbxDocumentInfo;
 class FbxFileTexture;
+class FbxGeometry;
 class FbxGenericNode;
 class FbxGlobalSettings;
 class FbxImplementation;
@@ -45,6 +50,8 @@ class FbxObjectManager;
 class FbxProceduralTexture;
 class FbxScene;
 class FbxSceneReference;
+class FbxShape;
+class FbxSkin;
 class FbxSurfaceMaterial;
 class FbxThumbnail;
 class FbxVideo;
@@ -168,6 +175,29 @@ public:
     // A mesh: its block, points, polygons, edges and layer elements, with the file's indices
     // checked once it is read (Fbx7ReadMesh.cpp).
     bool ReadMesh(FbxMesh& mesh);
+    // Skins, clusters, blend shapes and their channels (Fbx7ReadDeformer.cpp); always true.
+    bool ReadSkin(FbxSkin& skin);
+    bool ReadCluster(FbxCluster& cluster);
+    bool ReadBlendShape(FbxBlendShape& blendShape);
+    bool ReadBlendShapeChannel(FbxBlendShapeChannel& channel);
+    // The "Link" records inside a geometry: one cluster each, attached to the skin made for the
+    // first of them.
+    bool ReadDeformerLinks(FbxGeometry& geometry);
+    // One "Link" record, selected.
+    bool ReadClusterLink(FbxCluster& cluster);
+    // A shape object (Fbx7ReadShape.cpp); false when "Vertices" hold more points than its
+    // "Indexes" gave (code 3).
+    bool ReadShape(FbxShape& shape);
+    // The "Shape" records inside a geometry: a blend shape with one channel per shape; false
+    // when the objects cannot be made.
+    bool ReadShapes(FbxGeometry& geometry);
+    // One "Shape" record's block, the record selected; always true.
+    bool ReadShapeGeometry(FbxShape& shape);
+    // The selected record's next double array into the buffer: at most count values, the rest 0.
+    void ReadDoublesInto(int32_t count, double* buffer);
+    // The 16 values of the matrix record of that name, row by row (missing values 0); false,
+    // and the matrix unchanged, without the record.
+    bool ReadMatrixInto(const char* name, AffineMatrix& matrix);
     // "Version" and the block, onto the scene's existing settings.
     bool ReadGlobalSettings(FbxGlobalSettings& settings);
     // "Version" with its default, then the block; for classes that only carry properties.
@@ -213,6 +243,10 @@ public:
 
     // --- Connections ---
     bool ReadConnections(FbxDocument* document);
+    // After the connections: skin and cluster indices outside the deformed geometry's points,
+    // and material indices beyond the materials of a node using the mesh, are dropped with
+    // code 3 (Fbx7LinkedIndexCheck.cpp).
+    void CheckLinkedIndices(FbxDocument* document);
 
     // --- Camera switcher ---
     // The top-level "Switcher" block, into the switcher the scene's camera settings hold.

@@ -11,6 +11,7 @@
 #include "objects/FbxObjectManager.h"
 #include "readers/fbx7/Fbx7Reader.h"
 #include "readers/fbx7/Fbx7ReaderImpl.h"
+#include "scene/FbxScene.h"
 #include "support/BinaryFbxWriter.h"
 
 #include <gtest/gtest.h>
@@ -104,4 +105,20 @@ protected:
     std::unique_ptr<kit::Fbx7Reader> reader;
     ScratchFolder folder;
     std::string path;
+};
+
+// The same, reading into a scene: the rows that need one (deformers, poses, scene settings)
+// make their objects.
+class Fbx7SceneReadTest : public Fbx7ReadTest
+{
+protected:
+    void SetUp() override
+    {
+        Fbx7ReadTest::SetUp();
+        scene = kit::FbxScene::MakeInManager(manager, "scene");
+        ASSERT_NE(scene, nullptr);
+        document = scene;
+    }
+
+    kit::FbxScene* scene = nullptr;
 };

@@ -200,8 +200,9 @@ TEST_F(MeshReadTest, UserDataFieldsCountTheSameRecordsInBothPasses)
 }
 
 // Indices from the file are checked once the mesh is read: a polygon with a corner outside the
-// points, an edge outside the corners and an element indexing outside its values are dropped
-// with code 3, and nothing reads outside an array afterwards.
+// points, an edge outside the corners, an element indexing outside its values and an element
+// with fewer entries than its mapping walks are dropped with code 3, and nothing reads outside
+// an array afterwards.
 TEST_F(MeshReadTest, IndicesOutsideTheirArraysAreDropped)
 {
     FbxMesh* mesh = ReadMesh(
@@ -214,8 +215,18 @@ TEST_F(MeshReadTest, IndicesOutsideTheirArraysAreDropped)
             writer.Begin("UV").DoubleArray({0, 0, 1, 0}).End();
             writer.Begin("UVIndex").IntArray({0, 1, 0, 1, 0, 1, 7, 0, 1}).End();
             writer.End();
+            // Two normals for the corners of two polygons: too few for what the mapping walks.
+            BeginElement(writer, "LayerElementNormal", 101, "ByPolygonVertex", "Direct");
+            writer.Begin("Normals").DoubleArray({0, 0, 1, 0, 0, 1}).End();
+            writer.End();
+            BeginElement(writer, "LayerElementColor", 101, "ByPolygon", "IndexToDirect");
+            writer.Begin("Colors").DoubleArray({1, 0, 0, 1}).End();
+            writer.Begin("ColorIndex").IntArray({0}).End();
+            writer.End();
             writer.Begin("Layer").Int(0);
             LayerEntry(writer, "LayerElementUV", 0);
+            LayerEntry(writer, "LayerElementNormal", 0);
+            LayerEntry(writer, "LayerElementColor", 0);
             writer.End();
         });
     ASSERT_NE(mesh, nullptr);
@@ -226,4 +237,6 @@ TEST_F(MeshReadTest, IndicesOutsideTheirArraysAreDropped)
     for (int32_t e = 0; e < mesh->EdgeCount(); ++e)
         EXPECT_TRUE(mesh->EdgeArray()[e] >= 0 && mesh->EdgeArray()[e] < mesh->CornerCount());
     EXPECT_EQ(mesh->LayerAt(0)->UVs(LayerKind::FirstChannel), nullptr);
+    EXPECT_EQ(mesh->LayerAt(0)->Normals(), nullptr);
+    EXPECT_EQ(mesh->LayerAt(0)->VertexColors(), nullptr);
 }

@@ -4,12 +4,15 @@
 #include "Fbx7ReadFixture.h"
 
 #include "animation/FbxAnimStack.h"
+#include "geometry/FbxBlendShape.h"
 #include "geometry/FbxFileTexture.h"
 #include "geometry/FbxMesh.h"
+#include "geometry/FbxSkin.h"
 #include "geometry/FbxSurfaceMaterial.h"
 #include "scene/FbxCamera.h"
 #include "scene/FbxLight.h"
 #include "scene/FbxNode.h"
+#include "scene/FbxScene.h"
 
 #include <fstream>
 #include <map>
@@ -104,5 +107,25 @@ TEST_F(RealFilesReadTest, EverySevenFileReadsWithItsListedContent)
         EXPECT_EQ(CountOf(FbxCamera::ClassId), std::atoi(row["cameras"].c_str()));
         EXPECT_EQ(CountOf(FbxLight::ClassId), std::atoi(row["lights"].c_str()));
         EXPECT_EQ(CountOf(FbxFileTexture::ClassId), std::atoi(row["textures"].c_str()));
+    }
+}
+
+// Deformers are made only in scenes: each file is read again into one for the skin and
+// blend-shape counts.
+TEST_F(RealFilesReadTest, EverySevenFileReadIntoASceneHasItsListedDeformers)
+{
+    for (ExpectedRow& row : SevenFiles())
+    {
+        const std::string& name = row["file"];
+        if (name.find("_fail") != std::string::npos)
+            continue;
+        SCOPED_TRACE(name);
+        TearDown();
+        SetUp();
+        document = FbxScene::MakeInManager(manager, "scene");
+        ASSERT_TRUE(Read(Contents(kFixtures + "/" + name))) << status.MessageText();
+        EXPECT_TRUE(status.IsSuccess()) << status.MessageText();
+        EXPECT_EQ(CountOf(FbxSkin::ClassId), std::atoi(row["skins"].c_str()));
+        EXPECT_EQ(CountOf(FbxBlendShape::ClassId), std::atoi(row["blend_shapes"].c_str()));
     }
 }

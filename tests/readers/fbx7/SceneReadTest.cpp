@@ -16,18 +16,8 @@ using kit_test::Connect;
 namespace
 {
 
-class SceneReadTest : public Fbx7ReadTest
+class SceneReadTest : public Fbx7SceneReadTest
 {
-protected:
-    void SetUp() override
-    {
-        Fbx7ReadTest::SetUp();
-        scene = FbxScene::MakeInManager(manager, "scene");
-        ASSERT_NE(scene, nullptr);
-        document = scene;
-    }
-
-    FbxScene* scene = nullptr;
 };
 
 void Node(BinaryFbxWriter& writer, int64_t id)

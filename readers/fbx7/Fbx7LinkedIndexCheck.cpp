@@ -1,0 +1,99 @@
+// The index checks that need the connections: a skin's and its clusters' control-point indices
+// against the geometry the skin deforms, and a mesh's material indices against the materials
+// of the nodes that use it. One linear pass per geometry; what lies outside is dropped with
+// code 3, so nothing later reads outside the points or the materials.
+#include "readers/fbx7/Fbx7ReaderImpl.h"
+
+#include "foundation/KitStatus.h"
+#include "geometry/FbxCluster.h"
+#include "geometry/FbxGeometry.h"
+#include "geometry/FbxSkin.h"
+#include "geometry/LayerElementMaterial.h"
+#include "geometry/MeshLayer.h"
+#include "objects/FbxDocument.h"
+#include "objects/ObjectFilter.h"
+#include "objects/PropertyRef.h"
+#include "readers/fbx7/Fbx7IndexChecks.h"
+#include "scene/FbxNode.h"
+
+#include <algorithm>
+
+namespace kit
+{
+
+namespace
+{
+
+void ReportOutOfRange(KitStatus& status, const char* what, const FbxObject& object)
+{
+    status.SetFormatted(KitStatus::InvalidParameter, "Index out of range in %s of %s", what,
+                        object.ReadName());
+}
+
+// Cluster points and blend entries outside the geometry's control points are dropped.
+void CheckSkin(FbxSkin& skin, int32_t points, KitStatus& status)
+{
+    const int32_t blends = skin.BlendEntryCount();
+    const int32_t keptBlends =
+        KeepIndicesWithin(skin.BlendIndexValues(), skin.BlendWeightValues(), blends, points);
+    if (keptBlends < blends)
+    {
+        skin.ResizeBlendEntries(keptBlends);
+        ReportOutOfRange(status, "Indexes of skin", skin);
+    }
+    for (int32_t c = 0; c < skin.ClusterCount(); ++c)
+    {
+        FbxCluster* cluster = skin.ClusterAt(c);
+        const int32_t count = cluster ? cluster->WeightedIndexCount() : 0;
+        if (count == 0)
+            continue;
+        const int32_t kept =
+            KeepIndicesWithin(cluster->IndexValues(), cluster->WeightValues(), count, points);
+        if (kept < count)
+        {
+            cluster->ResizeWeightedIndices(kept);
+            ReportOutOfRange(status, "Indexes of cluster", *cluster);
+        }
+    }
+}
+
+// A material element indexing beyond the materials of some node using the mesh is taken out of
+// the layers (-1 means no material).
+void CheckMaterials(FbxGeometry& geometry, KitStatus& status)
+{
+    const int nodes = geometry.OwnerNodeCount();
+    if (nodes == 0)
+        return;
+    int32_t materials = geometry.MaterialCount(geometry.OwnerNodeAt(0));
+    for (int n = 1; n < nodes; ++n)
+        materials = std::min(materials, geometry.MaterialCount(geometry.OwnerNodeAt(n)));
+    for (int32_t l = 0; l < geometry.LayerCount(); ++l)
+    {
+        MeshLayer* layer = geometry.LayerAt(l);
+        LayerElementMaterial* element = layer->Materials();
+        if (!element || element->ReferenceMode() == LayerReferenceMode::Direct ||
+            IndicesWithin(*element->IndexArray(), -1, materials))
+            continue;
+        layer->AssignMaterials(nullptr);
+        ReportOutOfRange(status, "Materials of mesh", geometry);
+    }
+}
+
+} // namespace
+
+void Fbx7ReaderImpl::CheckLinkedIndices(FbxDocument* document)
+{
+    const PropertyRef& objects = document->RootProperty();
+    const ObjectFilter geometries = ObjectFilter::ForClass(FbxGeometry::ClassId);
+    for (int i = 0, count = objects.SourceObjectCountOf(geometries); i < count; ++i)
+    {
+        auto* geometry = static_cast<FbxGeometry*>(objects.SourceObjectOfAt(geometries, i));
+        const int32_t points = geometry->ControlPointCount();
+        for (int32_t s = 0, skins = geometry->DeformerCountOfType(kSkinDeformer); s < skins; ++s)
+            if (auto* skin = static_cast<FbxSkin*>(geometry->DeformerOfTypeAt(s, kSkinDeformer)))
+                CheckSkin(*skin, points, Status());
+        CheckMaterials(*geometry, Status());
+    }
+}
+
+} // namespace kit
