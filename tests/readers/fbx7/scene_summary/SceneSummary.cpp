@@ -8,6 +8,7 @@
 #include "animation/NodeTransforms.h"
 #include "fileio/FbxIOSettings.h"
 #include "fileio/FbxImporter.h"
+#include "foundation/HugePageHeap.h"
 #include "geometry/FbxBlendShape.h"
 #include "geometry/FbxFileTexture.h"
 #include "geometry/FbxMesh.h"
@@ -154,6 +155,7 @@ void PrintAnimation(const FbxScene& scene)
 
 int main(int argc, char** argv)
 {
+    kit::RestartWithHugePageHeap(argv);
     if (argc != 2)
     {
         std::fprintf(stderr, "usage: scene_summary <file.fbx>\n");

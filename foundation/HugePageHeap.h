@@ -1,0 +1,16 @@
+// Start-up setting of a program that reads large scenes: glibc's malloc backs its heap with
+// transparent huge pages.
+#pragma once
+
+namespace kit
+{
+// A scene read touches hundreds of megabytes of fresh memory, mostly in blocks too small for
+// the kit's own huge-page advice; in a virtual machine every first touch of a 4 KB page costs
+// microseconds, and with 2 MB pages an array-heavy import takes half the time. glibc reads the
+// setting ("glibc.malloc.hugetlb=1" in GLIBC_TUNABLES) only when a program starts, so this
+// restarts the running program once, with the same arguments and the setting added to the
+// environment. Call it first thing in main. It returns without restarting when the setting is
+// already there (an earlier start, or the user's own choice, 0 included), and when the restart
+// fails, in which case the program runs on as it is.
+void RestartWithHugePageHeap(char** argv);
+} // namespace kit

@@ -1,0 +1,16 @@
+// Restarts with the huge-page heap, then prints what the restarted program sees: its tunables
+// and its arguments, one per line.
+#include "foundation/HugePageHeap.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+int main(int argc, char** argv)
+{
+    kit::RestartWithHugePageHeap(argv);
+    const char* tunables = std::getenv("GLIBC_TUNABLES");
+    std::printf("%s\n", tunables ? tunables : "(unset)");
+    for (int i = 1; i < argc; ++i)
+        std::printf("%s\n", argv[i]);
+    return 0;
+}
