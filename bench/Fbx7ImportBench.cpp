@@ -8,6 +8,8 @@
 // through its mapping), `scene_MiB` what the filled scene keeps resident (resident memory once the
 // reader is gone, less before the import), and `peak_per_scene` the
 // import's own peak over that (1.0 = no transient memory beyond what the scene keeps).
+// `page_faults` counts the import's minor faults: each first touch of a page costs several
+// microseconds on virtual machines, so they are a large part of the time of big files.
 //
 // Make the files with ../shared/tools/gen_fbx.py (see its README) into ../bigfiles/, or name
 // them with KESTROVA_BIG_FBX, KESTROVA_BIG75_FBX, KESTROVA_BIG10_FBX and KESTROVA_OBJECTS_FBX:
@@ -22,6 +24,7 @@
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -60,6 +63,13 @@ double StatusBytes(const char* field)
     return kib * 1024.0;
 }
 
+long MinorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 // From here on VmHWM follows the resident memory again.
 void ResetPeakResident()
 {
@@ -74,6 +84,7 @@ void ImportRounds(benchmark::State& state, const std::string& path)
         return;
     }
     double peak = 0, held = 0, heldBefore = 0;
+    long faults = 0;
     int objects = 0;
     for (auto _ : state)
     {
@@ -84,9 +95,11 @@ void ImportRounds(benchmark::State& state, const std::string& path)
         malloc_trim(0);
         heldBefore = StatusBytes("VmRSS");
         ResetPeakResident();
+        faults = MinorFaults();
         state.ResumeTiming();
         bool read = importer->PrepareFile(path.c_str(), -1, nullptr) && importer->RunImport(scene);
         state.PauseTiming();
+        faults = MinorFaults() - faults;
         peak = StatusBytes("VmHWM");
         if (!read)
             state.SkipWithError(importer->Status().MessageText());
@@ -101,6 +114,7 @@ void ImportRounds(benchmark::State& state, const std::string& path)
     }
     state.SetBytesProcessed(state.iterations() * std::filesystem::file_size(path));
     state.counters["objects"] = objects;
+    state.counters["page_faults"] = double(faults);
     state.counters["peak_MiB"] = peak / kMiB;
     state.counters["scene_MiB"] = (held - heldBefore) / kMiB;
     state.counters["peak_per_scene"] = held > heldBefore ? (peak - heldBefore) / (held - heldBefore) : 0;

@@ -34,4 +34,35 @@ void SpreadDoubleTuples(double* destination, int32_t width, const double* source
     }
 }
 
+void SpreadDoubleTuplesInPlace(double* elements, int32_t width, int32_t tupleSize, size_t count)
+{
+    if (tupleSize == width)
+        return;
+    const double* packed = PackedTuplesOf(elements, width, tupleSize, count);
+    // Element i ends at or before tuple i + 1 starts, and lies at or before tuple i, so a
+    // forward pass that reads each tuple before writing its element never loses a value.
+    if (tupleSize == 3 && width == 4)
+    {
+        for (size_t i = 0; i < count; ++i, elements += 4, packed += 3)
+        {
+            const double x = packed[0], y = packed[1], z = packed[2];
+            elements[0] = x;
+            elements[1] = y;
+            elements[2] = z;
+            elements[3] = 0.0;
+        }
+        return;
+    }
+    double tuple[4];
+    for (size_t i = 0; i < count; ++i, elements += width, packed += tupleSize)
+    {
+        for (int32_t c = 0; c < tupleSize; ++c)
+            tuple[c] = packed[c];
+        for (int32_t c = 0; c < tupleSize; ++c)
+            elements[c] = tuple[c];
+        for (int32_t c = tupleSize; c < width; ++c)
+            elements[c] = 0.0;
+    }
+}
+
 } // namespace kit

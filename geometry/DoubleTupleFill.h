@@ -14,4 +14,15 @@ namespace kit
 void SpreadDoubleTuples(double* destination, int32_t width, const double* source, int32_t tupleSize,
                         size_t count);
 
+// The same within one block of count elements of width doubles whose last count x tupleSize
+// doubles hold the packed tuples (where a decoder wrote them), width at most 4: each element
+// only overwrites tuples already spread, so no second block is needed.
+void SpreadDoubleTuplesInPlace(double* elements, int32_t width, int32_t tupleSize, size_t count);
+
+// Where the packed tuples go in such a block: after count x (width - tupleSize) doubles.
+inline double* PackedTuplesOf(double* elements, int32_t width, int32_t tupleSize, size_t count)
+{
+    return elements + count * size_t(width - tupleSize);
+}
+
 } // namespace kit

@@ -159,6 +159,46 @@ bool LayerDataArray::AssignDoubleTuples(const double* values, size_t valueCount,
     return EndWriteFrame(true);
 }
 
+void* LayerDataArray::BeginFill(int32_t valueCount, int32_t tupleSize)
+{
+    const int32_t width = tupleSize == 0 ? 1 : DoubleWidth(type_);
+    if (width == 0)
+    {
+        status_ = LayerArrayStatus::TypeMismatch;
+        return nullptr;
+    }
+    if (!buffer_ || valueCount < 1 || tupleSize < 0 || tupleSize > width ||
+        (tupleSize > 0 && valueCount % tupleSize != 0))
+    {
+        status_ = LayerArrayStatus::NoData;
+        return nullptr;
+    }
+    const int32_t count = tupleSize == 0 ? valueCount : valueCount / tupleSize;
+    if (!BeginWriteFrame())
+        return nullptr;
+    if (!buffer_->ResizeForOverwrite(count))
+    {
+        EndWriteFrame(false);
+        return nullptr;
+    }
+    if (tupleSize == 0)
+        return buffer_->Data();
+    return PackedTuplesOf(reinterpret_cast<double*>(buffer_->Data()), width, tupleSize, size_t(count));
+}
+
+bool LayerDataArray::EndFill(bool decoded, int32_t tupleSize)
+{
+    if (!decoded)
+        buffer_->ResizeForOverwrite(0);
+    else if (tupleSize > 0)
+        SpreadDoubleTuplesInPlace(reinterpret_cast<double*>(buffer_->Data()), DoubleWidth(type_),
+                                  tupleSize, size_t(buffer_->Count()));
+    const bool closed = EndWriteFrame(true);
+    if (!decoded)
+        status_ = LayerArrayStatus::ConversionFailed;
+    return closed && decoded;
+}
+
 bool LayerDataArray::AssignColors(const double* values, size_t valueCount)
 {
     if (!buffer_ || (valueCount > 0 && !values) || type_ != TypeCode::Double4)

@@ -180,6 +180,23 @@ public:
     bool AssignDoubleTuples(const double* values, size_t valueCount, int32_t tupleSize);
     // For an array of colours (15): valueCount / 4 RGBA colours, clamped as Color4d clamps.
     bool AssignColors(const double* values, size_t valueCount);
+    // The same fills for a decoder that writes a file array straight into the block, so no
+    // decoded copy is made: decode (void* place) writes the values and says whether it could.
+    // FillValues: count values of the array's own type. FillDoubleTuples: as AssignDoubleTuples
+    // for valueCount doubles that make whole tuples; they are decoded into the block's end and
+    // spread in place. Counts below 1 or not whole tuples are refused (NoData) before decode
+    // runs; a failed decode leaves the array empty (ConversionFailed).
+    template <class Decode> bool FillValues(int32_t count, Decode&& decode)
+    {
+        void* place = BeginFill(count, 0);
+        return place && EndFill(decode(place), 0);
+    }
+    template <class Decode>
+    bool FillDoubleTuples(int32_t valueCount, int32_t tupleSize, Decode&& decode)
+    {
+        void* place = BeginFill(valueCount, tupleSize);
+        return place && EndFill(decode(place), tupleSize);
+    }
 
 private:
     struct ConvertedCopy
@@ -197,6 +214,11 @@ private:
     bool BeginWriteFrame();
     // ...and gives it back; true when the work succeeded and nothing conflicted.
     bool EndWriteFrame(bool workDone);
+    // The frame of FillValues (tupleSize 0) and FillDoubleTuples: opens it and sizes the block,
+    // giving where the decoder writes; null, with the frame closed, when refused.
+    void* BeginFill(int32_t valueCount, int32_t tupleSize);
+    // Spreads the decoded tuples, or empties the array, and closes the frame.
+    bool EndFill(bool decoded, int32_t tupleSize);
     // Under a read lock, the first index from first on, stepping by step, whose element equals
     // the value byte for byte; -1 (ReadRefused) when none or when a write is in progress.
     int32_t Search(int32_t first, int32_t step, const void* value) const;

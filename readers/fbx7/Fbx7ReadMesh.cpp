@@ -1,12 +1,16 @@
 // A 7.x "Geometry" record of subtype "Mesh": subdivision settings, control points, polygons,
-// edges, and the layer elements with their placement into layers. Each array goes from the
-// decoded file array into the mesh's or element's buffer in one bulk step. After the read one
+// edges, and the layer elements with their placement into layers. Arrays are decoded straight
+// into the mesh's or element's buffer (packed tuples into the buffer's end, then spread in
+// place), so no decoded copy of an array is made; only the polygon indices, which are turned
+// into polygons, and arrays of unusual shape go through one. After the read one
 // linear pass checks the indices the file gave (corners, edges, element index arrays) so that
 // nothing later reads outside an array.
 #include "readers/fbx7/Fbx7ReaderImpl.h"
 
+#include "fileio/FieldArray.h"
 #include "fileio/FieldFile.h"
 #include "foundation/KitStatus.h"
+#include "geometry/DoubleTupleFill.h"
 #include "geometry/FbxLayerContainer.h"
 #include "geometry/FbxMesh.h"
 #include "geometry/LayerElementMaterial.h"
@@ -180,6 +184,16 @@ private:
                 file_.ReleaseField();
             }
     }
+    // The array at the cursor into place as count values; the decoder of the layer array fills.
+    auto DecodeInto(FieldArrayKind kind, int32_t count)
+    {
+        return [this, kind, count](void* place) { return file_.NextArrayInto(kind, place, count); };
+    }
+    // The selected record's double array as tuples of tupleSize into a layer array (a partial
+    // tuple at the end is dropped).
+    void ReadDoubleTuples(LayerDataArray& target, int32_t tupleSize);
+    // The selected record's int array into a layer array (converted when not of ints).
+    void ReadInts(LayerDataArray& target);
     void ReadElements(const ElementRow& row, int32_t listKind);
     int32_t ReadElementHeader(LayerElement& element, const ElementRow& row);
     void ReadElementData(LayerElement& element, const ElementRow& row, int32_t version);
@@ -214,13 +228,53 @@ void MeshRead::ReadSubdivisionSettings()
         file_.BoolOf("PropagateEdgeHardness", mesh_.SubdivPropagateHardness()));
 }
 
+void MeshRead::ReadDoubleTuples(LayerDataArray& target, int32_t tupleSize)
+{
+    int32_t count = file_.NextArrayCount(FieldArrayKind::Double);
+    if (count > 0 && count % tupleSize == 0)
+    {
+        target.FillDoubleTuples(count, tupleSize, DecodeInto(FieldArrayKind::Double, count));
+        return;
+    }
+    const double* values = file_.NextDoubleArray(&count);
+    target.AssignDoubleTuples(values, size_t(count), tupleSize);
+}
+
+void MeshRead::ReadInts(LayerDataArray& target)
+{
+    int32_t count = file_.NextArrayCount(FieldArrayKind::Int);
+    if (count > 0 && target.DataType() == TypeCode::Integer)
+    {
+        target.FillValues(count, DecodeInto(FieldArrayKind::Int, count));
+        return;
+    }
+    const int32_t* values = file_.NextIntArray(&count);
+    target.AssignValues(values, count, TypeCode::Integer);
+}
+
 void MeshRead::ReadVertices()
 {
     if (!file_.SelectField("Vertices"))
         return;
-    int32_t count;
-    const double* values = file_.NextDoubleArray(&count);
-    mesh_.AssignControlPointTriples(values, size_t(count));
+    int32_t count = file_.NextArrayCount(FieldArrayKind::Double);
+    if (count > 0 && count % 3 == 0)
+    {
+        const size_t points = size_t(count / 3);
+        if (mesh_.ResetControlPoints(int32_t(points)))
+        {
+            double* elements = &mesh_.ControlPointArray()->x;
+            if (file_.NextArrayInto(FieldArrayKind::Double, PackedTuplesOf(elements, 4, 3, points),
+                                    count))
+                SpreadDoubleTuplesInPlace(elements, 4, 3, points);
+            else
+                mesh_.ResetControlPoints(0);
+        }
+    }
+    else
+    {
+        const double* values = file_.NextDoubleArray(&count);
+        mesh_.AssignControlPointTriples(values, size_t(count));
+    }
     file_.ReleaseField();
 }
 
@@ -239,9 +293,18 @@ void MeshRead::ReadEdges()
 {
     if (!file_.SelectField("Edges"))
         return;
-    int32_t count;
-    const int32_t* values = file_.NextIntArray(&count);
-    mesh_.AssignEdges(values, count);
+    int32_t count = file_.NextArrayCount(FieldArrayKind::Int);
+    if (count > 0)
+    {
+        if (mesh_.SetEdgeCount(count) &&
+            !file_.NextArrayInto(FieldArrayKind::Int, mesh_.EdgeArray(), count))
+            mesh_.SetEdgeCount(0);
+    }
+    else
+    {
+        const int32_t* values = file_.NextIntArray(&count);
+        mesh_.AssignEdges(values, count);
+    }
     file_.ReleaseField();
 }
 
@@ -267,9 +330,7 @@ void MeshRead::ReadVectors(LayerElement& element, const ElementRow& row, int32_t
     LayerDataArray& direct = *element.DirectArray();
     if (file_.SelectField(row.values))
     {
-        int32_t count;
-        const double* values = file_.NextDoubleArray(&count);
-        direct.AssignDoubleTuples(values, size_t(count), 3);
+        ReadDoubleTuples(direct, 3);
         file_.ReleaseField();
     }
     if (version <= 101 || !file_.SelectField(row.wValues))
@@ -304,13 +365,11 @@ void MeshRead::ReadElementData(LayerElement& element, const ElementRow& row, int
     case ElementData::Doubles:
         if (file_.SelectField(row.values))
         {
-            const double* values = file_.NextDoubleArray(&count);
             LayerDataArray& direct = *element.DirectArray();
             if (row.data == ElementData::Colors)
-                direct.AssignColors(values, size_t(count));
+                direct.AssignColors(file_.NextDoubleArray(&count), size_t(count));
             else
-                direct.AssignDoubleTuples(values, size_t(count),
-                                          row.data == ElementData::UVs ? 2 : 1);
+                ReadDoubleTuples(direct, row.data == ElementData::UVs ? 2 : 1);
             file_.ReleaseField();
         }
         break;
@@ -321,8 +380,7 @@ void MeshRead::ReadElementData(LayerElement& element, const ElementRow& row, int
             // Smoothing is an int array from Version 102 on, bools before (1 and 0).
             if (row.data == ElementData::Smoothing && version > 101)
             {
-                const int32_t* values = file_.NextIntArray(&count);
-                element.DirectArray()->AssignValues(values, count, TypeCode::Integer);
+                ReadInts(*element.DirectArray());
             }
             else
             {
@@ -345,8 +403,7 @@ void MeshRead::ReadElementData(LayerElement& element, const ElementRow& row, int
             : (row.data == ElementData::IndicesOnly || reference != LayerReferenceMode::Direct);
     if (wanted && file_.SelectField(row.indices))
     {
-        const int32_t* values = file_.NextIntArray(&count);
-        element.IndexArray()->AssignValues(values, count, TypeCode::Integer);
+        ReadInts(*element.IndexArray());
         file_.ReleaseField();
     }
 }

@@ -125,3 +125,73 @@ TEST(LayerArrayFill, FillIsRefusedWhileRead)
     array.ReleaseData(reading, TypeCode::Integer);
     EXPECT_EQ(array.Count(), 2);
 }
+
+// A decoder writing packed tuples into the array's own block: every width and tuple size gives
+// what the copying fill gives, across enough elements that the spread passes over itself.
+TEST(LayerArrayFill, DecodedTuplesAreSpreadInPlace)
+{
+    std::vector<double> packed(3 * 257);
+    for (size_t i = 0; i < packed.size(); ++i)
+        packed[i] = double(i) + 0.5;
+    const auto decoder = [&](size_t valueCount)
+    {
+        return [&packed, valueCount](void* place)
+        {
+            std::memcpy(place, packed.data(), valueCount * sizeof(double));
+            return true;
+        };
+    };
+    const struct
+    {
+        PropertyTypeCode type;
+        int32_t tupleSize;
+    } cases[] = {{TypeCode::Double4, 3}, {TypeCode::Double4, 1}, {TypeCode::Double2, 2},
+                 {TypeCode::Double2, 1}, {TypeCode::Double, 1},  {TypeCode::Double4, 4}};
+    for (const auto& c : cases)
+    {
+        const size_t valueCount = 256 / size_t(c.tupleSize) * size_t(c.tupleSize);
+        LayerDataArray copied(c.type);
+        ASSERT_TRUE(copied.AssignDoubleTuples(packed.data(), valueCount, c.tupleSize));
+        LayerDataArray filled(c.type);
+        ASSERT_TRUE(filled.FillDoubleTuples(int32_t(valueCount), c.tupleSize, decoder(valueCount)));
+        EXPECT_EQ(filled.Status(), LayerArrayStatus::Success);
+        ASSERT_EQ(filled.Count(), copied.Count());
+        EXPECT_EQ(std::memcmp(filled.Buffer()->Data(), copied.Buffer()->Data(),
+                              size_t(copied.Count()) * size_t(DataTypeSize(c.type))),
+                  0)
+            << "type " << int(c.type) << " tuple " << c.tupleSize;
+        EXPECT_FALSE(filled.IsLocked());
+    }
+
+    LayerDataArray indices(TypeCode::Integer);
+    const int32_t values[] = {4, -1, 2};
+    ASSERT_TRUE(indices.FillValues(3, [&](void* place)
+                                   {
+                                       std::memcpy(place, values, sizeof(values));
+                                       return true;
+                                   }));
+    ASSERT_EQ(indices.Count(), 3);
+    EXPECT_EQ(std::memcmp(indices.Buffer()->Data(), values, sizeof(values)), 0);
+}
+
+TEST(LayerArrayFill, AFailedDecodeLeavesTheArrayEmptyAndOddCountsAreRefusedBeforeDecoding)
+{
+    LayerDataArray normals(TypeCode::Double4);
+    const double values[] = {1, 2, 3, 4, 5, 6};
+    ASSERT_TRUE(normals.AssignDoubleTuples(values, 6, 3));
+    EXPECT_FALSE(normals.FillDoubleTuples(6, 3, [](void*) { return false; }));
+    EXPECT_EQ(normals.Status(), LayerArrayStatus::ConversionFailed);
+    EXPECT_EQ(normals.Count(), 0);
+    EXPECT_FALSE(normals.IsLocked());
+
+    bool decoded = false;
+    const auto decoder = [&](void*) { return decoded = true; };
+    EXPECT_FALSE(normals.FillDoubleTuples(7, 3, decoder)); // a partial tuple
+    EXPECT_FALSE(normals.FillDoubleTuples(0, 3, decoder));
+    EXPECT_FALSE(normals.FillDoubleTuples(5, 5, decoder)); // wider than the element
+    EXPECT_EQ(normals.Status(), LayerArrayStatus::NoData);
+    LayerDataArray ints(TypeCode::Integer);
+    EXPECT_FALSE(ints.FillDoubleTuples(3, 3, decoder));
+    EXPECT_EQ(ints.Status(), LayerArrayStatus::TypeMismatch);
+    EXPECT_FALSE(decoded);
+}
