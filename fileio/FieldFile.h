@@ -144,6 +144,10 @@ public:
     // failure reports code 7 and stays on the parent level.
     bool EnterChildren();
     void LeaveChildren();
+    // The selected record's nested records will not be read again: where the file is mapped,
+    // their pages leave resident memory, so that reading a large file does not keep it resident
+    // whole beside what is made of it. Reading them after all still works.
+    void ForgetChildren();
     // Every record of the current level can be selected again.
     void RewindScope();
 

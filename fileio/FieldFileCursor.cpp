@@ -137,6 +137,13 @@ void FieldFile::LeaveChildren()
     current_ = parent;
 }
 
+void FieldFile::ForgetChildren()
+{
+    const FieldRecord* record = SelectedRecord();
+    if (stream_ && record && record->nestedOffset != 0 && record->nestedEnd > record->nestedOffset)
+        stream_->ForgetBytes(record->nestedOffset, record->nestedEnd - record->nestedOffset);
+}
+
 void FieldFile::RewindScope()
 {
     if (current_)

@@ -226,6 +226,12 @@ bool KitStream::HasError() const
     return file && file->HasStreamError() != 0;
 }
 
+void KitStream::ForgetBytes(uint64_t offset, uint64_t length)
+{
+    if (auto* mapped = wrapped_ ? nullptr : dynamic_cast<MappedFile*>(file_))
+        mapped->ForgetRange(offset, length);
+}
+
 const uint8_t* KitStream::MemoryView(uint64_t* size) const
 {
     *size = 0;

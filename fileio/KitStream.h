@@ -66,6 +66,10 @@ public:
     // mapped file or memory block has one: a wrapping stream is always read through Read, so
     // that what it does to the bytes is never bypassed.
     const uint8_t* MemoryView(uint64_t* size) const;
+    // The bytes [offset, offset + length) will not be read again soon: a stream reading its own
+    // mapped file lets their pages leave resident memory (a later read maps them in again from
+    // the file); any other stream keeps its bytes as they are.
+    void ForgetBytes(uint64_t offset, uint64_t length);
 
     uint64_t UserValue() const { return userValue_; }
     KitStream* Wrapped() const { return wrapped_; }

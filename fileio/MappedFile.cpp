@@ -2,6 +2,8 @@
 
 #include "foundation/KitPath.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <fcntl.h>
 #include <string>
 #include <sys/mman.h>
@@ -56,6 +58,19 @@ bool MappedFile::CloseFile()
     Unmap();
     path_ = KitString();
     return true;
+}
+
+void MappedFile::ForgetRange(uint64_t offset, uint64_t length)
+{
+    if (!mapping_ || offset >= mappedSize_)
+        return;
+    length = std::min(length, mappedSize_ - offset);
+    const uint64_t page = uint64_t(::sysconf(_SC_PAGESIZE));
+    const uint64_t first = (offset + page - 1) / page * page;
+    const uint64_t end = (offset + length) / page * page;
+    // The mapping is private and never written, so dropping its pages loses nothing.
+    if (end > first)
+        ::madvise(static_cast<uint8_t*>(mapping_) + first, size_t(end - first), MADV_DONTNEED);
 }
 
 uint64_t MappedFile::WriteBytes(const void*, uint64_t)

@@ -21,6 +21,9 @@ public:
     uint64_t WriteBytes(const void* data, uint64_t count) override;
     bool WriteFormattedV(const char* format, va_list arguments) override KIT_PRINTF_FORMAT(2, 0);
     bool Resize(uint64_t size) override;
+    // The whole pages inside [offset, offset + length) leave resident memory; the mapping stays
+    // and reads them from the file again when they are touched.
+    void ForgetRange(uint64_t offset, uint64_t length);
 
 private:
     void Unmap();

@@ -112,6 +112,9 @@ void Fbx7ReaderImpl::ReadObjectRecords(FbxDocument* document, const char* typeNa
             if (progress_ && progress_->IsCancelled())
                 cancelled_ = true;
             file.LeaveChildren();
+            // Each object record is read once: its bytes need not stay resident (the big ones
+            // are geometry, whose arrays now live in the scene).
+            file.ForgetChildren();
         }
         else if (status_->Code() == KitStatus::InvalidFile)
             cancelled_ = true;

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 using namespace kit;
 
@@ -148,4 +149,28 @@ TEST(KitStream, AttachedFilesKeepTheirOwner)
         EXPECT_EQ(Loaded(stream, 1), "bc");
     }
     EXPECT_TRUE(file.IsOpened());
+}
+
+// Forgetting bytes only gives back pages of a mapped file, which read the same afterwards; a
+// caller's block (which dropping pages would zero) and copied streams keep their bytes.
+TEST(KitStream, ForgottenBytesReadTheSameAndOnlyMappedFilesForgetThem)
+{
+    std::string text(5 * 4096 + 100, '\0');
+    for (size_t i = 0; i < text.size(); ++i)
+        text[i] = char('a' + i % 23);
+    ScratchFolder scratch;
+    std::string path = scratch.Write("pages.fbx", text);
+    KitStream mapped;
+    ASSERT_TRUE(mapped.OpenCached(path.c_str(), 1, true, 8));
+    EXPECT_EQ(Loaded(mapped, 0), text);
+    mapped.ForgetBytes(100, 3 * 4096 + 7);
+    mapped.ForgetBytes(0, uint64_t(1) << 40); // past the end: clipped
+    mapped.ForgetBytes(uint64_t(1) << 40, 10);
+    EXPECT_EQ(Loaded(mapped, 0), text);
+
+    std::vector<char> block(text.begin(), text.end());
+    KitStream memory;
+    ASSERT_TRUE(memory.OpenMemory(block.data(), block.size()));
+    memory.ForgetBytes(0, block.size());
+    EXPECT_EQ(Loaded(memory, 0), text);
 }
