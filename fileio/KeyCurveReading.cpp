@@ -2,6 +2,7 @@
 
 #include "animation/AnimKeyCurve.h"
 #include "animation/FbxAnimCurve.h"
+#include "fileio/FieldArray.h"
 #include "fileio/FieldFile.h"
 #include "fileio/KeyListReading.h"
 
@@ -52,25 +53,23 @@ struct AttrArrays
     KitArray<int32_t> refCounts;
 };
 
-template <class T> bool CopyArray(KitArray<uint32_t>& out, const T* values, int32_t count)
+// The selected record's array of the kind decoded straight into out (32-bit elements, as raw
+// patterns); out is left empty when there is no such array or it does not decode.
+template <class T> void DecodeArray(FieldFile& file, FieldArrayKind kind, KitArray<T>& out)
 {
     static_assert(sizeof(T) == sizeof(uint32_t), "raw 32-bit patterns");
-    if (!out.SetSize(count))
-        return false;
-    if (count > 0)
-        std::memcpy(out.Items(), values, size_t(count) * sizeof(uint32_t));
-    return true;
+    const int32_t count = file.NextArrayCount(kind);
+    if (count < 1 || !out.SetSize(count) || !file.NextArrayInto(kind, out.Items(), count))
+        out.Clear();
 }
 
 // The attribute arrays; false when they do not describe the same attributes.
 bool ReadAttrArrays(FieldFile& file, int version, AttrArrays& attrs)
 {
     bool consistent = true;
-    int32_t count = 0;
     if (file.SelectField("KeyAttrFlags"))
     {
-        const int32_t* flags = file.NextIntArray(&count);
-        CopyArray(attrs.flags, flags, count);
+        DecodeArray(file, FieldArrayKind::Int, attrs.flags);
         file.ReleaseField();
     }
     const int attrCount = attrs.flags.Count();
@@ -80,16 +79,10 @@ bool ReadAttrArrays(FieldFile& file, int version, AttrArrays& attrs)
     {
         // Raw 32-bit patterns: floats in binary files and in text files of version 4007, whose
         // writers printed them as numbers; integers in later text files.
-        if (file.IsBinaryFile() || version == kFirstArrayVersion)
-        {
-            const float* words = file.NextFloatArray(&count);
-            CopyArray(attrs.words, words, count);
-        }
-        else
-        {
-            const int32_t* words = file.NextIntArray(&count);
-            CopyArray(attrs.words, words, count);
-        }
+        DecodeArray(file,
+                    file.IsBinaryFile() || version == kFirstArrayVersion ? FieldArrayKind::Float
+                                                                         : FieldArrayKind::Int,
+                    attrs.words);
         file.ReleaseField();
     }
     if (attrs.words.Count() / kWordsPerAttr != attrCount)
@@ -99,9 +92,7 @@ bool ReadAttrArrays(FieldFile& file, int version, AttrArrays& attrs)
     }
     if (file.SelectField("KeyAttrRefCount"))
     {
-        const int32_t* counts = file.NextIntArray(&count);
-        if (attrs.refCounts.SetSize(count) && count > 0)
-            std::memcpy(attrs.refCounts.Items(), counts, size_t(count) * sizeof(int32_t));
+        DecodeArray(file, FieldArrayKind::Int, attrs.refCounts);
         file.ReleaseField();
     }
     return consistent;
