@@ -83,6 +83,28 @@ void MatchChannelBits(const PropertyRef& property, uint32_t mask, uint32_t bits)
         property.ChangeFlag(bits, true);
 }
 
+// The record's flags on the property. Most already hold them (from the class or the template),
+// so one look at the flag word settles them; otherwise each flag is matched in turn.
+void MatchFlags(const PropertyRef& property, const PropertyRecordFlags& flags)
+{
+    constexpr uint32_t kRecordFlags = PropertyFlags::Animatable | PropertyFlags::UserDefined |
+                                      PropertyFlags::Animated | PropertyFlags::Hidden |
+                                      PropertyFlags::LockMask | PropertyFlags::MuteMask;
+    const uint32_t wanted = (flags.animatable ? PropertyFlags::Animatable : 0) |
+                            (flags.userDefined ? PropertyFlags::UserDefined : 0) |
+                            (flags.animated ? PropertyFlags::Animated : 0) |
+                            (flags.hidden ? PropertyFlags::Hidden : 0) | flags.lockBits |
+                            flags.muteBits;
+    if ((property.FlagsWord() & kRecordFlags) == wanted)
+        return;
+    MatchFlag(property, PropertyFlags::Animatable, flags.animatable);
+    MatchFlag(property, PropertyFlags::UserDefined, flags.userDefined);
+    MatchFlag(property, PropertyFlags::Animated, flags.animated);
+    MatchFlag(property, PropertyFlags::Hidden, flags.hidden);
+    MatchChannelBits(property, PropertyFlags::LockMask, flags.lockBits);
+    MatchChannelBits(property, PropertyFlags::MuteMask, flags.muteBits);
+}
+
 template <class T> void Store(const PropertyRef& property, const T& value, PropertyTypeCode code)
 {
     property.WriteTyped(&value, code, true);
@@ -259,12 +281,7 @@ bool Fbx7ReaderImpl::ReadProperties70(FbxObject* object)
             PropertyRef property = FindOrCreate(*object, name, recordType);
             if (property.Exists())
             {
-                MatchFlag(property, PropertyFlags::Animatable, flags.animatable);
-                MatchFlag(property, PropertyFlags::UserDefined, flags.userDefined);
-                MatchFlag(property, PropertyFlags::Animated, flags.animated);
-                MatchFlag(property, PropertyFlags::Hidden, flags.hidden);
-                MatchChannelBits(property, PropertyFlags::LockMask, flags.lockBits);
-                MatchChannelBits(property, PropertyFlags::MuteMask, flags.muteBits);
+                MatchFlags(property, flags);
                 PropertyTypeCode base = property.DataType().BaseType();
                 if (!CarriesNoValue(recordType))
                     ReadValue(file, *this, property, base);
