@@ -120,28 +120,18 @@ void ImportRounds(benchmark::State& state, const std::string& path)
     state.counters["peak_per_scene"] = held > heldBefore ? (peak - heldBefore) / (held - heldBefore) : 0;
 }
 
-void BM_ImportArrayHeavyFile(benchmark::State& state)
+// A yardstick named by its variable, else found by name in ../bigfiles.
+void BM_Import(benchmark::State& state, const char* variable, const char* name)
 {
-    ImportRounds(state, YardstickPath("KESTROVA_BIG_FBX", "big.fbx"));
+    ImportRounds(state, YardstickPath(variable, name));
 }
-BENCHMARK(BM_ImportArrayHeavyFile)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-
-void BM_ImportArrayHeavyFile7500(benchmark::State& state)
-{
-    ImportRounds(state, YardstickPath("KESTROVA_BIG75_FBX", "big75.fbx"));
-}
-BENCHMARK(BM_ImportArrayHeavyFile7500)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-
-void BM_ImportArrayHeavyTenth(benchmark::State& state)
-{
-    ImportRounds(state, YardstickPath("KESTROVA_BIG10_FBX", "big10.fbx"));
-}
-BENCHMARK(BM_ImportArrayHeavyTenth)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
-
-void BM_ImportObjectHeavyFile(benchmark::State& state)
-{
-    ImportRounds(state, YardstickPath("KESTROVA_OBJECTS_FBX", "objects.fbx"));
-}
-BENCHMARK(BM_ImportObjectHeavyFile)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Import, ArrayHeavyFile, "KESTROVA_BIG_FBX", "big.fbx")
+    ->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Import, ArrayHeavyFile7500, "KESTROVA_BIG75_FBX", "big75.fbx")
+    ->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Import, ArrayHeavyTenth, "KESTROVA_BIG10_FBX", "big10.fbx")
+    ->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Import, ObjectHeavyFile, "KESTROVA_OBJECTS_FBX", "objects.fbx")
+    ->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 } // namespace
