@@ -18,6 +18,7 @@ void Fbx7ReaderImpl::SetReadOptionsFromFile()
     file.RewindScope();
     if (!settings_)
         return;
+    settings_->WriteBool("Import|AdvOptGrp|FileFormat|Fbx|Password_Enable", file.NeedsPassword());
     int models = file.RecordCountOf("Model");
     settings_->WriteInt("Import|AdvOptGrp|FileFormat|Fbx|Model_Count", models);
     for (int i = 0; i < models; ++i)

@@ -2,6 +2,7 @@
 // property block, and the class each attribute subtype makes.
 #include "Fbx7ReadFixture.h"
 
+#include "objects/ClassInfo.h"
 #include "scene/FbxCamera.h"
 #include "scene/FbxCameraSwitcher.h"
 #include "scene/FbxMarker.h"
@@ -161,6 +162,8 @@ TEST_F(ModelAttributeReadTest, SkeletonSubtypesAndSizes)
     ASSERT_NE(other, nullptr);
     EXPECT_FALSE(other->RuntimeClassIsA(FbxSkeleton::ClassId));
     EXPECT_TRUE(other->RuntimeClassIsA(FbxNodeAttribute::ClassId));
+    EXPECT_STREQ(ClassInfo::ClassName(other->RuntimeClass()).ConstChars(), "NodeAttribute_Limb2");
+    EXPECT_STREQ(other->FileSubTypeName().ConstChars(), "Limb2");
     EXPECT_EQ(ObjectById(0), nullptr);
 }
 

@@ -126,6 +126,18 @@ TEST_F(ReadBodyTest, AProtectedFileIsRefusedWithoutItsPassword)
     }
 }
 
+TEST_F(ReadBodyTest, TheReadOptionsTellWhetherTheFileIsProtected)
+{
+    const char* const enabled = "Import|AdvOptGrp|FileFormat|Fbx|Password_Enable";
+    FbxIOSettings* settings = importer->IOSettingsOf();
+    ASSERT_TRUE(Open(ProtectedFile("secret"))) << status.MessageText();
+    ASSERT_TRUE(reader->LoadReadOptions(true));
+    EXPECT_TRUE(settings->ReadBool(enabled, false));
+    ASSERT_TRUE(Open(kit_test::BinaryFile(7400, [](BinaryFbxWriter&) {})));
+    ASSERT_TRUE(reader->LoadReadOptions(true));
+    EXPECT_FALSE(settings->ReadBool(enabled, true));
+}
+
 TEST_F(ReadBodyTest, AProtectedFileReadsWithItsPassword)
 {
     importer->IOSettingsOf()->WriteText(kPasswordOption, "secret");
