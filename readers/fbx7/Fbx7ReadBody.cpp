@@ -2,6 +2,7 @@
 // gated by the success of the steps before it.
 #include "readers/fbx7/Fbx7Reader.h"
 
+#include "animation/FbxAnimCurveNode.h"
 #include "fileio/FieldFile.h"
 #include "fileio/XRefManagerScope.h"
 #include "fileio/ReadObjectCreation.h"
@@ -78,6 +79,18 @@ void StripPrefixes(FbxDocument& document)
         object->AssignNameAndInitial(stripped.ConstChars());
         object->AssignName(stripped.ConstChars());
     }
+}
+
+// A file does not say what kind of value a curve node animates: the one property it drives
+// tells.
+void SetCurveNodeKinds(FbxScene& scene)
+{
+    KitArray<FbxAnimCurveNode*> nodes;
+    scene.CollectMembers(nodes);
+    for (int i = 0; i < nodes.Count(); ++i)
+        if (nodes[i]->RootProperty().DestinationPropertyCount() == 1)
+            if (const PropertyRef driven = nodes[i]->DestinationPropertyAt(0); driven.Exists())
+                nodes[i]->SetKindFromProperty(driven);
 }
 
 // What older files and producers wrote in their own way is moved to where the scene keeps it.
@@ -209,7 +222,11 @@ bool Fbx7Reader::ReadBody(FbxDocument* document, FieldFile* file)
     }
     if (result && state.takes_.Count() > 0 &&
         state.OptionBool("Import|AdvOptGrp|FileFormat|Fbx|Animation", true))
+    {
         result = state.ReadTakes(document);
+        if (result && scene)
+            SetCurveNodeKinds(*scene);
+    }
     if (result)
         result = state.ReadEmbeddedMedia();
 

@@ -414,3 +414,44 @@ TEST_F(SceneRepairsTest, APlainDocumentGetsNoRepairs)
         << status.MessageText();
     EXPECT_EQ(ObjectAs<FbxLight>(ObjectById(1))->innerAngle.ValueAsDouble(), 0.0);
 }
+
+TEST_F(SceneRepairsTest, CurveNodesOfATakeFileTakeTheKindOfThePropertyTheyDrive)
+{
+    for (bool takes : {true, false})
+    {
+        SCOPED_TRACE(takes);
+        ASSERT_TRUE(Open(kit_test::BinaryFile(
+            7400,
+            [&](BinaryFbxWriter& writer)
+            {
+                kit_test::WriteDefinitions(writer, {"Model", "AnimationCurveNode"});
+                writer.Begin("Objects");
+                Model(writer, 1, "n", "Null");
+                for (int64_t id : {2, 3})
+                {
+                    BeginObject(writer, "AnimationCurveNode", id, "X", "AnimCurveNode", "");
+                    Properties(writer, [](BinaryFbxWriter&) {});
+                    writer.End();
+                }
+                writer.End();
+                writer.Begin("Connections");
+                Connect(writer, "OO", 1, 0);
+                Connect(writer, "OP", 2, 1, "Lcl Rotation");
+                // Driving two properties, a node keeps its kind.
+                Connect(writer, "OP", 3, 1, "Lcl Translation");
+                Connect(writer, "OP", 3, 1, "Lcl Scaling");
+                writer.End();
+                if (takes)
+                    writer.Begin("Takes").Begin("Take").String("T").End().End();
+            })));
+        // The take list comes with the read options.
+        ASSERT_TRUE(reader->LoadReadOptions(true));
+        ASSERT_TRUE(reader->ReadInto(document)) << status.MessageText();
+        auto* driving = ObjectAs<FbxAnimCurveNode>(ObjectById(2));
+        auto* shared = ObjectAs<FbxAnimCurveNode>(ObjectById(3));
+        ASSERT_TRUE(driving && shared);
+        EXPECT_EQ(driving->Kind(),
+                  takes ? FbxAnimCurveNode::kRotationValue : FbxAnimCurveNode::kOtherValue);
+        EXPECT_EQ(shared->Kind(), FbxAnimCurveNode::kOtherValue);
+    }
+}
