@@ -1,7 +1,10 @@
 #include "objects/ConnectionHolder.h"
 
+#include "foundation/SmallBlockPool.h"
 #include "objects/PropertyEntry.h"
 #include "objects/PropertyStore.h"
+
+#include <new>
 
 namespace kit
 {
@@ -37,7 +40,8 @@ bool ObjectTearDownSwitch()
 
 ConnectionHolder* ConnectionHolder::Make(PropertyStore* page, int32_t id)
 {
-    return KitNew<ConnectionHolder>(page, id);
+    void* block = SmallBlockPool::Take(sizeof(ConnectionHolder));
+    return block ? ::new (block) ConnectionHolder(page, id) : nullptr;
 }
 
 void ConnectionHolder::Retain(ConnectionHolder* holder)
@@ -52,7 +56,8 @@ void ConnectionHolder::Release(ConnectionHolder* holder)
         return;
     if (gTearDownSwitch)
         holder->end_.DropLinks();
-    KitDelete(holder);
+    holder->~ConnectionHolder();
+    SmallBlockPool::Give(holder, sizeof(ConnectionHolder));
 }
 
 ConnectionEnd* ConnectionHolder::EndOf(const PropertyHandle& property)

@@ -51,8 +51,6 @@ public:
 private:
     ConnectionHolder(PropertyStore* page, int32_t id) : end_(this), page_(page), id_(id) {}
     ~ConnectionHolder() = default;
-    template <class T, class... Args> friend T* KitNew(Args&&... args);
-    template <class T> friend void KitDelete(T* object);
 
     int32_t references_ = 1;
     ConnectionEnd end_;

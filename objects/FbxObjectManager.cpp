@@ -1,6 +1,7 @@
 #include "objects/FbxObjectManager.h"
 
 #include "foundation/Localizer.h"
+#include "foundation/SmallBlockPool.h"
 #include "foundation/TempFileObjectStore.h"
 #include "foundation/TimeMode.h"
 #include "foundation/UserNotification.h"
@@ -150,6 +151,7 @@ FbxObjectManager::~FbxObjectManager()
     if (last)
     {
         PropertyNamePool::Destroy();
+        SmallBlockPool::ReleaseIfIdle();
         TempFileObjectStore::Shutdown();
         ReleaseObjectFilterFactory();
         xmlCleanupParser();

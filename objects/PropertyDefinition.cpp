@@ -2,6 +2,7 @@
 
 #include "foundation/KitMemory.h"
 #include "foundation/KitStringList.h"
+#include "foundation/SmallBlockPool.h"
 #include "objects/PropertyStore.h"
 
 namespace kit
@@ -11,7 +12,7 @@ PropertyDefinition* PropertyDefinition::Make(const char* name, PropertyStore* ty
                                              PropertyTypeCode code)
 {
     PropertyDefinition* definition =
-        static_cast<PropertyDefinition*>(KitMalloc(sizeof(PropertyDefinition)));
+        static_cast<PropertyDefinition*>(SmallBlockPool::Take(sizeof(PropertyDefinition)));
     if (!definition)
         return nullptr;
     *definition = PropertyDefinition{};
@@ -24,7 +25,7 @@ PropertyDefinition* PropertyDefinition::Make(const char* name, PropertyStore* ty
 PropertyDefinition* PropertyDefinition::MakeReduced(const PropertyDefinition& source)
 {
     PropertyDefinition* definition =
-        static_cast<PropertyDefinition*>(KitMalloc(sizeof(PropertyDefinition)));
+        static_cast<PropertyDefinition*>(SmallBlockPool::Take(sizeof(PropertyDefinition)));
     if (!definition)
         return nullptr;
     *definition = PropertyDefinition{};
@@ -47,7 +48,7 @@ void PropertyDefinition::Release()
         }
     }
     KitDelete(enumLabels);
-    KitFree(this);
+    SmallBlockPool::Give(this, sizeof(PropertyDefinition));
 }
 
 } // namespace kit

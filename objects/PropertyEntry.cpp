@@ -1,6 +1,6 @@
 #include "objects/PropertyEntry.h"
 
-#include "foundation/KitMemory.h"
+#include "foundation/SmallBlockPool.h"
 #include "objects/PropertyDefinition.h"
 #include "objects/ValueBox.h"
 
@@ -40,6 +40,7 @@ void PropertyEntry::Release()
 struct PropertyEntryTable::Block
 {
     Block* next;
+    size_t bytes;
 };
 
 int32_t PropertyEntryTable::LowerBound(int32_t id) const
@@ -84,12 +85,14 @@ PropertyEntry* PropertyEntryTable::TakeFreeEntry()
         // Blocks double with the table (4 entries first, at most 1024 at a time), so a page
         // that holds a few own entries stays small and a large one allocates rarely.
         int32_t blockEntries = allocated_ < 4 ? 4 : (allocated_ > 1024 ? 1024 : allocated_);
-        Block* block = static_cast<Block*>(
-            KitMalloc(sizeof(Block) + sizeof(PropertyEntry) * static_cast<size_t>(blockEntries)));
+        const size_t bytes =
+            sizeof(Block) + sizeof(PropertyEntry) * static_cast<size_t>(blockEntries);
+        Block* block = static_cast<Block*>(SmallBlockPool::Take(bytes));
         if (!block)
             return nullptr;
         static_assert(sizeof(Block) % alignof(PropertyEntry) == 0);
         block->next = blocks_;
+        block->bytes = bytes;
         blocks_ = block;
         allocated_ += blockEntries;
         PropertyEntry* entries = reinterpret_cast<PropertyEntry*>(block + 1);
@@ -112,9 +115,12 @@ PropertyEntry* PropertyEntryTable::Insert(int32_t id)
         if (capacity_ > INT32_MAX / 2)
             return nullptr;
         Slot* grown =
-            static_cast<Slot*>(KitRealloc(slots_, sizeof(Slot) * static_cast<size_t>(newCapacity)));
+            static_cast<Slot*>(SmallBlockPool::Take(sizeof(Slot) * static_cast<size_t>(newCapacity)));
         if (!grown)
             return nullptr;
+        if (count_)
+            memcpy(grown, slots_, sizeof(Slot) * static_cast<size_t>(count_));
+        SmallBlockPool::Give(slots_, sizeof(Slot) * static_cast<size_t>(capacity_));
         slots_ = grown;
         capacity_ = newCapacity;
     }
@@ -147,14 +153,14 @@ bool PropertyEntryTable::Erase(int32_t id)
 
 void PropertyEntryTable::FreeAll()
 {
-    KitFree(slots_);
+    SmallBlockPool::Give(slots_, sizeof(Slot) * static_cast<size_t>(capacity_));
     slots_ = nullptr;
     count_ = 0;
     capacity_ = 0;
     while (blocks_)
     {
         Block* next = blocks_->next;
-        KitFree(blocks_);
+        SmallBlockPool::Give(blocks_, blocks_->bytes);
         blocks_ = next;
     }
     freeList_ = nullptr;

@@ -1,6 +1,6 @@
 #include "objects/PropertyStore.h"
 
-#include "foundation/KitMemory.h"
+#include "foundation/SmallBlockPool.h"
 #include "objects/PropertyDefinition.h"
 #include "objects/ValueBox.h"
 
@@ -15,16 +15,16 @@ PropertyStore* PropertyStore::Allocate(IdFamily* family)
 {
     if (!family)
     {
-        family = static_cast<IdFamily*>(KitMalloc(sizeof(IdFamily)));
+        family = static_cast<IdFamily*>(SmallBlockPool::Take(sizeof(IdFamily)));
         if (!family)
             return nullptr;
         *family = IdFamily{0, 0};
     }
-    void* block = KitMalloc(sizeof(PropertyStore));
+    void* block = SmallBlockPool::Take(sizeof(PropertyStore));
     if (!block)
     {
         if (family->pageCount == 0)
-            KitFree(family);
+            SmallBlockPool::Give(family, sizeof(IdFamily));
         return nullptr;
     }
     PropertyStore* page = ::new (block) PropertyStore();
@@ -159,7 +159,7 @@ PropertyStore::~PropertyStore()
     if (instanced_)
         instanced_->DetachInstance(this);
     if (family_ && --family_->pageCount == 0)
-        KitFree(family_);
+        SmallBlockPool::Give(family_, sizeof(IdFamily));
 }
 
 void PropertyStore::ClearEntries()
@@ -177,7 +177,7 @@ bool PropertyStore::Remove(PropertyStore* page, int32_t id)
     if (id == 0)
     {
         page->~PropertyStore();
-        KitFree(page);
+        SmallBlockPool::Give(page, sizeof(PropertyStore));
         return true;
     }
     PropertyEntry* entry = page->entries_.Find(id);

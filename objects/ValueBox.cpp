@@ -1,6 +1,7 @@
 #include "objects/ValueBox.h"
 
 #include "foundation/KitMemory.h"
+#include "foundation/SmallBlockPool.h"
 #include "objects/ConvertValue.h"
 
 #include <new>
@@ -27,7 +28,7 @@ void CopyInitial(void* value, const void* initial, PropertyTypeCode code)
 ValueBox* ValueBox::Create(const void* initial, PropertyTypeCode code)
 {
     const size_t valueSize = static_cast<size_t>(DataTypeSize(code));
-    auto* block = static_cast<unsigned char*>(KitMalloc(kInlineOffset + valueSize));
+    auto* block = static_cast<unsigned char*>(SmallBlockPool::Take(kInlineOffset + valueSize));
     if (block == nullptr)
     {
         return nullptr;
@@ -53,7 +54,7 @@ void ValueBox::Destroy(ValueBox* box)
     {
         DestroyValueAt(box->code_, box->value_);
     }
-    KitFree(box);
+    SmallBlockPool::Give(box, kInlineOffset + static_cast<size_t>(DataTypeSize(box->code_)));
 }
 
 bool ValueBox::InitInPlace(const void* initial, PropertyTypeCode code)

@@ -1,11 +1,9 @@
 #include "objects/ValueBox.h"
 
-#include "foundation/KitMemory.h"
 #include "foundation/KitString.h"
+#include "foundation/SmallBlockPool.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
 
 namespace kit
 {
@@ -73,33 +71,20 @@ TEST(ValueBox, CodesWithoutValue)
     ValueBox::Destroy(nullptr);
 }
 
-void* gWatched = nullptr;
-int gWatchedFrees = 0;
-
-void CountingFree(void* block)
-{
-    if (block != nullptr && block == gWatched)
-    {
-        ++gWatchedFrees;
-    }
-    std::free(block);
-}
-
 TEST(ValueBox, FreedAtTheLastRelease)
 {
+    const int64_t outBefore = SmallBlockPool::BlocksOut();
     ValueBox* box = ValueBox::Create(nullptr, T::Double3);
     ASSERT_NE(box, nullptr);
-    gWatched = box;
-    MemoryHooks::SetFree(CountingFree);
+    EXPECT_EQ(SmallBlockPool::BlocksOut(), outBefore + 1);
     box->Retain();
     box->Retain();
     EXPECT_EQ(box->RefCount(), 2);
     box->Release();
-    EXPECT_EQ(gWatchedFrees, 0);
+    EXPECT_EQ(SmallBlockPool::BlocksOut(), outBefore + 1);
     EXPECT_EQ(box->RefCount(), 1);
     box->Release();
-    EXPECT_EQ(gWatchedFrees, 1);
-    MemoryHooks::SetFree(MemoryHooks::RuntimeFree());
+    EXPECT_EQ(SmallBlockPool::BlocksOut(), outBefore);
 }
 
 TEST(ValueBox, InPlaceBox)

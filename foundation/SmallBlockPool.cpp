@@ -1,0 +1,148 @@
+#include "foundation/SmallBlockPool.h"
+
+#include "foundation/KitMemory.h"
+
+#include <cstring>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define KIT_POISON(block, size) ASAN_POISON_MEMORY_REGION(block, size)
+#define KIT_UNPOISON(block, size) ASAN_UNPOISON_MEMORY_REGION(block, size)
+#else
+#define KIT_POISON(block, size) ((void)(block), (void)(size))
+#define KIT_UNPOISON(block, size) ((void)(block), (void)(size))
+#endif
+
+namespace kit
+{
+
+namespace
+{
+
+constexpr size_t kGranule = 16;
+constexpr size_t kClasses = SmallBlockPool::kLargestPooled / kGranule;
+// Slabs grow with use (a few kilobytes for a small document, 256 KB at most), so a short-lived
+// process pays little and a large scene asks the heap rarely.
+constexpr size_t kFirstSlab = size_t(4) << 10;
+constexpr size_t kLargestSlab = size_t(256) << 10;
+
+struct Slab
+{
+    Slab* next;
+    size_t size;
+};
+static_assert(sizeof(Slab) % kGranule == 0);
+
+struct SizeClass
+{
+    void* free = nullptr; // linked through the blocks' first bytes
+    unsigned char* cursor = nullptr;
+    unsigned char* limit = nullptr;
+    size_t nextSlab = kFirstSlab;
+};
+
+struct Pool
+{
+    SizeClass classes[kClasses];
+    Slab* slabs = nullptr;
+    int64_t blocksOut = 0;
+};
+
+Pool gPool;
+
+size_t ClassOf(size_t size)
+{
+    return size == 0 ? 0 : (size - 1) / kGranule;
+}
+
+void* Carve(SizeClass& sizeClass, size_t blockSize)
+{
+    if (size_t(sizeClass.limit - sizeClass.cursor) < blockSize)
+    {
+        const size_t slabSize = sizeClass.nextSlab;
+        Slab* slab = static_cast<Slab*>(KitMalloc(slabSize));
+        if (!slab)
+            return nullptr;
+        slab->next = gPool.slabs;
+        slab->size = slabSize;
+        gPool.slabs = slab;
+        if (sizeClass.nextSlab < kLargestSlab)
+            sizeClass.nextSlab *= 2;
+        sizeClass.cursor = reinterpret_cast<unsigned char*>(slab + 1);
+        sizeClass.limit = reinterpret_cast<unsigned char*>(slab) + slabSize;
+        KIT_POISON(sizeClass.cursor, size_t(sizeClass.limit - sizeClass.cursor));
+    }
+    void* block = sizeClass.cursor;
+    sizeClass.cursor += blockSize;
+    return block;
+}
+
+} // namespace
+
+namespace SmallBlockPool
+{
+
+void* Take(size_t size)
+{
+    if (size > kLargestPooled)
+        return KitMalloc(size);
+    const size_t index = ClassOf(size);
+    const size_t blockSize = (index + 1) * kGranule;
+    SizeClass& sizeClass = gPool.classes[index];
+    void* block = sizeClass.free;
+    if (block)
+    {
+        KIT_UNPOISON(block, blockSize);
+        std::memcpy(&sizeClass.free, block, sizeof(void*));
+    }
+    else
+    {
+        block = Carve(sizeClass, blockSize);
+        if (!block)
+            return nullptr;
+        KIT_UNPOISON(block, blockSize);
+    }
+    ++gPool.blocksOut;
+    return block;
+}
+
+void Give(void* block, size_t size)
+{
+    if (!block)
+        return;
+    if (size > kLargestPooled)
+    {
+        KitFree(block);
+        return;
+    }
+    const size_t index = ClassOf(size);
+    SizeClass& sizeClass = gPool.classes[index];
+    std::memcpy(block, &sizeClass.free, sizeof(void*));
+    sizeClass.free = block;
+    KIT_POISON(block, (index + 1) * kGranule);
+    --gPool.blocksOut;
+}
+
+int64_t BlocksOut()
+{
+    return gPool.blocksOut;
+}
+
+bool ReleaseIfIdle()
+{
+    if (gPool.blocksOut != 0)
+        return false;
+    for (Slab* slab = gPool.slabs; slab;)
+    {
+        Slab* next = slab->next;
+        KIT_UNPOISON(slab, slab->size);
+        KitFree(slab);
+        slab = next;
+    }
+    gPool = Pool();
+    return true;
+}
+
+} // namespace SmallBlockPool
+
+} // namespace kit
