@@ -7,7 +7,7 @@
 // uint64_t HashOf(const Slot&) (the hash the slot was inserted with).
 #pragma once
 
-#include "foundation/KitMemory.h"
+#include "foundation/SmallBlockPool.h"
 
 #include <cstdint>
 #include <type_traits>
@@ -78,7 +78,8 @@ public:
 
     void Clear()
     {
-        KitFree(slots_);
+        if (slots_)
+            SmallBlockPool::Give(slots_, sizeof(Slot) * (size_t(mask_) + 1));
         slots_ = nullptr;
         mask_ = 0;
         count_ = 0;
@@ -95,7 +96,7 @@ private:
         if (capacity > (1u << 30))
             return false;
         const uint32_t grown = capacity ? capacity * 2 : kFirstCapacity;
-        Slot* fresh = static_cast<Slot*>(KitMalloc(sizeof(Slot) * grown));
+        Slot* fresh = static_cast<Slot*>(SmallBlockPool::Take(sizeof(Slot) * grown));
         if (!fresh)
             return false;
         for (uint32_t i = 0; i < grown; ++i)
@@ -110,7 +111,8 @@ private:
                 i = (i + 1) & mask;
             fresh[i] = slots_[j];
         }
-        KitFree(slots_);
+        if (slots_)
+            SmallBlockPool::Give(slots_, sizeof(Slot) * capacity);
         slots_ = fresh;
         mask_ = mask;
         return true;

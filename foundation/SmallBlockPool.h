@@ -1,5 +1,5 @@
-// The kit's heap for its many small records (property values and definitions, entry blocks,
-// property pages, link holders): blocks of up to kLargestPooled bytes in 16-byte size classes,
+// The kit's heap for its many small records (objects, property values and definitions, entry
+// blocks, property pages, link holders, small hash tables): blocks of up to kLargestPooled bytes in 16-byte size classes,
 // carved from large slabs and kept on a free list per class when returned, so making and
 // dropping millions of them costs neither a heap call each nor heap fragmentation. Larger
 // requests go to KitMalloc. Slabs come from KitMalloc; they go back to the heap only through
@@ -15,7 +15,7 @@ namespace kit
 
 namespace SmallBlockPool
 {
-constexpr size_t kLargestPooled = 512;
+constexpr size_t kLargestPooled = 1024;
 
 // A block of at least size bytes, aligned for any scalar; null when memory runs out.
 void* Take(size_t size);

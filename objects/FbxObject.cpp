@@ -173,11 +173,12 @@ void FbxObject::TearDown(bool recursive)
 void FbxObject::DropObject(bool recursive)
 {
     void* block = dynamic_cast<void*>(this);
+    const size_t blockBytes = blockBytes_;
     if (manager_)
         manager_->UntrackObject(this);
     TearDown(recursive);
     this->~FbxObject();
-    KitFree(block);
+    SmallBlockPool::Give(block, blockBytes);
 }
 
 // --- Copies ---

@@ -8,10 +8,10 @@
 // and end in the base's.
 #pragma once
 
-#include "foundation/KitMemory.h"
 #include "foundation/KitString.h"
 #include "foundation/KitStringList.h"
 #include "foundation/ObjectContentStore.h"
+#include "foundation/SmallBlockPool.h"
 #include "objects/ClassInfo.h"
 #include "objects/CloneSetEntry.h"
 #include "objects/EventEmitter.h"
@@ -52,10 +52,11 @@ public:
     template <class T>
     static T* Instantiate(FbxObjectManager* manager, const char* name, FbxObject* source)
     {
-        void* block = KitMalloc(sizeof(T));
+        void* block = SmallBlockPool::Take(sizeof(T));
         if (!block)
             return nullptr;
         T* object = ::new (block) T(manager, name);
+        object->blockBytes_ = sizeof(T);
         object->InitProperties(source);
         object->SetFlags(kConstructed, true);
         return object;
@@ -243,6 +244,8 @@ private:
     bool tearingDown_ = false;
     // The object's place in its manager's list, kept by that list.
     int32_t trackedSlot_ = -1;
+    // The size of the block the allocator made the object in.
+    uint32_t blockBytes_ = 0;
     friend class TrackedObjectList;
 };
 
