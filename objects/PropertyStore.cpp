@@ -430,17 +430,32 @@ ValueBox* PropertyStore::LocalizeValue(int32_t id, int mode)
         PropertyEntry* own = entries_.Find(id);
         if (own && own->value)
             return own->value;
-        const ValueBox* inherited = instanced_ ? instanced_->ValueOf(id) : nullptr;
+        // One walk finds the inherited value and the first entry of the id, whose parent a
+        // new own entry takes.
+        const PropertyEntry* first = nullptr;
+        const ValueBox* inherited = nullptr;
+        for (const PropertyStore* page = instanced_; page && !inherited; page = page->instanced_)
+        {
+            if (const PropertyEntry* entry = page->entries_.Find(id))
+            {
+                first = first ? first : entry;
+                inherited = entry->value;
+            }
+        }
         if (!inherited)
             return nullptr;
         ValueBox* clone = ValueBox::Clone(*inherited);
         if (!clone)
             return nullptr;
-        own = MakeLocalEntry(id, 0);
         if (!own)
         {
-            ValueBox::Destroy(clone);
-            return nullptr;
+            own = entries_.Insert(id);
+            if (!own)
+            {
+                ValueBox::Destroy(clone);
+                return nullptr;
+            }
+            own->parentId = first->parentId;
         }
         own->value = clone;
         clone->Retain();
