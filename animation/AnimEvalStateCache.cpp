@@ -88,6 +88,8 @@ void AnimEvalStateCache::Reset()
             for (NodeEvalRecord* record : row)
                 KitDelete(record);
     nodes_.clear();
+    lastNode_ = nullptr;
+    lastRecords_ = nullptr;
     for (auto& [key, entry] : properties_)
         KitDelete(entry.record);
     properties_.clear();
@@ -116,7 +118,13 @@ void AnimEvalStateCache::DropPropertyRecord(const PropertyRef& property)
 
 NodeEvalRecord* AnimEvalStateCache::NodeRecordFor(FbxNode* node, int pivotSet, bool applyTargets)
 {
-    NodeEvalRecord*& record = nodes_[node].records[pivotSet != 0][applyTargets];
+    // Callers mostly ask several things of one node in a row (local, then global transform).
+    if (node != lastNode_ || !lastRecords_)
+    {
+        lastRecords_ = &nodes_[node];
+        lastNode_ = node;
+    }
+    NodeEvalRecord*& record = lastRecords_->records[pivotSet != 0][applyTargets];
     if (!record)
         record = KitNew<NodeEvalRecord>(&node->TransformData(), &stamp_);
     return record;

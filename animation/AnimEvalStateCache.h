@@ -11,6 +11,7 @@
 // linked or unlinked, layer settings written). One thread uses a cache at a time.
 #pragma once
 
+#include "animation/FbxAnimCurveNode.h"
 #include "foundation/AffineMatrix.h"
 #include "foundation/KitArray.h"
 #include "foundation/KitMemory.h"
@@ -24,7 +25,6 @@
 namespace kit
 {
 
-class FbxAnimCurveNode;
 class FbxAnimLayer;
 class FbxNode;
 class NodeTransformData;
@@ -62,7 +62,7 @@ struct NodeEvalRecord
     bool pending = false;
     // Set by the evaluator before the record is evaluated: the parent's record (null for a
     // node without parent).
-    const NodeEvalRecord* parentRecord = nullptr;
+    NodeEvalRecord* parentRecord = nullptr;
     Vec4d translation;
     Vec4d rotation; // Euler degrees
     Vec4d scaling;
@@ -71,15 +71,24 @@ struct NodeEvalRecord
     NodeTransformData* transformData;
 
     // What the evaluator found animating the local translation, rotation and scaling in the
-    // first considered layer of the stack, kept across times until the animation graph changes.
+    // first considered layer of the stack, kept across times until the animation graph changes
+    // (or a curve node's channels do): the curve nodes and a copy of their first three
+    // channels with a search hint each, so that a sample reads the curves without going
+    // through the curve nodes.
     struct Binding
     {
         uint64_t version = 0;
         const void* stack = nullptr;
         FbxAnimCurveNode* firstLayerNodes[3] = {};
+        int32_t channelsStamps[3] = {};
+        int32_t channelCounts[3] = {};
+        FbxAnimCurveNode::ChannelSource channels[3][3] = {};
+        int32_t hints[3][3] = {};
         bool animated[3] = {};
     };
     Binding binding;
+    // The parent node the parent record was looked up for.
+    const FbxNode* parentNode = nullptr;
 };
 
 class PropertyEvalRecord
@@ -181,6 +190,9 @@ private:
     // Raised with every new time and reset; 0 is never current.
     uint64_t stamp_ = 1;
     HashMap<const FbxNode*, NodeRecords> nodes_;
+    // The node asked for last and its records (map values keep their place).
+    const FbxNode* lastNode_ = nullptr;
+    NodeRecords* lastRecords_ = nullptr;
     HashMap<PropertyKey, PropertyEntry, PropertyKeyHash> properties_;
 };
 

@@ -1,7 +1,7 @@
 #include "animation/FbxAnimCurveNode.h"
 
-#include "animation/AnimKeyCurve.h"
 #include "animation/AnimEvalStateCache.h"
+#include "animation/AnimKeyCurve.h"
 #include "animation/FbxAnimCurveKFCurve.h"
 #include "animation/FbxAnimEvaluator.h"
 #include "animation/FbxAnimLayer.h"
@@ -565,7 +565,7 @@ const KitArray<FbxAnimCurveNode::ChannelSource>& FbxAnimCurveNode::ChannelSource
 {
     // Channels come and go with the node's properties, curves with the graph's links.
     const uint64_t version = AnimationGraphVersion();
-    const int32_t idBound = RootProperty().Page()->IdBound();
+    const int32_t idBound = ChannelsStamp();
     if (version == sourcesVersion_ && idBound == sourcesIdBound_)
         return sources_;
     sources_.Clear();
@@ -584,6 +584,27 @@ const KitArray<FbxAnimCurveNode::ChannelSource>& FbxAnimCurveNode::ChannelSource
     return sources_;
 }
 
+int32_t FbxAnimCurveNode::ChannelsStamp() const
+{
+    return RootProperty().Page()->IdBound();
+}
+
+void FbxAnimCurveNode::EvaluateSources(const ChannelSource* sources, int count, int32_t* hints,
+                                       double* values, TimeValue time)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        const ChannelSource& source = sources[i];
+        int* hint = hints ? &hints[i] : nullptr;
+        if (source.keys)
+            values[i] = source.keys->Evaluate(time, hint);
+        else if (source.curve)
+            values[i] = source.curve->EvaluateAt(time, hint);
+        else
+            values[i] = source.channel.ValueAsDouble();
+    }
+}
+
 int FbxAnimCurveNode::EvaluateChannels(double* values, int count, TimeValue time)
 {
     if (!values)
@@ -600,17 +621,10 @@ int FbxAnimCurveNode::EvaluateChannels(double* values, int count, TimeValue time
     // node answers as mode 0 does.
     const KitArray<ChannelSource>& sources = ChannelSources();
     const int written = count < sources.Count() ? count : sources.Count();
-    for (int i = 0; i < written; ++i)
-    {
-        const ChannelSource& source = sources[i];
-        int* hint = i < hintCount_ ? &hints_[i] : nullptr;
-        if (source.keys)
-            values[i] = source.keys->Evaluate(time, hint);
-        else if (source.curve)
-            values[i] = source.curve->EvaluateAt(time, hint);
-        else
-            values[i] = source.channel.ValueAsDouble();
-    }
+    // Hints only for the channels counted when they were made.
+    const int hinted = written < hintCount_ ? written : hintCount_;
+    EvaluateSources(sources.Items(), hinted, hints_, values, time);
+    EvaluateSources(sources.Items() + hinted, written - hinted, nullptr, values + hinted, time);
     return written;
 }
 

@@ -108,6 +108,23 @@ public:
     // False when the room is below the channel count.
     bool EvaluateIntoBuffer(double* values, int capacity, TimeValue time);
 
+    // A channel with its first curve (null: none), as evaluation reads it.
+    struct ChannelSource
+    {
+        PropertyRef channel;
+        FbxAnimCurve* curve;
+        AnimKeyCurve* keys; // the curve's keys, evaluated directly
+    };
+    // Every channel in order; made again when the animation graph or the node's properties
+    // change. A caller that keeps a copy across calls (the evaluator samples the same nodes
+    // frame after frame) checks ChannelsStamp against the one it copied under, together with
+    // AnimationGraphVersion.
+    const KitArray<ChannelSource>& ChannelSources();
+    int32_t ChannelsStamp() const;
+    // The values of sources[0 .. count - 1] at the time, each curve searched from its hint.
+    static void EvaluateSources(const ChannelSource* sources, int count, int32_t* hints,
+                                double* values, TimeValue time);
+
     ValueKind Kind() const { return kind_; }
     void SetKindFromProperty(const PropertyRef& property);
     int32_t ChannelCountAtCreation() const { return channelCountAtCreation_; }
@@ -144,15 +161,6 @@ private:
     const FbxAnimCurveNode* FindInSubtree(bool includeSelf, Visit&& visit) const;
     FbxAnimCurve* FirstCurveOn(const PropertyRef& channel) const;
     bool HasOwnKeyedChannel() const;
-    // Each channel with its first curve (null: none), as evaluation reads them; made again
-    // when the animation graph or the node's properties change.
-    struct ChannelSource
-    {
-        PropertyRef channel;
-        FbxAnimCurve* curve;
-        AnimKeyCurve* keys; // the curve's keys, evaluated directly
-    };
-    const KitArray<ChannelSource>& ChannelSources();
 
     KitArray<ChannelSource> sources_;
     uint64_t sourcesVersion_ = 0;

@@ -73,8 +73,7 @@ void FbxAnimEvalClassic::InitProperties(FbxObject* source)
     SetFlags(kSavable, false);
 }
 
-bool FbxAnimEvalClassic::HasCurveNodeInLayer(const PropertyRef& property,
-                                             const FbxAnimLayer* layer)
+bool FbxAnimEvalClassic::HasCurveNodeInLayer(const PropertyRef& property, const FbxAnimLayer* layer)
 {
     return CachedPropertyCurveNode(property, layer) != nullptr;
 }
@@ -116,8 +115,7 @@ double FbxAnimEvalClassic::WeightAt(const LayerState& layer, TimeValue time)
     return weight / 100.0;
 }
 
-bool FbxAnimEvalClassic::BlendLayerCurveNode(double* values, int count,
-                                             const PropertyRef& property,
+bool FbxAnimEvalClassic::BlendLayerCurveNode(double* values, int count, const PropertyRef& property,
                                              const NodeEvalRecord* record, TimeValue time,
                                              const LayerState& layer, BlendKind kind)
 {
@@ -180,8 +178,23 @@ void FbxAnimEvalClassic::BindFirstLayer(NodeEvalRecord::Binding& binding,
     for (int k = 0; k < 3; ++k)
     {
         const PropertyRef& property = *properties[k];
-        binding.firstLayerNodes[k] = CachedPropertyCurveNode(property, layers[first].layer);
-        bool animated = binding.firstLayerNodes[k] != nullptr;
+        FbxAnimCurveNode* curveNode = CachedPropertyCurveNode(property, layers[first].layer);
+        binding.firstLayerNodes[k] = curveNode;
+        binding.channelCounts[k] = 0;
+        if (curveNode)
+        {
+            // Only three channels are read: a file may give a vector more.
+            const KitArray<FbxAnimCurveNode::ChannelSource>& sources = curveNode->ChannelSources();
+            const int count = sources.Count() < 3 ? sources.Count() : 3;
+            for (int c = 0; c < count; ++c)
+            {
+                binding.channels[k][c] = sources[c];
+                binding.hints[k][c] = 0;
+            }
+            binding.channelCounts[k] = count;
+            binding.channelsStamps[k] = curveNode->ChannelsStamp();
+        }
+        bool animated = curveNode != nullptr;
         for (int i = first + 1; !animated && i < layers.Count(); ++i)
             animated = !layers[i].muted && layers[i].holdsObjects &&
                        CachedPropertyCurveNode(property, layers[i].layer) != nullptr;
@@ -191,13 +204,24 @@ void FbxAnimEvalClassic::BindFirstLayer(NodeEvalRecord::Binding& binding,
     binding.stack = layersStack_;
 }
 
+bool FbxAnimEvalClassic::BindingCurrent(const NodeEvalRecord::Binding& binding,
+                                        const FbxAnimStack* stack) const
+{
+    if (binding.version != layersVersion_ || binding.stack != stack)
+        return false;
+    for (int k = 0; k < 3; ++k)
+        if (binding.firstLayerNodes[k] &&
+            binding.firstLayerNodes[k]->ChannelsStamp() != binding.channelsStamps[k])
+            return false;
+    return true;
+}
+
 void FbxAnimEvalClassic::ComputeLocalTRS(NodeEvalRecord& record, FbxNode* node, TimeValue time,
                                          FbxAnimStack* stack)
 {
     const PropertyRef* properties[3] = {&node->lclTranslation, &node->lclRotation,
                                         &node->lclScaling};
-    const BlendKind kinds[3] = {BlendKind::kTranslation, BlendKind::kRotation,
-                                BlendKind::kScaling};
+    const BlendKind kinds[3] = {BlendKind::kTranslation, BlendKind::kRotation, BlendKind::kScaling};
     Vec4d values[3];
     // Which layers count: unmuted ones that hold anything.
     const KitArray<LayerState>* layers =
@@ -208,7 +232,7 @@ void FbxAnimEvalClassic::ComputeLocalTRS(NodeEvalRecord& record, FbxNode* node, 
             if (!(*layers)[i].muted && (*layers)[i].holdsObjects)
                 first = i;
     NodeEvalRecord::Binding& binding = record.binding;
-    if (first >= 0 && (binding.version != layersVersion_ || binding.stack != stack))
+    if (first >= 0 && !BindingCurrent(binding, stack))
         BindFirstLayer(binding, properties, *layers, first);
     for (int k = 0; k < 3; ++k)
     {
@@ -220,9 +244,10 @@ void FbxAnimEvalClassic::ComputeLocalTRS(NodeEvalRecord& record, FbxNode* node, 
         }
         values[k] = Vec4d(0.0, 0.0, 0.0, 1.0);
         // The first layer replaces; its channels beyond the three components are not read.
-        bool fromLayers = false;
-        if (FbxAnimCurveNode* firstNode = binding.firstLayerNodes[k])
-            fromLayers = firstNode->EvaluateChannels(values[k].Data(), 3, time) > 0;
+        const int channelCount = binding.channelCounts[k];
+        FbxAnimCurveNode::EvaluateSources(binding.channels[k], channelCount, binding.hints[k],
+                                          values[k].Data(), time);
+        bool fromLayers = channelCount > 0;
         for (int i = first + 1; i < layers->Count(); ++i)
         {
             const LayerState& layer = (*layers)[i];
@@ -255,7 +280,8 @@ void FbxAnimEvalClassic::ComputeLocalTRS(NodeEvalRecord& record, FbxNode* node, 
         {
             AffineMatrix m;
             data.RotationMatrixFromEuler(m, values[1], false);
-            const Vec4d limited = data.RotationLimits().Clamp(data.EulerFromRotationMatrix(m, true));
+            const Vec4d limited =
+                data.RotationLimits().Clamp(data.EulerFromRotationMatrix(m, true));
             m.MakeIdentity();
             data.RotationMatrixFromEuler(m, limited, true);
             values[1] = data.EulerFromRotationMatrix(m, false);

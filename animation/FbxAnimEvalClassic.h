@@ -60,8 +60,11 @@ private:
     const KitArray<LayerState>& LayersOf(FbxAnimStack* stack);
     void ComputeLocalTRS(NodeEvalRecord& record, FbxNode* node, TimeValue time,
                          FbxAnimStack* stack);
+    // Whether the binding was made for this stack and animation graph, and the curve nodes
+    // it copied channels from have kept them.
+    bool BindingCurrent(const NodeEvalRecord::Binding& binding, const FbxAnimStack* stack) const;
     // Finds the curve nodes of the local translation, rotation and scaling in the first
-    // considered layer, and whether any considered layer animates each.
+    // considered layer with their channels, and whether any considered layer animates each.
     void BindFirstLayer(NodeEvalRecord::Binding& binding, const PropertyRef* const properties[3],
                         const KitArray<LayerState>& layers, int first);
     // above: the parent's record, null for a node without parent.

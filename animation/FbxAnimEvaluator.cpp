@@ -92,10 +92,15 @@ const NodeEvalRecord& FbxAnimEvaluator::NodeStateAt(FbxNode* node, TimeValue tim
     chain_.Append({node, record});
     for (NodeEvalRecord* below = record;;)
     {
+        // The parent record found last time serves while the node keeps its parent.
         FbxNode* parent = chain_.Last().node->ParentNode();
-        NodeEvalRecord* above =
-            parent ? cache_->NodeRecordFor(parent, pivotSet, applyTargets) : nullptr;
-        below->parentRecord = above;
+        NodeEvalRecord* above = below->parentRecord;
+        if (parent != below->parentNode || (parent && !above))
+        {
+            above = parent ? cache_->NodeRecordFor(parent, pivotSet, applyTargets) : nullptr;
+            below->parentRecord = above;
+            below->parentNode = parent;
+        }
         if (!above || above->IsValid() || above->pending)
             break;
         above->pending = true;
@@ -190,9 +195,8 @@ TimeValue FbxAnimEvaluator::ClampToCurrentStackSpan(TimeValue time)
 }
 
 void FbxAnimEvaluator::LocalTRSFromGlobal(Vec4d& translation, Vec4d& rotation, Vec4d& scaling,
-                                          FbxNode* node, const AffineMatrix& global,
-                                          TimeValue time, int pivotSet, bool applyTargets,
-                                          bool force)
+                                          FbxNode* node, const AffineMatrix& global, TimeValue time,
+                                          int pivotSet, bool applyTargets, bool force)
 {
     if (!node)
         return;

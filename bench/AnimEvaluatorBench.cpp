@@ -4,8 +4,8 @@
 // asks the node's local and global transforms.
 #include "animation/AnimKeyCurve.h"
 #include "animation/FbxAnimCurveKFCurve.h"
-#include "animation/FbxAnimEvaluator.h"
 #include "animation/FbxAnimCurveNode.h"
+#include "animation/FbxAnimEvaluator.h"
 #include "animation/FbxAnimLayer.h"
 #include "animation/FbxAnimStack.h"
 #include "animation/NodeTransforms.h"
@@ -43,13 +43,13 @@ struct AnimatedScene
     FbxObjectManager* manager = FbxObjectManager::MakeManager();
     KitArray<FbxNode*> nodes;
 
-    AnimatedScene()
+    explicit AnimatedScene(int chains)
     {
         FbxScene* scene = FbxScene::MakeInManager(manager, "scene");
         FbxAnimStack* stack = FbxAnimStack::MakeInContainer(scene, "take");
         FbxAnimLayer* layer = FbxAnimLayer::MakeInContainer(stack, "layer");
         scene->JoinMember(layer);
-        for (int c = 0; c < kChains; ++c)
+        for (int c = 0; c < chains; ++c)
         {
             FbxNode* parent = scene->RootNodeOf();
             for (int d = 0; d < kDepth; ++d)
@@ -76,7 +76,7 @@ struct AnimatedScene
 // transform must reuse the ancestors' results cached at the same time.
 void SampleLocalAndGlobal(benchmark::State& state)
 {
-    AnimatedScene scene;
+    AnimatedScene scene(int(state.range(0)));
     for (auto _ : state)
         for (int frame = 0; frame < kFrames; ++frame)
         {
@@ -90,12 +90,12 @@ void SampleLocalAndGlobal(benchmark::State& state)
         }
     state.SetItemsProcessed(state.iterations() * int64_t(kFrames) * scene.nodes.Count());
 }
-BENCHMARK(SampleLocalAndGlobal)->Unit(benchmark::kMillisecond);
+BENCHMARK(SampleLocalAndGlobal)->Arg(kChains)->Arg(10)->Unit(benchmark::kMillisecond);
 
 // The static pass of the node walk: every node's local transform at the infinite time.
 void StaticLocalTransforms(benchmark::State& state)
 {
-    AnimatedScene scene;
+    AnimatedScene scene(kChains);
     for (auto _ : state)
     {
         // A fresh cache each round, as on the one static pass of a conversion.

@@ -1,7 +1,7 @@
 #include "AnimationTestKit.h"
 
-#include "animation/FbxAnimEvalClassic.h"
 #include "animation/AnimKeyCurve.h"
+#include "animation/FbxAnimEvalClassic.h"
 #include "animation/LayerBlending.h"
 #include "animation/NodeTransforms.h"
 #include "animation/PropertyAnimation.h"
@@ -42,10 +42,7 @@ class EvaluatorTest : public AnimationTest
 public:
     using AnimationTest::CurveWithKeys;
     FbxScene* Scene() { return static_cast<FbxScene*>(scene); }
-    FbxAnimEvaluator* Evaluator()
-    {
-        return static_cast<FbxAnimEvaluator*>(Scene()->EvaluatorOf());
-    }
+    FbxAnimEvaluator* Evaluator() { return static_cast<FbxAnimEvaluator*>(Scene()->EvaluatorOf()); }
     // A node under the scene's root node.
     FbxNode* Child(const char* name, FbxNode* parent = nullptr)
     {
@@ -127,7 +124,8 @@ TEST_F(EvaluatorTest, LayersReplaceThenBlend)
          Vec4d(1, 2, 3)},
         {"the first layer replaces",
          [](EvaluatorTest& t, FbxNode* n, FbxAnimLayer* a, FbxAnimLayer*)
-         { t.Animate(a, n->lclTranslation, Vec4d(9, 8, 7)); }, Vec4d(9, 8, 7)},
+         { t.Animate(a, n->lclTranslation, Vec4d(9, 8, 7)); },
+         Vec4d(9, 8, 7)},
         {"only the second layer, additive, weight 100: the static value was reset",
          [](EvaluatorTest& t, FbxNode* n, FbxAnimLayer* a, FbxAnimLayer* b)
          {
@@ -256,6 +254,32 @@ TEST_F(EvaluatorTest, FirstLayerChannelsBeyondThreeAreNotRead)
     EXPECT_EQ(translation.w, 1.0);
 }
 
+// Sampling keeps the first layer's channels and each node's parent between frames: a channel
+// added to the curve node and a new parent are still seen at the next time.
+TEST_F(EvaluatorTest, KeptChannelsAndParentsFollowChanges)
+{
+    FbxAnimLayer* layer = Layer(Stack("take"), "layer");
+    FbxNode* node = Child("node");
+    auto* curveNode = FbxAnimCurveNode::MakeInContainer(scene, "T");
+    layer->JoinMember(curveNode);
+    node->lclTranslation.LinkSourceObject(curveNode, 0);
+    const DataTypeRef& number = DataTypeOf(StandardDataType::Number);
+    curveNode->channels.CreateChild(number, "X", "", false);
+    curveNode->AttachCurve(CurveWithKeys({{0, 4.0f}, {10, 4.0f}}), 0, false);
+    ExpectNear(Translation(node, Sec(1)), Vec4d(4, 0, 0));
+    curveNode->channels.CreateChild(number, "Y", "", false).AssignAsDouble(7.0);
+    ExpectNear(Translation(node, Sec(2)), Vec4d(4, 7, 0));
+
+    FbxNode* first = Child("first");
+    first->lclTranslation.AssignAsDouble3(double3{{0, 10, 0}});
+    FbxNode* second = Child("second");
+    second->lclTranslation.AssignAsDouble3(double3{{0, 20, 0}});
+    first->AttachChild(node);
+    ExpectNear(NodeTransforms::GlobalTransformAt(node, Sec(3)).Translation(), Vec4d(4, 17, 0));
+    second->AttachChild(node);
+    ExpectNear(NodeTransforms::GlobalTransformAt(node, Sec(4)).Translation(), Vec4d(4, 27, 0));
+}
+
 TEST_F(EvaluatorTest, TwoKeysSampledAtThirtyFramesPerSecond)
 {
     FbxAnimLayer* layer = Layer(Stack("take"), "layer");
@@ -272,8 +296,8 @@ TEST_F(EvaluatorTest, TwoKeysSampledAtThirtyFramesPerSecond)
         SCOPED_TRACE(frame);
         const AffineMatrix expectedLocal(Vec4d(x, 0, 0), Vec4d(0, 0, angle), Vec4d(1, 1, 1));
         ExpectNear(NodeTransforms::LocalTransformAt(node, time), expectedLocal, 1e-4);
-        ExpectNear(NodeTransforms::GlobalTransformAt(node, time).Translation(),
-                   Vec4d(x, 10, 0), 1e-4);
+        ExpectNear(NodeTransforms::GlobalTransformAt(node, time).Translation(), Vec4d(x, 10, 0),
+                   1e-4);
     }
 }
 
@@ -309,8 +333,7 @@ TEST_F(EvaluatorTest, InheritTypesUnderANonUniformScale)
         child->lclScaling.AssignAsDouble3(double3{{s.x, s.y, s.z}});
         child->WriteInheritType(c.type);
         ExpectNear(NodeTransforms::GlobalTransformAt(child, kStatic), c.expected);
-        ExpectNear(NodeTransforms::LocalTransformAt(child, kStatic),
-                   P.Inverted() * c.expected);
+        ExpectNear(NodeTransforms::LocalTransformAt(child, kStatic), P.Inverted() * c.expected);
     }
 }
 
@@ -460,8 +483,8 @@ TEST_F(EvaluatorTest, PropertiesBlendEveryLayerOntoZero)
     FbxAnimLayer* first = Layer(stack, "first");
     FbxAnimLayer* second = Layer(stack, "second");
     FbxNode* node = Child("node");
-    PropertyRef amount =
-        PropertyRef::CreateOnObject(node, DataTypeOf(StandardDataType::Number), "Amount", "", false);
+    PropertyRef amount = PropertyRef::CreateOnObject(node, DataTypeOf(StandardDataType::Number),
+                                                     "Amount", "", false);
     amount.ChangeFlag(PropertyFlags::Animatable, true);
     amount.AssignAsDouble(3.0);
     FbxAnimEvaluator* evaluator = Evaluator();
