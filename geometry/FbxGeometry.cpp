@@ -187,6 +187,19 @@ int32_t FbxGeometry::TargetShapeTotal() const
     return total;
 }
 
+FbxShape* FbxGeometry::TargetShapeAtGlobalIndex(int32_t index) const
+{
+    FbxShape* found = nullptr;
+    int32_t at = 0;
+    ForEachTargetShape(
+        [&](FbxShape* shape)
+        {
+            if (at++ == index)
+                found = shape;
+        });
+    return found;
+}
+
 int32_t FbxGeometry::TargetShapeCount(int32_t bs, int32_t ch, KitStatus* status) const
 {
     const FbxBlendShapeChannel* channel = ChannelOf(bs, ch);

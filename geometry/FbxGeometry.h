@@ -58,6 +58,8 @@ public:
     int32_t TargetShapeCount(int32_t bs, int32_t ch, KitStatus* status = nullptr) const;
     FbxShape* TargetShapeAt(int32_t bs, int32_t ch, int32_t index,
                             KitStatus* status = nullptr) const;
+    // The target at a global index, or null.
+    FbxShape* TargetShapeAtGlobalIndex(int32_t index) const;
     // The channel, or null when either index is out of range.
     FbxBlendShapeChannel* ChannelOf(int32_t bs, int32_t ch) const;
     // "DeformPercent" of the channel; nothing (0) without the channel.
