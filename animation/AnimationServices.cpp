@@ -3,8 +3,10 @@
 #include "animation/AnimKeyCurve.h"
 #include "animation/FbxAnimEvaluator.h"
 #include "animation/FbxAnimStack.h"
+#include "animation/NodeTransforms.h"
 #include "animation/SceneCurveConversion.h"
 #include "objects/FbxDocument.h"
+#include "scene/FbxPose.h"
 #include "scene/FbxScene.h"
 
 namespace kit
@@ -20,6 +22,15 @@ void MarkNodeStale(FbxObject* evaluator, FbxNode* node)
 void MarkAllStale(FbxObject* evaluator)
 {
     static_cast<FbxAnimEvaluator*>(evaluator)->MarkAllStale();
+}
+
+// A pose's bind check asks for a node's global matrix in its static state.
+bool StaticGlobalMatrix(FbxNode* node, Matrix4d& global)
+{
+    if (!NodeTransforms::EvaluatorFor(node))
+        return false;
+    global = Matrix4d(NodeTransforms::GlobalTransformAt(node, TimeValue::Infinite()));
+    return true;
 }
 
 void ApplyTakeRecord(FbxObject* stack, const TakeRecord* record)
@@ -38,10 +49,12 @@ void Start()
     FbxDocument::InstallTakeRecordApplier(&ApplyTakeRecord);
     SceneCurveConversion::Install();
     FbxScene::InstallEvaluatorHooks({&MarkNodeStale, &MarkAllStale});
+    FbxPose::InstallGlobalMatrixQuery(&StaticGlobalMatrix);
 }
 
 void Stop()
 {
+    FbxPose::InstallGlobalMatrixQuery(nullptr);
     SceneCurveConversion::Remove();
     AnimKeyCurve::ReleaseGlobals();
 }

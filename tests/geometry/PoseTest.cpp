@@ -45,6 +45,13 @@ bool TestGlobalMatrix(FbxNode*, Matrix4d& global)
 class PoseTest : public ObjectManagerTest
 {
 protected:
+    // The animation services install the evaluator's global matrix query; these tests install
+    // their own where they need one.
+    void SetUp() override
+    {
+        ObjectManagerTest::SetUp();
+        FbxPose::InstallGlobalMatrixQuery(nullptr);
+    }
     void TearDown() override
     {
         FbxPose::InstallGlobalMatrixQuery(nullptr);
