@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <pthread.h>
 
 using namespace kit;
 using animtest::AnimationTest;
@@ -434,14 +435,11 @@ TEST_F(EvaluatorTest, TargetsAndPivotSetsHaveRecordsOfTheirOwn)
     ExpectNear(global.Row(0), Vec4d(1, 0, 0));
 }
 
-// A suite of its own, so that the long build of the chain runs beside the other cases.
-class DeepChainTest : public EvaluatorTest
+// A chain deeper than a small stack could hold one frame per level for evaluates there: 10^4
+// levels in a 256 KiB stack leave under 30 bytes a level, far below any call frame.
+TEST_F(EvaluatorTest, ADeepChainEvaluatesOnASmallStack)
 {
-};
-
-TEST_F(DeepChainTest, AHundredThousandDeepChainEvaluates)
-{
-    constexpr int kDepth = 100000;
+    constexpr int kDepth = 10000;
     FbxNode* root = FbxNode::MakeInManager(manager, "root");
     FbxNode* node = root;
     for (int i = 0; i < kDepth; ++i)
@@ -451,7 +449,29 @@ TEST_F(DeepChainTest, AHundredThousandDeepChainEvaluates)
         node->RootProperty().LinkSourceObject(child, 0);
         node = child;
     }
-    EXPECT_NEAR(NodeTransforms::GlobalTransformAt(node, kStatic).Translation().x, kDepth, 1e-6);
+    struct Walk
+    {
+        FbxNode* leaf;
+        double x;
+    } walk{node, 0.0};
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, 256 * 1024), 0);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(
+                  &thread, &attributes,
+                  [](void* argument) -> void*
+                  {
+                      auto* w = static_cast<Walk*>(argument);
+                      w->x = NodeTransforms::GlobalTransformAt(w->leaf, kStatic).Translation().x;
+                      return nullptr;
+                  },
+                  &walk),
+              0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+    EXPECT_NEAR(walk.x, kDepth, 1e-6);
+
     // A loop of parents stops where it closes.
     FbxNode* a = FbxNode::MakeInManager(manager, "a");
     FbxNode* b = FbxNode::MakeInManager(manager, "b");
