@@ -9,6 +9,7 @@
 #include "scene/FbxNode.h"
 #include "scene/FbxScene.h"
 #include "scene/SceneConversionHooks.h"
+#include "scene/ScenePoseConversion.h"
 
 namespace kit
 {
@@ -123,6 +124,7 @@ void AxisConvention::ApplyToScene(FbxScene* scene) const
     if (source == *this)
         return;
     ConvertNodes(scene->RootNodeOf(), source, false);
+    ConvertScenePoses(scene, ConversionMatrixFrom(source), false);
     settings->WriteAxisConvention(*this);
 }
 

@@ -6,6 +6,7 @@
 #include "scene/FbxNode.h"
 #include "scene/FbxScene.h"
 #include "scene/SceneConversionHooks.h"
+#include "scene/ScenePoseConversion.h"
 
 namespace kit
 {
@@ -194,6 +195,8 @@ void SceneUnitConversion::ApplyToScene(const UnitScale& target, FbxScene* scene,
     {
         MultiplyChildScaling(target, scene->RootNodeOf());
         ConvertNodes(target, scene->RootNodeOf(), source, false, options);
+        const double k = UnitScale::DivideGuarded(source, target);
+        ConvertScenePoses(scene, Matrix4d(Scaling(Vec4d(k, k, k))), true);
     }
     settings->WriteOriginalSystemUnit(source);
     settings->WriteSystemUnit(target);

@@ -1,7 +1,8 @@
 // The conversion of a whole scene from the unit its settings hold into another: the root's
 // children take the change (their translations, scalings, animation and pivots), every node
 // below the root its limits, lights their shape values and intensity animation, cameras their
-// clip planes, skin clusters their matrices; the settings record the old and the new unit. The
+// clip planes, skin clusters and poses their matrices; the settings record the old and the new
+// unit. The
 // converter itself keeps each scene in the unit its file declares.
 #pragma once
 
