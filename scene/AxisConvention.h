@@ -73,6 +73,10 @@ public:
     {
         ConvertNodes(root, source, false);
     }
+    // For an "Fbx_Root" node (scene/FbxRootNode.h) of a scene in another convention: the node
+    // takes the conversion as its "Lcl Rotation", the cameras and skin clusters below it and
+    // the poses are rewritten, and this becomes the scene's convention.
+    void ApplyToFbxRootSubtree(FbxScene* scene, FbxNode* node) const;
 
 private:
     int32_t upAxis_;

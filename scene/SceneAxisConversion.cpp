@@ -7,6 +7,7 @@
 #include "scene/ConversionNodeSet.h"
 #include "scene/FbxCamera.h"
 #include "scene/FbxNode.h"
+#include "scene/FbxRootNode.h"
 #include "scene/FbxScene.h"
 #include "scene/SceneConversionHooks.h"
 #include "scene/ScenePoseConversion.h"
@@ -125,6 +126,21 @@ void AxisConvention::ApplyToScene(FbxScene* scene) const
         return;
     ConvertNodes(scene->RootNodeOf(), source, false);
     ConvertScenePoses(scene, ConversionMatrixFrom(source), false);
+    settings->WriteAxisConvention(*this);
+}
+
+void AxisConvention::ApplyToFbxRootSubtree(FbxScene* scene, FbxNode* node) const
+{
+    if (!scene || !IsFbxRootNode(node))
+        return;
+    FbxGlobalSettings* settings = scene->GlobalSettingsOf();
+    const AxisConvention source = settings->AxisConventionOf();
+    if (source == *this)
+        return;
+    const Matrix4d conversion = ConversionMatrixFrom(source);
+    node->lclRotation.AssignAsDouble3(Triple(AffineMatrix(conversion.Data()).EulerRotation()));
+    ConvertNodes(node, source, true);
+    ConvertScenePoses(scene, conversion, false);
     settings->WriteAxisConvention(*this);
 }
 

@@ -4,6 +4,7 @@
 #include "scene/FbxCamera.h"
 #include "scene/FbxLight.h"
 #include "scene/FbxNode.h"
+#include "scene/FbxRootNode.h"
 #include "scene/FbxScene.h"
 #include "scene/SceneConversionHooks.h"
 #include "scene/ScenePoseConversion.h"
@@ -199,6 +200,24 @@ void SceneUnitConversion::ApplyToScene(const UnitScale& target, FbxScene* scene,
         ConvertScenePoses(scene, Matrix4d(Scaling(Vec4d(k, k, k))), true);
     }
     settings->WriteOriginalSystemUnit(source);
+    settings->WriteSystemUnit(target);
+}
+
+void SceneUnitConversion::ApplyToNodeSubtree(const UnitScale& target, FbxScene* scene,
+                                             FbxNode* node, const UnitConversionOptions& options)
+{
+    if (!scene || !IsFbxRootNode(node))
+        return;
+    FbxGlobalSettings* settings = scene->GlobalSettingsOf();
+    const UnitScale source = settings->SystemUnitOf();
+    if (!target.Differs(source))
+        return;
+    const double k = UnitScale::DivideGuarded(source, target);
+    node->lclScaling.AssignAsDouble3(Triple(Vec4d(k, k, k)));
+    if (target.MultiplierOf() != 1.0)
+        MultiplyVector(node->lclScaling, target.MultiplierOf());
+    ConvertNodes(target, node, source, true, options);
+    ConvertScenePoses(scene, Matrix4d(Scaling(Vec4d(k, k, k))), true);
     settings->WriteSystemUnit(target);
 }
 

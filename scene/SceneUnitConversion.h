@@ -35,6 +35,12 @@ public:
     // The node part alone, below the root, from the source unit.
     static void ConvertNodesFrom(const UnitScale& target, FbxNode* root, const UnitScale& source,
                                  const UnitConversionOptions& options);
+    // For an "Fbx_Root" node (scene/FbxRootNode.h) of a scene in another unit: the node's
+    // "Lcl Scaling" becomes the change (times the target's multiplier), everything below it and
+    // the poses are converted, and the target becomes the scene's unit ("OriginalUnitScaleFactor"
+    // stays).
+    static void ApplyToNodeSubtree(const UnitScale& target, FbxScene* scene, FbxNode* node,
+                                   const UnitConversionOptions& options);
     // Rewrites the rotation pivot, rotation offset and scaling offset of pivot set 0 so that a
     // node whose translation and scaling were just multiplied by k keeps its shape: local is
     // its local transform before the change.
