@@ -343,6 +343,23 @@ FbxSurfaceMaterial* LayerTextureMover::PolygonMaterial(int32_t polygon, const Me
     }
 }
 
+int32_t LayerTextureMover::PolygonMaterialIndex(int32_t polygon, const MeshLayer* layer,
+                                                const FbxNode* node)
+{
+    const LayerElementMaterial* element = layer ? layer->Materials() : nullptr;
+    if (!element || !node)
+        return -1;
+    switch (element->ReferenceMode())
+    {
+    case LayerReferenceMode::IndexToDirect:
+        return IntAt(*element->IndexArray(), polygon, -1);
+    case LayerReferenceMode::Direct:
+        return polygon;
+    default:
+        return -1;
+    }
+}
+
 bool LayerTextureMover::LayerTexturesToMaterials(FbxScene* scene)
 {
     materials_->Clear();
@@ -543,14 +560,7 @@ void LayerTextureMover::ConvertPass(int32_t pass, FbxNode& node, FbxLayerContain
                  {
                      MaterialRecord record{};
                      record.material = PolygonMaterial(pass, &layer, &node);
-                     record.materialIndex = -1;
-                     if (const LayerElementMaterial* element = layer.Materials())
-                     {
-                         if (element->ReferenceMode() == LayerReferenceMode::IndexToDirect)
-                             record.materialIndex = IntAt(*element->IndexArray(), pass, -1);
-                         else if (element->ReferenceMode() == LayerReferenceMode::Direct)
-                             record.materialIndex = pass;
-                     }
+                     record.materialIndex = PolygonMaterialIndex(pass, &layer, &node);
                      FillRecordTextures(pass, layer, record);
                      if (record.material)
                      {

@@ -50,6 +50,11 @@ public:
     // element and for Index mode.
     FbxSurfaceMaterial* PolygonMaterial(int32_t polygon, const MeshLayer* layer,
                                         const FbxNode* node);
+    // The node material index the polygon of the layer uses: the index array's entry
+    // (IndexToDirect; -1 outside it) or the polygon (Direct); -1 without an element or node and
+    // for Index mode.
+    static int32_t PolygonMaterialIndex(int32_t polygon, const MeshLayer* layer,
+                                        const FbxNode* node);
     // Layer-element blend modes 0 to 30 are the layered texture's; anything else is 5.
     static int32_t MapLayerBlendMode(int32_t mode);
 

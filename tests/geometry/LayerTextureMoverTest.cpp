@@ -337,3 +337,46 @@ TEST_F(LayerTextureMoverTest, UVSetsAreNamedAcrossLayersAndGatherOnTheDiffuseCha
     EXPECT_EQ(mesh->LayerAt(2)->UVs(kDiffuse), normal);
     EXPECT_EQ(mesh->LayerAt(3)->UVs(kDiffuse), bump);
 }
+
+TEST_F(LayerTextureMoverTest, APolygonsMaterialFollowsTheReferenceMode)
+{
+    FbxNode* node = NodeWithMesh("mesh", 3);
+    FbxSurfaceMaterial* first = Lambert(node, "first");
+    FbxSurfaceMaterial* second = Lambert(node, "second");
+    LayerTextureMover mover(manager, nullptr);
+    EXPECT_EQ(LayerTextureMover::PolygonMaterialIndex(0, Layer(node, 0), node), -1);
+    EXPECT_EQ(mover.PolygonMaterial(0, Layer(node, 0), node), nullptr);
+
+    LayerElementMaterial* element =
+        Materials(node, 0, LayerMappingMode::ByPolygon, {1, -1, 0});
+    const struct
+    {
+        LayerReferenceMode mode;
+        int32_t polygon;
+        int32_t index;
+        FbxSurfaceMaterial* material; // null: the default material where the index is -1
+    } cases[] = {
+        {LayerReferenceMode::IndexToDirect, 0, 1, second},
+        {LayerReferenceMode::IndexToDirect, 1, -1, nullptr},
+        {LayerReferenceMode::IndexToDirect, 2, 0, first},
+        {LayerReferenceMode::IndexToDirect, 5, -1, nullptr},
+        {LayerReferenceMode::Direct, 1, 1, second},
+        {LayerReferenceMode::Index, 0, -1, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "mode " << int(c.mode) << " polygon " << c.polygon);
+        element->SetReferenceMode(c.mode);
+        EXPECT_EQ(LayerTextureMover::PolygonMaterialIndex(c.polygon, Layer(node, 0), node),
+                  c.index);
+        FbxSurfaceMaterial* material = mover.PolygonMaterial(c.polygon, Layer(node, 0), node);
+        if (c.material)
+            EXPECT_EQ(material, c.material);
+        else if (c.mode == LayerReferenceMode::IndexToDirect)
+            EXPECT_STREQ(material->ReadName(), "DefaultMaterial");
+        else
+            EXPECT_EQ(material, nullptr);
+    }
+    EXPECT_EQ(LayerTextureMover::PolygonMaterialIndex(0, nullptr, node), -1);
+    EXPECT_EQ(LayerTextureMover::PolygonMaterialIndex(0, Layer(node, 0), nullptr), -1);
+}
