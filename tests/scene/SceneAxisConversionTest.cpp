@@ -1,10 +1,10 @@
+#include "ConversionTestKit.h"
 #include "SceneTestClasses.h"
 
 #include "animation/FbxAnimCurve.h"
 #include "animation/FbxAnimCurveNode.h"
 #include "animation/FbxAnimLayer.h"
 #include "animation/FbxAnimStack.h"
-#include "animation/KeyAttr.h"
 #include "geometry/FbxCluster.h"
 #include "geometry/FbxMesh.h"
 #include "geometry/FbxSkin.h"
@@ -16,6 +16,7 @@
 #include <cmath>
 
 using namespace kit;
+using kit_test::AddUserKeys;
 using kit_test::D3;
 using kit_test::ExpectNearXyz;
 using kit_test::SceneTest;
@@ -44,21 +45,6 @@ protected:
         FbxAnimLayer* layer = FbxAnimLayer::MakeInContainer(stack, "Base");
         scene->RootProperty().LinkSourceObject(layer, 0);
         return layer;
-    }
-    // A user-tangent key of the value with slope 2 on its right, and a second key after it.
-    static void AddKey(FbxAnimCurve* curve, float value)
-    {
-        KeyAttrSettings settings;
-        settings.tangentMode = KeyFlags::kUser;
-        settings.rightSlope = 2.0f;
-        settings.nextLeftSlope = 2.0f;
-        for (double seconds : {1.0, 2.0})
-        {
-            const TimeValue time = TimeValue::FromSeconds(seconds);
-            const int index = curve->AddDefaultKeyAt(time, nullptr);
-            curve->SetWholeKey(index, time, value, settings);
-        }
-        ASSERT_FLOAT_EQ(curve->RightDerivativeOfKey(0), 2.0f);
     }
     FbxNode* Root() const { return scene->RootNodeOf(); }
     static const AxisConvention& YUp()
@@ -156,11 +142,11 @@ TEST_F(SceneAxisConversionTest, TranslationCurvesMoveToTheirNewAxes)
     FbxAnimCurve* onY = curveNode->NewCurveOnChannel("T", 1);
     FbxAnimCurve* onZ = curveNode->NewCurveOnChannel("T", 2);
     ASSERT_TRUE(onY && onZ);
-    AddKey(onY, 7.0f);
-    AddKey(onZ, 5.0f);
+    AddUserKeys(onY, 7.0f);
+    AddUserKeys(onZ, 5.0f);
     FbxAnimCurveNode* rotation = layer->NewCurveNodeForProperty(child->lclRotation);
     FbxAnimCurve* rotationZ = rotation->NewCurveOnChannel("R", 2);
-    AddKey(rotationZ, 5.0f);
+    AddUserKeys(rotationZ, 5.0f);
 
     ZUp().ApplyToScene(scene);
 

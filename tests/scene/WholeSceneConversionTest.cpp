@@ -1,13 +1,13 @@
 // One hand-built scene (a skinned mesh with its bind pose and a rest pose, a camera, a light,
 // translation and rotation curves) taken through the axis conversion and the unit conversion,
 // every converted value compared with what the conversion rules give.
+#include "ConversionTestKit.h"
 #include "SceneTestClasses.h"
 
 #include "animation/FbxAnimCurve.h"
 #include "animation/FbxAnimCurveNode.h"
 #include "animation/FbxAnimLayer.h"
 #include "animation/FbxAnimStack.h"
-#include "animation/KeyAttr.h"
 #include "geometry/FbxCluster.h"
 #include "geometry/FbxMesh.h"
 #include "geometry/FbxSkin.h"
@@ -19,6 +19,7 @@
 #include "scene/SceneUnitConversion.h"
 
 using namespace kit;
+using kit_test::AddUserKeys;
 using kit_test::D3;
 using kit_test::ExpectNearXyz;
 using kit_test::SceneTest;
@@ -105,14 +106,14 @@ protected:
         ASSERT_NE(translation, nullptr);
         onY = translation->NewCurveOnChannel("T", 1);
         onZ = translation->NewCurveOnChannel("T", 2);
-        AddKeys(onY, 7.0f);
-        AddKeys(onZ, 5.0f);
+        AddUserKeys(onY, 7.0f);
+        AddUserKeys(onZ, 5.0f);
         rotation = layer->NewCurveNodeForProperty(body->lclRotation)->NewCurveOnChannel("R", 2);
-        AddKeys(rotation, 30.0f);
+        AddUserKeys(rotation, 30.0f);
         FbxAnimCurveNode* intensity = layer->NewCurveNodeForProperty(light->intensity);
         ASSERT_NE(intensity, nullptr);
         intensityCurve = intensity->NewCurveOnChannel(intensity->ReadName(), 0);
-        AddKeys(intensityCurve, 100.0f);
+        AddUserKeys(intensityCurve, 100.0f);
     }
 
     FbxNode* Child(const char* name, FbxNode* parent)
@@ -120,21 +121,6 @@ protected:
         FbxNode* node = FbxNode::MakeInContainer(scene, name);
         parent->AttachChild(node);
         return node;
-    }
-    // Two user-tangent keys of the value, slope 2 between them.
-    static void AddKeys(FbxAnimCurve* curve, float value)
-    {
-        ASSERT_NE(curve, nullptr);
-        KeyAttrSettings settings;
-        settings.tangentMode = KeyFlags::kUser;
-        settings.rightSlope = 2.0f;
-        settings.nextLeftSlope = 2.0f;
-        for (double seconds : {1.0, 2.0})
-        {
-            const TimeValue time = TimeValue::FromSeconds(seconds);
-            const int index = curve->AddDefaultKeyAt(time, nullptr);
-            curve->SetWholeKey(index, time, value, settings);
-        }
     }
     static void ExpectKeys(const FbxAnimCurve* curve, float value, float slope)
     {
