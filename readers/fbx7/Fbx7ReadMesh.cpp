@@ -367,7 +367,10 @@ void MeshRead::ReadElementData(LayerElement& element, const ElementRow& row, int
         {
             LayerDataArray& direct = *element.DirectArray();
             if (row.data == ElementData::Colors)
-                direct.AssignColors(file_.NextDoubleArray(&count), size_t(count));
+            {
+                const double* values = file_.NextDoubleArray(&count);
+                direct.AssignColors(values, size_t(count));
+            }
             else
                 ReadDoubleTuples(direct, row.data == ElementData::UVs ? 2 : 1);
             file_.ReleaseField();
