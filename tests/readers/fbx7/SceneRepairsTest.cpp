@@ -29,17 +29,9 @@ namespace
 
 using Fill = std::function<void(BinaryFbxWriter&)>;
 
-class SceneRepairsTest : public Fbx7ReadTest
+class SceneRepairsTest : public Fbx7SceneReadTest
 {
 protected:
-    void SetUp() override
-    {
-        Fbx7ReadTest::SetUp();
-        scene = FbxScene::MakeInManager(manager, "scene");
-        ASSERT_NE(scene, nullptr);
-        document = scene;
-    }
-
     // Reads objects and connections written by the two fills into the scene.
     bool ReadScene(uint32_t version, const std::vector<std::string>& types, const Fill& objects,
                    const Fill& connections)
@@ -58,8 +50,6 @@ protected:
     }
 
     LegacyCameraSettings& Settings() { return *scene->CameraSettings(); }
-
-    FbxScene* scene = nullptr;
 };
 
 std::vector<double> Xyz(const double3& value)
