@@ -13,7 +13,8 @@
 #include "scene/LegacyCameraSettings.h"
 
 #include <cmath>
-#include <cstring>
+#include <string_view>
+#include <unordered_map>
 
 namespace kit
 {
@@ -31,22 +32,21 @@ const char* CameraName(const FbxCamera& camera)
 }
 
 // For each name of the switcher's list, the 1-based index of the scene's first camera of that
-// name; -1 when none has it.
+// name; -1 when none has it. Both lists come from the file: one look-up per name, no scan.
 KitArray<int32_t> CameraIndexTable(const FbxScene& scene, const FbxCameraSwitcher& switcher)
 {
     KitArray<FbxCamera*> cameras;
     scene.CollectMembers(cameras);
+    std::unordered_map<std::string_view, int32_t> firstByName;
+    firstByName.reserve(size_t(cameras.Count()));
+    for (int c = 0; c < cameras.Count(); ++c)
+        firstByName.emplace(CameraName(*cameras[c]), c + 1);
     KitArray<int32_t> table;
     table.SetSize(switcher.CameraNameCount());
     for (int i = 0; i < table.Count(); ++i)
     {
-        table[i] = -1;
-        for (int c = 0; c < cameras.Count(); ++c)
-            if (std::strcmp(CameraName(*cameras[c]), switcher.CameraNameAt(i)) == 0)
-            {
-                table[i] = c + 1;
-                break;
-            }
+        auto found = firstByName.find(switcher.CameraNameAt(i));
+        table[i] = found == firstByName.end() ? -1 : found->second;
     }
     return table;
 }
