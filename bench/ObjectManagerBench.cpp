@@ -66,3 +66,40 @@ BENCHMARK(DropObjectsInOrder)
     ->Complexity();
 
 } // namespace
+
+namespace
+{
+
+// Members leaving one document the way a scene's tear-down takes them: an owner from the front
+// of the member list, then the object it owns from the middle, in turn (0, n/2, 1, n/2 + 1 ...);
+// the manager goes afterwards. Only the drops and the disposal are timed.
+void DocumentMembersDroppedOwnerThenOwned(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        FbxObjectManager* manager = FbxObjectManager::MakeManager();
+        FbxDocument* document = FbxDocument::MakeInManager(manager, "Scene");
+        KitArray<FbxObject*> objects;
+        for (int i = 0; i < count; ++i)
+            objects.Append(manager->CreateObject(FbxObject::ClassId, "object", document));
+        state.ResumeTiming();
+        for (int i = 0; i < count / 2; ++i)
+        {
+            objects[i]->DropObject(false);
+            objects[count / 2 + i]->DropObject(false);
+        }
+        manager->DisposeManager();
+    }
+    state.SetComplexityN(state.range(0));
+    state.counters["per_object"] = benchmark::Counter(
+        double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(DocumentMembersDroppedOwnerThenOwned)
+    ->RangeMultiplier(10)
+    ->Range(10000, 1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+
+} // namespace

@@ -41,7 +41,7 @@ int ViewIndexOf(const ConnectionLinkList& parentList, const ConnectionLinkList& 
 // through a link.
 bool ConnectionLinkList::EnsureRoom()
 {
-    if (items_.Count() < items_.Capacity())
+    if (items_.Count() < items_.Capacity() || gap_ > 0)
         return true;
     // The room in front is taken back once it is a fair part of the list, which keeps the
     // moves it costs in proportion to the removals that made it.
@@ -56,8 +56,56 @@ bool ConnectionLinkList::EnsureRoom()
     return capacity <= INT32_MAX && items_.ReserveCapacity(int(capacity));
 }
 
+void ConnectionLinkList::MoveGapTo(int index)
+{
+    ConnectionLink* items = items_.Items() + head_;
+    if (index < gapAt_)
+        std::memmove(items + index + gap_, items + index,
+                     size_t(gapAt_ - index) * sizeof(ConnectionLink));
+    else if (index > gapAt_)
+        std::memmove(items + gapAt_, items + gapAt_ + gap_,
+                     size_t(index - gapAt_) * sizeof(ConnectionLink));
+    gapAt_ = index;
+}
+
+void ConnectionLinkList::CloseGap()
+{
+    if (gapAt_ < Count() - gapAt_)
+    {
+        ConnectionLink* items = items_.Items() + head_;
+        std::memmove(items + gap_, items, size_t(gapAt_) * sizeof(ConnectionLink));
+        head_ += gap_;
+    }
+    else
+    {
+        items_.RemoveRange(head_ + gapAt_, gap_);
+    }
+    gap_ = 0;
+    gapAt_ = 0;
+}
+
 void ConnectionLinkList::InsertAt(int index, const ConnectionLink& link)
 {
+    if (gap_ > 0)
+    {
+        if (index == Count() && items_.Count() < items_.Capacity())
+        {
+            items_.Append(link);
+        }
+        else if (index == 0 && head_ > 0)
+        {
+            items_.Items()[--head_] = link;
+            ++gapAt_;
+        }
+        else
+        {
+            MoveGapTo(index);
+            items_.Items()[head_ + index] = link;
+            ++gapAt_;
+            --gap_;
+        }
+        return;
+    }
     if (head_ > 0 && (index < Count() - index || items_.Count() == items_.Capacity()))
     {
         ConnectionLink* items = items_.Items();
@@ -79,20 +127,51 @@ bool ConnectionLinkList::Append(const ConnectionLink& link)
 
 void ConnectionLinkList::RemoveAt(int index)
 {
-    if (index < Count() - 1 - index)
+    const int count = Count();
+    if (index == 0)
     {
-        ConnectionLink* items = items_.Items();
-        std::memmove(items + head_ + 1, items + head_, size_t(index) * sizeof(ConnectionLink));
-        ++head_;
+        // The front link joins the room in front, with the gap when it follows right after.
+        head_ += gap_ > 0 && gapAt_ == 0 ? gap_ + 1 : 1;
+        if (gapAt_ == 0)
+            gap_ = 0;
+        else if (gap_ > 0)
+            --gapAt_;
+    }
+    else if (index == count - 1)
+    {
+        // The back link joins the room at the back, with the gap when it comes right before.
+        const int freed = gap_ > 0 && gapAt_ == count ? gap_ + 1 : 1;
+        items_.RemoveRange(items_.Count() - freed, freed);
+        if (freed > 1)
+            gap_ = 0;
+    }
+    else if (gap_ == 0)
+    {
+        gapAt_ = index;
+        gap_ = 1;
     }
     else
     {
-        items_.RemoveRange(head_ + index, 1);
+        // Moving the gap costs the links between; closing it, the shorter side of it.
+        const int distance = index < gapAt_ ? gapAt_ - index : index - gapAt_;
+        const int closing = gapAt_ < count - gapAt_ ? gapAt_ : count - gapAt_;
+        if (distance <= closing)
+        {
+            MoveGapTo(index);
+        }
+        else
+        {
+            CloseGap();
+            gapAt_ = index;
+        }
+        ++gap_;
     }
     if (IsEmpty())
     {
         items_.RemoveRange(0, items_.Count());
         head_ = 0;
+        gap_ = 0;
+        gapAt_ = 0;
     }
 }
 
@@ -100,6 +179,8 @@ void ConnectionLinkList::Clear()
 {
     items_.Clear();
     head_ = 0;
+    gap_ = 0;
+    gapAt_ = 0;
 }
 
 // --- Ends ---
@@ -210,14 +291,25 @@ int ConnectionEnd::IndexOfEnd(const ConnectionLinkList& list, const ConnectionEn
         return -1;
     if (atMost == 1)
     {
-        // The only link is looked for from both sides at once, so that removals last first
-        // and first first find it straight away.
-        for (int low = 0, high = list.Count() - 1; low <= high; ++low, --high)
+        // The only link is looked for from both sides and around the last removal at once, so
+        // that removals last first, first first and next to the one before find it straight
+        // away.
+        const int count = list.Count();
+        const int recent = list.RecentRemoval();
+        for (int step = 0; step < count; ++step)
         {
-            if (list[low].end == end)
+            const int low = step, high = count - 1 - step;
+            const int after = recent + step, before = recent - 1 - step;
+            if (low > high && after >= count && before < 0)
+                break;
+            if (low <= high && list[low].end == end)
                 return low;
-            if (list[high].end == end)
+            if (low < high && list[high].end == end)
                 return high;
+            if (after < count && list[after].end == end)
+                return after;
+            if (before >= 0 && list[before].end == end)
+                return before;
         }
         return -1;
     }
@@ -230,8 +322,8 @@ int ConnectionEnd::IndexOfEnd(const ConnectionLinkList& list, const ConnectionEn
 int ConnectionEnd::CountOfEnd(const ConnectionLinkList& list, const ConnectionEnd* end)
 {
     int count = 0;
-    for (const ConnectionLink& link : list)
-        count += link.end == end ? 1 : 0;
+    for (int i = 0; i < list.Count(); ++i)
+        count += list[i].end == end ? 1 : 0;
     return count;
 }
 
@@ -790,11 +882,13 @@ bool ConnectionEnd::FillView(ConnectionEnd* view) const
     view->recordsMatch_ = false; // its lists become copies of this end's
     view->sources_.Clear();
     view->destinations_.Clear();
-    for (const ConnectionLink& link : sources_)
-        if (view->TakesSource(link.end, link.type) && !view->sources_.Append(link))
+    for (int i = 0; i < sources_.Count(); ++i)
+        if (const ConnectionLink& link = sources_[i];
+            view->TakesSource(link.end, link.type) && !view->sources_.Append(link))
             return false;
-    for (const ConnectionLink& link : destinations_)
-        if (view->TakesDestination(link.end, link.type) && !view->destinations_.Append(link))
+    for (int i = 0; i < destinations_.Count(); ++i)
+        if (const ConnectionLink& link = destinations_[i];
+            view->TakesDestination(link.end, link.type) && !view->destinations_.Append(link))
             return false;
     return true;
 }

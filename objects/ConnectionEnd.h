@@ -23,17 +23,23 @@ struct ConnectionLink
     int32_t type;
 };
 
-// One list of an end's links, in connection order. A removal moves the shorter part of the list,
-// so taking links off either side costs the same; insertions near the front use the room that
-// leaves. Insertions need room: EnsureRoom first, or a removal just before.
+// One list of an end's links, in connection order. Free slots sit in front, at the back and in
+// one gap inside, where the last removal in the middle left them: removals at either side cost
+// nothing, and removals near the previous one (an owner dropped from the front taking its owned
+// objects out of the middle, in turn) move only the links between them. Insertions need room:
+// EnsureRoom first, or a removal just before.
 class ConnectionLinkList
 {
 public:
-    int Count() const { return items_.Count() - head_; }
+    int Count() const { return items_.Count() - head_ - gap_; }
     bool IsEmpty() const { return Count() == 0; }
-    const ConnectionLink& operator[](int index) const { return items_[head_ + index]; }
-    const ConnectionLink* begin() const { return items_.begin() + head_; }
-    const ConnectionLink* end() const { return items_.end(); }
+    const ConnectionLink& operator[](int index) const
+    {
+        return items_[head_ + index + (index < gapAt_ ? 0 : gap_)];
+    }
+    // Where the last removal in the middle took place (0 when none is pending): the next removal
+    // is likely near it.
+    int RecentRemoval() const { return gap_ > 0 ? gapAt_ : 0; }
 
     // Room for one more link; false when the list cannot grow.
     bool EnsureRoom();
@@ -45,8 +51,15 @@ public:
     void Clear();
 
 private:
+    // Moves the gap to start before the link at the index.
+    void MoveGapTo(int index);
+    // Gives the gap's slots to the front or the back room, whichever moves fewer links.
+    void CloseGap();
+
     KitArray<ConnectionLink> items_;
-    int head_ = 0; // the slots before it are free
+    int head_ = 0;  // the slots before it are free
+    int gapAt_ = 0; // index of the link after the gap; meaningless while gap_ is 0
+    int gap_ = 0;   // free slots inside the list
 };
 
 // The codes of ConnectionEnd::Notify. The index is the link's position in the notified end's

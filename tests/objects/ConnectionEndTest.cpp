@@ -610,3 +610,105 @@ TEST(ConnectionEnd, RemovalsAtEitherSideKeepTheOrderOfTheRest)
     }
     d.UnlinkAll();
 }
+
+// The removal orders of a tear-down (last first, first first, an owner from the front taking
+// its owned partner out of the middle) and some that are none: each removal must find the first
+// link with the partner, report its index, and leave the rest in order, in the end and in its
+// view, also when links come in again between removals.
+TEST(ConnectionEnd, RemovalOrdersKeepIndicesEventsAndOrder)
+{
+    constexpr int kPartners = 64;
+    enum Order
+    {
+        kFront,
+        kBack,
+        kMiddle,
+        kOwnerThenOwned,   // 0, 32, 1, 33, ... as partners
+        kOwnedFromTheBack, // 0, 63, 1, 62, ...
+        kStrided,          // every third, then the rest
+    };
+    for (Order order : {kFront, kBack, kMiddle, kOwnerThenOwned, kOwnedFromTheBack, kStrided})
+    {
+        SCOPED_TRACE(order);
+        RecordingEnd hub;
+        std::vector<RecordingEnd> partners(kPartners);
+        std::set<const ConnectionEnd*> odd;
+        for (int i = 1; i < kPartners; i += 2)
+            odd.insert(&partners[i]);
+        SetFilter oddFilter(2, odd);
+        ConnectionEnd* oddView = hub.ViewFor(&oddFilter);
+        ASSERT_NE(oddView, nullptr);
+        std::vector<Recorded> model;
+        for (int i = 0; i < kPartners; ++i)
+        {
+            ASSERT_TRUE(hub.LinkSourceEnd(&partners[i], i));
+            model.push_back({&partners[i], i});
+        }
+        std::vector<ConnectionEnd*> removals;
+        for (int i = 0; i < kPartners / 2; ++i)
+        {
+            switch (order)
+            {
+            case kOwnerThenOwned:
+                removals.push_back(&partners[i]);
+                removals.push_back(&partners[i + kPartners / 2]);
+                break;
+            case kOwnedFromTheBack:
+                removals.push_back(&partners[i]);
+                removals.push_back(&partners[kPartners - 1 - i]);
+                break;
+            default:
+                break;
+            }
+        }
+        for (int i = 0; i < kPartners; i += 3)
+            if (order == kStrided)
+                removals.push_back(&partners[i]);
+        for (int i = 0; i < kPartners; ++i)
+            if (order == kStrided && i % 3 != 0)
+                removals.push_back(&partners[i]);
+
+        for (int step = 0; !model.empty(); ++step)
+        {
+            ConnectionEnd* removed = nullptr;
+            const int count = int(model.size());
+            if (order == kFront)
+                removed = model.front().end;
+            else if (order == kBack)
+                removed = model.back().end;
+            else if (order == kMiddle)
+                removed = model[count / 2].end;
+            else
+                removed = removals[step];
+            const int expected = FirstIndex(model, removed);
+            ASSERT_GE(expected, 0);
+            hub.indices.clear();
+            hub.codes.clear();
+            // Half the removals come from the partner's side, which searches the hub's list.
+            ASSERT_TRUE(step % 2 ? hub.UnlinkSourceEnd(removed)
+                                 : removed->UnlinkDestinationEnd(&hub));
+            EXPECT_EQ(hub.codes, (std::vector<int>{kSourceRemoving, kSourceRemoved}));
+            EXPECT_EQ(hub.indices, (std::vector<int>{expected, expected}));
+            model = WithoutFirst(model, removed);
+            // Now and then a link comes back, at the front, in the middle or at the back.
+            if (step % 7 == 3 && order != kOwnerThenOwned && order != kOwnedFromTheBack &&
+                order != kStrided)
+            {
+                const int at = step % 3 == 0   ? 0
+                               : step % 3 == 1 ? int(model.size()) / 2
+                                               : int(model.size());
+                ASSERT_TRUE(
+                    hub.InsertSourceAt(at, removed, (step + 1) * 256)); // tells the copies apart
+                model.insert(model.begin() + at, {removed, (step + 1) * 256});
+            }
+            EXPECT_EQ(SourceLinks(hub), model);
+            EXPECT_EQ(removed->HasDestination(&hub), FirstIndex(model, removed) >= 0);
+            for (const Recorded& link : model)
+                EXPECT_EQ(hub.IndexOfSource(link.end), FirstIndex(model, link.end));
+            ExpectViewInStep(hub, oddView);
+            if (testing::Test::HasFailure())
+                FAIL() << "after step " << step;
+        }
+        hub.UnlinkAll();
+    }
+}
