@@ -99,6 +99,8 @@ void RepairScene(Fbx7ReaderImpl& state, FbxScene& scene)
     state.TakeOverProducerCameras(scene);
     FbxScene::FixSkeletonInheritTypes(scene.RootNodeOf());
     state.ResolveSwitcherCameras(scene);
+    if (state.OptionBool("Import|AdvOptGrp|FileFormat|Fbx|Shape", true))
+        Fbx7ReaderImpl::ConvertShapesToBlendShapes(scene);
     state.FixOldLayeredTextures(scene);
     if (state.File()->FormatVersion() <= 7200)
         Fbx7ReaderImpl::CopyOlderLightAngles(scene);

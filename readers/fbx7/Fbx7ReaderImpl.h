@@ -267,6 +267,10 @@ public:
     static void CopyOlderLightAngles(FbxScene& scene);
     // Each unanimated producer camera node's translation becomes its camera's position.
     static void BindProducerCameraPositions(FbxScene& scene);
+    // Every sparse shape of the scene becomes a full target of its base: one point per base
+    // point and, on a mesh, normals from the moved points; a weight property named like the
+    // shape moves to its channel's "DeformPercent" (Fbx7ShapeTargets.cpp).
+    static void ConvertShapesToBlendShapes(FbxScene& scene);
 
     // --- Opening and read options ---
     // From the open: section 0 is opened and closed around the read, and a 7.0 file keeps its

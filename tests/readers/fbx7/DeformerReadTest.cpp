@@ -394,9 +394,11 @@ TEST_F(DeformerReadTest, InlineLinksAndShapesMakeTheirDeformers)
     EXPECT_EQ(frown->FullWeights()[0], 100);
     const FbxShape* target = frown->TargetAt(0);
     EXPECT_STREQ(target->ReadName(), "Head.Frown");
-    // The inline form keeps components as given and only as many points as indices.
-    ASSERT_EQ(target->ControlPointCount(), 1);
-    EXPECT_EQ(target->ControlPointCopy(0).x, 5e-7);
+    // The inline form keeps components as given (no snapping to 0); the read then makes the
+    // target full, the offset added to the base's point 2.
+    ASSERT_EQ(target->ControlPointCount(), 4);
+    EXPECT_EQ(target->ControlPointCopy(2).x, 1.0 + 5e-7);
+    EXPECT_EQ(target->ControlPointCopy(2).y, 2.0);
 
     // With the link option off the links make nothing.
     TearDown();

@@ -1,0 +1,372 @@
+// After a 7.x read, every sparse blend-shape target (control-point indices of its base with one
+// offset each) becomes a full target: one absolute point per base point and, on a mesh, normals
+// computed from the moved points. A weight property named like the shape on the base or its
+// node, as older files animate it, moves to the channel's "DeformPercent".
+//
+// Indices outside the base, duplicate indices and missing normal offsets are skipped, so the
+// pass never reads or writes outside an array. A scratch copy of the base (without its
+// deformers) computes the moved normals; it is renewed whenever the base changes.
+#include "readers/fbx7/Fbx7ReaderImpl.h"
+
+#include "animation/FbxAnimCurve.h"
+#include "animation/FbxAnimCurveNode.h"
+#include "animation/FbxAnimLayer.h"
+#include "animation/FbxAnimStack.h"
+#include "animation/PropertyAnimation.h"
+#include "geometry/ControlPointCornerMap.h"
+#include "geometry/FbxBlendShape.h"
+#include "geometry/FbxBlendShapeChannel.h"
+#include "geometry/FbxMesh.h"
+#include "geometry/FbxShape.h"
+#include "geometry/MeshLayer.h"
+#include "scene/FbxNode.h"
+#include "scene/FbxScene.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace kit
+{
+
+namespace
+{
+
+constexpr double kTolerance = 1e-6;
+// Slot of a base point that no shape index names; kAdded marks one the normal pass added.
+constexpr int32_t kUnlisted = -2;
+constexpr int32_t kAdded = -1;
+
+bool Near(const Vec4d& a, const Vec4d& b)
+{
+    return std::fabs(a.x - b.x) <= kTolerance && std::fabs(a.y - b.y) <= kTolerance &&
+           std::fabs(a.z - b.z) <= kTolerance && std::fabs(a.w - b.w) <= kTolerance;
+}
+
+Vec4d UnitSum(const Vec4d& base, const Vec4d& offset)
+{
+    Vec4d sum = base + offset;
+    sum.Unitize3();
+    return sum;
+}
+
+// The values of a layer array of four doubles, copied out.
+std::vector<Vec4d> VectorsOf(LayerDataArray* array)
+{
+    std::vector<Vec4d> vectors;
+    const int32_t count = array ? array->Count() : 0;
+    if (count <= 0)
+        return vectors;
+    if (void* block = array->LockData(kReadAccess, TypeCode::Double4))
+    {
+        const Vec4d* values = static_cast<const Vec4d*>(block);
+        vectors.assign(values, values + count);
+        array->ReleaseData(block, TypeCode::Double4);
+    }
+    return vectors;
+}
+
+class ShapeTargetPass
+{
+public:
+    explicit ShapeTargetPass(FbxScene& scene) : scene_(scene) {}
+    ~ShapeTargetPass()
+    {
+        if (scratch_)
+            scratch_->DropObject(false);
+    }
+    ShapeTargetPass(const ShapeTargetPass&) = delete;
+    ShapeTargetPass& operator=(const ShapeTargetPass&) = delete;
+
+    void Convert(FbxShape& shape, FbxBlendShapeChannel& channel, FbxGeometry& base);
+
+private:
+    void ConvertPositions(FbxShape& shape, const FbxGeometry& base);
+    void ConvertNormals(FbxShape& shape, const FbxMesh& base);
+    bool RefreshScratch(const FbxMesh& base);
+    void NormalsByCorner(FbxShape& shape, const FbxMesh& base,
+                         const std::vector<Vec4d>& baseNormals, const std::vector<Vec4d>& computed,
+                         Vec4d* normals, int32_t normalCount);
+    void MoveWeightProperty(const FbxShape& shape, FbxBlendShapeChannel& channel,
+                            FbxGeometry& base);
+
+    FbxScene& scene_;
+    // Per shape: its indices and offsets as read, and each base point's position among them.
+    std::vector<int32_t> indices_;
+    std::vector<Vec4d> offsets_;
+    std::vector<Vec4d> normalOffsets_;
+    bool zeroNormals_ = true;
+    std::vector<int32_t> slots_;
+    // The scratch copy of the last mesh base, with its corner and neighbour lists.
+    FbxMesh* scratch_ = nullptr;
+    const FbxMesh* scratchBase_ = nullptr;
+    bool sameTopology_ = false;
+    ControlPointCornerMap corners_;
+    ControlPointCornerMap neighbours_;
+};
+
+void ShapeTargetPass::Convert(FbxShape& shape, FbxBlendShapeChannel& channel, FbxGeometry& base)
+{
+    ConvertPositions(shape, base);
+    if (const FbxMesh* mesh = FbxMesh::AsMesh(&base))
+        ConvertNormals(shape, *mesh);
+    MoveWeightProperty(shape, channel, base);
+}
+
+void ShapeTargetPass::ConvertPositions(FbxShape& shape, const FbxGeometry& base)
+{
+    const int32_t n = shape.IndexCount();
+    const int32_t h = base.ControlPointCount();
+    indices_.assign(shape.Indices(), shape.Indices() + n);
+    offsets_.resize(size_t(n));
+    for (int32_t k = 0; k < n; ++k)
+        offsets_[size_t(k)] = shape.ControlPointCopy(k);
+    // The first of duplicate indices keeps its slot; the others are skipped.
+    slots_.assign(size_t(h), kUnlisted);
+    for (int32_t k = 0; k < n; ++k)
+        if (indices_[size_t(k)] >= 0 && indices_[size_t(k)] < h &&
+            slots_[size_t(indices_[size_t(k)])] == kUnlisted)
+            slots_[size_t(indices_[size_t(k)])] = k;
+
+    if (!shape.ResetControlPoints(h) || h == 0)
+        return;
+    Vec4d* points = shape.ControlPointArray();
+    std::copy(base.ControlPointArray(), base.ControlPointArray() + h, points);
+    for (int32_t p = 0; p < h; ++p)
+    {
+        const int32_t k = slots_[size_t(p)];
+        if (k < 0)
+            continue;
+        points[p].x += offsets_[size_t(k)].x;
+        points[p].y += offsets_[size_t(k)].y;
+        points[p].z += offsets_[size_t(k)].z;
+    }
+}
+
+// The scratch mesh becomes a copy of a new base: points, polygons, edges and layers, without the
+// base's deformers (a clone's copy leaves them out).
+bool ShapeTargetPass::RefreshScratch(const FbxMesh& base)
+{
+    if (!scratch_)
+        scratch_ = FbxMesh::MakeInManager(scene_.OwnerManager(), "tempWork");
+    if (!scratch_)
+        return false;
+    if (scratchBase_ == &base)
+        return true;
+    scratch_->SetFlags(FbxObject::kCloneInProgress, true);
+    scratch_->CopyFrom(base);
+    scratch_->SetFlags(FbxObject::kCloneInProgress, false);
+    scratchBase_ = &base;
+    sameTopology_ = scratch_->SameTopologyAs(&base);
+    const int32_t h = base.ControlPointCount();
+    corners_.Build(scratch_);
+    neighbours_.Clear();
+    if (h > 0 && neighbours_.AllocateLists(h))
+    {
+        scratch_->BuildCornerSuccessorCache();
+        for (int32_t e = 0; e < scratch_->EdgeCount(); ++e)
+        {
+            int32_t a;
+            int32_t b;
+            scratch_->EdgeVertices(e, a, b);
+            if (a < 0 || a >= h || b < 0 || b >= h)
+                continue;
+            neighbours_.ListAt(a)->Append(b);
+            neighbours_.ListAt(b)->Append(a);
+        }
+        scratch_->ReleaseCornerSuccessorCache();
+    }
+    return true;
+}
+
+void ShapeTargetPass::ConvertNormals(FbxShape& shape, const FbxMesh& base)
+{
+    if (!shape.LayerAt(0))
+        shape.AddLayer();
+    MeshLayer* layer = shape.LayerAt(0);
+    if (!layer)
+        return;
+    LayerElementNormal* element = layer->Normals();
+    if (!element)
+    {
+        element = LayerElementNormal::Create(&shape, "");
+        if (!element)
+            return;
+        layer->AssignNormals(element);
+    }
+    const MeshLayer* baseLayer = base.LayerAt(0);
+    const LayerElementNormal* baseElement = baseLayer ? baseLayer->Normals() : nullptr;
+    const LayerMappingMode mapping =
+        baseElement ? baseElement->MappingMode() : LayerMappingMode::ByVertice;
+    element->SetMappingMode(mapping);
+    element->SetReferenceMode(LayerReferenceMode::Direct);
+    const bool byPoint = mapping == LayerMappingMode::ByVertice;
+
+    normalOffsets_ = VectorsOf(element->DirectArray());
+    zeroNormals_ = std::all_of(normalOffsets_.begin(), normalOffsets_.end(),
+                               [](const Vec4d& v) { return Near(v, Vec4d(0, 0, 0, 0)); });
+
+    if (!RefreshScratch(base))
+        return;
+    const int32_t h = shape.ControlPointCount();
+    if (scratch_->ControlPointCount() != h)
+        return;
+    std::copy(shape.ControlPointArray(), shape.ControlPointArray() + h,
+              scratch_->ControlPointArray());
+    scratch_->ComputeNormals(true, byPoint, false);
+    const std::vector<Vec4d> computed = VectorsOf(scratch_->LayerNormals());
+    const LayerElementNormal* first = base.NormalElementAt(0);
+    const std::vector<Vec4d> baseNormals = first ? VectorsOf(first->DirectArray()) : computed;
+
+    LayerDataArray& target = *element->DirectArray();
+    const std::vector<Vec4d>& start = byPoint ? computed : baseNormals;
+    if (!target.ResizeExact(int32_t(start.size())) || start.empty())
+        return;
+    void* block = target.LockData(kReadWriteAccess, TypeCode::Double4);
+    if (!block)
+        return;
+    Vec4d* normals = static_cast<Vec4d*>(block);
+    const int32_t normalCount = int32_t(start.size());
+    std::copy(start.begin(), start.end(), normals);
+    if (byPoint)
+    {
+        if (!zeroNormals_)
+            for (int32_t p = 0; p < h && p < normalCount; ++p)
+            {
+                const int32_t k = slots_[size_t(p)];
+                if (k >= 0 && size_t(k) < normalOffsets_.size() && size_t(p) < baseNormals.size())
+                    normals[p] = UnitSum(baseNormals[size_t(p)], normalOffsets_[size_t(k)]);
+            }
+    }
+    else
+        NormalsByCorner(shape, base, baseNormals, computed, normals, normalCount);
+    target.ReleaseData(block, TypeCode::Double4);
+}
+
+// Only the corners around the moved points can change: the shape's own points and their
+// neighbours along the edges.
+void ShapeTargetPass::NormalsByCorner(FbxShape& shape, const FbxMesh& base,
+                                      const std::vector<Vec4d>& baseNormals,
+                                      const std::vector<Vec4d>& computed, Vec4d* normals,
+                                      int32_t normalCount)
+{
+    const int32_t h = base.ControlPointCount();
+    std::vector<int32_t> affected;
+    std::vector<bool> listed(size_t(h), false);
+    for (int32_t index : indices_)
+        if (index >= 0 && index < h && !listed[size_t(index)])
+        {
+            listed[size_t(index)] = true;
+            affected.push_back(index);
+        }
+    for (size_t i = 0, moved = affected.size(); i < moved; ++i)
+        if (const KitArray<int32_t>* around = neighbours_.ListAt(affected[i]))
+            for (int32_t neighbour : *around)
+                if (!listed[size_t(neighbour)])
+                {
+                    listed[size_t(neighbour)] = true;
+                    affected.push_back(neighbour);
+                }
+
+    const int32_t* cornerPoints = base.CornerControlPoints();
+    const int32_t cornerCount = base.CornerCount();
+    const auto hasOffset = [&](int32_t k)
+    {
+        return !zeroNormals_ && size_t(k) < normalOffsets_.size() &&
+               !Near(normalOffsets_[size_t(k)], Vec4d(0, 0, 0, 0));
+    };
+    for (int32_t point : affected)
+    {
+        const KitArray<int32_t>* list = corners_.ListAt(point);
+        if (!list)
+            continue;
+        for (int32_t c : *list)
+        {
+            if (c >= normalCount || c >= cornerCount || size_t(c) >= baseNormals.size())
+                continue;
+            const int32_t p = cornerPoints[c];
+            const int32_t k = p >= 0 && p < h ? slots_[size_t(p)] : kUnlisted;
+            if (sameTopology_)
+            {
+                if (size_t(c) >= computed.size() ||
+                    Near(computed[size_t(c)], baseNormals[size_t(c)]))
+                    continue;
+                normals[c] = computed[size_t(c)];
+                if (k >= 0 && hasOffset(k))
+                    normals[c] = UnitSum(baseNormals[size_t(c)], normalOffsets_[size_t(k)]);
+                else if (k == kUnlisted && p >= 0 && p < h)
+                {
+                    shape.AppendIndex(p);
+                    slots_[size_t(p)] = kAdded;
+                }
+            }
+            else if (k >= 0 && !zeroNormals_ && size_t(k) < normalOffsets_.size())
+                normals[c] = UnitSum(baseNormals[size_t(c)], normalOffsets_[size_t(k)]);
+        }
+    }
+}
+
+// Older files animate a shape's weight through a property of the shape's name on the base or
+// its node; it becomes the channel's "DeformPercent", curves and all.
+void ShapeTargetPass::MoveWeightProperty(const FbxShape& shape, FbxBlendShapeChannel& channel,
+                                         FbxGeometry& base)
+{
+    PropertyRef weight = base.LookupProperty(shape.ReadName(), true);
+    if (!weight.Exists())
+        if (FbxNode* node = base.OwnerNode())
+            weight = node->LookupProperty(shape.ReadName(), true);
+    if (!weight.Exists())
+        return;
+    channel.deformPercent.CopyValueFrom(weight);
+    KitArray<FbxObject*> stacks;
+    scene_.CollectMembersOf(FbxAnimStack::ClassId, stacks);
+    for (FbxObject* object : stacks)
+    {
+        auto* stack = static_cast<FbxAnimStack*>(object);
+        for (int l = 0; l < stack->LayerCount(); ++l)
+        {
+            FbxAnimLayer* layer = stack->LayerAt(l);
+            FbxAnimCurveNode* old = PropertyAnimation::CurveNodeInLayer(weight, layer, false);
+            if (!old)
+                continue;
+            FbxAnimCurveNode* moved =
+                PropertyAnimation::CurveNodeInLayer(channel.deformPercent, layer, true);
+            if (!moved)
+                continue;
+            for (int c = 0; c < old->CountChannels(); ++c)
+            {
+                moved->WriteChannelValue(c, old->ChannelValueAt(c, 0.0f));
+                // A channel the new node lacks keeps its curves where they are.
+                if (c >= moved->CountChannels())
+                    continue;
+                while (FbxAnimCurve* curve = old->CurveOnChannelProperty(c, 0))
+                    if (!old->DetachCurve(curve, c) || !moved->AttachCurve(curve, c, false))
+                        break;
+            }
+            old->DropObject(false);
+        }
+    }
+    weight.DestroyProperty();
+}
+
+} // namespace
+
+void Fbx7ReaderImpl::ConvertShapesToBlendShapes(FbxScene& scene)
+{
+    KitArray<FbxObject*> shapes;
+    scene.CollectMembersOf(FbxShape::ClassId, shapes);
+    if (shapes.IsEmpty())
+        return;
+    ShapeTargetPass pass(scene);
+    for (FbxObject* object : shapes)
+    {
+        auto* shape = static_cast<FbxShape*>(object);
+        FbxBlendShapeChannel* channel = shape->OwningChannel();
+        FbxBlendShape* blendShape = channel ? channel->OwningDeformer() : nullptr;
+        FbxGeometry* base = blendShape ? blendShape->DeformedGeometry() : nullptr;
+        if (base)
+            pass.Convert(*shape, *channel, *base);
+    }
+}
+
+} // namespace kit

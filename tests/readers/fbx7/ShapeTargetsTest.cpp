@@ -1,0 +1,217 @@
+// Sparse blend-shape targets become full targets after a 7.x read: absolute points for every
+// point of the base, normals from the moved mesh, and the older weight property moved onto the
+// channel.
+#include "Fbx7ReadFixture.h"
+
+#include "animation/FbxAnimCurve.h"
+#include "animation/FbxAnimCurveNode.h"
+#include "animation/FbxAnimLayer.h"
+#include "animation/FbxAnimStack.h"
+#include "animation/PropertyAnimation.h"
+#include "fileio/FbxIOSettings.h"
+#include "geometry/FbxBlendShape.h"
+#include "geometry/FbxBlendShapeChannel.h"
+#include "geometry/FbxMesh.h"
+#include "geometry/FbxShape.h"
+#include "geometry/MeshLayer.h"
+#include "objects/DataTypeRegistry.h"
+#include "objects/PropertyEntry.h"
+#include "scene/FbxNode.h"
+
+#include <algorithm>
+#include <vector>
+
+using namespace kit;
+using kit_test::BeginObject;
+using kit_test::BinaryFbxWriter;
+using kit_test::Connect;
+
+namespace
+{
+
+// Six points in the plane z = 0, two quads side by side: 0 1 2 along y = 0, 3 4 5 along y = 1.
+const std::vector<double> kGrid = {0, 0, 0, 1, 0, 0, 2, 0, 0, 0, 1, 0, 1, 1, 0, 2, 1, 0};
+const std::vector<int32_t> kQuads = {0, 1, 4, -4, 1, 2, 5, -5};
+
+std::vector<Vec4d> Normals(const FbxGeometryBase& geometry)
+{
+    std::vector<Vec4d> normals;
+    if (const LayerDataArray* array = geometry.LayerNormals())
+        for (int32_t i = 0; i < array->Count(); ++i)
+            normals.push_back(array->GetVectorAt(i));
+    return normals;
+}
+
+bool Exactly(const Vec4d& a, const Vec4d& b)
+{
+    return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
+}
+
+} // namespace
+
+class ShapeTargetsTest : public Fbx7SceneReadTest
+{
+protected:
+    // A base mesh on the grid with one normal (0, 0, 1) per point or per corner, and a shape
+    // of one channel of one blend shape on it, moving the given points by the offsets.
+    FbxShape* ShapeOnGrid(LayerMappingMode normalMapping, const std::vector<int32_t>& indices,
+                          const std::vector<Vec4d>& offsets,
+                          const std::vector<Vec4d>& normalOffsets)
+    {
+        base = FbxMesh::MakeInContainer(scene, "Base");
+        base->AssignControlPointTriples(kGrid.data(), kGrid.size());
+        base->AppendPolygonVertexIndices(kQuads.data(), kQuads.size());
+        base->BuildEdges();
+        const bool byPoint = normalMapping == LayerMappingMode::ByVertice;
+        LayerElementNormal* normals =
+            base->PrepareNormals(byPoint ? base->ControlPointCount() : base->CornerCount());
+        normals->SetMappingMode(normalMapping);
+        FillVectors(*normals->DirectArray(),
+                    std::vector<Vec4d>(size_t(normals->DirectArray()->Count()), {0, 0, 1, 0}));
+
+        FbxBlendShape* blendShape = FbxBlendShape::MakeInContainer(scene, "Face");
+        base->AttachDeformer(blendShape);
+        channel = FbxBlendShapeChannel::MakeInContainer(scene, "Smile");
+        blendShape->AttachChannel(channel);
+        FbxShape* shape = FbxShape::MakeInContainer(scene, "Smile");
+        shape->ResizeIndices(int32_t(indices.size()));
+        std::copy(indices.begin(), indices.end(), shape->Indices());
+        shape->ResetControlPoints(int32_t(offsets.size()));
+        std::copy(offsets.begin(), offsets.end(), shape->ControlPointArray());
+        FillVectors(*shape->PrepareNormals(int32_t(indices.size()))->DirectArray(), normalOffsets);
+        channel->AttachTarget(shape, 100);
+        return shape;
+    }
+
+    static void FillVectors(LayerDataArray& array, const std::vector<Vec4d>& values)
+    {
+        array.ResizeExact(int32_t(values.size()));
+        void* block = array.LockData(kReadWriteAccess, TypeCode::Double4);
+        std::copy(values.begin(), values.end(), static_cast<Vec4d*>(block));
+        array.ReleaseData(block, TypeCode::Double4);
+    }
+
+    FbxMesh* base = nullptr;
+    FbxBlendShapeChannel* channel = nullptr;
+};
+
+// The read runs the conversion: a shape with indices 2 and 5 on the six-point base ends with six
+// points, the base's with the offsets added at 2 and 5; without the option it stays sparse.
+TEST_F(ShapeTargetsTest, ShapesOfAFileBecomeFullTargets)
+{
+    const auto file = [](BinaryFbxWriter& writer)
+    {
+        kit_test::WriteDefinitions(writer, {"Geometry", "Deformer"});
+        writer.Begin("Objects");
+        BeginObject(writer, "Geometry", 5, "Base", "Geometry", "Mesh");
+        writer.Begin("Vertices").DoubleArray(kGrid).End();
+        writer.Begin("PolygonVertexIndex").IntArray(kQuads).End();
+        writer.End();
+        BeginObject(writer, "Geometry", 20, "Smile", "Geometry", "Shape");
+        writer.Begin("Indexes").IntArray({2, 5, 9}).End();
+        writer.Begin("Vertices").DoubleArray({1, 0, 0, 0, 2, 0, 7, 7, 7}).End();
+        writer.End();
+        for (auto [id, subType] : {std::pair{30, "BlendShape"}, {31, "BlendShapeChannel"}})
+        {
+            BeginObject(writer, "Deformer", id, "Face", "Deformer", subType);
+            writer.Begin("Properties70").End();
+            writer.End();
+        }
+        writer.End();
+        writer.Begin("Connections");
+        Connect(writer, "OO", 30, 5);
+        Connect(writer, "OO", 31, 30);
+        Connect(writer, "OO", 20, 31);
+        writer.End();
+    };
+    ASSERT_TRUE(ReadBinary(7400, file)) << status.MessageText();
+    FbxShape* shape = ObjectAs<FbxShape>(ObjectById(20));
+    ASSERT_NE(shape, nullptr);
+    // Index 9 lies outside the base: skipped, and nothing reads or writes outside the points.
+    ASSERT_EQ(shape->ControlPointCount(), 6);
+    for (int32_t p : {0, 1, 3, 4})
+        EXPECT_TRUE(Exactly(shape->ControlPointCopy(p),
+                            {kGrid[size_t(3 * p)], kGrid[size_t(3 * p + 1)], 0, 0}));
+    EXPECT_TRUE(Exactly(shape->ControlPointCopy(2), {3, 0, 0, 0}));
+    EXPECT_TRUE(Exactly(shape->ControlPointCopy(5), {2, 3, 0, 0}));
+    EXPECT_EQ(Normals(*shape).size(), 6u);
+
+    TearDown();
+    SetUp();
+    importer->IOSettingsOf()->WriteBool("Import|AdvOptGrp|FileFormat|Fbx|Shape", false);
+    ASSERT_TRUE(ReadBinary(7400, file)) << status.MessageText();
+    ASSERT_NE(ObjectAs<FbxShape>(ObjectById(20)), nullptr);
+    EXPECT_EQ(ObjectAs<FbxShape>(ObjectById(20))->ControlPointCount(), 3);
+}
+
+// By control point: with zero normal offsets the shape takes the normals of the moved mesh;
+// a non-zero offset is added to the base normal and made unit length instead.
+TEST_F(ShapeTargetsTest, NormalsByControlPoint)
+{
+    FbxShape* flat = ShapeOnGrid(LayerMappingMode::ByVertice, {2}, {{0, 0, 1, 0}}, {{0, 0, 0, 0}});
+    Fbx7ReaderImpl::ConvertShapesToBlendShapes(*scene);
+    std::vector<Vec4d> normals = Normals(*flat);
+    ASSERT_EQ(normals.size(), 6u);
+    EXPECT_EQ(flat->LayerAt(0)->Normals()->MappingMode(), LayerMappingMode::ByVertice);
+    // Point 2 was raised: its computed normal tilts away from +z.
+    EXPECT_LT(normals[2].z, 0.99);
+    EXPECT_NEAR(normals[2].Norm3(), 1.0, 1e-9);
+
+    TearDown();
+    SetUp();
+    FbxShape* offset =
+        ShapeOnGrid(LayerMappingMode::ByVertice, {2}, {{0, 0, 1, 0}}, {{1, 0, 0, 0}});
+    Fbx7ReaderImpl::ConvertShapesToBlendShapes(*scene);
+    normals = Normals(*offset);
+    ASSERT_EQ(normals.size(), 6u);
+    EXPECT_NEAR(normals[2].x, std::sqrt(0.5), 1e-9);
+    EXPECT_NEAR(normals[2].z, std::sqrt(0.5), 1e-9);
+}
+
+// By corner: the base's normals stay except at corners of the moved points and their edge
+// neighbours whose computed normal changed; neighbours whose normals change join the indices.
+TEST_F(ShapeTargetsTest, NormalsByCornerChangeOnlyAroundTheMovedPoints)
+{
+    FbxShape* shape =
+        ShapeOnGrid(LayerMappingMode::ByPolygonVertex, {2}, {{0, 0, 1, 0}}, {{0, 0, 0, 0}});
+    Fbx7ReaderImpl::ConvertShapesToBlendShapes(*scene);
+    const std::vector<Vec4d> normals = Normals(*shape);
+    ASSERT_EQ(normals.size(), 8u);
+    EXPECT_EQ(shape->LayerAt(0)->Normals()->MappingMode(), LayerMappingMode::ByPolygonVertex);
+    // Corners 0 and 3 (points 0 and 3, first quad) are not around point 2.
+    EXPECT_TRUE(Exactly(normals[0], {0, 0, 1, 0}));
+    EXPECT_TRUE(Exactly(normals[3], {0, 0, 1, 0}));
+    // Corner 5 is point 2 in the second quad.
+    EXPECT_FALSE(Exactly(normals[5], {0, 0, 1, 0}));
+    ASSERT_GE(shape->IndexCount(), 2);
+    EXPECT_EQ(shape->Indices()[0], 2);
+    for (int32_t i = 1; i < shape->IndexCount(); ++i)
+        EXPECT_TRUE(shape->Indices()[i] == 1 || shape->Indices()[i] == 5) << shape->Indices()[i];
+}
+
+// A node property named like the shape, animated in a layer, becomes the channel's
+// "DeformPercent" with its value and curve, and leaves the node.
+TEST_F(ShapeTargetsTest, TheOlderWeightPropertyMovesToTheChannel)
+{
+    ShapeOnGrid(LayerMappingMode::ByVertice, {2}, {{0, 0, 1, 0}}, {{0, 0, 0, 0}});
+    FbxNode* node = FbxNode::MakeInContainer(scene, "Node");
+    node->ConnectNodeAttribute(base);
+    PropertyRef weight =
+        PropertyRef::CreateOnObject(node, DataTypeOf(StandardDataType::Number), "Smile", "", false);
+    weight.ChangeFlag(PropertyFlags::Animatable, true);
+    weight.AssignAsDouble(30.0);
+    FbxAnimStack* stack = FbxAnimStack::MakeInContainer(scene, "Take");
+    FbxAnimLayer* layer = FbxAnimLayer::MakeInContainer(stack, "Base");
+    FbxAnimCurveNode* old = PropertyAnimation::CurveNodeInLayer(weight, layer, true);
+    ASSERT_NE(old, nullptr);
+    FbxAnimCurve* curve = FbxAnimCurve::CreateConnected(scene, "curve");
+    ASSERT_TRUE(old->AttachCurve(curve, 0, false));
+
+    Fbx7ReaderImpl::ConvertShapesToBlendShapes(*scene);
+    EXPECT_FALSE(node->LookupProperty("Smile", true).Exists());
+    EXPECT_EQ(channel->deformPercent.ValueAsDouble(), 30.0);
+    FbxAnimCurveNode* moved =
+        PropertyAnimation::CurveNodeInLayer(channel->deformPercent, layer, false);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(moved->CurveOnChannelProperty(0, 0), curve);
+}
