@@ -5,6 +5,7 @@
 #include "scene/FbxScene.h"
 #include "scene/LegacyCameraSettings.h"
 #include "scene/SceneCycleCheck.h"
+#include "support/SmallStack.h"
 
 using namespace kit;
 using kit_test::SceneTest;
@@ -315,24 +316,29 @@ TEST_F(SceneObjectTest, CycleCheck)
 
 TEST_F(SceneObjectTest, EveryWalkEndsOnADeepChain)
 {
-    // A file may nest nodes 100 000 deep: counting, searching, the cycle check and a recursive
-    // destruction all work without recursing once per level.
-    constexpr int kDepth = 100000;
+    // A file may nest nodes arbitrarily deep: counting, searching, the cycle check and a
+    // recursive destruction all work without recursing once per level. 20 000 levels on a
+    // 256 KiB stack overflow any walk that recurses per level, as 100 000 would on the usual one.
+    constexpr int kDepth = 20000;
     FbxNode* top = Child("top", scene->RootNodeOf());
     FbxNode* parent = top;
     for (int i = 1; i < kDepth; ++i)
         parent = Child(i == kDepth - 1 ? "bottom" : "link", parent);
-    EXPECT_EQ(top->CountChildren(true), kDepth - 1);
-    EXPECT_EQ(scene->RootNodeOf()->FindChildByName("bottom", true), parent);
+    RunOnSmallStack(
+        [&]
+        {
+            EXPECT_EQ(top->CountChildren(true), kDepth - 1);
+            EXPECT_EQ(scene->RootNodeOf()->FindChildByName("bottom", true), parent);
 
-    KitStatus status;
-    EXPECT_TRUE(SceneCycleCheck(scene, &status).IsAcyclic());
-    ASSERT_TRUE(parent->RootProperty().LinkSourceObject(top, 0));
-    EXPECT_FALSE(SceneCycleCheck(scene, &status).IsAcyclic());
-    EXPECT_EQ(status.Code(), KitStatus::MalformedScene);
-    EXPECT_EQ(top->CountChildren(true), kDepth - 1);
+            KitStatus status;
+            EXPECT_TRUE(SceneCycleCheck(scene, &status).IsAcyclic());
+            ASSERT_TRUE(parent->RootProperty().LinkSourceObject(top, 0));
+            EXPECT_FALSE(SceneCycleCheck(scene, &status).IsAcyclic());
+            EXPECT_EQ(status.Code(), KitStatus::MalformedScene);
+            EXPECT_EQ(top->CountChildren(true), kDepth - 1);
 
-    top->DropObject(true);
+            top->DropObject(true);
+        });
     EXPECT_EQ(scene->CountNodes(), 1);
     EXPECT_EQ(scene->RootNodeOf()->CountChildren(), 0);
 }

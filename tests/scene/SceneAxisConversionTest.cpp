@@ -12,6 +12,7 @@
 #include "scene/FbxCamera.h"
 #include "scene/FbxLight.h"
 #include "scene/FbxScene.h"
+#include "support/SmallStack.h"
 
 #include <cmath>
 
@@ -254,10 +255,16 @@ TEST_F(SceneAxisConversionTest, CollectModes)
 
 TEST_F(SceneAxisConversionTest, CollectingEndsOnADeepChain)
 {
+    // 20 000 levels on a 256 KiB stack overflow a collection that recurses per level.
     FbxNode* parent = Child("top", Root());
-    for (int i = 0; i < 100000; ++i)
+    for (int i = 0; i < 20000; ++i)
         parent = Child("", parent);
     ConversionNodeSet set;
-    set.Collect(Root(), ConversionCollectMode::kAllDescendants, KitArray<NodeAttributeKind>());
-    EXPECT_EQ(set.nodes_.Count(), 100001);
+    RunOnSmallStack(
+        [&]
+        {
+            set.Collect(Root(), ConversionCollectMode::kAllDescendants,
+                        KitArray<NodeAttributeKind>());
+        });
+    EXPECT_EQ(set.nodes_.Count(), 20001);
 }
