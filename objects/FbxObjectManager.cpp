@@ -363,6 +363,19 @@ bool FbxObjectManager::EmitEvent(const KitEvent& event)
     return true;
 }
 
+ManagerHandlerEntry* FbxObjectManager::AddHandlerEntry()
+{
+    if (!registry_)
+        return nullptr;
+    ManagerHandlerEntry* entry = KitNew<ManagerHandlerEntry>();
+    if (entry && registry_->handlers.Append(entry) < 0)
+    {
+        KitDelete(entry);
+        return nullptr;
+    }
+    return entry;
+}
+
 KitArray<ManagerHandler*> FbxObjectManager::CollectHandlers() const
 {
     KitArray<ManagerHandler*> collected;

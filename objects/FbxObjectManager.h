@@ -140,6 +140,10 @@ public:
     KitArray<ManagerHandler*> CollectHandlers() const;
     // Exact name and version; null when none.
     ManagerHandler* FindPluginHandler(const char* name, const char* version) const;
+    // Appends an empty entry to the handler table, so that a client can listen to the manager's
+    // events (entry->emitter.AddListener) or keep handlers there; the manager unloads and
+    // destroys it with itself. Null when it cannot be allocated.
+    ManagerHandlerEntry* AddHandlerEntry();
 
     ManagerService* FormatRegistrySlot() const { return formatRegistry_; }
     // Takes the service over; one already held is destroyed first.
