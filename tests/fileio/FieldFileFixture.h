@@ -28,6 +28,17 @@ template <class Fill> std::string BinaryFile(uint32_t version, Fill fill, bool b
     return file.Finish();
 }
 
+// An encrypted 7400 file whose one section is locked by the password and holds the records
+// that `fill` writes.
+template <class Fill> std::string LockedFile(const std::string& password, Fill fill)
+{
+    BinaryFbxWriter file;
+    file.EncryptedHeaderExtension(7400, "Kestrova key 16b").Identity(kFileId, kCreationTime);
+    file.Password(password);
+    fill(file);
+    return file.Finish();
+}
+
 // Selects, enters and leaves every record of every level below the current one; false as soon
 // as a level does not parse.
 inline bool WalkCursor(kit::FieldFile& file, int* records = nullptr)

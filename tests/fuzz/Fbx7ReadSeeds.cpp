@@ -4,10 +4,9 @@
 
 #include "../fileio/FieldFileFixture.h"
 #include "support/AsciiFbxWriter.h"
+#include "support/NamedFiles.h"
 #include "support/SampleScene.h"
 
-#include <cstdio>
-#include <fstream>
 #include <string>
 
 using namespace kit_test;
@@ -23,42 +22,16 @@ std::string Ascii()
     return file.Text();
 }
 
-std::string Protected()
-{
-    BinaryFbxWriter file;
-    file.EncryptedHeaderExtension(7400, "Kestrova key 16b").Identity(kFileId, kCreationTime);
-    file.Password("s3cret!");
-    WriteSampleScene(file);
-    return file.Finish();
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
-    {
-        std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
-        return 2;
-    }
-    const struct
-    {
-        const char* name;
-        std::string bytes;
-    } seeds[] = {
+    return WriteNamedFiles(argc, argv, {
         {"scene-7400.fbx", BinaryFile(7400, WriteSampleScene<BinaryFbxWriter>)},
         {"scene-7500.fbx", BinaryFile(7500, WriteSampleScene<BinaryFbxWriter>)},
         {"scene-7500-big-endian.fbx",
          BinaryFile(7500, WriteSampleScene<BinaryFbxWriter>, /*bigEndian*/ true)},
         {"scene-ascii-7400.fbx", Ascii()},
-        {"scene-protected-7400.fbx", Protected()},
-    };
-    for (const auto& seed : seeds)
-    {
-        std::ofstream out(std::string(argv[1]) + "/" + seed.name, std::ios::binary);
-        out << seed.bytes;
-        if (!out)
-            return 1;
-    }
-    return 0;
+        {"scene-protected-7400.fbx", LockedFile("s3cret!", WriteSampleScene<BinaryFbxWriter>)},
+    });
 }

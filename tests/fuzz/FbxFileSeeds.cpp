@@ -5,9 +5,8 @@
 
 #include "../fileio/FieldFileFixture.h"
 #include "support/AsciiFbxWriter.h"
+#include "support/NamedFiles.h"
 
-#include <cstdio>
-#include <fstream>
 #include <string>
 
 using namespace kit_test;
@@ -44,15 +43,6 @@ std::string Binary(uint32_t version, bool bigEndian)
     return file.Finish();
 }
 
-std::string Protected()
-{
-    BinaryFbxWriter file;
-    file.EncryptedHeaderExtension(7400, "Kestrova key 16b").Identity(kFileId, kCreationTime);
-    file.Password("s3cret!");
-    Objects(file);
-    return file.Finish();
-}
-
 std::string Ascii(const std::string& version)
 {
     AsciiFbxWriter file(version);
@@ -70,28 +60,11 @@ std::string Ascii(const std::string& version)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
-    {
-        std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
-        return 2;
-    }
-    const struct
-    {
-        const char* name;
-        std::string bytes;
-    } seeds[] = {
+    return WriteNamedFiles(argc, argv, {
         {"binary-7400.fbx", Binary(7400, false)},
         {"binary-7500-big-endian.fbx", Binary(7500, true)},
-        {"protected-7400.fbx", Protected()},
+        {"protected-7400.fbx", LockedFile("s3cret!", Objects)},
         {"ascii-7400.fbx", Ascii("7.4.0")},
         {"ascii-6100.fbx", Ascii("6.1.0")},
-    };
-    for (const auto& seed : seeds)
-    {
-        std::ofstream out(std::string(argv[1]) + "/" + seed.name, std::ios::binary);
-        out << seed.bytes;
-        if (!out)
-            return 1;
-    }
-    return 0;
+    });
 }

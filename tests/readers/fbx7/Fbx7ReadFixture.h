@@ -58,6 +58,24 @@ inline void Connect(BinaryFbxWriter& writer, const std::string& kind, int64_t so
     writer.End();
 }
 
+// A 7400 file holding one object (id 42, type "Foo", subtype "Bar"), its first section locked
+// by the password when one is given.
+inline std::string OneObjectFile(const std::string& password = "")
+{
+    BinaryFbxWriter writer;
+    writer.HeaderExtension(7400);
+    writer.Identity(kFileId, kCreationTime);
+    if (!password.empty())
+        writer.Password(password);
+    WriteDefinitions(writer, {"Foo"});
+    writer.Begin("Objects");
+    BeginObject(writer, "Foo", 42, "Thing", "Foo", "Bar");
+    writer.Begin("Properties70").End();
+    writer.End();
+    writer.End();
+    return writer.Finish();
+}
+
 } // namespace kit_test
 
 class Fbx7ReadTest : public ::testing::Test

@@ -10,7 +10,6 @@
 #include <vector>
 
 using namespace kit;
-using kit_test::BinaryFbxWriter;
 
 namespace
 {
@@ -35,23 +34,6 @@ private:
     const FbxDocument* document_;
 };
 
-// A 7400 file holding one object; locked by the password when one is given.
-std::string OneObjectFile(const std::string& password)
-{
-    BinaryFbxWriter writer;
-    writer.HeaderExtension(7400);
-    writer.Identity(kit_test::kFileId, kit_test::kCreationTime);
-    if (!password.empty())
-        writer.Password(password);
-    kit_test::WriteDefinitions(writer, {"Foo"});
-    writer.Begin("Objects");
-    kit_test::BeginObject(writer, "Foo", 42, "Thing", "Foo", "Bar");
-    writer.Begin("Properties70").End();
-    writer.End();
-    writer.End();
-    return writer.Finish();
-}
-
 } // namespace
 
 class ImportEventsTest : public Fbx7ReadTest
@@ -73,13 +55,13 @@ protected:
 
 TEST_F(ImportEventsTest, AGoodReadSendsPreAndPostImport)
 {
-    ASSERT_TRUE(Read(OneObjectFile(""))) << status.MessageText();
+    ASSERT_TRUE(Read(kit_test::OneObjectFile())) << status.MessageText();
     EXPECT_EQ(journal, (std::vector<std::string>{"FbxEventPreImport", "FbxEventPostImport"}));
 }
 
 TEST_F(ImportEventsTest, AProtectedFileWithoutPasswordSendsNoPostImport)
 {
-    ASSERT_TRUE(Open(OneObjectFile("secret"))) << status.MessageText();
+    ASSERT_TRUE(Open(kit_test::OneObjectFile("secret"))) << status.MessageText();
     EXPECT_FALSE(reader->ReadInto(document));
     EXPECT_EQ(status.Code(), KitStatus::InvalidPassword);
     EXPECT_EQ(journal, std::vector<std::string>{"FbxEventPreImport"});

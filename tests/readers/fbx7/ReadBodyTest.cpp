@@ -89,22 +89,6 @@ TEST_F(ReadBodyTest, DeeplyNestedDocumentsAreWalkedWithoutRecursion)
 namespace
 {
 
-// A 7400 file whose first section is locked by the password and holds one object.
-std::string ProtectedFile(const std::string& password)
-{
-    BinaryFbxWriter writer;
-    writer.HeaderExtension(7400);
-    writer.Identity(kit_test::kFileId, kit_test::kCreationTime);
-    writer.Password(password);
-    kit_test::WriteDefinitions(writer, {"Foo"});
-    writer.Begin("Objects");
-    kit_test::BeginObject(writer, "Foo", 42, "Thing", "Foo", "Bar");
-    writer.Begin("Properties70").End();
-    writer.End();
-    writer.End();
-    return writer.Finish();
-}
-
 const char* const kPasswordOption = "Import|AdvOptGrp|FileFormat|Fbx|Password";
 
 } // namespace
@@ -118,7 +102,7 @@ TEST_F(ReadBodyTest, AProtectedFileIsRefusedWithoutItsPassword)
         status.Reset();
         if (given)
             importer->IOSettingsOf()->WriteText(kPasswordOption, given);
-        ASSERT_TRUE(Open(ProtectedFile("secret"))) << status.MessageText();
+        ASSERT_TRUE(Open(kit_test::OneObjectFile("secret"))) << status.MessageText();
         EXPECT_FALSE(reader->ReadInto(document));
         EXPECT_EQ(status.Code(), KitStatus::InvalidPassword);
         EXPECT_STREQ(status.MessageText(), "Wrong password");
@@ -130,7 +114,7 @@ TEST_F(ReadBodyTest, TheReadOptionsTellWhetherTheFileIsProtected)
 {
     const char* const enabled = "Import|AdvOptGrp|FileFormat|Fbx|Password_Enable";
     FbxIOSettings* settings = importer->IOSettingsOf();
-    ASSERT_TRUE(Open(ProtectedFile("secret"))) << status.MessageText();
+    ASSERT_TRUE(Open(kit_test::OneObjectFile("secret"))) << status.MessageText();
     ASSERT_TRUE(reader->LoadReadOptions(true));
     EXPECT_TRUE(settings->ReadBool(enabled, false));
     ASSERT_TRUE(Open(kit_test::BinaryFile(7400, [](BinaryFbxWriter&) {})));
@@ -141,6 +125,6 @@ TEST_F(ReadBodyTest, TheReadOptionsTellWhetherTheFileIsProtected)
 TEST_F(ReadBodyTest, AProtectedFileReadsWithItsPassword)
 {
     importer->IOSettingsOf()->WriteText(kPasswordOption, "secret");
-    ASSERT_TRUE(Read(ProtectedFile("secret"))) << status.MessageText();
+    ASSERT_TRUE(Read(kit_test::OneObjectFile("secret"))) << status.MessageText();
     EXPECT_NE(ObjectById(42), nullptr);
 }
