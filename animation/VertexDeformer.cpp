@@ -218,15 +218,10 @@ int32_t VertexDeformer::PassLinkMode() const
     return cluster ? cluster->LinkBlendMode() : -1;
 }
 
-void VertexDeformer::SkinLinear(Vec4d* vertices, TimeValue time, const AffineMatrix& reference,
-                                FbxPose* pose)
+template <typename PerCluster>
+void VertexDeformer::ForEachClusterWeight(TimeValue time, const AffineMatrix& reference,
+                                          FbxPose* pose, PerCluster perCluster) const
 {
-    const int32_t mode = PassLinkMode();
-    if (mode < 0)
-        return;
-    std::fill(matrices_.begin(), matrices_.end(),
-              mode == FbxCluster::kAdditive ? AffineMatrix() : ZeroMatrix());
-    std::fill(weightSums_.begin(), weightSums_.end(), 0.0);
     const int32_t skins = geometry_->DeformerCountOfType(kSkinDeformer);
     for (int32_t s = 0; s < skins; ++s)
     {
@@ -236,15 +231,34 @@ void VertexDeformer::SkinLinear(Vec4d* vertices, TimeValue time, const AffineMat
             const FbxCluster* cluster = skin->ClusterAt(c);
             if (!cluster || !cluster->LinkNode())
                 continue;
-            const AffineMatrix deformation = ClusterDeformation(time, reference, *cluster, pose);
+            auto takeWeight = perCluster(ClusterDeformation(time, reference, *cluster, pose));
             const int32_t* indices = cluster->IndexValues();
             const double* weights = cluster->WeightValues();
             for (int32_t e = 0; e < cluster->WeightedIndexCount(); ++e)
             {
                 const int32_t i = indices[e];
-                const double weight = weights[e];
-                if (i < 0 || i >= vertexCount_ || weight == 0.0)
-                    continue;
+                if (i >= 0 && i < vertexCount_ && weights[e] != 0.0)
+                    takeWeight(i, weights[e]);
+            }
+        }
+    }
+}
+
+void VertexDeformer::SkinLinear(Vec4d* vertices, TimeValue time, const AffineMatrix& reference,
+                                FbxPose* pose)
+{
+    const int32_t mode = PassLinkMode();
+    if (mode < 0)
+        return;
+    std::fill(matrices_.begin(), matrices_.end(),
+              mode == FbxCluster::kAdditive ? AffineMatrix() : ZeroMatrix());
+    std::fill(weightSums_.begin(), weightSums_.end(), 0.0);
+    ForEachClusterWeight(
+        time, reference, pose,
+        [&](const AffineMatrix& deformation)
+        {
+            return [&, deformation](int32_t i, double weight)
+            {
                 AffineMatrix weighted = ElementsTimes(deformation, weight);
                 if (mode == FbxCluster::kAdditive)
                 {
@@ -258,9 +272,8 @@ void VertexDeformer::SkinLinear(Vec4d* vertices, TimeValue time, const AffineMat
                     AddElements(matrices_[i], weighted);
                     weightSums_[i] += weight;
                 }
-            }
-        }
-    }
+            };
+        });
     for (int32_t i = 0; i < vertexCount_; ++i)
     {
         const double sum = weightSums_[i];
@@ -288,37 +301,24 @@ void VertexDeformer::SkinDualQuaternion(Vec4d* vertices, TimeValue time,
     const DualQuaternion zero(Quaternion4d(0, 0, 0, 0), Quaternion4d(0, 0, 0, 0));
     std::fill(duals_.begin(), duals_.end(), zero);
     std::fill(weightSums_.begin(), weightSums_.end(), 0.0);
-    const int32_t skins = geometry_->DeformerCountOfType(kSkinDeformer);
-    for (int32_t s = 0; s < skins; ++s)
-    {
-        const FbxSkin* skin = SkinAt(*geometry_, s);
-        for (int32_t c = 0; c < skin->ClusterCount(); ++c)
+    ForEachClusterWeight(
+        time, reference, pose,
+        [&](const AffineMatrix& deformation)
         {
-            const FbxCluster* cluster = skin->ClusterAt(c);
-            if (!cluster || !cluster->LinkNode())
-                continue;
-            const AffineMatrix deformation = ClusterDeformation(time, reference, *cluster, pose);
             const DualQuaternion transform(deformation.QuaternionRotation(),
                                            deformation.Translation());
-            const int32_t* indices = cluster->IndexValues();
-            const double* weights = cluster->WeightValues();
-            for (int32_t e = 0; e < cluster->WeightedIndexCount(); ++e)
+            return [&, transform](int32_t i, double weight)
             {
-                const int32_t i = indices[e];
-                const double weight = weights[e];
-                if (i < 0 || i >= vertexCount_ || weight == 0.0)
-                    continue;
                 if (mode == FbxCluster::kAdditive)
                 {
                     duals_[i] = transform * weight;
                     weightSums_[i] = 1.0;
-                    continue;
+                    return;
                 }
                 AddAligned(duals_[i], transform * weight, transform.RealPart());
                 weightSums_[i] += weight;
-            }
-        }
-    }
+            };
+        });
     for (int32_t i = 0; i < vertexCount_; ++i)
     {
         const double sum = weightSums_[i];

@@ -75,6 +75,12 @@ private:
                             FbxPose* pose);
     // The link mode of the first skin's first cluster, or -1 when it has none.
     int32_t PassLinkMode() const;
+    // Both skinning passes walk the same weights: for every linked cluster of every skin,
+    // perCluster(deformation) gives the function that takes each (vertex, weight) of the
+    // cluster with a vertex in range and a weight other than 0.
+    template <typename PerCluster>
+    void ForEachClusterWeight(TimeValue time, const AffineMatrix& reference, FbxPose* pose,
+                              PerCluster perCluster) const;
     void ApplyChannel(const Vec4d* input, TimeValue time, const FbxBlendShapeChannel& channel);
 
     bool valid_ = false;
