@@ -96,13 +96,16 @@ TEST_F(ResourceCacheTest, EveryConverterTechniqueIsShippedBesideTheProgram)
     std::vector<std::string> middles = {"Unlit"};
     for (int bits = 0; bits < 16; ++bits)
     {
-        // What each texture map a material uses adds to a technique name, in name order:
-        // normal map, specular map, emissive map, environment cube.
-        static const char* const kMapNames[] = {"Normal", "Spec", "Emissive", "EnvCube"};
+        // Each texture map a material uses adds to a technique name what it adds to the plain
+        // diffuse technique's name, in this order: normal map, specular map, emissive map,
+        // environment cube.
+        static const std::string kBase = "Diff";
+        static const char* const kOneMapTechniques[] = {"DiffNormal", "DiffSpec", "DiffEmissive",
+                                                        "DiffEnvCube"};
         std::string middle;
         for (int map = 0; map < 4; ++map)
             if (bits & (8 >> map))
-                middle += kMapNames[map];
+                middle += kOneMapTechniques[map] + kBase.size();
         middles.push_back(middle);
     }
     for (const char* base : {"Diff", "NoTexture"})
