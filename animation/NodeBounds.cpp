@@ -77,8 +77,11 @@ bool NodeBounds::BoundsAt(FbxNode* node, Vec4d& minimum, Vec4d& maximum, Vec4d& 
             const int32_t flags = DeformedMeshBounds(deformedLow, deformedHigh, time, node, mesh);
             if (flags != 0)
             {
-                low = deformedLow;
-                high = deformedHigh;
+                // Skinned points come out global; points moved by blend shapes alone are
+                // still in the mesh's space and go through the node's transform like the box.
+                const bool global = (flags & kSkinned) != 0;
+                low = global ? deformedLow : toGlobal.TransformPoint(deformedLow);
+                high = global ? deformedHigh : toGlobal.TransformPoint(deformedHigh);
             }
             // Skinned points are global already: the meshes that follow are not moved again.
             if (flags & kSkinned)

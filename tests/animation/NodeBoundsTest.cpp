@@ -124,3 +124,18 @@ TEST_F(NodeBoundsTest, DeformedMeshesGiveTheBoxOfTheirDeformedPoints)
     EXPECT_EQ(NodeBounds::DeformedMeshBounds(minimum, maximum, Sec(1), meshNode, mesh),
               NodeBounds::kSkinned | NodeBounds::kShaped);
 }
+
+TEST_F(NodeBoundsTest, MeshesMovedOnlyByBlendShapesKeepTheNodeTransform)
+{
+    FbxBlendShape* blendShape = FbxBlendShape::MakeInContainer(scene, "blend");
+    mesh->AttachDeformer(blendShape);
+    FbxBlendShapeChannel* channel = FbxBlendShapeChannel::MakeInContainer(scene, "channel");
+    blendShape->AttachChannel(channel);
+    channel->AttachTarget(FbxShape::MakeInContainer(scene, "target"), 100.0);
+    Vec4d minimum, maximum, centre;
+    ASSERT_EQ(NodeBounds::DeformedMeshBounds(minimum, maximum, Sec(1), meshNode, mesh),
+              NodeBounds::kShaped);
+    ASSERT_TRUE(NodeBounds::BoundsAt(meshNode, minimum, maximum, centre, Sec(1)));
+    ExpectNear(minimum, Vec4d(10, 0, 0), "minimum");
+    ExpectNear(maximum, Vec4d(11, 2, 3), "maximum");
+}
