@@ -107,8 +107,6 @@ FbxAnimCurve* PropertyAnimation::CurveInLayer(const PropertyRef& property, FbxAn
     if (!property.Exists() || !layer || !nodeName || !*nodeName)
         return nullptr;
     FbxAnimCurveNode* node = CurveNodeInLayer(property, layer, create);
-    if (!node && create)
-        node = layer->NewCurveNodeForProperty(property);
     if (!node)
         return nullptr;
     const int channel = node->IndexOfChannel(channelName);

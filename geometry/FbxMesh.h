@@ -284,8 +284,9 @@ public:
     bool MatchNormalSharing(const FbxMesh* other);
 
     // --- Control-point rewriting ---
-    // map[j] names the point that stands for point j: itself, or the point of the nearest
-    // earlier point closer than 1e-4 (whose own entry it takes). True when any two coincide.
+    // map[j] names the point that stands for point j: itself, or the point of the last
+    // earlier point closer than 1e-4 (whose own entry it takes, so close points chain). True
+    // when any two coincide.
     bool FindCoincidentControlPoints(KitArray<int32_t>& map) const;
     // Corners and the first skin's clusters move to the points the map names (weights of one
     // cluster landing on one point keep the first); edges are built again. The points stay, so

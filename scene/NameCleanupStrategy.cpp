@@ -12,8 +12,6 @@ namespace kit
 namespace
 {
 
-constexpr const char kClashTag[] = "_ncl1_";
-constexpr const char kCaseTag[] = "_ncl2_";
 constexpr const char kNameSpaceTag[] = "_NSclash";
 
 bool IsAsciiAlnum(unsigned char c)
@@ -161,7 +159,8 @@ bool NameCleanupStrategyEx::EncodeRecord(ObjectNameRecord& record)
     }
     if (exact && mode_ != kCaseClashesOnly)
     {
-        record.currentName = WithCount(exact->name, kClashTag, ++exact->count);
+        record.currentName = exact->name;
+        NameRenaming::AppendClashCount(record.currentName, ++exact->count);
         changed = true;
     }
     const int separator = record.currentName.LastIndexOf(targetSeparator_.CharAt(0));
@@ -176,7 +175,7 @@ bool NameCleanupStrategyEx::DecodeRecord(ObjectNameRecord& record)
     KitString name = record.currentName;
     ConvertSeparators(name);
     bool changed = false;
-    int cut = name.IndexOf(kClashTag);
+    int cut = name.IndexOf(NameRenaming::kClashTag);
     if (cut >= 0)
     {
         const int open = name.LastIndexOf('(');
@@ -193,7 +192,7 @@ bool NameCleanupStrategyEx::DecodeRecord(ObjectNameRecord& record)
             changed = true;
         }
     }
-    if (name.IndexOf(kCaseTag) >= 0)
+    if (name.IndexOf(NameRenaming::kCaseTag) >= 0)
         changed = NameRenaming::ApplyCaseTags(name) || changed;
     if (cleanCharacters_)
         CleanText(name, "_", false);

@@ -20,8 +20,6 @@ namespace NameRenaming
 namespace
 {
 
-constexpr const char kClashTag[] = "_ncl1_";
-constexpr const char kCaseTag[] = "_ncl2_";
 constexpr const char kByteEscape[] = "FBXASC";
 constexpr const char kWideEscape[] = "FBXCHR";
 constexpr size_t kEscapeTagLength = 6;

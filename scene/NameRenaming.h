@@ -16,6 +16,10 @@ namespace kit
 namespace NameRenaming
 {
 
+// The tags a renaming appends: a clash count, and the letter-case masks.
+constexpr const char kClashTag[] = "_ncl1_";
+constexpr const char kCaseTag[] = "_ncl2_";
+
 // Appends "_ncl1_" and the count; always true.
 bool AppendClashCount(KitString& text, int32_t count);
 // Cuts a first-clash suffix ("_ncl1_<n>", or a trailing "(<digits>)" with what follows it);

@@ -77,7 +77,6 @@ void StripPrefixes(FbxDocument& document)
             continue;
         KitString stripped = name.SubstringToEnd(prefix.Length());
         object->AssignNameAndInitial(stripped.ConstChars());
-        object->AssignName(stripped.ConstChars());
     }
 }
 

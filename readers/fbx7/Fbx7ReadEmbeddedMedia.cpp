@@ -5,6 +5,7 @@
 #include "foundation/KitStatus.h"
 #include "objects/FbxObject.h"
 #include "objects/XRefManager.h"
+#include "readers/fbx7/Fbx7MediaFiles.h"
 #include "readers/fbx7/Fbx7ReaderImpl.h"
 #include "readers/fbx7/FileDataSink.h"
 #include "readers/fbx7/PathListEntry.h"
@@ -16,9 +17,6 @@ namespace kit
 
 namespace
 {
-
-constexpr const char* kExtractOption = "Import|AdvOptGrp|FileFormat|Fbx|ExtractEmbeddedData";
-constexpr const char* kFolderOption = "Import|IncludeGrp|EmbedTexture|ExtractFolder";
 
 // Where an embedded file goes: its last name component inside the folder. A name from the
 // file never leads out of the folder, whether it is absolute or climbs with "..".
@@ -73,7 +71,7 @@ void Fbx7ReaderImpl::ApplyEmbeddedConsumers(const char* fileName)
 bool Fbx7ReaderImpl::ReadEmbeddedMedia()
 {
     FieldFile& file = *File();
-    if (!OptionBool(kExtractOption, true) || !file.SelectField("Embedding"))
+    if (!OptionBool(kExtractEmbeddedDataOption, true) || !file.SelectField("Embedding"))
         return true;
     if (!file.EnterChildren())
     {
@@ -85,7 +83,7 @@ bool Fbx7ReaderImpl::ReadEmbeddedMedia()
     {
         if (folder.IsEmptyText())
         {
-            const KitString extractFolder = OptionText(kFolderOption, "");
+            const KitString extractFolder = OptionText(kExtractFolderOption, "");
             folder = file.MediaFolder(
                 true, extractFolder.IsEmptyText() ? nullptr : extractFolder.ConstChars());
             if (folder.IsEmptyText())

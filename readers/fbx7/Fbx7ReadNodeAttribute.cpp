@@ -5,6 +5,7 @@
 #include "fileio/ReadObjectCreation.h"
 #include "objects/FbxObject.h"
 #include "objects/PropertyEntry.h"
+#include "readers/fbx7/Fbx7MediaFiles.h"
 #include "readers/fbx7/Fbx7ObjectRecord.h"
 #include "readers/fbx7/Fbx7ObjectTable.h"
 #include "readers/fbx7/Fbx7ReaderImpl.h"
@@ -221,7 +222,7 @@ void ReadMarkerFields(FieldFile& file, FbxMarker& marker)
 
 void Fbx7ReaderImpl::ReadPrecompFileContent(FbxCameraStereo& stereo)
 {
-    if (!OptionBool("Import|AdvOptGrp|FileFormat|Fbx|ExtractEmbeddedData", true))
+    if (!OptionBool(kExtractEmbeddedDataOption, true))
         return;
     KitString path = stereo.precompFileName.ValueAsString();
     KitString relativeName = stereo.relativePrecompFileName.ValueAsString();
@@ -229,7 +230,7 @@ void Fbx7ReaderImpl::ReadPrecompFileContent(FbxCameraStereo& stereo)
     if (path.IsEmptyText() || relativeName.IsEmptyText() || !file.SelectField("PrecompFileContent"))
         return;
     const KitString extractFolder =
-        OptionText("Import|IncludeGrp|EmbedTexture|ExtractFolder", "");
+        OptionText(kExtractFolderOption, "");
     const KitString folder =
         file.MediaFolder(true, extractFolder.IsEmptyText() ? nullptr : extractFolder.ConstChars());
     // The file layer keeps the name inside the folder and never overwrites a file.
