@@ -100,19 +100,19 @@ bool Fbx7ReaderImpl::ReadEmbeddedMedia()
             if (file.SelectField("Content"))
             {
                 KitString path;
-                bool written = false;
                 if (MediaPathOf(folder, name.ConstChars(), path))
                 {
                     FileDataSink sink(path.ConstChars());
-                    written = ReadBinaryData(sink);
+                    // Only a file this sink opened is removed after a failed write; a file
+                    // that was there and could not be opened stays as it was.
+                    if (!ReadBinaryData(sink) && sink.Opened())
+                        std::remove(path.ConstChars());
                 }
                 else
                 {
                     Status().SetFormatted(KitStatus::UnknownError,
                                           "Error decoding binary data chunk. Cannot write data.");
                 }
-                if (!written && !path.IsEmptyText())
-                    std::remove(path.ConstChars());
                 file.ReleaseField();
             }
             if (file.SelectField("Consumers"))

@@ -11,6 +11,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 using namespace kit;
 using kit_test::BeginObject;
@@ -138,4 +140,30 @@ TEST_F(TakesAndMediaReadTest, EmbeddedMediaStayInsideTheMediaFolder)
     // The consumer's path names the file as the file knows it.
     EXPECT_STREQ(ObjectById(5)->LookupProperty("FileName", true).ValueAsString().ConstChars(),
                  "/abs/wood.png");
+}
+
+TEST_F(TakesAndMediaReadTest, AnEmbeddedFileIsNeverWrittenThroughALink)
+{
+    // A link left in the media folder under an embedded file's name leads outside it; the
+    // read neither writes through it nor removes what it points at.
+    std::filesystem::create_directories(folder / "scene.fbm");
+    {
+        std::ofstream outside(folder / "outside.txt");
+        outside << "keep";
+    }
+    std::filesystem::create_symlink(folder / "outside.txt", folder / "scene.fbm/wood.png");
+    ReadBinary(7400, [](BinaryFbxWriter& writer) {
+        writer.Begin("Embedding");
+        writer.Begin("File");
+        writer.Begin("Filename").String("wood.png").End();
+        writer.Begin("Content").Int(3);
+        writer.Begin("BinaryData").Raw("abc").End();
+        writer.End();
+        writer.End();
+        writer.End();
+    });
+    std::ifstream outside(folder / "outside.txt");
+    std::string content((std::istreambuf_iterator<char>(outside)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(content, "keep");
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "scene.fbm/wood.png"));
 }
