@@ -146,6 +146,7 @@ public:
 
     int NodeRecordCount() const;
     int PropertyRecordCount() const { return int(properties_.size()); }
+    bool IsEmpty() const { return nodes_.empty() && properties_.empty(); }
 
 private:
     struct PropertyKey

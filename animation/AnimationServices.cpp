@@ -24,6 +24,11 @@ void MarkAllStale(FbxObject* evaluator)
     static_cast<FbxAnimEvaluator*>(evaluator)->MarkAllStale();
 }
 
+void ForgetNode(FbxObject* evaluator, FbxNode* node)
+{
+    static_cast<FbxAnimEvaluator*>(evaluator)->ForgetNode(node);
+}
+
 // A pose's bind check asks for a node's global matrix in its static state.
 bool StaticGlobalMatrix(FbxNode* node, Matrix4d& global)
 {
@@ -48,7 +53,7 @@ void Start()
     AnimKeyCurve::InitGlobals();
     FbxDocument::InstallTakeRecordApplier(&ApplyTakeRecord);
     SceneCurveConversion::Install();
-    FbxScene::InstallEvaluatorHooks({&MarkNodeStale, &MarkAllStale});
+    FbxScene::InstallEvaluatorHooks({&MarkNodeStale, &MarkAllStale, &ForgetNode});
     FbxPose::InstallGlobalMatrixQuery(&StaticGlobalMatrix);
 }
 

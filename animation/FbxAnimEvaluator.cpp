@@ -170,6 +170,12 @@ void FbxAnimEvaluator::DropPropertyRecord(const PropertyRef& property)
         cache_->DropPropertyRecord(property);
 }
 
+void FbxAnimEvaluator::ForgetNode(const FbxNode*)
+{
+    if (cache_ && !cache_->IsEmpty())
+        MarkAllStale();
+}
+
 void FbxAnimEvaluator::MarkAllStale()
 {
     if (cache_)

@@ -79,6 +79,10 @@ public:
     void DropPropertyRecord(const PropertyRef& property);
     // Resets this cache, and the manager's default evaluator's when that is another one.
     void MarkAllStale();
+    // The node is being destroyed. Records are keyed by node and property addresses and hold
+    // pointers into them, so a cache that holds any record forgets them all (of many nodes
+    // going at once, only the first finds any).
+    void ForgetNode(const FbxNode* node);
     // The time within "LocalStart" .. "LocalStop" of the current stack; 0 without a scene or
     // a current stack.
     TimeValue ClampToCurrentStackSpan(TimeValue time);

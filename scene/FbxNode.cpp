@@ -186,7 +186,13 @@ void FbxNode::TearDown(bool recursive)
         }
     }
     if (!ObjectTearDownSwitch())
+    {
         LeavePoses();
+        FbxObject* evaluator = ExistingEvaluator();
+        const auto forgetNode = FbxScene::CurrentEvaluatorHooks().forgetNode;
+        if (evaluator && forgetNode)
+            forgetNode(evaluator, this);
+    }
     childNames_.Clear();
     FbxObject::TearDown(recursive);
 }
@@ -303,17 +309,20 @@ FbxObject* FbxNode::EvaluatorOf() const
     return OwnerManager() ? OwnerManager()->DefaultEvaluator() : nullptr;
 }
 
+FbxObject* FbxNode::ExistingEvaluator() const
+{
+    // The evaluator that answers for the node: its scene's, else the manager's default one when
+    // that has been made.
+    const FbxScene* scene = FbxScene::SceneOf(this);
+    FbxObjectManager* manager = OwnerManager();
+    return scene ? scene->EvaluatorOf() : manager ? manager->ExistingDefaultEvaluator() : nullptr;
+}
+
 bool FbxNode::OnPropertyEvent(int kind, const PropertyRef& property)
 {
     if (kind == PropertyRef::kValueSet)
     {
-        // The evaluator that answers for the node: its scene's, else the manager's default one
-        // when that has been made.
-        const FbxScene* scene = FbxScene::SceneOf(this);
-        FbxObjectManager* manager = OwnerManager();
-        FbxObject* evaluator = scene     ? scene->EvaluatorOf()
-                               : manager ? manager->ExistingDefaultEvaluator()
-                                         : nullptr;
+        FbxObject* evaluator = ExistingEvaluator();
         const auto markNodeStale = FbxScene::CurrentEvaluatorHooks().markNodeStale;
         if (evaluator && markNodeStale)
             markNodeStale(evaluator, this);

@@ -358,6 +358,8 @@ protected:
     void TearDown(bool recursive) override;
 
 private:
+    // The evaluator whose cache may hold the node, without making the manager's default one.
+    FbxObject* ExistingEvaluator() const;
     void LeavePoses();
     const NodePivotSet& PivotSet(PivotSetId set) const
     {

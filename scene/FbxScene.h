@@ -44,6 +44,8 @@ public:
         void (*markNodeStale)(FbxObject* evaluator, FbxNode* node);
         // No cached evaluation is valid any more.
         void (*markAllStale)(FbxObject* evaluator);
+        // The node is being destroyed: nothing cached may keep its address.
+        void (*forgetNode)(FbxObject* evaluator, FbxNode* node);
     };
     static void InstallEvaluatorHooks(const EvaluatorHooks& hooks);
     static const EvaluatorHooks& CurrentEvaluatorHooks();

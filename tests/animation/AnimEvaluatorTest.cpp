@@ -388,6 +388,20 @@ TEST_F(EvaluatorTest, DestinationPivotSetEvaluatesAndIsPutBack)
     EXPECT_FALSE(node->TransformData().HasRotationPivot());
 }
 
+TEST_F(EvaluatorTest, ADestroyedNodeLeavesNoRecordBehind)
+{
+    // Records hold pointers into their node: none may outlive it, or a later node at the same
+    // address would be evaluated through them.
+    Layer(Stack("take"), "layer");
+    FbxNode* parent = Child("parent");
+    FbxNode* node = Child("node", parent);
+    NodeTransforms::GlobalTransformAt(node, Sec(1));
+    ASSERT_GT(Evaluator()->CacheAt(Sec(1)).NodeRecordCount(), 0);
+    node->DropObject(false);
+    EXPECT_EQ(Evaluator()->CacheAt(Sec(1)).NodeRecordCount(), 0);
+    ExpectNear(NodeTransforms::GlobalTransformAt(parent, Sec(1)).Translation(), Vec4d(0, 0, 0));
+}
+
 TEST_F(EvaluatorTest, EachNodeEvaluatesOncePerTime)
 {
     FbxAnimLayer* layer = Layer(Stack("take"), "layer");
