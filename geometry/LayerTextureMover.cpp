@@ -14,6 +14,7 @@
 #include "geometry/SceneLayerFixups.h"
 #include "scene/FbxScene.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -28,6 +29,18 @@ namespace
 
 constexpr int32_t kNoBlend = 5;
 constexpr int32_t kChannels = LayerKind::ChannelCount;
+
+// One layer of a layered texture to be made: a texture and its layered-texture blend mode.
+struct StackLayer
+{
+    FbxTexture* texture;
+    int32_t blendMode;
+
+    bool operator==(const StackLayer& other) const
+    {
+        return texture == other.texture && blendMode == other.blendMode;
+    }
+};
 
 size_t Combine(size_t seed, size_t value)
 {
@@ -286,7 +299,18 @@ public:
         byLayers_.emplace(hash, texture);
         return texture;
     }
-    void Clear() { byLayers_.clear(); }
+    // A layered texture of the file stays what it is; it joins the set (once) unless an equal
+    // one is there, so that stacks made later can give way to it.
+    void NoteFileTexture(FbxLayeredTexture* texture)
+    {
+        if (noted_.insert(texture).second)
+            FindOrAdd(texture);
+    }
+    void Clear()
+    {
+        byLayers_.clear();
+        noted_.clear();
+    }
 
 private:
     static size_t HashOfLayers(const FbxLayeredTexture& texture)
@@ -299,13 +323,135 @@ private:
     }
 
     std::unordered_multimap<size_t, FbxLayeredTexture*> byLayers_;
+    std::unordered_set<const FbxLayeredTexture*> noted_;
+};
+
+// The layered texture in use for each combination of layers met so far, so that the polygons
+// showing one combination share one stack, made once.
+class LayerTextureMover::StackTable
+{
+public:
+    FbxLayeredTexture* Find(const KitArray<StackLayer>& layers) const
+    {
+        auto [first, last] = byHash_.equal_range(HashOf(layers));
+        for (auto it = first; it != last; ++it)
+        {
+            const Entry& entry = entries_[it->second];
+            if (entry.count == layers.Count() &&
+                std::equal(layers.begin(), layers.end(), layers_.begin() + entry.start))
+                return entry.stack;
+        }
+        return nullptr;
+    }
+    void Insert(const KitArray<StackLayer>& layers, FbxLayeredTexture* stack)
+    {
+        const int32_t start = layers_.Count();
+        if (!layers_.AppendArray(layers))
+            return;
+        const int32_t index = entries_.Append({start, layers.Count(), stack});
+        if (index < 0)
+        {
+            layers_.RemoveRange(start, layers.Count());
+            return;
+        }
+        byHash_.emplace(HashOf(layers), index);
+    }
+    void Clear()
+    {
+        layers_.Clear();
+        entries_.Clear();
+        byHash_.clear();
+    }
+
+private:
+    struct Entry
+    {
+        int32_t start; // in layers_
+        int32_t count;
+        FbxLayeredTexture* stack;
+    };
+
+    static size_t HashOf(const KitArray<StackLayer>& layers)
+    {
+        size_t hash = 0;
+        for (const StackLayer& layer : layers)
+        {
+            hash = Combine(hash, std::hash<const void*>()(layer.texture));
+            hash = Combine(hash, size_t(uint32_t(layer.blendMode)));
+        }
+        return hash;
+    }
+
+    KitArray<StackLayer> layers_; // of every entry, one after another
+    KitArray<Entry> entries_;
+    std::unordered_multimap<size_t, int32_t> byHash_;
+};
+
+// The records of one pass with their layers, and the layers each channel of the last record
+// gathers from the layers merged into it. Kept from pass to pass, so a pass allocates nothing.
+class LayerTextureMover::PassRecords
+{
+public:
+    void Start()
+    {
+        records_.RemoveRange(0, records_.Count());
+        layers_.RemoveRange(0, layers_.Count());
+    }
+    bool IsEmpty() const { return records_.IsEmpty(); }
+    int Count() const { return records_.Count(); }
+    const MaterialRecord& RecordAt(int index) const { return records_[index]; }
+    int32_t LayerAt(int index) const { return layers_[index]; }
+    MaterialRecord& Last() { return records_.Last(); }
+    const KitArray<StackLayer>& Stacked(int channel) const { return stacked_[channel]; }
+
+    // The record of a layer with a material: each channel starts with the layer's own texture.
+    void Open(const MaterialRecord& record, int32_t layer)
+    {
+        if (records_.Append(record) < 0 || layers_.Append(layer) < 0)
+        {
+            Start(); // an empty pass rather than records without their layers
+            return;
+        }
+        for (int c = 0; c < kChannels; ++c)
+        {
+            stacked_[c].RemoveRange(0, stacked_[c].Count());
+            if (record.textures[c])
+                stacked_[c].Append({record.textures[c], MapLayerBlendMode(record.blendModes[c])});
+        }
+    }
+    // A layer without a material of its own adds its textures to the record before it: a free
+    // channel takes the texture and its blend mode; on a taken one the textures stack up.
+    void Merge(const MaterialRecord& layerRecord)
+    {
+        if (records_.IsEmpty())
+            return;
+        MaterialRecord& last = records_.Last();
+        for (int c = 0; c < kChannels; ++c)
+        {
+            FbxTexture* texture = layerRecord.textures[c];
+            if (!texture)
+                continue;
+            if (!last.textures[c])
+            {
+                last.textures[c] = texture;
+                last.blendModes[c] = layerRecord.blendModes[c];
+            }
+            stacked_[c].Append({texture, MapLayerBlendMode(layerRecord.blendModes[c])});
+        }
+    }
+
+private:
+    KitArray<MaterialRecord> records_;
+    KitArray<int32_t> layers_;
+    KitArray<StackLayer> stacked_[kChannels];
 };
 
 LayerTextureMover::LayerTextureMover(FbxObjectManager* manager,
                                      FbxSurfaceMaterial* defaultMaterial)
     : manager_(manager), defaultMaterial_(defaultMaterial),
       materials_(std::make_unique<RecordTable>()),
-      layeredTextures_(std::make_unique<LayeredTextureSet>())
+      layeredTextures_(std::make_unique<LayeredTextureSet>()),
+      stacks_(std::make_unique<StackTable>())
 {
 }
 
@@ -364,6 +510,7 @@ bool LayerTextureMover::LayerTexturesToMaterials(FbxScene* scene)
 {
     materials_->Clear();
     layeredTextures_->Clear();
+    stacks_->Clear();
     if (!scene)
         return true;
     SceneLayerFixups::ReplaceAssetReferenceMaterials(scene);
@@ -542,19 +689,20 @@ bool LayerTextureMover::ConvertAttribute(FbxNode& node, FbxLayerContainer& geome
         ExpandAllSameElements(*mesh);
     }
     RecordTable records;
+    PassRecords passRecords;
     int layeredCount = 0;
     for (int32_t pass = 0; pass < passes; ++pass)
-        ConvertPass(pass, node, geometry, records, layeredCount);
+        ConvertPass(pass, node, geometry, records, passRecords, layeredCount);
     ConnectNewMaterials(node, geometry, records);
     MoveTexturesOut(node, geometry, layerCount);
     return true;
 }
 
 void LayerTextureMover::ConvertPass(int32_t pass, FbxNode& node, FbxLayerContainer& geometry,
-                                    RecordTable& records, int& layeredCount)
+                                    RecordTable& records, PassRecords& passRecords,
+                                    int& layeredCount)
 {
-    KitArray<MaterialRecord> passRecords;
-    KitArray<int32_t> recordLayers;
+    passRecords.Start();
     ForEachLayer(geometry,
                  [&](int32_t i, const MeshLayer& layer)
                  {
@@ -564,89 +712,71 @@ void LayerTextureMover::ConvertPass(int32_t pass, FbxNode& node, FbxLayerContain
                      FillRecordTextures(pass, layer, record);
                      if (record.material)
                      {
-                         passRecords.Append(record);
-                         recordLayers.Append(i);
+                         FinishRecord(passRecords, layeredCount);
+                         passRecords.Open(record, i);
                      }
-                     else if (!passRecords.IsEmpty())
-                         MergeIntoRecord(passRecords.Last(), record, layeredCount);
+                     else
+                         passRecords.Merge(record);
                  });
-    ShareLayeredTextures(passRecords);
+    FinishRecord(passRecords, layeredCount);
     for (int r = 0; r < passRecords.Count(); ++r)
     {
-        const MaterialRecord& record = passRecords[r];
+        const MaterialRecord& record = passRecords.RecordAt(r);
         int32_t entry = records.Find(record);
         const int32_t value = entry >= 0 ? records.Entries()[entry].value : record.materialIndex;
         if (entry < 0)
             records.Insert(record, value, nullptr);
-        const MeshLayer* layer = geometry.LayerAt(recordLayers[r]);
+        const MeshLayer* layer = geometry.LayerAt(passRecords.LayerAt(r));
         layer->Materials()->IndexArray()->OverwriteAt(pass, &value, TypeCode::Integer);
     }
 }
 
-// A layer without a material of its own adds its textures to the record before it: on a free
-// channel the texture goes there; on a taken one the textures are stacked in a layered texture.
-void LayerTextureMover::MergeIntoRecord(MaterialRecord& last, const MaterialRecord& layerRecord,
-                                        int& layeredCount)
+// The last record's channels that gathered several layers show a layered texture of them; a
+// layered texture the record has from the file is only noted as one in use.
+void LayerTextureMover::FinishRecord(PassRecords& passRecords, int& layeredCount)
 {
+    if (passRecords.IsEmpty())
+        return;
+    MaterialRecord& record = passRecords.Last();
     for (int c = 0; c < kChannels; ++c)
     {
-        FbxTexture* texture = layerRecord.textures[c];
-        if (!texture)
-            continue;
-        if (!last.textures[c])
+        if (passRecords.Stacked(c).Count() > 1)
         {
-            last.textures[c] = texture;
-            last.blendModes[c] = layerRecord.blendModes[c];
-            continue;
+            if (FbxLayeredTexture* stack = LayeredTextureFor(passRecords, c, layeredCount))
+            {
+                record.textures[c] = stack;
+                record.blendModes[c] = kNoBlend;
+            }
         }
-        if (last.textures[c]->ClassOf().IsA(FbxLayeredTexture::ClassId))
-        {
-            FbxLayeredTexture* stack = static_cast<FbxLayeredTexture*>(last.textures[c]);
-            stack->RootProperty().LinkSourceObject(texture, 0);
-            stack->StoreLayerBlendMode(TextureSourceCount(stack) - 1,
-                                       MapLayerBlendMode(layerRecord.blendModes[c]));
-            continue;
-        }
-        char name[48];
-        std::snprintf(name, sizeof name, "NewLayeredTexture%d", layeredCount++);
-        FbxLayeredTexture* stack = FbxLayeredTexture::MakeInManager(manager_, name);
-        if (!stack)
-            continue;
-        stack->RootProperty().LinkSourceObject(last.textures[c], 0);
-        stack->RootProperty().LinkSourceObject(texture, 0);
-        stack->StoreLayerBlendMode(0, MapLayerBlendMode(last.blendModes[c]));
-        stack->StoreLayerBlendMode(1, MapLayerBlendMode(layerRecord.blendModes[c]));
-        last.textures[c] = stack;
-        last.blendModes[c] = kNoBlend;
+        else if (record.textures[c] &&
+                 record.textures[c]->ClassOf().IsA(FbxLayeredTexture::ClassId))
+            layeredTextures_->NoteFileTexture(static_cast<FbxLayeredTexture*>(record.textures[c]));
     }
 }
 
-// Equal stacks are one texture: a later equal stack gives way to the first and is destroyed.
-void LayerTextureMover::ShareLayeredTextures(KitArray<MaterialRecord>& records)
+// The layered texture of the channel's layers: the one made for them before, else a new one,
+// which gives way to an equal layered texture already in use (and is destroyed).
+FbxLayeredTexture* LayerTextureMover::LayeredTextureFor(const PassRecords& passRecords,
+                                                        int channel, int& layeredCount)
 {
-    KitArray<FbxObject*> doubles;
-    for (MaterialRecord& record : records)
+    const KitArray<StackLayer>& layers = passRecords.Stacked(channel);
+    if (FbxLayeredTexture* known = stacks_->Find(layers))
+        return known;
+    char name[48];
+    std::snprintf(name, sizeof name, "NewLayeredTexture%d", layeredCount++);
+    FbxLayeredTexture* stack = FbxLayeredTexture::MakeInManager(manager_, name);
+    if (!stack)
+        return nullptr;
+    for (const StackLayer& layer : layers)
     {
-        for (int c = 0; c < kChannels; ++c)
-        {
-            FbxTexture* texture = record.textures[c];
-            if (!texture || !texture->ClassOf().IsA(FbxLayeredTexture::ClassId))
-                continue;
-            FbxLayeredTexture* stack = static_cast<FbxLayeredTexture*>(texture);
-            FbxLayeredTexture* shared = layeredTextures_->FindOrAdd(stack);
-            if (shared == stack)
-                continue;
-            record.textures[c] = shared;
-            record.blendModes[c] = kNoBlend;
-            doubles.Append(stack);
-        }
+        if (stack->RootProperty().LinkSourceObject(layer.texture, 0))
+            stack->StoreLayerBlendMode(TextureSourceCount(stack) - 1, layer.blendMode);
     }
-    std::unordered_set<const FbxObject*> dropped;
-    for (FbxObject* stack : doubles)
-    {
-        if (dropped.insert(stack).second)
-            stack->DropObject(false);
-    }
+    FbxLayeredTexture* shared = layeredTextures_->FindOrAdd(stack);
+    if (shared != stack)
+        stack->DropObject(false);
+    stacks_->Insert(layers, shared);
+    return shared;
 }
 
 FbxSurfaceMaterial* LayerTextureMover::MaterialForRecord(const MaterialRecord& record)

@@ -7,7 +7,9 @@
 //
 // Polygons whose records (material, material index, texture and blend mode per channel) are
 // equal share one new material; records are walked in the order they were first met, so two runs
-// over equal scenes assign equal materials.
+// over equal scenes assign equal materials. A layered texture is made once per combination of
+// layers; layered textures that came from the file are used as they are, never extended or
+// destroyed.
 #pragma once
 
 #include "foundation/KitArray.h"
@@ -71,15 +73,17 @@ public:
 private:
     class RecordTable;
     class LayeredTextureSet;
+    class StackTable;
+    class PassRecords;
 
     bool ConvertAttribute(FbxNode& node, FbxLayerContainer& geometry);
     void AddDefaultMaterial(FbxNode& node, FbxLayerContainer& geometry);
     bool CheckLayers(const FbxNode& node, FbxLayerContainer& geometry) const;
     void ConvertPass(int32_t pass, FbxNode& node, FbxLayerContainer& geometry,
-                     RecordTable& records, int& layeredCount);
-    void MergeIntoRecord(MaterialRecord& last, const MaterialRecord& layerRecord,
-                         int& layeredCount);
-    void ShareLayeredTextures(KitArray<MaterialRecord>& records);
+                     RecordTable& records, PassRecords& passRecords, int& layeredCount);
+    void FinishRecord(PassRecords& passRecords, int& layeredCount);
+    FbxLayeredTexture* LayeredTextureFor(const PassRecords& passRecords, int channel,
+                                         int& layeredCount);
     void ConnectNewMaterials(FbxNode& node, FbxLayerContainer& geometry,
                              const RecordTable& records);
     FbxSurfaceMaterial* MaterialForRecord(const MaterialRecord& record);
@@ -90,6 +94,7 @@ private:
     FbxSurfaceMaterial* defaultMaterial_;
     std::unique_ptr<RecordTable> materials_;
     std::unique_ptr<LayeredTextureSet> layeredTextures_;
+    std::unique_ptr<StackTable> stacks_;
 };
 
 } // namespace kit

@@ -380,3 +380,95 @@ TEST_F(LayerTextureMoverTest, APolygonsMaterialFollowsTheReferenceMode)
     EXPECT_EQ(LayerTextureMover::PolygonMaterialIndex(0, nullptr, node), -1);
     EXPECT_EQ(LayerTextureMover::PolygonMaterialIndex(0, Layer(node, 0), nullptr), -1);
 }
+
+// Layered textures that came from the file are the file's: a layer merged onto one stacks it
+// under a new layered texture, and one equal to a texture already in use stays in its place.
+TEST_F(LayerTextureMoverTest, LayeredTexturesOfTheFileAreNeitherExtendedNorDropped)
+{
+    FbxTexture* t0 = Texture("t0");
+    FbxTexture* t1 = Texture("t1");
+    FbxTexture* t2 = Texture("t2");
+    auto fileStack = [&](const char* name, std::initializer_list<FbxTexture*> layers)
+    {
+        FbxLayeredTexture* stack = FbxLayeredTexture::MakeInContainer(scene, name);
+        for (FbxTexture* layer : layers)
+            stack->RootProperty().LinkSourceObject(layer, 0);
+        return stack;
+    };
+    FbxLayeredTexture* first = fileStack("Stack1", {t0, t1});
+    FbxLayeredTexture* same = fileStack("Stack2", {t0, t1}); // equal to the first
+    FbxLayeredTexture* under = fileStack("Under", {t0});
+    FbxNode* a = NodeWithMesh("a", 1);
+    FbxNode* b = NodeWithMesh("b", 1);
+    FbxNode* c = NodeWithMesh("c", 1);
+    for (FbxNode* node : {a, b, c})
+    {
+        Lambert(node, "wood");
+        Materials(node, 0, LayerMappingMode::AllSame, {0});
+    }
+    Textures(a, 0, kDiffuse, LayerMappingMode::AllSame, {first}, {0});
+    Textures(b, 0, kDiffuse, LayerMappingMode::AllSame, {same}, {0});
+    Textures(c, 0, kDiffuse, LayerMappingMode::AllSame, {under}, {0}, 3);
+    Textures(c, 1, kDiffuse, LayerMappingMode::AllSame, {t2}, {0}, 4);
+
+    LayerTextureMover mover(manager, nullptr);
+    EXPECT_TRUE(mover.LayerTexturesToMaterials(scene));
+
+    EXPECT_EQ(DiffuseSource(NodeMaterials::MaterialAt(a, 0)), first);
+    EXPECT_EQ(TextureSourceCount(under), 1);
+    EXPECT_EQ(TextureSourceAt(under, 0), t0);
+    ASSERT_TRUE(Alive(same));
+    EXPECT_EQ(DiffuseSource(NodeMaterials::MaterialAt(b, 0)), same);
+    EXPECT_EQ(TextureSourceCount(same), 2);
+    FbxObject* source = DiffuseSource(NodeMaterials::MaterialAt(c, 0));
+    ASSERT_NE(source, nullptr);
+    ASSERT_TRUE(source->ClassOf().IsA(FbxLayeredTexture::ClassId));
+    const auto* stack = static_cast<const FbxLayeredTexture*>(source);
+    EXPECT_STREQ(stack->ReadName(), "NewLayeredTexture0");
+    ASSERT_EQ(TextureSourceCount(stack), 2);
+    EXPECT_EQ(TextureSourceAt(stack, 0), under);
+    EXPECT_EQ(TextureSourceAt(stack, 1), t2);
+    int mode = -1;
+    EXPECT_TRUE(stack->LayerBlendMode(0, mode));
+    EXPECT_EQ(mode, 3);
+    EXPECT_TRUE(stack->LayerBlendMode(1, mode));
+    EXPECT_EQ(mode, 4);
+}
+
+// Polygons with the same layers on a channel share one layered texture, made once: the counter
+// in the names counts stacks, not polygons.
+TEST_F(LayerTextureMoverTest, AStackIsMadeOncePerCombinationOfLayers)
+{
+    FbxNode* node = NodeWithMesh("box", 6);
+    Lambert(node, "wood");
+    Lambert(node, "stone");
+    FbxTexture* t0 = Texture("t0");
+    FbxTexture* t1 = Texture("t1");
+    FbxTexture* t2 = Texture("t2");
+    Materials(node, 0, LayerMappingMode::ByPolygon, {0, 0, 0, 1, 1, 1});
+    Textures(node, 0, kDiffuse, LayerMappingMode::ByPolygon, {t0, t1}, {0, 0, 0, 1, 1, 1});
+    Textures(node, 1, kDiffuse, LayerMappingMode::AllSame, {t2}, {0});
+
+    LayerTextureMover mover(manager, nullptr);
+    EXPECT_TRUE(mover.ConvertNode(node));
+
+    ASSERT_EQ(NodeMaterials::CountMaterials(node), 2);
+    const struct
+    {
+        const char* name;
+        FbxTexture* bottom;
+    } expected[] = {{"NewLayeredTexture0", t0}, {"NewLayeredTexture1", t1}};
+    for (int m = 0; m < 2; ++m)
+    {
+        SCOPED_TRACE(m);
+        FbxObject* source = DiffuseSource(NodeMaterials::MaterialAt(node, m));
+        ASSERT_NE(source, nullptr);
+        ASSERT_TRUE(source->ClassOf().IsA(FbxLayeredTexture::ClassId));
+        EXPECT_STREQ(source->ReadName(), expected[m].name);
+        const auto* stack = static_cast<const FbxLayeredTexture*>(source);
+        ASSERT_EQ(TextureSourceCount(stack), 2);
+        EXPECT_EQ(TextureSourceAt(stack, 0), expected[m].bottom);
+        EXPECT_EQ(TextureSourceAt(stack, 1), t2);
+    }
+    EXPECT_EQ(IntsOf(Layer(node, 0)->Materials()), (std::vector<int32_t>{0, 0, 0, 1, 1, 1}));
+}
