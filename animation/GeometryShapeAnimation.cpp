@@ -36,11 +36,13 @@ FbxAnimCurve* GeometryShapeAnimation::ShapeChannelCurve(FbxGeometry* geometry, i
 void GeometryShapeAnimation::ConvertLegacyShapeAnimations(FbxGeometry* geometry,
                                                           FbxAnimLayer* layer)
 {
-    if (!geometry || !geometry->OwnerNodeAt(0))
+    if (!geometry || !layer || !geometry->OwnerNodeAt(0))
         return;
-    const int32_t total = geometry->TargetShapeTotal();
-    for (int32_t index = 0; index < total; ++index)
-        ConvertLegacyShapeAnimation(geometry, layer, index);
+    // The targets are taken in one walk: looking each up by its index walks them again.
+    KitArray<FbxShape*> shapes;
+    geometry->AppendTargetShapes(shapes);
+    for (int32_t index = 0; index < shapes.Count(); ++index)
+        ConvertShapeAnimation(*geometry, *layer, *shapes[index], index);
 }
 
 void GeometryShapeAnimation::ConvertLegacyShapeAnimation(FbxGeometry* geometry, FbxAnimLayer* layer,
@@ -48,20 +50,24 @@ void GeometryShapeAnimation::ConvertLegacyShapeAnimation(FbxGeometry* geometry, 
 {
     if (!geometry || !layer)
         return;
-    const FbxShape* shape = geometry->TargetShapeAtGlobalIndex(index);
-    if (!shape)
+    if (const FbxShape* shape = geometry->TargetShapeAtGlobalIndex(index))
+        ConvertShapeAnimation(*geometry, *layer, *shape, index);
+}
+
+void GeometryShapeAnimation::ConvertShapeAnimation(FbxGeometry& geometry, FbxAnimLayer& layer,
+                                                   const FbxShape& shape, int32_t index)
+{
+    const PropertyRef shapeProperty = geometry.LookupProperty(shape.ReadName(), true);
+    FbxAnimCurveNode* kept = PropertyAnimation::CurveNodeInLayer(shapeProperty, &layer, false);
+    if (!kept || geometry.AttributeKind() == kMeshAttribute)
         return;
-    const PropertyRef shapeProperty = geometry->LookupProperty(shape->ReadName(), true);
-    FbxAnimCurveNode* kept = PropertyAnimation::CurveNodeInLayer(shapeProperty, layer, false);
-    if (!kept || geometry->AttributeKind() == kMeshAttribute)
-        return;
-    PropertyRef twin = geometry->LookupProperty(
-        FbxGeometry::LegacyShapePropertyName(shape->ReadName()).ConstChars(), true);
+    PropertyRef twin = geometry.LookupProperty(
+        FbxGeometry::LegacyShapePropertyName(shape.ReadName()).ConstChars(), true);
     if (!twin.Exists())
-        twin = geometry->LookupProperty(FbxGeometry::LegacyShapeName(index).ConstChars(), true);
+        twin = geometry.LookupProperty(FbxGeometry::LegacyShapeName(index).ConstChars(), true);
     if (!twin.Exists() || twin.SameAs(shapeProperty))
         return;
-    FbxAnimCurveNode* merged = PropertyAnimation::CurveNodeInLayer(twin, layer, false);
+    FbxAnimCurveNode* merged = PropertyAnimation::CurveNodeInLayer(twin, &layer, false);
     if (!merged)
         return;
     const int channels = kept->CountChannels();

@@ -17,6 +17,7 @@ namespace kit
 class FbxAnimCurve;
 class FbxAnimLayer;
 class FbxGeometry;
+class FbxShape;
 
 class GeometryShapeAnimation
 {
@@ -35,6 +36,11 @@ public:
     // destroyed. Meshes are left alone.
     static void ConvertLegacyShapeAnimation(FbxGeometry* geometry, FbxAnimLayer* layer,
                                             int32_t index);
+
+private:
+    // The conversion of the target at the global index.
+    static void ConvertShapeAnimation(FbxGeometry& geometry, FbxAnimLayer& layer,
+                                      const FbxShape& shape, int32_t index);
 };
 
 } // namespace kit

@@ -200,6 +200,13 @@ FbxShape* FbxGeometry::TargetShapeAtGlobalIndex(int32_t index) const
     return found;
 }
 
+bool FbxGeometry::AppendTargetShapes(KitArray<FbxShape*>& shapes) const
+{
+    bool appended = true;
+    ForEachTargetShape([&](FbxShape* shape) { appended = shapes.Append(shape) >= 0 && appended; });
+    return appended;
+}
+
 int32_t FbxGeometry::TargetShapeCount(int32_t bs, int32_t ch, KitStatus* status) const
 {
     const FbxBlendShapeChannel* channel = ChannelOf(bs, ch);

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "foundation/AffineMatrix.h"
+#include "foundation/KitArray.h"
 #include "foundation/KitStatus.h"
 #include "geometry/FbxGeometryBase.h"
 
@@ -58,8 +59,12 @@ public:
     int32_t TargetShapeCount(int32_t bs, int32_t ch, KitStatus* status = nullptr) const;
     FbxShape* TargetShapeAt(int32_t bs, int32_t ch, int32_t index,
                             KitStatus* status = nullptr) const;
-    // The target at a global index, or null.
+    // The target at a global index, or null. Walks the targets: callers that visit many
+    // take them all at once with AppendTargetShapes.
     FbxShape* TargetShapeAtGlobalIndex(int32_t index) const;
+    // Every target, in global order (the position in the array after those already there is
+    // the global index); false when memory runs out.
+    bool AppendTargetShapes(KitArray<FbxShape*>& shapes) const;
     // The channel, or null when either index is out of range.
     FbxBlendShapeChannel* ChannelOf(int32_t bs, int32_t ch) const;
     // "DeformPercent" of the channel; nothing (0) without the channel.

@@ -9,6 +9,8 @@
 #include "objects/DataTypeRegistry.h"
 #include "scene/FbxScene.h"
 
+#include <tuple>
+
 using namespace kit;
 using animtest::AnimationTest;
 
@@ -139,4 +141,40 @@ TEST_F(GeometryShapeAnimationTest, LegacyConversionLeavesMeshesAndLooseGeometrie
         EXPECT_EQ(CurveNodeOf(geometry, "Smile")->CountCurvesOnChannel(0, nullptr), 1);
         EXPECT_NE(CurveNodeOf(geometry, "Smile (Shape)"), nullptr);
     }
+}
+
+TEST_F(GeometryShapeAnimationTest, NumberedTwinsCountTheTargetsOfEveryBlendShape)
+{
+    // Two targets on the first blend shape, then one on each channel of a second: "Blink " and
+    // "Wink " are the third and fourth targets, so their numbered twins are "Shape 03 (Shape)"
+    // and "Shape 04 (Shape)".
+    FbxGeometry* geometry = ShapedGeometry<FbxGeometry>({"Smile", "Frown"});
+    FbxBlendShape* second = FbxBlendShape::MakeInContainer(scene, "second");
+    for (const char* name : {"Blink ", "Wink "})
+    {
+        FbxBlendShapeChannel* channel = FbxBlendShapeChannel::MakeInContainer(scene, name);
+        channel->AttachTarget(FbxShape::MakeInContainer(scene, name), 100.0);
+        second->AttachChannel(channel);
+    }
+    second->AttachToGeometry(geometry);
+    ASSERT_EQ(geometry->TargetShapeTotal(), 4);
+    PutOnNode(geometry);
+    FbxAnimCurve* blink = AnimatedProperty(geometry, "Blink ");
+    FbxAnimCurve* blinkTwin = AnimatedProperty(geometry, "Shape 03 (Shape)");
+    FbxAnimCurve* wink = AnimatedProperty(geometry, "Wink ");
+    FbxAnimCurve* winkTwin = AnimatedProperty(geometry, "Shape 04 (Shape)");
+    GeometryShapeAnimation::ConvertLegacyShapeAnimations(geometry, layer);
+
+    for (auto [property, first, joined] :
+         {std::tuple{"Blink ", blink, blinkTwin}, std::tuple{"Wink ", wink, winkTwin}})
+    {
+        SCOPED_TRACE(property);
+        FbxAnimCurveNode* kept = CurveNodeOf(geometry, property);
+        ASSERT_NE(kept, nullptr);
+        ASSERT_EQ(kept->CountCurvesOnChannel(0, nullptr), 2);
+        EXPECT_EQ(kept->CurveOnChannel(0, 0, nullptr), first);
+        EXPECT_EQ(kept->CurveOnChannel(0, 1, nullptr), joined);
+    }
+    EXPECT_EQ(CurveNodeOf(geometry, "Shape 03 (Shape)"), nullptr);
+    EXPECT_EQ(CurveNodeOf(geometry, "Shape 04 (Shape)"), nullptr);
 }
