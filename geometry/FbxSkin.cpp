@@ -3,6 +3,7 @@
 #include "geometry/FbxCluster.h"
 #include "geometry/FbxGeometry.h"
 #include "geometry/ObjectLinks.h"
+#include "geometry/SkinClusterWalk.h"
 #include "scene/FbxNode.h"
 #include "scene/FbxPose.h"
 
@@ -60,20 +61,14 @@ void FbxSkin::AppendBlendEntry(int32_t controlPoint, double weight)
 
 void FbxSkin::AppendSkinLinks(const FbxNode& node, KitArray<PoseSkinLink>& links)
 {
-    const FbxGeometry* geometry = node.GeometryAttribute();
-    const int32_t skins = geometry ? geometry->DeformerCountOfType(kSkinDeformer) : 0;
-    for (int32_t s = 0; s < skins; ++s)
-    {
-        const auto* skin =
-            static_cast<const FbxSkin*>(geometry->DeformerOfTypeAt(s, kSkinDeformer));
-        const int32_t clusters = skin ? skin->ClusterCount() : 0;
-        for (int32_t c = 0; c < clusters; ++c)
-        {
-            const FbxCluster* cluster = skin->ClusterAt(c);
-            if (FbxNode* link = cluster->LinkNode())
-                links.Append({link, cluster->ReadTransform(), cluster->ReadTransformLink()});
-        }
-    }
+    if (const FbxGeometry* geometry = node.GeometryAttribute())
+        ForEachSkinCluster(
+            *geometry,
+            [&links](const FbxCluster& cluster)
+            {
+                if (FbxNode* link = cluster.LinkNode())
+                    links.Append({link, cluster.ReadTransform(), cluster.ReadTransformLink()});
+            });
 }
 
 FbxObject* FbxSkin::CopyFrom(const FbxObject& other)

@@ -1,8 +1,6 @@
 #include "geometry/SkinClusterConversion.h"
 
-#include "geometry/FbxCluster.h"
-#include "geometry/FbxGeometry.h"
-#include "geometry/FbxSkin.h"
+#include "geometry/SkinClusterWalk.h"
 #include "scene/FbxNode.h"
 #include "scene/SceneConversionHooks.h"
 
@@ -28,23 +26,13 @@ void TransformSkinClusters(FbxNode* node, const Matrix4d& matrix)
     if (!geometry)
         return;
     const AffineMatrix m(matrix.Data());
-    const int32_t skins = geometry->DeformerCountOfType(kSkinDeformer);
-    for (int32_t s = 0; s < skins; ++s)
-    {
-        const FbxDeformer* deformer = geometry->DeformerOfTypeAt(s, kSkinDeformer);
-        const FbxSkin* skin = deformer && deformer->ClassOf().IsA(FbxSkin::ClassId)
-                                  ? static_cast<const FbxSkin*>(deformer)
-                                  : nullptr;
-        for (int32_t c = 0; skin && c < skin->ClusterCount(); ++c)
-        {
-            FbxCluster* cluster = skin->ClusterAt(c);
-            if (!cluster)
-                continue;
-            cluster->StoreTransform(m * cluster->ReadTransform());
-            cluster->StoreTransformLink(m * cluster->ReadTransformLink());
-            cluster->StoreAssociateTransform(m * cluster->ReadAssociateTransform());
-        }
-    }
+    ForEachSkinCluster(*geometry,
+                       [&m](FbxCluster& cluster)
+                       {
+                           cluster.StoreTransform(m * cluster.ReadTransform());
+                           cluster.StoreTransformLink(m * cluster.ReadTransformLink());
+                           cluster.StoreAssociateTransform(m * cluster.ReadAssociateTransform());
+                       });
 }
 
 } // namespace SkinClusterConversion
