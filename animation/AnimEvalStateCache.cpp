@@ -6,12 +6,15 @@
 #include "objects/ValueBox.h"
 #include "scene/FbxNode.h"
 
+#include <new>
+
 namespace kit
 {
 
 namespace
 {
 uint64_t gGraphVersion = 1;
+uint64_t gNodeWrites = 1;
 } // namespace
 
 void AnimationGraphChanged()
@@ -22,6 +25,16 @@ void AnimationGraphChanged()
 uint64_t AnimationGraphVersion()
 {
     return gGraphVersion;
+}
+
+void NodePropertyWritten()
+{
+    ++gNodeWrites;
+}
+
+uint64_t NodePropertyWriteCount()
+{
+    return gNodeWrites;
 }
 
 // --- PropertyEvalRecord ---
@@ -83,12 +96,16 @@ void AnimEvalStateCache::Reset()
 {
     time_ = TimeValue::Infinite();
     ++stamp_;
-    for (auto& [node, records] : nodes_)
-        for (auto& row : records.records)
-            for (NodeEvalRecord* record : row)
-                KitDelete(record);
-    nodes_.clear();
-    lastNode_ = nullptr;
+    for (int b = 0; b < recordBlocks_.Count(); ++b)
+    {
+        const int made = b + 1 < recordBlocks_.Count() ? kRecordsPerBlock : recordsInLastBlock_;
+        for (int i = 0; i < made; ++i)
+            recordBlocks_[b][i].~NodeEvalRecord();
+        KitFree(recordBlocks_[b]);
+    }
+    recordBlocks_.Clear();
+    recordsInLastBlock_ = kRecordsPerBlock;
+    nodes_.Clear();
     lastRecords_ = nullptr;
     for (auto& [key, entry] : properties_)
         KitDelete(entry.record);
@@ -97,10 +114,11 @@ void AnimEvalStateCache::Reset()
 
 void AnimEvalStateCache::InvalidateNode(const FbxNode* node)
 {
-    auto found = nodes_.find(node);
-    if (found == nodes_.end())
+    NodeRecords* found =
+        nodes_.Find(HashOfNode(node), [node](const NodeRecords& slot) { return slot.node == node; });
+    if (!found)
         return;
-    for (auto& row : found->second.records)
+    for (auto& row : found->records)
         for (NodeEvalRecord* record : row)
             if (record)
                 record->validity.Invalidate();
@@ -116,28 +134,47 @@ void AnimEvalStateCache::DropPropertyRecord(const PropertyRef& property)
     found->second.curveNodes.Clear();
 }
 
+NodeEvalRecord* AnimEvalStateCache::MakeNodeRecord(FbxNode* node)
+{
+    if (recordsInLastBlock_ == kRecordsPerBlock)
+    {
+        auto* block =
+            static_cast<NodeEvalRecord*>(KitMalloc(sizeof(NodeEvalRecord) * kRecordsPerBlock));
+        if (!block || recordBlocks_.Append(block) < 0)
+        {
+            KitFree(block);
+            return nullptr;
+        }
+        recordsInLastBlock_ = 0;
+    }
+    return new (&recordBlocks_.Last()[recordsInLastBlock_++])
+        NodeEvalRecord(&node->TransformData(), &stamp_);
+}
+
 NodeEvalRecord* AnimEvalStateCache::NodeRecordFor(FbxNode* node, int pivotSet, bool applyTargets)
 {
     // Callers mostly ask several things of one node in a row (local, then global transform).
-    if (node != lastNode_ || !lastRecords_)
+    if (!lastRecords_ || lastRecords_->node != node)
     {
-        lastRecords_ = &nodes_[node];
-        lastNode_ = node;
+        const uint64_t hash = HashOfNode(node);
+        lastRecords_ =
+            nodes_.Find(hash, [node](const NodeRecords& slot) { return slot.node == node; });
+        if (!lastRecords_)
+            lastRecords_ = nodes_.Insert(hash, NodeRecords{node, {}});
+        if (!lastRecords_)
+            return nullptr;
     }
     NodeEvalRecord*& record = lastRecords_->records[pivotSet != 0][applyTargets];
     if (!record)
-        record = KitNew<NodeEvalRecord>(&node->TransformData(), &stamp_);
+        record = MakeNodeRecord(node);
     return record;
 }
 
 int AnimEvalStateCache::NodeRecordCount() const
 {
-    int count = 0;
-    for (const auto& [node, records] : nodes_)
-        for (const auto& row : records.records)
-            for (const NodeEvalRecord* record : row)
-                count += record != nullptr;
-    return count;
+    return recordBlocks_.Count() == 0
+               ? 0
+               : (recordBlocks_.Count() - 1) * kRecordsPerBlock + recordsInLastBlock_;
 }
 
 PropertyEvalRecord* AnimEvalStateCache::PropertyValueRecordFor(const PropertyRef& property)

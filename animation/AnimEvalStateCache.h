@@ -11,8 +11,10 @@
 // linked or unlinked, layer settings written). One thread uses a cache at a time.
 #pragma once
 
+#include "animation/AnimKeyCurve.h"
 #include "animation/FbxAnimCurveNode.h"
 #include "foundation/AffineMatrix.h"
+#include "foundation/FlatHashTable.h"
 #include "foundation/KitArray.h"
 #include "foundation/KitMemory.h"
 #include "foundation/TimeValue.h"
@@ -34,6 +36,11 @@ class ValueBox;
 // stacks change or a layer's settings are written; every cache's look-ups start over.
 void AnimationGraphChanged();
 uint64_t AnimationGraphVersion();
+
+// Called whenever a property of a node is written (the node's evaluator is told); every
+// record's kept node settings are read again.
+void NodePropertyWritten();
+uint64_t NodePropertyWriteCount();
 
 // The validity of a record: the stamp of the cache it was evaluated under.
 class EvalStamp
@@ -74,19 +81,34 @@ struct NodeEvalRecord
     // first considered layer of the stack, kept across times until the animation graph changes
     // (or a curve node's channels do): the curve nodes and a copy of their first three
     // channels with a search hint each, so that a sample reads the curves without going
-    // through the curve nodes.
+    // through the curve nodes. Each channel's curve segment last evaluated is copied too, so
+    // that while the time stays inside it and no key of any curve is edited (keyEdits) the
+    // sample touches no curve at all.
     struct Binding
     {
         uint64_t version = 0;
         const void* stack = nullptr;
+        uint64_t keyEdits = 0;
         FbxAnimCurveNode* firstLayerNodes[3] = {};
         int32_t channelsStamps[3] = {};
         int32_t channelCounts[3] = {};
-        FbxAnimCurveNode::ChannelSource channels[3][3] = {};
-        int32_t hints[3][3] = {};
         bool animated[3] = {};
+        AnimKeyCurve::SegmentCache segments[3][3] = {};
+        int32_t hints[3][3] = {};
+        FbxAnimCurveNode::ChannelSource channels[3][3] = {};
+    };
+    // The node's "TranslationActive", "RotationActive", "ScalingActive" and "InheritType", kept
+    // while no node property is written (NodePropertyWriteCount).
+    struct Settings
+    {
+        uint64_t writeCount = 0; // 0: not read
+        bool translationActive = false;
+        bool rotationActive = false;
+        bool scalingActive = false;
+        int32_t inheritType = 0;
     };
     Binding binding;
+    Settings settings;
     // The parent node the parent record was looked up for.
     const FbxNode* parentNode = nullptr;
 };
@@ -146,7 +168,7 @@ public:
 
     int NodeRecordCount() const;
     int PropertyRecordCount() const { return int(properties_.size()); }
-    bool IsEmpty() const { return nodes_.empty() && properties_.empty(); }
+    bool IsEmpty() const { return nodes_.Count() == 0 && properties_.empty(); }
 
 private:
     struct PropertyKey
@@ -173,11 +195,26 @@ private:
         KitArray<LayerCurveNode> curveNodes;
         uint64_t curveNodesVersion = 0;
     };
-    // Indexed by pivot set and apply-targets flag.
+    // A node's records, indexed by pivot set and apply-targets flag.
     struct NodeRecords
     {
-        NodeEvalRecord* records[2][2] = {};
+        const FbxNode* node;
+        NodeEvalRecord* records[2][2];
     };
+    struct NodeRecordsTraits
+    {
+        static bool IsEmpty(const NodeRecords& slot) { return slot.node == nullptr; }
+        static NodeRecords Empty() { return {}; }
+        static uint64_t HashOf(const NodeRecords& slot) { return HashOfNode(slot.node); }
+    };
+    static uint64_t HashOfNode(const FbxNode* node)
+    {
+        return (uint64_t(reinterpret_cast<uintptr_t>(node)) * 0x9e3779b97f4a7c15ull) >> 32;
+    }
+    // Records live in blocks of this many, made in the order they are first asked for, so that
+    // the records of nodes sampled together lie together.
+    static constexpr int kRecordsPerBlock = 64;
+    NodeEvalRecord* MakeNodeRecord(FbxNode* node);
     template <class K, class V, class H = std::hash<K>>
     using HashMap =
         std::unordered_map<K, V, H, std::equal_to<K>, KitAllocator<std::pair<const K, V>>>;
@@ -190,10 +227,11 @@ private:
     TimeValue time_ = TimeValue::Infinite();
     // Raised with every new time and reset; 0 is never current.
     uint64_t stamp_ = 1;
-    HashMap<const FbxNode*, NodeRecords> nodes_;
-    // The node asked for last and its records (map values keep their place).
-    const FbxNode* lastNode_ = nullptr;
+    FlatHashTable<NodeRecords, NodeRecordsTraits> nodes_;
+    // The records of the node asked for last (until the table grows).
     NodeRecords* lastRecords_ = nullptr;
+    KitArray<NodeEvalRecord*> recordBlocks_;
+    int recordsInLastBlock_ = kRecordsPerBlock;
     HashMap<PropertyKey, PropertyEntry, PropertyKeyHash> properties_;
 };
 

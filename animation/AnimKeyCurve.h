@@ -216,7 +216,11 @@ public:
     const KeyChangeRecord& PendingChanges() const { return pending_; }
     // +1 per recorded change, +0x10000 per change carrying event 0x100 (wraps).
     uint32_t ChangeCounter() const { return changeCounter_; }
-    void BumpChangeCounter(uint32_t amount) { changeCounter_ += amount; }
+    void BumpChangeCounter(uint32_t amount)
+    {
+        changeCounter_ += amount;
+        KeyStorageGlobals::NoteKeyEdit();
+    }
 
     bool CoalescesOnClose() const { return (state_ & kStateCoalesce) != 0; }
     void SetCoalesceOnClose(bool on);
@@ -264,6 +268,27 @@ public:
     // The curve's slope at a time (0 outside the keys); at a key the left (or right) slope.
     float SlopeAtTime(TimeValue time, int* hint);
     float SlopeAtTimeRight(TimeValue time, int* hint);
+
+    // A segment between two neighbouring keys as evaluation uses it. A caller sampling many
+    // curves frame after frame keeps copies (CurrentSegment) and answers times strictly inside
+    // one (SegmentValueAt) without touching the curve, while KeyStorageGlobals::KeyEditCount
+    // stays.
+    struct SegmentCache
+    {
+        uint32_t counter = 0;
+        int32_t first = -1; // -1: none
+        int64_t startTicks = 0;
+        int64_t endTicks = 0;
+        uint32_t interpolation = 0;
+        // Constant: p0; linear: p0 and p3; unweighted cubic: the four control values.
+        float p0 = 0.0f, p1 = 0.0f, p2 = 0.0f, p3 = 0.0f;
+    };
+    // The segment the last evaluation went through; false when none is current.
+    bool CurrentSegment(SegmentCache& segment) const;
+    // The value Evaluate gives at the tick, the hint set as it sets it; false unless the tick
+    // lies strictly inside the segment.
+    static bool SegmentValueAt(const SegmentCache& segment, int64_t ticks, int* hint,
+                               float& value);
 
     // Evaluates only when the time differs from the cached one.
     double EvaluateCached(TimeValue time, int* hint);
@@ -644,16 +669,6 @@ private:
     // sampling frame by frame mostly stays in one segment, so a sample there needs neither the
     // key blocks nor the slopes of auto keys (costly to find). First in the object, so that such
     // a sample reads one cache line.
-    struct SegmentCache
-    {
-        uint32_t counter = 0;
-        int32_t first = -1; // -1: none
-        int64_t startTicks = 0;
-        int64_t endTicks = 0;
-        uint32_t interpolation = 0;
-        // Constant: p0; linear: p0 and p3; unweighted cubic: the four control values.
-        float p0 = 0.0f, p1 = 0.0f, p2 = 0.0f, p3 = 0.0f;
-    };
     mutable SegmentCache segment_;
     uint32_t changeCounter_ = 0;
     int32_t count_ = 0;

@@ -145,7 +145,12 @@ float AnimKeyCurve::Evaluate(TimeValue time, int* hint)
                                                          : __int128(ticks) - last;
         return Value(n - 1) + float(TicksToSecondsExact(run) * LeftSlopeOfKey(n - 1));
     }
-    float value = EvaluateAtIndex(TimeToIndex(time, &found));
+    const double index = TimeToIndex(time, &found);
+    float value = EvaluateAtIndex(index);
+    // Sampling forward through the segments has reached the key that ends the kept one: the
+    // next segment is kept at once, so the samples inside it need no walk.
+    if (index == segment_.first + 1 && segment_.counter == changeCounter_ && index < n - 1)
+        ValueInside(segment_.first + 1, segment_.first + 2, 0.0);
     // Relative repetition shifts each repetition by the curve's rise; keys all at one time have
     // no period to repeat, so the end value holds.
     if (n > 1 && period > 0)
@@ -234,9 +239,20 @@ void AnimKeyCurve::CacheSegment(int i, int j, uint32_t interpolation, float p0, 
 
 bool AnimKeyCurve::CachedSegmentValue(int64_t ticks, int* hint, float& value) const
 {
-    const SegmentCache& s = segment_;
-    if (s.first < 0 || s.counter != changeCounter_ || !(ticks > s.startTicks) ||
-        !(ticks < s.endTicks))
+    return segment_.counter == changeCounter_ && SegmentValueAt(segment_, ticks, hint, value);
+}
+
+bool AnimKeyCurve::CurrentSegment(SegmentCache& segment) const
+{
+    if (segment_.first < 0 || segment_.counter != changeCounter_)
+        return false;
+    segment = segment_;
+    return true;
+}
+
+bool AnimKeyCurve::SegmentValueAt(const SegmentCache& s, int64_t ticks, int* hint, float& value)
+{
+    if (s.first < 0 || !(ticks > s.startTicks) || !(ticks < s.endTicks))
         return false;
     // The fractional index as the full walk forms it, so the value is the same to the bit.
     const double index =
@@ -321,6 +337,7 @@ double AnimKeyCurve::EvaluateCached(TimeValue time, int* hint)
 
 void AnimKeyCurve::DropCache()
 {
+    KeyStorageGlobals::NoteKeyEdit();
     cachedTime_ = TimeValue::Infinite();
     cachedValue_ = 0.0f;
     segment_.first = -1;

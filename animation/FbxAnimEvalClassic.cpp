@@ -1,5 +1,6 @@
 #include "animation/FbxAnimEvalClassic.h"
 
+#include "animation/AnimKeyCurve.h"
 #include "animation/FbxAnimCurveNode.h"
 #include "animation/FbxAnimLayer.h"
 #include "animation/FbxAnimStack.h"
@@ -161,7 +162,7 @@ void FbxAnimEvalClassic::EvaluateNodeState(NodeEvalRecord& record, FbxNode* node
     if (pivotSet == kDestinationPivotSet)
         NodeTransforms::LoadPivotSetIntoTransformData(node, kDestinationPivotSet);
     ComputeLocalTRS(record, node, time, CurrentStack());
-    record.transformData->WriteInheritType(node->inheritType.ValueAsInteger());
+    record.transformData->WriteInheritType(SettingsOf(record, node).inheritType);
     const NodeEvalRecord* above = record.parentRecord;
     ComputeGlobalMatrix(record, node, above, time, pivotSet, applyTargets);
     record.localMatrix =
@@ -190,6 +191,7 @@ void FbxAnimEvalClassic::BindFirstLayer(NodeEvalRecord::Binding& binding,
             {
                 binding.channels[k][c] = sources[c];
                 binding.hints[k][c] = 0;
+                binding.segments[k][c] = AnimKeyCurve::SegmentCache();
             }
             binding.channelCounts[k] = count;
             binding.channelsStamps[k] = curveNode->ChannelsStamp();
@@ -216,6 +218,42 @@ bool FbxAnimEvalClassic::BindingCurrent(const NodeEvalRecord::Binding& binding,
     return true;
 }
 
+void FbxAnimEvalClassic::EvaluateBoundChannels(NodeEvalRecord::Binding& binding, int k,
+                                                double* values, TimeValue time)
+{
+    const int64_t ticks = time.Ticks();
+    for (int c = 0; c < binding.channelCounts[k]; ++c)
+    {
+        const FbxAnimCurveNode::ChannelSource& source = binding.channels[k][c];
+        AnimKeyCurve::SegmentCache& segment = binding.segments[k][c];
+        float value;
+        if (AnimKeyCurve::SegmentValueAt(segment, ticks, &binding.hints[k][c], value))
+        {
+            values[c] = value;
+            continue;
+        }
+        FbxAnimCurveNode::EvaluateSources(&source, 1, &binding.hints[k][c], &values[c], time);
+        if (!source.keys || !source.keys->CurrentSegment(segment))
+            segment.first = -1;
+    }
+}
+
+const NodeEvalRecord::Settings& FbxAnimEvalClassic::SettingsOf(NodeEvalRecord& record,
+                                                               const FbxNode* node)
+{
+    NodeEvalRecord::Settings& settings = record.settings;
+    const uint64_t writes = NodePropertyWriteCount();
+    if (settings.writeCount != writes)
+    {
+        settings.translationActive = node->translationActive.ValueAsBool();
+        settings.rotationActive = node->rotationActive.ValueAsBool();
+        settings.scalingActive = node->scalingActive.ValueAsBool();
+        settings.inheritType = node->inheritType.ValueAsInteger();
+        settings.writeCount = writes;
+    }
+    return settings;
+}
+
 void FbxAnimEvalClassic::ComputeLocalTRS(NodeEvalRecord& record, FbxNode* node, TimeValue time,
                                          FbxAnimStack* stack)
 {
@@ -234,6 +272,14 @@ void FbxAnimEvalClassic::ComputeLocalTRS(NodeEvalRecord& record, FbxNode* node, 
     NodeEvalRecord::Binding& binding = record.binding;
     if (first >= 0 && !BindingCurrent(binding, stack))
         BindFirstLayer(binding, properties, *layers, first);
+    if (first >= 0 && binding.keyEdits != KeyStorageGlobals::KeyEditCount())
+    {
+        // Some curve's keys were edited: every kept segment may be out of date.
+        for (auto& segments : binding.segments)
+            for (AnimKeyCurve::SegmentCache& segment : segments)
+                segment.first = -1;
+        binding.keyEdits = KeyStorageGlobals::KeyEditCount();
+    }
     for (int k = 0; k < 3; ++k)
     {
         const PropertyRef& property = *properties[k];
@@ -245,8 +291,7 @@ void FbxAnimEvalClassic::ComputeLocalTRS(NodeEvalRecord& record, FbxNode* node, 
         values[k] = Vec4d(0.0, 0.0, 0.0, 1.0);
         // The first layer replaces; its channels beyond the three components are not read.
         const int channelCount = binding.channelCounts[k];
-        FbxAnimCurveNode::EvaluateSources(binding.channels[k], channelCount, binding.hints[k],
-                                          values[k].Data(), time);
+        EvaluateBoundChannels(binding, k, values[k].Data(), time);
         bool fromLayers = channelCount > 0;
         for (int i = first + 1; i < layers->Count(); ++i)
         {
@@ -272,9 +317,10 @@ void FbxAnimEvalClassic::ComputeLocalTRS(NodeEvalRecord& record, FbxNode* node, 
     }
 
     NodeTransformData& data = *record.transformData;
-    if (node->translationActive.ValueAsBool())
+    const NodeEvalRecord::Settings& settings = SettingsOf(record, node);
+    if (settings.translationActive)
         values[0] = data.TranslationLimits().Clamp(values[0]);
-    if (node->rotationActive.ValueAsBool())
+    if (settings.rotationActive)
     {
         if (node->RotationSpaceForLimitOnlyOf(kSourcePivotSet))
         {
@@ -292,7 +338,7 @@ void FbxAnimEvalClassic::ComputeLocalTRS(NodeEvalRecord& record, FbxNode* node, 
             values[1] = data.RotationLimits().Clamp(values[1]);
         }
     }
-    if (node->scalingActive.ValueAsBool())
+    if (settings.scalingActive)
         values[2] = data.ScalingLimits().Clamp(values[2]);
     record.translation = values[0];
     record.rotation = values[1];

@@ -67,6 +67,13 @@ private:
     // considered layer with their channels, and whether any considered layer animates each.
     void BindFirstLayer(NodeEvalRecord::Binding& binding, const PropertyRef* const properties[3],
                         const KitArray<LayerState>& layers, int first);
+    // The first layer's channels of the local translation (k 0), rotation (1) or scaling (2)
+    // into values[0 .. count - 1], from the kept curve segments where they hold the time.
+    static void EvaluateBoundChannels(NodeEvalRecord::Binding& binding, int k, double* values,
+                                      TimeValue time);
+    // The record's node settings, read again after any node property was written.
+    static const NodeEvalRecord::Settings& SettingsOf(NodeEvalRecord& record,
+                                                      const FbxNode* node);
     // above: the parent's record, null for a node without parent.
     void ComputeGlobalMatrix(NodeEvalRecord& record, FbxNode* node, const NodeEvalRecord* above,
                              TimeValue time, int pivotSet, bool applyTargets);

@@ -160,6 +160,7 @@ FbxAnimCurveNode* FbxAnimEvaluator::CachedPropertyCurveNode(const PropertyRef& p
 
 void FbxAnimEvaluator::MarkNodeStale(const FbxNode* node)
 {
+    NodePropertyWritten();
     if (cache_)
         cache_->InvalidateNode(node);
 }

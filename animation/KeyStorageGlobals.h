@@ -7,6 +7,7 @@
 
 #include "animation/KeyAttr.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace kit
@@ -38,6 +39,21 @@ int64_t LiveAttrCount();
 
 // Null only when the allocator itself cannot be made.
 KeyBlockAllocator* Blocks();
+
+// Moves with every edit of any curve's keys (whatever drops a curve's cache or raises its
+// change counter), so that a reader holding copies of many curves' segments checks them all
+// with one comparison. Relaxed: the storage is used by one thread at a time, the atomic only
+// keeps curves used on different threads free of a data race.
+inline std::atomic<uint64_t> gKeyEditCount{1};
+inline uint64_t KeyEditCount()
+{
+    return gKeyEditCount.load(std::memory_order_relaxed);
+}
+inline void NoteKeyEdit()
+{
+    gKeyEditCount.store(gKeyEditCount.load(std::memory_order_relaxed) + 1,
+                        std::memory_order_relaxed);
+}
 } // namespace KeyStorageGlobals
 
 } // namespace kit

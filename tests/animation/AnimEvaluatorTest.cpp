@@ -281,6 +281,30 @@ TEST_F(EvaluatorTest, KeptChannelsAndParentsFollowChanges)
     ExpectNear(NodeTransforms::GlobalTransformAt(node, Sec(4)).Translation(), Vec4d(4, 27, 0));
 }
 
+// Sampling keeps each channel's curve segment and the node's settings between frames: a key
+// edited, and a limit switched on, between two frames are seen at the next time, while an edit
+// at the same time stays unseen until the time moves.
+TEST_F(EvaluatorTest, KeptSegmentsAndSettingsFollowEdits)
+{
+    FbxAnimLayer* layer = Layer(Stack("take"), "layer");
+    FbxNode* node = Child("node");
+    FbxAnimCurveNode* curveNode =
+        Animate(layer, node->lclTranslation, Vec4d(0, 0, 0), Vec4d(10, 0, 0));
+    ExpectNear(Translation(node, Sec(1)), Vec4d(1, 0, 0));
+    ExpectNear(Translation(node, Sec(2)), Vec4d(2, 0, 0));
+    curveNode->CurveOnChannelProperty(0, 0)->KeyCurve()->SetKeyValue(1, 20.0f);
+    ExpectNear(Translation(node, Sec(2)), Vec4d(2, 0, 0));
+    ExpectNear(Translation(node, Sec(3)), Vec4d(6, 0, 0));
+
+    node->TransformData().TranslationLimits().WriteMax(Vec4d(5, 5, 5));
+    node->TransformData().TranslationLimits().WriteMaxEnabled(true, true, true);
+    ExpectNear(Translation(node, Sec(4)), Vec4d(8, 0, 0));
+    node->translationActive.AssignAsBool(true);
+    ExpectNear(Translation(node, Sec(5)), Vec4d(5, 0, 0));
+    node->translationActive.AssignAsBool(false);
+    ExpectNear(Translation(node, Sec(6)), Vec4d(12, 0, 0));
+}
+
 TEST_F(EvaluatorTest, TwoKeysSampledAtThirtyFramesPerSecond)
 {
     FbxAnimLayer* layer = Layer(Stack("take"), "layer");
