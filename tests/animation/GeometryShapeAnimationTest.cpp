@@ -9,8 +9,6 @@
 #include "objects/DataTypeRegistry.h"
 #include "scene/FbxScene.h"
 
-#include <tuple>
-
 using namespace kit;
 using animtest::AnimationTest;
 
@@ -60,6 +58,19 @@ protected:
                                                    false);
     }
 
+    // The property's curve node holds its own curve, then the twin's; the twin's node is gone.
+    void ExpectJoined(FbxGeometry* geometry, const char* property, FbxAnimCurve* first,
+                      FbxAnimCurve* joined, const char* twin)
+    {
+        SCOPED_TRACE(property);
+        FbxAnimCurveNode* kept = CurveNodeOf(geometry, property);
+        ASSERT_NE(kept, nullptr);
+        ASSERT_EQ(kept->CountCurvesOnChannel(0, nullptr), 2);
+        EXPECT_EQ(kept->CurveOnChannel(0, 0, nullptr), first);
+        EXPECT_EQ(kept->CurveOnChannel(0, 1, nullptr), joined);
+        EXPECT_EQ(CurveNodeOf(geometry, twin), nullptr);
+    }
+
     FbxAnimLayer* layer = nullptr;
 };
 
@@ -103,24 +114,8 @@ TEST_F(GeometryShapeAnimationTest, LegacyShapeCurvesJoinTheShapesProperty)
     FbxAnimCurve* frownTwin = AnimatedProperty(geometry, "Shape 02 (Shape)");
     GeometryShapeAnimation::ConvertLegacyShapeAnimations(geometry, layer);
 
-    struct Expected
-    {
-        const char* property;
-        FbxAnimCurve* first;
-        FbxAnimCurve* joined;
-        const char* twin;
-    };
-    for (const Expected& expected : {Expected{"Smile", smile, smileTwin, "Smile (Shape)"},
-                                     Expected{"Frown ", frown, frownTwin, "Shape 02 (Shape)"}})
-    {
-        SCOPED_TRACE(expected.property);
-        FbxAnimCurveNode* kept = CurveNodeOf(geometry, expected.property);
-        ASSERT_NE(kept, nullptr);
-        ASSERT_EQ(kept->CountCurvesOnChannel(0, nullptr), 2);
-        EXPECT_EQ(kept->CurveOnChannel(0, 0, nullptr), expected.first);
-        EXPECT_EQ(kept->CurveOnChannel(0, 1, nullptr), expected.joined);
-        EXPECT_EQ(CurveNodeOf(geometry, expected.twin), nullptr);
-    }
+    ExpectJoined(geometry, "Smile", smile, smileTwin, "Smile (Shape)");
+    ExpectJoined(geometry, "Frown ", frown, frownTwin, "Shape 02 (Shape)");
 }
 
 TEST_F(GeometryShapeAnimationTest, LegacyConversionLeavesMeshesAndLooseGeometriesAlone)
@@ -165,16 +160,6 @@ TEST_F(GeometryShapeAnimationTest, NumberedTwinsCountTheTargetsOfEveryBlendShape
     FbxAnimCurve* winkTwin = AnimatedProperty(geometry, "Shape 04 (Shape)");
     GeometryShapeAnimation::ConvertLegacyShapeAnimations(geometry, layer);
 
-    for (auto [property, first, joined] :
-         {std::tuple{"Blink ", blink, blinkTwin}, std::tuple{"Wink ", wink, winkTwin}})
-    {
-        SCOPED_TRACE(property);
-        FbxAnimCurveNode* kept = CurveNodeOf(geometry, property);
-        ASSERT_NE(kept, nullptr);
-        ASSERT_EQ(kept->CountCurvesOnChannel(0, nullptr), 2);
-        EXPECT_EQ(kept->CurveOnChannel(0, 0, nullptr), first);
-        EXPECT_EQ(kept->CurveOnChannel(0, 1, nullptr), joined);
-    }
-    EXPECT_EQ(CurveNodeOf(geometry, "Shape 03 (Shape)"), nullptr);
-    EXPECT_EQ(CurveNodeOf(geometry, "Shape 04 (Shape)"), nullptr);
+    ExpectJoined(geometry, "Blink ", blink, blinkTwin, "Shape 03 (Shape)");
+    ExpectJoined(geometry, "Wink ", wink, winkTwin, "Shape 04 (Shape)");
 }

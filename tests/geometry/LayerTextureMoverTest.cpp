@@ -12,6 +12,7 @@
 #include "objects/ObjectManagerFixture.h"
 #include "scene/FbxScene.h"
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,41 @@ protected:
                 return true;
         return false;
     }
+    // A layered texture's name, layers and blend modes, compared in one step (empty for
+    // anything else).
+    struct Stack
+    {
+        std::string name;
+        std::vector<const FbxObject*> layers;
+        std::vector<int> modes;
+
+        bool operator==(const Stack& other) const
+        {
+            return name == other.name && layers == other.layers && modes == other.modes;
+        }
+        friend void PrintTo(const Stack& stack, std::ostream* out)
+        {
+            *out << '"' << stack.name << "\" with " << stack.layers.size() << " layers, modes";
+            for (int mode : stack.modes)
+                *out << ' ' << mode;
+        }
+    };
+    static Stack StackOf(const FbxObject* source)
+    {
+        Stack stack;
+        if (!source || !source->ClassOf().IsA(FbxLayeredTexture::ClassId))
+            return stack;
+        const auto* layered = static_cast<const FbxLayeredTexture*>(source);
+        stack.name = layered->ReadName();
+        for (int i = 0; i < TextureSourceCount(layered); ++i)
+        {
+            int mode = -1;
+            layered->LayerBlendMode(i, mode);
+            stack.layers.push_back(TextureSourceAt(layered, i));
+            stack.modes.push_back(mode);
+        }
+        return stack;
+    }
     static std::string UVSetOf(const FbxTexture* texture)
     {
         return texture->LookupProperty("UVSet", true).ValueAsString().ConstChars();
@@ -174,22 +210,9 @@ TEST_F(LayerTextureMoverTest, LayersOnOneChannelStackIntoALayeredTexture)
     LayerTextureMover mover(manager, nullptr);
     EXPECT_TRUE(mover.LayerTexturesToMaterials(scene));
 
-    FbxObject* source = DiffuseSource(NodeMaterials::MaterialAt(node, 0));
-    ASSERT_NE(source, nullptr);
-    ASSERT_TRUE(source->ClassOf().IsA(FbxLayeredTexture::ClassId));
-    const FbxLayeredTexture* stack = static_cast<const FbxLayeredTexture*>(source);
-    EXPECT_STREQ(stack->ReadName(), "NewLayeredTexture0");
-    ASSERT_EQ(TextureSourceCount(stack), 3);
-    EXPECT_EQ(TextureSourceAt(stack, 0), t0);
-    EXPECT_EQ(TextureSourceAt(stack, 1), t1);
-    EXPECT_EQ(TextureSourceAt(stack, 2), t2);
-    int mode = -1;
-    EXPECT_TRUE(stack->LayerBlendMode(0, mode));
-    EXPECT_EQ(mode, 1);
-    EXPECT_TRUE(stack->LayerBlendMode(1, mode));
-    EXPECT_EQ(mode, 2);
-    EXPECT_TRUE(stack->LayerBlendMode(2, mode));
-    EXPECT_EQ(mode, 5); // outside 0 .. 30
+    // The third layer's mode 99 lies outside 0 .. 30 and becomes 5.
+    EXPECT_EQ(StackOf(DiffuseSource(NodeMaterials::MaterialAt(node, 0))),
+              (Stack{"NewLayeredTexture0", {t0, t1, t2}, {1, 2, 5}}));
 }
 
 TEST_F(LayerTextureMoverTest, EqualRecordsShareOneMaterial)
@@ -420,19 +443,8 @@ TEST_F(LayerTextureMoverTest, LayeredTexturesOfTheFileAreNeitherExtendedNorDropp
     ASSERT_TRUE(Alive(same));
     EXPECT_EQ(DiffuseSource(NodeMaterials::MaterialAt(b, 0)), same);
     EXPECT_EQ(TextureSourceCount(same), 2);
-    FbxObject* source = DiffuseSource(NodeMaterials::MaterialAt(c, 0));
-    ASSERT_NE(source, nullptr);
-    ASSERT_TRUE(source->ClassOf().IsA(FbxLayeredTexture::ClassId));
-    const auto* stack = static_cast<const FbxLayeredTexture*>(source);
-    EXPECT_STREQ(stack->ReadName(), "NewLayeredTexture0");
-    ASSERT_EQ(TextureSourceCount(stack), 2);
-    EXPECT_EQ(TextureSourceAt(stack, 0), under);
-    EXPECT_EQ(TextureSourceAt(stack, 1), t2);
-    int mode = -1;
-    EXPECT_TRUE(stack->LayerBlendMode(0, mode));
-    EXPECT_EQ(mode, 3);
-    EXPECT_TRUE(stack->LayerBlendMode(1, mode));
-    EXPECT_EQ(mode, 4);
+    EXPECT_EQ(StackOf(DiffuseSource(NodeMaterials::MaterialAt(c, 0))),
+              (Stack{"NewLayeredTexture0", {under, t2}, {3, 4}}));
 }
 
 // Polygons with the same layers on a channel share one layered texture, made once: the counter
@@ -453,22 +465,9 @@ TEST_F(LayerTextureMoverTest, AStackIsMadeOncePerCombinationOfLayers)
     EXPECT_TRUE(mover.ConvertNode(node));
 
     ASSERT_EQ(NodeMaterials::CountMaterials(node), 2);
-    const struct
-    {
-        const char* name;
-        FbxTexture* bottom;
-    } expected[] = {{"NewLayeredTexture0", t0}, {"NewLayeredTexture1", t1}};
-    for (int m = 0; m < 2; ++m)
-    {
-        SCOPED_TRACE(m);
-        FbxObject* source = DiffuseSource(NodeMaterials::MaterialAt(node, m));
-        ASSERT_NE(source, nullptr);
-        ASSERT_TRUE(source->ClassOf().IsA(FbxLayeredTexture::ClassId));
-        EXPECT_STREQ(source->ReadName(), expected[m].name);
-        const auto* stack = static_cast<const FbxLayeredTexture*>(source);
-        ASSERT_EQ(TextureSourceCount(stack), 2);
-        EXPECT_EQ(TextureSourceAt(stack, 0), expected[m].bottom);
-        EXPECT_EQ(TextureSourceAt(stack, 1), t2);
-    }
+    EXPECT_EQ(StackOf(DiffuseSource(NodeMaterials::MaterialAt(node, 0))),
+              (Stack{"NewLayeredTexture0", {t0, t2}, {0, 0}}));
+    EXPECT_EQ(StackOf(DiffuseSource(NodeMaterials::MaterialAt(node, 1))),
+              (Stack{"NewLayeredTexture1", {t1, t2}, {0, 0}}));
     EXPECT_EQ(IntsOf(Layer(node, 0)->Materials()), (std::vector<int32_t>{0, 0, 0, 1, 1, 1}));
 }
