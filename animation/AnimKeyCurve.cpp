@@ -16,9 +16,11 @@ namespace
 
 constexpr int kMaxTableEntries = AnimKeyCurve::kMaxKeyCount / AnimKeyCurve::kKeysPerBlock;
 
-// Table entries for count keys, in whole steps.
+// Table entries for count keys: the inline one for a single block, else whole steps.
 int TableEntriesFor(int count)
 {
+    if (count <= AnimKeyCurve::kKeysPerBlock)
+        return count > 0 ? 1 : 0;
     const int steps =
         (count + AnimKeyCurve::kKeysPerTableStep - 1) / AnimKeyCurve::kKeysPerTableStep;
     return steps * AnimKeyCurve::kBlocksPerTableStep;
@@ -107,24 +109,72 @@ bool AnimKeyCurve::GrowTable(int entries)
     const int oldEntries = capacity_ / kKeysPerBlock;
     if (entries <= oldEntries)
         return true;
+    if (entries == 1)
+    {
+        table_ = &firstEntry_;
+        capacity_ = kKeysPerBlock;
+        return true;
+    }
     auto table = static_cast<KeySlot**>(KitCalloc(size_t(entries), sizeof(KeySlot*)));
     if (!table)
         return false;
     if (table_)
     {
         std::memcpy(table, table_, size_t(oldEntries) * sizeof(KeySlot*));
-        KitFree(table_);
+        FreeTable();
     }
     table_ = table;
     capacity_ = entries * kKeysPerBlock;
     return true;
 }
 
-bool AnimKeyCurve::GrowBlocks(int count)
+void AnimKeyCurve::FreeTable()
 {
-    const int lastNeeded = BlocksFor(count) - 1;
-    if (lastBlock_ >= lastNeeded)
+    if (table_ != &firstEntry_)
+        KitFree(table_);
+    table_ = nullptr;
+    firstEntry_ = nullptr;
+    capacity_ = 0;
+}
+
+size_t AnimKeyCurve::BytesForKeys(int keys)
+{
+    return keys < kKeysPerBlock ? size_t(keys) * sizeof(KeySlot) : KeyBlockAllocator::kBlockBytes;
+}
+
+size_t AnimKeyCurve::BlockBytes(int block) const
+{
+    return block == 0 ? BytesForKeys(firstBlockKeys_) : KeyBlockAllocator::kBlockBytes;
+}
+
+bool AnimKeyCurve::ResizeFirstBlock(int keys)
+{
+    KeyBlockAllocator* blocks = KeyStorageGlobals::Blocks();
+    void* block = blocks ? blocks->TakeBlock(BytesForKeys(keys)) : nullptr;
+    if (!block)
+        return false;
+    if (lastBlock_ == 0)
+    {
+        std::memcpy(block, static_cast<void*>(table_[0]), size_t(count_) * sizeof(KeySlot));
+        blocks->GiveBack(table_[0], BlockBytes(0));
+    }
+    table_[0] = static_cast<KeySlot*>(block);
+    lastBlock_ = 0;
+    firstBlockKeys_ = std::min(keys, kKeysPerBlock);
+    return true;
+}
+
+bool AnimKeyCurve::GrowBlocks(int count, bool exact)
+{
+    if (count <= KeysInBlocks())
         return true;
+    // A missing or short first block comes first: exact for a reservation, whole for key-by-key
+    // growth, which so replaces a short block once.
+    const bool firstBlockShort = lastBlock_ < 0 || firstBlockKeys_ < kKeysPerBlock;
+    if (firstBlockShort &&
+        !ResizeFirstBlock(exact ? std::min(count, kKeysPerBlock) : kKeysPerBlock))
+        return false;
+    const int lastNeeded = BlocksFor(count) - 1;
     KeyBlockAllocator* blocks = KeyStorageGlobals::Blocks();
     while (lastBlock_ < lastNeeded)
     {
@@ -136,11 +186,11 @@ bool AnimKeyCurve::GrowBlocks(int count)
     return true;
 }
 
-bool AnimKeyCurve::ReserveRoom(int count)
+bool AnimKeyCurve::ReserveRoom(int count, bool exact)
 {
     if (count < 0 || count > kMaxKeyCount)
         return false;
-    return GrowTable(TableEntriesFor(count)) && GrowBlocks(count);
+    return GrowTable(TableEntriesFor(count)) && GrowBlocks(count, exact);
 }
 
 bool AnimKeyCurve::GrowForOneMore()
@@ -149,19 +199,20 @@ bool AnimKeyCurve::GrowForOneMore()
         return false;
     // Appends double the table, so that filling a curve key by key copies the table a
     // logarithmic number of times.
-    if (count_ + 1 > capacity_)
+    const int needed = TableEntriesFor(count_ + 1);
+    if (needed > capacity_ / kKeysPerBlock)
     {
         const int entries = capacity_ / kKeysPerBlock;
         const int doubled = std::min(kMaxTableEntries, std::max(entries * 2, kBlocksPerTableStep));
-        if (!GrowTable(std::max(doubled, TableEntriesFor(count_ + 1))))
+        if (!GrowTable(needed > 1 ? std::max(doubled, needed) : needed))
             return false;
     }
-    return GrowBlocks(count_ + 1);
+    return GrowBlocks(count_ + 1, false);
 }
 
 bool AnimKeyCurve::ReserveKeys(int count, bool clear)
 {
-    const bool reserved = ReserveRoom(count);
+    const bool reserved = ReserveRoom(count, true);
     if (clear)
     {
         ReleaseAllAttrs();
@@ -193,11 +244,13 @@ void AnimKeyCurve::FreeBlocksFrom(int block)
     for (; lastBlock_ >= block; --lastBlock_)
     {
         if (blocks)
-            blocks->GiveBack(table_[lastBlock_]);
+            blocks->GiveBack(table_[lastBlock_], BlockBytes(lastBlock_));
         else
             KitFree(table_[lastBlock_]);
         table_[lastBlock_] = nullptr;
     }
+    if (lastBlock_ < 0)
+        firstBlockKeys_ = 0;
 }
 
 void AnimKeyCurve::ClearKeys()
@@ -205,11 +258,9 @@ void AnimKeyCurve::ClearKeys()
     const int oldCount = count_;
     ReleaseAllAttrs();
     FreeBlocksFrom(0);
-    KitFree(table_);
+    FreeTable();
     BeginChanges();
-    table_ = nullptr;
     count_ = 0;
-    capacity_ = 0;
     RecordChangeRange(KeyEvents::kKeyRemoved, 0, oldCount);
     EndChanges();
     DropCache();
@@ -219,16 +270,21 @@ void AnimKeyCurve::TrimStorage()
 {
     const int blocksNeeded = BlocksFor(count_);
     FreeBlocksFrom(blocksNeeded);
+    // A smaller block or table that cannot be had leaves the larger one in place.
+    if (blocksNeeded == 1 && count_ < firstBlockKeys_)
+        ResizeFirstBlock(count_);
     const int entries = TableEntriesFor(count_);
     if (entries == 0)
+        FreeTable();
+    else if (entries == 1 && table_ != &firstEntry_)
     {
+        firstEntry_ = table_[0];
         KitFree(table_);
-        table_ = nullptr;
-        capacity_ = 0;
+        table_ = &firstEntry_;
+        capacity_ = kKeysPerBlock;
     }
     else if (entries < capacity_ / kKeysPerBlock)
     {
-        // A smaller table that cannot be had leaves the larger one in place.
         if (auto table = static_cast<KeySlot**>(KitCalloc(size_t(entries), sizeof(KeySlot*))))
         {
             std::memcpy(table, table_, size_t(blocksNeeded) * sizeof(KeySlot*));
@@ -297,7 +353,7 @@ bool AnimKeyCurve::InsertSlot(int index, TimeValue time, float value, KeyAttr* a
 
 bool AnimKeyCurve::ExtendWithDefaultKeys(int index)
 {
-    if (index >= kMaxKeyCount || !ReserveRoom(index + 1))
+    if (index >= kMaxKeyCount || !ReserveRoom(index + 1, false))
         return false;
     KeyAttr* standard = KeyStorageGlobals::DefaultAttr();
     for (int i = count_; i < index; ++i)
@@ -662,7 +718,7 @@ bool AnimKeyCurve::CopyKeysFrom(const AnimKeyCurve& other, bool withKeys)
     bool copied = true;
     if (!copiesKeys)
         RecordChange(KeyEvents::kDefaultValue, -1);
-    else if (!ReserveRoom(other.count_))
+    else if (!ReserveRoom(other.count_, true))
         copied = false;
     else
     {

@@ -2,7 +2,10 @@
 // each pointing at an attribute record that says how the curve runs to the next key (the left
 // side of key k lives in key k-1's record). Consecutive keys with equal attributes share one
 // record; a shared record is copied before any change. Keys live in 1024-byte blocks of 42
-// behind a table, so a growing curve never copies its keys.
+// behind a table, so a growing curve never copies its keys. Most curves of a file have a few
+// keys: a reservation of fewer than 42 (a file read announces its key count) makes a first block
+// of just that size, which key-by-key growth replaces once by a whole block, and a curve of one
+// block keeps its table entry inline.
 //
 // Conventions: times are TimeValue ticks, slopes value units per second, weights and velocities
 // fractions stored as value x 9999 in 16 bits. Every public entry checks its key index: an index
@@ -105,8 +108,10 @@ public:
 
     // --- Keys ---
     int KeyCount() const { return count_; }
-    // Keys the block table can address.
+    // Keys the block table can address (42 for the inline entry).
     int Capacity() const { return capacity_; }
+    // Keys the blocks hold.
+    int KeyRoom() const { return KeysInBlocks(); }
     // Time, value and attribute contents; a default key description outside the keys.
     AnimKeyData KeyDataAt(int index) const;
     // The infinite time, 0 and 0 outside the keys.
@@ -116,16 +121,17 @@ public:
     // The key's record, null outside the keys or when it has none.
     const KeyAttr* KeyAttrOf(int index) const;
 
-    // Grows the storage so that count keys fit (false for a count outside 0..kMaxKeyCount or when
-    // memory runs out; what was allocated stays); with clear, also removes every key without
-    // announcing it. A count read from a file must first be capped by what the file can hold.
+    // Grows the storage so that count keys fit, a first block of fewer than 42 keys to just
+    // count (false for a count outside 0..kMaxKeyCount or when memory runs out; what was
+    // allocated stays); with clear, also removes every key without announcing it. A count read
+    // from a file must first be capped by what the file can hold.
     bool ReserveKeys(int count, bool clear);
     // ReserveKeys unless a lock bit is set (then true, nothing done).
     bool ReserveKeysUnlessLocked(int count, bool clear);
     // Removes every key and returns the blocks and the table.
     void ClearKeys();
     // Frees blocks after the last key, shrinks the table to the smallest step that holds the
-    // keys, and re-shares equal neighbouring attributes.
+    // keys (a lone first block to the keys), and re-shares equal neighbouring attributes.
     void TrimStorage();
 
     // Adds a key at a time (the key already there is replaced); the index, -1 when memory runs
@@ -543,13 +549,24 @@ private:
     float Value(int index) const { return Slot(index).value; }
     bool ValidIndex(int index) const { return index >= 0 && index < count_; }
     bool HasLeftSide(int index) const;
-    int KeysInBlocks() const { return (lastBlock_ + 1) * kKeysPerBlock; }
+    // Only a lone first block may hold fewer than kKeysPerBlock keys.
+    int KeysInBlocks() const
+    {
+        return lastBlock_ == 0 ? firstBlockKeys_ : (lastBlock_ + 1) * kKeysPerBlock;
+    }
+    // A block's bytes: a short block is taken for just its keys.
+    static size_t BytesForKeys(int keys);
+    size_t BlockBytes(int block) const;
     KeyPosition Locate(int64_t ticks, int* hint);
 
     // Storage.
     bool GrowTable(int entries);
-    bool GrowBlocks(int count);
-    bool ReserveRoom(int count);
+    void FreeTable();
+    // Room for count keys; exact sizes a lone first block to count, else blocks are whole.
+    bool GrowBlocks(int count, bool exact);
+    // Block 0 (taken, or replaced keeping its keys) for this many keys.
+    bool ResizeFirstBlock(int keys);
+    bool ReserveRoom(int count, bool exact);
     bool GrowForOneMore();
     void FreeBlocksFrom(int block);
     void ReleaseAllAttrs();
@@ -677,9 +694,11 @@ private:
     uint32_t state_ = kStateDeliver | kStateCoalesce;
     int32_t coalesceThreshold_ = 16;
     int32_t depth_ = 0;
-    KeySlot** table_ = nullptr;
+    KeySlot** table_ = nullptr; // &firstEntry_ while one entry is enough
+    KeySlot* firstEntry_ = nullptr;
     int32_t capacity_ = 0;
     int32_t lastBlock_ = -1;
+    int32_t firstBlockKeys_ = 0; // keys block 0 holds, while it exists
     int32_t preType_ = kExtrapolateConstant;
     uint32_t preCount_ = 0;
     int32_t postType_ = kExtrapolateConstant;

@@ -44,7 +44,7 @@ bool AnimKeyCurve::InsertSharedRun(int at, const AnimKeyCurve& source, int first
     const int run = last - first + 1;
     if (run <= 0)
         return true;
-    if (run > kMaxKeyCount - count_ || !ReserveRoom(count_ + run))
+    if (run > kMaxKeyCount - count_ || !ReserveRoom(count_ + run, false))
         return false;
     MoveKeysUp(at, at + run, count_ - at);
     for (int k = 0; k < run; ++k)

@@ -189,7 +189,13 @@ bool AnimKeyCurve::StorageConsistent() const
     for (int b = 0; b < entries; ++b)
         if ((table_[b] != nullptr) != (b <= lastBlock_))
             return false;
-    return true;
+    // One entry is the inline one; only a lone first block is short.
+    if ((entries == 1) != (table_ == &firstEntry_))
+        return false;
+    if (lastBlock_ < 0)
+        return firstBlockKeys_ == 0;
+    return lastBlock_ == 0 ? firstBlockKeys_ > 0 && firstBlockKeys_ <= kKeysPerBlock
+                           : firstBlockKeys_ == kKeysPerBlock;
 }
 
 bool AnimKeyCurve::SetKeysRaw(const AnimKeyData* keys, int count)

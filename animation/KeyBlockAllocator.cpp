@@ -7,10 +7,10 @@
 namespace kit
 {
 
-void* KeyBlockAllocator::TakeBlock()
+void* KeyBlockAllocator::TakeBlock(size_t bytes)
 {
-    if (!spares_)
-        return KitCalloc(1, kBlockBytes);
+    if (bytes < kBlockBytes || !spares_)
+        return KitCalloc(1, bytes < kBlockBytes ? bytes : kBlockBytes);
     Spare* spare = spares_;
     spares_ = spare->next;
     --spareCount_;
@@ -19,11 +19,11 @@ void* KeyBlockAllocator::TakeBlock()
     return spare;
 }
 
-void KeyBlockAllocator::GiveBack(void* block)
+void KeyBlockAllocator::GiveBack(void* block, size_t bytes)
 {
     if (!block)
         return;
-    if (spareCount_ >= spareTarget_)
+    if (bytes < kBlockBytes || spareCount_ >= spareTarget_)
     {
         KitFree(block);
         return;

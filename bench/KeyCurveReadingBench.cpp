@@ -1,13 +1,15 @@
 // Curve keys as a 7.x read meets them, on the object-heavy yardstick file (gen_fbx.py --meshes
 // 20000 --polys 20 --keys 10 --depth 8 --variants 50, 120 000 curves): every "AnimationCurve" of
-// "Objects" read into one key storage, reported per curve; and one curve of 10^6 keys written by
-// this benchmark, reported per key. The yardstick file is named by KESTROVA_OBJECTS_FBX, else
-// bigfiles/objects.fbx beside the repository.
+// "Objects" read into one key storage, or each into its own (with the heap it keeps), reported
+// per curve; and one curve of 10^6 keys written by this benchmark, reported per key. The yardstick
+// file is named by KESTROVA_OBJECTS_FBX, else bigfiles/objects.fbx beside the repository.
 #include "animation/AnimKeyCurve.h"
 #include "fileio/FieldFile.h"
 #include "fileio/KeyCurveReading.h"
 
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -27,9 +29,18 @@ std::string ObjectsFilePath()
     return (std::filesystem::path(__FILE__).parent_path() / "../../bigfiles/objects.fbx").string();
 }
 
-// Reads every curve of the open file's "Objects" into the storage (or, without one, only
-// enters and leaves its record); the number of curves.
-int ReadEveryCurve(FieldFile& file, AnimKeyCurve* keys)
+// How a round reads the curves: only entering and leaving their records, all into one storage,
+// or each into a storage of its own that stays until the round ends, as an import keeps them.
+enum class Storage
+{
+    None,
+    Shared,
+    PerCurve,
+};
+
+// Reads every curve of the open file's "Objects" as the storage mode says; the number of curves.
+int ReadEveryCurve(FieldFile& file, Storage storage, AnimKeyCurve* shared,
+                   std::vector<AnimKeyCurve*>& kept)
 {
     int curves = 0;
     file.RewindScope();
@@ -39,6 +50,9 @@ int ReadEveryCurve(FieldFile& file, AnimKeyCurve* keys)
     {
         if (file.EnterChildren())
         {
+            AnimKeyCurve* keys = shared;
+            if (storage == Storage::PerCurve)
+                kept.push_back(keys = AnimKeyCurve::Create());
             curves += !keys || ReadKeysIfDefault(*keys, file, false, false) ? 1 : 0;
             file.LeaveChildren();
         }
@@ -49,7 +63,8 @@ int ReadEveryCurve(FieldFile& file, AnimKeyCurve* keys)
     return curves;
 }
 
-// Argument 0 only walks the curves' records: the cursor's share of the reading.
+// Argument 0 only walks the curves' records: the cursor's share of the reading. Argument 2 also
+// reports the heap bytes each kept curve holds (its storage object included).
 void BM_ReadYardstickCurves(benchmark::State& state)
 {
     KitStatus status;
@@ -60,18 +75,38 @@ void BM_ReadYardstickCurves(benchmark::State& state)
         state.SkipWithError("the object-heavy yardstick file is missing");
         return;
     }
-    AnimKeyCurve* keys = state.range(0) ? AnimKeyCurve::Create() : nullptr;
+    const auto storage = static_cast<Storage>(state.range(0));
+    AnimKeyCurve* shared = storage == Storage::Shared ? AnimKeyCurve::Create() : nullptr;
+    std::vector<AnimKeyCurve*> kept;
     int curves = 0;
+    double heapPerCurve = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(curves = ReadEveryCurve(file, keys));
+    {
+        const size_t heapBefore = mallinfo2().uordblks;
+        benchmark::DoNotOptimize(curves = ReadEveryCurve(file, storage, shared, kept));
+        state.PauseTiming();
+        if (!kept.empty())
+            heapPerCurve = double(mallinfo2().uordblks - heapBefore) / double(kept.size());
+        for (AnimKeyCurve* keys : kept)
+            AnimKeyCurve::Destroy(keys);
+        kept.clear();
+        state.ResumeTiming();
+    }
     state.counters["curves"] = curves;
-    state.counters["per_curve"] = benchmark::Counter(
-        double(curves) * double(state.iterations()),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    if (keys)
-        AnimKeyCurve::Destroy(keys);
+    state.counters["per_curve"] =
+        benchmark::Counter(double(curves) * double(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    if (storage == Storage::PerCurve)
+        state.counters["heap_bytes_per_curve"] = heapPerCurve;
+    if (shared)
+        AnimKeyCurve::Destroy(shared);
 }
-BENCHMARK(BM_ReadYardstickCurves)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadYardstickCurves)
+    ->ArgName("storage")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond);
 
 // Appends a little-endian number to a byte string.
 template <class T> void Put(std::string& bytes, T value)

@@ -334,6 +334,50 @@ TEST(KeyStorage, BulkFillingForReaders)
     EXPECT_FALSE(curve->SetKeyTimes(nullptr, 3));
 }
 
+TEST(KeyStorage, ACurveReadWholeHoldsJustItsKeysAndKeyByKeyGrowthTakesWholeBlocks)
+{
+    int64_t ticks[43];
+    for (int i = 0; i < 43; ++i)
+        ticks[i] = int64_t(i) * 100;
+    CurvePtr curve = NewCurve();
+    ASSERT_TRUE(curve->SetKeyTimes(ticks, 5));
+    EXPECT_EQ(curve->KeyRoom(), 5);
+    EXPECT_EQ(curve->Capacity(), AnimKeyCurve::kKeysPerBlock);
+    EXPECT_TRUE(curve->StorageConsistent());
+    // Inserting into the short block replaces it by a whole one once, keeping the keys.
+    ASSERT_EQ(curve->AddKey(TimeValue(-100), MakeKey({0, 7.0f}), nullptr), 0);
+    EXPECT_EQ(curve->KeyRoom(), AnimKeyCurve::kKeysPerBlock);
+    ASSERT_EQ(curve->KeyCount(), 6);
+    for (int i = 1; i < 6; ++i)
+        EXPECT_EQ(curve->KeyTime(i), TimeValue(ticks[i - 1])) << i;
+    EXPECT_EQ(curve->KeyValue(0), 7.0f);
+    curve->TrimStorage();
+    EXPECT_EQ(curve->KeyRoom(), 6);
+    EXPECT_EQ(curve->KeyTime(5), TimeValue(400));
+    EXPECT_TRUE(curve->StorageConsistent());
+
+    // A reservation in a short block makes it just larger; beyond one block, blocks are whole.
+    ASSERT_TRUE(curve->ReserveKeys(9, false));
+    EXPECT_EQ(curve->KeyRoom(), 9);
+    EXPECT_EQ(curve->KeyTime(5), TimeValue(400));
+    ASSERT_TRUE(curve->SetKeyTimes(ticks, 42));
+    EXPECT_EQ(curve->KeyRoom(), 42);
+    ASSERT_TRUE(curve->SetKeyTimes(ticks, 43));
+    EXPECT_EQ(curve->KeyRoom(), 84);
+    EXPECT_EQ(curve->Capacity(), AnimKeyCurve::kKeysPerTableStep);
+    EXPECT_EQ(curve->KeyTime(42), TimeValue(4200));
+    EXPECT_TRUE(curve->StorageConsistent());
+    curve->DropKeyRange(5, 42);
+    curve->TrimStorage();
+    EXPECT_EQ(curve->KeyRoom(), 5);
+    EXPECT_EQ(curve->Capacity(), AnimKeyCurve::kKeysPerBlock);
+    EXPECT_TRUE(curve->StorageConsistent());
+
+    CurvePtr appended = NewCurve();
+    ASSERT_EQ(appended->AppendKey(Sec(0), 1.0f), 0);
+    EXPECT_EQ(appended->KeyRoom(), AnimKeyCurve::kKeysPerBlock);
+}
+
 TEST(KeyStorage, ReservationLimitsAndTrimming)
 {
     CurvePtr curve = NewCurve();
@@ -415,6 +459,18 @@ TEST(KeyStorage, AllocationFailuresAreReportedAndLeaveTheCurveIntact)
         EXPECT_EQ(curve->KeyValue(i), float(i)) << i;
     EXPECT_EQ(curve->RightSlopeOfKey(3), curve->RightSlopeOfKey(2));
     EXPECT_EQ(curve->AppendKey(Sec(50), 1.0f), 42);
+
+    // Growing a curve read whole, whose block holds just its keys.
+    const int64_t ticks[] = {0, 100, 200};
+    CurvePtr read = NewCurve();
+    ASSERT_TRUE(read->SetKeyTimes(ticks, 3));
+    gFailAllocations = true;
+    EXPECT_EQ(read->AppendKey(TimeValue(300), 1.0f), -1);
+    EXPECT_FALSE(read->ReserveKeys(10, false));
+    gFailAllocations = false;
+    ASSERT_EQ(read->KeyCount(), 3);
+    EXPECT_EQ(read->KeyTime(2), TimeValue(200));
+    EXPECT_TRUE(read->StorageConsistent());
 }
 
 namespace
