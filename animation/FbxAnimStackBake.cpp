@@ -18,6 +18,15 @@ namespace kit
 namespace
 {
 
+// Which of a node's three local transforms a property is, if any.
+enum class NodeTransformPart
+{
+    None,
+    Translation,
+    Rotation,
+    Scaling,
+};
+
 // A property animated on the stack, with the curve nodes that animate it.
 struct AnimatedProperty
 {
@@ -28,6 +37,11 @@ struct AnimatedProperty
     // n samples of its components, as floats.
     KitArray<float> samples;
     int components = 0;
+    // How a sample is read: from the node's local transform, else as the property's value in
+    // this type.
+    FbxNode* node = nullptr;
+    NodeTransformPart part = NodeTransformPart::None;
+    PropertyTypeCode readAs = TypeCode::Double;
 };
 
 struct PropertyHash
@@ -38,53 +52,89 @@ struct PropertyHash
     }
 };
 
-// The three local values of a node whose transform property this is; null otherwise.
-const Vec4d* NodeValue(FbxAnimEvaluator& evaluator, const PropertyRef& property, TimeValue time)
-{
-    FbxObject* owner = property.OwnerObject();
-    if (!owner || !owner->ClassOf().IsA(FbxNode::ClassId))
-        return nullptr;
-    FbxNode* node = static_cast<FbxNode*>(owner);
-    if (property.SameAs(node->lclTranslation))
-        return &evaluator.NodeLocalTranslationAt(node, time, kSourcePivotSet, false, false);
-    if (property.SameAs(node->lclRotation))
-        return &evaluator.NodeLocalRotationAt(node, time, kSourcePivotSet, false, false);
-    if (property.SameAs(node->lclScaling))
-        return &evaluator.NodeLocalScalingAt(node, time, kSourcePivotSet, false, false);
-    return nullptr;
-}
-
-bool Sample(FbxAnimEvaluator& evaluator, AnimatedProperty& animated, TimeValue start,
-            TimeValue period, int count)
+// Sizes the samples and settles how they are read; false when memory runs out. A property
+// without components is sampled, to no values.
+bool PrepareSamples(AnimatedProperty& animated, int count)
 {
     const int components = DataTypeComponentCount(animated.property.BaseTypeCode());
     animated.components = components < 16 ? components : 16;
-    if (animated.components == 0 || !animated.samples.SetSize(count * animated.components))
-        return animated.components == 0;
+    animated.readAs = components == 16  ? TypeCode::Matrix
+                      : components == 4 ? TypeCode::Double4
+                      : components == 3 ? TypeCode::Double3
+                      : components == 2 ? TypeCode::Double2
+                                        : TypeCode::Double;
+    FbxObject* owner = animated.property.OwnerObject();
+    if (owner && owner->ClassOf().IsA(FbxNode::ClassId))
+    {
+        FbxNode* node = static_cast<FbxNode*>(owner);
+        animated.node = node;
+        if (animated.property.SameAs(node->lclTranslation))
+            animated.part = NodeTransformPart::Translation;
+        else if (animated.property.SameAs(node->lclRotation))
+            animated.part = NodeTransformPart::Rotation;
+        else if (animated.property.SameAs(node->lclScaling))
+            animated.part = NodeTransformPart::Scaling;
+    }
+    return animated.components == 0 || animated.samples.SetSize(count * animated.components);
+}
+
+// The three local values of a node whose transform property this is; null otherwise.
+const Vec4d* NodeValue(FbxAnimEvaluator& evaluator, const AnimatedProperty& animated,
+                       TimeValue time)
+{
+    switch (animated.part)
+    {
+    case NodeTransformPart::Translation:
+        return &evaluator.NodeLocalTranslationAt(animated.node, time, kSourcePivotSet, false,
+                                                 false);
+    case NodeTransformPart::Rotation:
+        return &evaluator.NodeLocalRotationAt(animated.node, time, kSourcePivotSet, false, false);
+    case NodeTransformPart::Scaling:
+        return &evaluator.NodeLocalScalingAt(animated.node, time, kSourcePivotSet, false, false);
+    case NodeTransformPart::None:
+        break;
+    }
+    return nullptr;
+}
+
+// Sample i of the property, at its time.
+void SampleAt(FbxAnimEvaluator& evaluator, AnimatedProperty& animated, int i, TimeValue time)
+{
+    double values[16] = {};
+    if (const Vec4d* trs = NodeValue(evaluator, animated, time))
+    {
+        for (int c = 0; c < 3 && c < animated.components; ++c)
+            values[c] = (*trs)[c];
+    }
+    else
+    {
+        const PropertyEvalRecord& state = evaluator.PropertyStateAt(animated.property, time, false);
+        if (state.Value())
+            state.Value()->ReadAs(values, animated.readAs);
+    }
+    for (int c = 0; c < animated.components; ++c)
+        animated.samples[i * animated.components + c] = float(values[c]);
+}
+
+// Every property at one time before the next time: the evaluator keeps the state of one time,
+// which sampling property by property would refill at every step.
+void SampleTimeMajor(FbxAnimEvaluator& evaluator, const KitArray<AnimatedProperty*>& gathered,
+                     TimeValue start, TimeValue period, int count)
+{
+    KitArray<AnimatedProperty*> sampling;
+    for (AnimatedProperty* animated : gathered)
+        if (animated->offBaseLayer)
+        {
+            animated->sampled = PrepareSamples(*animated, count);
+            if (animated->sampled && animated->components > 0 && sampling.Append(animated) < 0)
+                animated->sampled = false;
+        }
     for (int i = 0; i < count; ++i)
     {
         const TimeValue time = start + period * int32_t(i);
-        double values[16] = {};
-        if (const Vec4d* trs = NodeValue(evaluator, animated.property, time))
-        {
-            for (int c = 0; c < 3 && c < animated.components; ++c)
-                values[c] = (*trs)[c];
-        }
-        else
-        {
-            const PropertyEvalRecord& state = evaluator.PropertyStateAt(animated.property, time,
-                                                                      false);
-            if (state.Value())
-                state.Value()->ReadAs(values, components == 16   ? TypeCode::Matrix
-                                              : components == 4 ? TypeCode::Double4
-                                              : components == 3 ? TypeCode::Double3
-                                              : components == 2 ? TypeCode::Double2
-                                                                : TypeCode::Double);
-        }
-        for (int c = 0; c < animated.components; ++c)
-            animated.samples[i * animated.components + c] = float(values[c]);
+        for (AnimatedProperty* animated : sampling)
+            SampleAt(evaluator, *animated, i, time);
     }
-    return true;
 }
 
 // The base layer's new curve node for the property, one keyed curve per channel.
@@ -174,9 +224,7 @@ bool FbxAnimStack::BakeLayers(FbxAnimEvaluator* evaluator, TimeValue start, Time
             }
         }
     }
-    for (AnimatedProperty* animated : gathered)
-        if (animated->offBaseLayer)
-            animated->sampled = Sample(*evaluator, *animated, start, period, count);
+    SampleTimeMajor(*evaluator, gathered, start, period, count);
     FbxAnimLayer* base = LayerAt(0);
     for (AnimatedProperty* animated : gathered)
         if (animated->sampled)
