@@ -1,5 +1,6 @@
 #include "animation/VertexDeformer.h"
 
+#include "animation/AnimEvalStateCache.h"
 #include "animation/FbxAnimCurve.h"
 #include "animation/FbxAnimLayer.h"
 #include "animation/FbxAnimStack.h"
@@ -11,6 +12,7 @@
 #include "geometry/FbxGeometry.h"
 #include "geometry/FbxShape.h"
 #include "geometry/FbxSkin.h"
+#include "geometry/SkinClusterWalk.h"
 #include "scene/FbxNode.h"
 #include "scene/FbxPose.h"
 #include "scene/FbxScene.h"
@@ -54,6 +56,11 @@ AffineMatrix ZeroMatrix()
     return ElementsTimes(AffineMatrix(), 0.0);
 }
 
+bool SameBytes(const AffineMatrix& a, const AffineMatrix& b)
+{
+    return a.CompareWithin(b, 0.0) == 0;
+}
+
 // Adds the weighted transform, flipped when its rotation lies on the other side of the blend
 // so far: q and -q are one rotation, and mixing the two would cancel them out.
 void AddAligned(DualQuaternion& sum, const DualQuaternion& weighted, const Quaternion4d& rotation)
@@ -94,6 +101,7 @@ bool VertexDeformer::Initialize(FbxNode* node, FbxGeometry* geometry)
     geometry_ = geometry;
     layer_ = layer;
     vertexCount_ = count;
+    meshGeometric_ = GeometricTransform(geometry->OwnerNodeAt(0));
     valid_ = true;
     return true;
 }
@@ -106,6 +114,10 @@ void VertexDeformer::Release()
     matrices_.Clear();
     weightSums_.Clear();
     duals_.Clear();
+    bindings_.Clear();
+    channelCurves_.Clear();
+    curvesVersion_ = 0;
+    meshGeometric_ = AffineMatrix();
     node_ = nullptr;
     geometry_ = nullptr;
     layer_ = nullptr;
@@ -120,6 +132,13 @@ bool VertexDeformer::ApplyBlendShapes(Vec4d* vertices, TimeValue time)
     if (vertexCount_ == 0)
         return true;
     std::copy(vertices, vertices + vertexCount_, shapeBuffer_.begin());
+    const uint64_t version = AnimationGraphVersion();
+    if (version != curvesVersion_)
+    {
+        channelCurves_.Clear();
+        curvesVersion_ = version;
+    }
+    int index = 0;
     const int32_t blendShapes = geometry_->DeformerCountOfType(kBlendShapeDeformer);
     for (int32_t bs = 0; bs < blendShapes; ++bs)
     {
@@ -128,23 +147,36 @@ bool VertexDeformer::ApplyBlendShapes(Vec4d* vertices, TimeValue time)
         const int32_t channels = blendShape ? blendShape->ChannelCount() : 0;
         for (int32_t ch = 0; ch < channels; ++ch)
             if (const FbxBlendShapeChannel* channel = blendShape->ChannelAt(ch))
-                ApplyChannel(vertices, time, *channel);
+                if (FbxAnimCurve* curve = ChannelCurveAt(index++, *channel))
+                    ApplyChannel(vertices, *curve, time, *channel);
     }
     std::copy(shapeBuffer_.begin(), shapeBuffer_.end(), vertices);
     return true;
 }
 
+// Channels are met in the same order frame after frame: the index-th one's curve is kept, and
+// found again only for another channel there or once the graph changed.
+FbxAnimCurve* VertexDeformer::ChannelCurveAt(int index, const FbxBlendShapeChannel& channel)
+{
+    if (index < channelCurves_.Count() && channelCurves_[index].channel == &channel)
+        return channelCurves_[index].curve;
+    FbxAnimCurve* curve = PropertyAnimation::CurveInLayer(channel.deformPercent, layer_,
+                                                          kDeformPercent, kDeformPercent, false);
+    const ChannelCurve found{&channel, curve};
+    if (index < channelCurves_.Count())
+        channelCurves_[index] = found;
+    else if (index == channelCurves_.Count())
+        channelCurves_.Append(found); // when memory runs out, the look-up is made again
+    return curve;
+}
+
 // The percentage lies in (fw[j], fw[j + 1]] for one j, fw[-1] being 0 with the undeformed
 // points as its shape; the point moves from the shape at fw[j] towards the one at fw[j + 1] by
 // the fraction of that span. Each channel adds its offset from the input points.
-void VertexDeformer::ApplyChannel(const Vec4d* input, TimeValue time,
+void VertexDeformer::ApplyChannel(const Vec4d* input, FbxAnimCurve& curve, TimeValue time,
                                   const FbxBlendShapeChannel& channel)
 {
-    FbxAnimCurve* curve = PropertyAnimation::CurveInLayer(channel.deformPercent, layer_,
-                                                          kDeformPercent, kDeformPercent, false);
-    if (!curve)
-        return;
-    const double percent = curve->EvaluateAt(time, nullptr);
+    const double percent = curve.EvaluateAt(time, nullptr);
     const int32_t targets = std::min(channel.TargetCount(), channel.FullWeightCount());
     const double* fullWeights = channel.FullWeights();
     if (percent <= 0.0 || targets == 0)
@@ -178,23 +210,30 @@ bool VertexDeformer::ApplySkins(Vec4d* vertices, TimeValue time, const AffineMat
     const FbxSkin* skin = SkinAt(*geometry_, 0);
     if (!skin)
         return false;
-    const AffineMatrix referenceGlobal = reference ? *reference : AffineMatrix();
+    const AffineMatrix referenceInverse = (reference ? *reference : AffineMatrix()).Inverted();
+    // The bindings went with the mesh's geometric transform.
+    const AffineMatrix meshGeometric = GeometricTransform(geometry_->OwnerNodeAt(0));
+    if (!SameBytes(meshGeometric, meshGeometric_))
+    {
+        meshGeometric_ = meshGeometric;
+        bindings_.Clear();
+    }
     switch (skin->SkinningMethod())
     {
     case FbxSkin::kUnknownSkinning:
     case FbxSkin::kLinearSkinning:
-        SkinLinear(vertices, time, referenceGlobal, pose);
+        SkinLinear(vertices, time, referenceInverse, pose);
         break;
     case FbxSkin::kDualQuaternionSkinning:
-        SkinDualQuaternion(vertices, time, referenceGlobal, pose);
+        SkinDualQuaternion(vertices, time, referenceInverse, pose);
         break;
     case FbxSkin::kBlendSkinning:
     {
         // Both passes start from the given points, so that blend shapes applied to them stay.
         std::copy(vertices, vertices + vertexCount_, linearBuffer_.begin());
         std::copy(vertices, vertices + vertexCount_, dualBuffer_.begin());
-        SkinLinear(linearBuffer_.Items(), time, referenceGlobal, pose);
-        SkinDualQuaternion(dualBuffer_.Items(), time, referenceGlobal, pose);
+        SkinLinear(linearBuffer_.Items(), time, referenceInverse, pose);
+        SkinDualQuaternion(dualBuffer_.Items(), time, referenceInverse, pose);
         const int32_t* indices = skin->BlendIndexValues();
         const double* weights = skin->BlendWeightValues();
         for (int32_t e = 0; e < skin->BlendEntryCount(); ++e)
@@ -219,33 +258,32 @@ int32_t VertexDeformer::PassLinkMode() const
 }
 
 template <typename PerCluster>
-void VertexDeformer::ForEachClusterWeight(TimeValue time, const AffineMatrix& reference,
-                                          FbxPose* pose, PerCluster perCluster) const
+void VertexDeformer::ForEachClusterWeight(TimeValue time, const AffineMatrix& referenceInverse,
+                                          FbxPose* pose, PerCluster perCluster)
 {
-    const int32_t skins = geometry_->DeformerCountOfType(kSkinDeformer);
-    for (int32_t s = 0; s < skins; ++s)
-    {
-        const FbxSkin* skin = SkinAt(*geometry_, s);
-        for (int32_t c = 0; c < skin->ClusterCount(); ++c)
-        {
-            const FbxCluster* cluster = skin->ClusterAt(c);
-            if (!cluster || !cluster->LinkNode())
-                continue;
-            auto takeWeight = perCluster(ClusterDeformation(time, reference, *cluster, pose));
-            const int32_t* indices = cluster->IndexValues();
-            const double* weights = cluster->WeightValues();
-            for (int32_t e = 0; e < cluster->WeightedIndexCount(); ++e)
-            {
-                const int32_t i = indices[e];
-                if (i >= 0 && i < vertexCount_ && weights[e] != 0.0)
-                    takeWeight(i, weights[e]);
-            }
-        }
-    }
+    ClusterBinding scratch;
+    int linked = 0;
+    ForEachSkinCluster(*geometry_,
+                       [&](const FbxCluster& cluster)
+                       {
+                           if (!cluster.LinkNode())
+                               return;
+                           const ClusterBinding& binding = BindingAt(linked++, cluster, scratch);
+                           auto takeWeight = perCluster(
+                               ClusterDeformation(time, referenceInverse, binding, pose));
+                           const int32_t* indices = cluster.IndexValues();
+                           const double* weights = cluster.WeightValues();
+                           for (int32_t e = 0; e < cluster.WeightedIndexCount(); ++e)
+                           {
+                               const int32_t i = indices[e];
+                               if (i >= 0 && i < vertexCount_ && weights[e] != 0.0)
+                                   takeWeight(i, weights[e]);
+                           }
+                       });
 }
 
-void VertexDeformer::SkinLinear(Vec4d* vertices, TimeValue time, const AffineMatrix& reference,
-                                FbxPose* pose)
+void VertexDeformer::SkinLinear(Vec4d* vertices, TimeValue time,
+                                const AffineMatrix& referenceInverse, FbxPose* pose)
 {
     const int32_t mode = PassLinkMode();
     if (mode < 0)
@@ -254,7 +292,7 @@ void VertexDeformer::SkinLinear(Vec4d* vertices, TimeValue time, const AffineMat
               mode == FbxCluster::kAdditive ? AffineMatrix() : ZeroMatrix());
     std::fill(weightSums_.begin(), weightSums_.end(), 0.0);
     ForEachClusterWeight(
-        time, reference, pose,
+        time, referenceInverse, pose,
         [&](const AffineMatrix& deformation)
         {
             return [&, deformation](int32_t i, double weight)
@@ -293,7 +331,7 @@ void VertexDeformer::SkinLinear(Vec4d* vertices, TimeValue time, const AffineMat
 // normalise mode does not, and the total-one mode blends the rest weight in as the identity
 // transform before normalising, the rigid counterpart of the linear pass's rest term.
 void VertexDeformer::SkinDualQuaternion(Vec4d* vertices, TimeValue time,
-                                        const AffineMatrix& reference, FbxPose* pose)
+                                        const AffineMatrix& referenceInverse, FbxPose* pose)
 {
     const int32_t mode = PassLinkMode();
     if (mode < 0)
@@ -302,7 +340,7 @@ void VertexDeformer::SkinDualQuaternion(Vec4d* vertices, TimeValue time,
     std::fill(duals_.begin(), duals_.end(), zero);
     std::fill(weightSums_.begin(), weightSums_.end(), 0.0);
     ForEachClusterWeight(
-        time, reference, pose,
+        time, referenceInverse, pose,
         [&](const AffineMatrix& deformation)
         {
             const DualQuaternion transform(deformation.QuaternionRotation(),
@@ -337,25 +375,70 @@ void VertexDeformer::SkinDualQuaternion(Vec4d* vertices, TimeValue time,
     }
 }
 
-AffineMatrix VertexDeformer::ClusterDeformation(TimeValue time, const AffineMatrix& reference,
-                                                const FbxCluster& cluster, FbxPose* pose) const
+// Clusters are met in the same order frame after frame: the index-th linked one's binding is
+// kept, and made again for another cluster there or once its sources changed.
+const VertexDeformer::ClusterBinding& VertexDeformer::BindingAt(int index,
+                                                                const FbxCluster& cluster,
+                                                                ClusterBinding& scratch)
 {
-    const AffineMatrix meshGeometric = GeometricTransform(geometry_->OwnerNodeAt(0));
-    const AffineMatrix referenceInit = cluster.ReadTransform() * meshGeometric;
-    FbxNode* link = cluster.LinkNode();
-    const AffineMatrix linkNow = PoseOrEvaluatedGlobal(link, time, pose, nullptr);
-    FbxNode* associate = cluster.AssociateNode();
-    if (cluster.LinkBlendMode() == FbxCluster::kAdditive && associate)
+    if (index < bindings_.Count() && BindingHolds(bindings_[index], cluster))
+        return bindings_[index];
+    ClusterBinding* binding = &scratch; // when memory runs out for a kept one
+    if (index < bindings_.Count() || bindings_.Append(ClusterBinding()) == index)
+        binding = &bindings_[index];
+    Bind(*binding, cluster);
+    return *binding;
+}
+
+bool VertexDeformer::BindingHolds(const ClusterBinding& binding, const FbxCluster& cluster) const
+{
+    const int32_t mode = cluster.LinkBlendMode();
+    FbxNode* associate = mode == FbxCluster::kAdditive ? cluster.AssociateNode() : nullptr;
+    if (binding.cluster != &cluster || binding.link != cluster.LinkNode() ||
+        binding.mode != mode || binding.associate != associate ||
+        binding.matrixChanges != cluster.MatrixChanges())
+        return false;
+    return !associate || (SameBytes(binding.linkGeometric, GeometricTransform(binding.link)) &&
+                          SameBytes(binding.associateGeometric, GeometricTransform(associate)));
+}
+
+void VertexDeformer::Bind(ClusterBinding& binding, const FbxCluster& cluster) const
+{
+    binding.cluster = &cluster;
+    binding.link = cluster.LinkNode();
+    binding.mode = cluster.LinkBlendMode();
+    binding.associate = binding.mode == FbxCluster::kAdditive ? cluster.AssociateNode() : nullptr;
+    binding.matrixChanges = cluster.MatrixChanges();
+    binding.referenceInit = cluster.ReadTransform() * meshGeometric_;
+    if (binding.associate)
     {
+        binding.linkGeometric = GeometricTransform(binding.link);
+        binding.associateGeometric = GeometricTransform(binding.associate);
         const AffineMatrix associateInit =
-            cluster.ReadAssociateTransform() * GeometricTransform(associate);
-        const AffineMatrix associateNow = PoseOrEvaluatedGlobal(associate, time, pose, nullptr);
-        const AffineMatrix linkInit = cluster.ReadTransformLink() * GeometricTransform(link);
-        return referenceInit.Inverted() * associateInit * associateNow.Inverted() * linkNow *
-               linkInit.Inverted() * referenceInit;
+            cluster.ReadAssociateTransform() * binding.associateGeometric;
+        const AffineMatrix linkInit = cluster.ReadTransformLink() * binding.linkGeometric;
+        binding.head = binding.referenceInit.Inverted() * associateInit;
+        binding.linkInitInverse = linkInit.Inverted();
     }
-    const AffineMatrix linkInit = cluster.ReadTransformLink();
-    return (reference.Inverted() * linkNow) * (linkInit.Inverted() * referenceInit);
+    else
+    {
+        binding.bindPart = cluster.ReadTransformLink().Inverted() * binding.referenceInit;
+    }
+}
+
+AffineMatrix VertexDeformer::ClusterDeformation(TimeValue time,
+                                                const AffineMatrix& referenceInverse,
+                                                const ClusterBinding& binding, FbxPose* pose) const
+{
+    const AffineMatrix linkNow = PoseOrEvaluatedGlobal(binding.link, time, pose, nullptr);
+    if (binding.associate)
+    {
+        const AffineMatrix associateNow =
+            PoseOrEvaluatedGlobal(binding.associate, time, pose, nullptr);
+        return binding.head * associateNow.Inverted() * linkNow * binding.linkInitInverse *
+               binding.referenceInit;
+    }
+    return (referenceInverse * linkNow) * binding.bindPart;
 }
 
 AffineMatrix VertexDeformer::GeometricTransform(const FbxNode* node)

@@ -7,6 +7,10 @@
 // the node, the geometry and the layer, which must outlive it; every per-vertex buffer is made
 // once by Initialize, for the target shapes and skins the geometry has then: a call finding no
 // buffer of its kind fails. A failed call (invalid deformer, null array, no skin) changes nothing.
+// What does not change with time is worked out once and kept while its sources stay: each
+// cluster's bind matrices and their inverses (while the cluster's nodes, link mode, matrices and
+// the geometric transforms they go with are unchanged) and each channel's curve (while no curve,
+// curve node or layer is linked or unlinked).
 #pragma once
 
 #include "foundation/AffineMatrix.h"
@@ -19,6 +23,7 @@
 namespace kit
 {
 
+class FbxAnimCurve;
 class FbxAnimLayer;
 class FbxBlendShapeChannel;
 class FbxCluster;
@@ -66,12 +71,44 @@ public:
     static AffineMatrix PoseMatrix(const FbxPose& pose, int index);
 
 private:
+    // What a linked cluster's deformation takes from its bind matrices, and what they were made
+    // from. An associate node is kept only in the additive mode, which alone uses it.
+    struct ClusterBinding
+    {
+        const FbxCluster* cluster = nullptr;
+        FbxNode* link = nullptr;
+        FbxNode* associate = nullptr;
+        int32_t mode = 0;
+        uint32_t matrixChanges = 0;
+        // With an associate: the link's and the associate's geometric transforms.
+        AffineMatrix linkGeometric;
+        AffineMatrix associateGeometric;
+        // The cluster's transform after the mesh's geometric one.
+        AffineMatrix referenceInit;
+        // With an associate: referenceInit^-1 associateInit and linkInit^-1; else
+        // linkInit^-1 referenceInit.
+        AffineMatrix head;
+        AffineMatrix linkInitInverse;
+        AffineMatrix bindPart;
+    };
+    // A channel's "DeformPercent" curve in the layer (null when it has none).
+    struct ChannelCurve
+    {
+        const FbxBlendShapeChannel* channel = nullptr;
+        FbxAnimCurve* curve = nullptr;
+    };
+
+    // The binding of the index-th linked cluster of the walk, made again when its sources
+    // changed; the scratch one when memory runs out for the kept ones.
+    const ClusterBinding& BindingAt(int index, const FbxCluster& cluster, ClusterBinding& scratch);
+    bool BindingHolds(const ClusterBinding& binding, const FbxCluster& cluster) const;
+    void Bind(ClusterBinding& binding, const FbxCluster& cluster) const;
     // The matrix that moves a point of the cluster from bind time to the time.
-    AffineMatrix ClusterDeformation(TimeValue time, const AffineMatrix& reference,
-                                    const FbxCluster& cluster, FbxPose* pose) const;
-    void SkinLinear(Vec4d* vertices, TimeValue time, const AffineMatrix& reference,
+    AffineMatrix ClusterDeformation(TimeValue time, const AffineMatrix& referenceInverse,
+                                    const ClusterBinding& binding, FbxPose* pose) const;
+    void SkinLinear(Vec4d* vertices, TimeValue time, const AffineMatrix& referenceInverse,
                     FbxPose* pose);
-    void SkinDualQuaternion(Vec4d* vertices, TimeValue time, const AffineMatrix& reference,
+    void SkinDualQuaternion(Vec4d* vertices, TimeValue time, const AffineMatrix& referenceInverse,
                             FbxPose* pose);
     // The link mode of the first skin's first cluster, or -1 when it has none.
     int32_t PassLinkMode() const;
@@ -79,9 +116,11 @@ private:
     // perCluster(deformation) gives the function that takes each (vertex, weight) of the
     // cluster with a vertex in range and a weight other than 0.
     template <typename PerCluster>
-    void ForEachClusterWeight(TimeValue time, const AffineMatrix& reference, FbxPose* pose,
-                              PerCluster perCluster) const;
-    void ApplyChannel(const Vec4d* input, TimeValue time, const FbxBlendShapeChannel& channel);
+    void ForEachClusterWeight(TimeValue time, const AffineMatrix& referenceInverse, FbxPose* pose,
+                              PerCluster perCluster);
+    FbxAnimCurve* ChannelCurveAt(int index, const FbxBlendShapeChannel& channel);
+    void ApplyChannel(const Vec4d* input, FbxAnimCurve& curve, TimeValue time,
+                      const FbxBlendShapeChannel& channel);
 
     bool valid_ = false;
     FbxNode* node_ = nullptr;
@@ -94,6 +133,12 @@ private:
     KitArray<AffineMatrix> matrices_;
     KitArray<double> weightSums_;
     KitArray<DualQuaternion> duals_;
+    // The mesh's geometric transform that the bindings went with.
+    AffineMatrix meshGeometric_;
+    KitArray<ClusterBinding> bindings_;
+    KitArray<ChannelCurve> channelCurves_;
+    // The animation graph's version that the channel curves were found under.
+    uint64_t curvesVersion_ = 0;
 };
 
 } // namespace kit

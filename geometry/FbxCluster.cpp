@@ -35,6 +35,7 @@ void FbxCluster::Clear()
     linkMode_ = kAdditive;
     transform_ = transformLink_ = transformAssociate_ = transformParent_ = Matrix4d();
     parentTransformSet_ = false;
+    ++matrixChanges_;
     points_.Clear();
     linkNodeName_ = "";
     associateNodeName_ = "";
@@ -82,6 +83,7 @@ void FbxCluster::StoreParentTransform(const AffineMatrix& matrix)
 {
     transformParent_ = matrix;
     parentTransformSet_ = true;
+    ++matrixChanges_;
 }
 
 void FbxCluster::StoreUserData(const char* id, const char* data)
@@ -122,6 +124,7 @@ FbxObject* FbxCluster::CopyFrom(const FbxObject& other)
     transformAssociate_ = cluster.transformAssociate_;
     transformParent_ = cluster.transformParent_;
     parentTransformSet_ = cluster.parentTransformSet_;
+    ++matrixChanges_;
     points_ = cluster.points_;
     return this;
 }

@@ -69,15 +69,30 @@ public:
     // memory runs out.
     bool ResizeWeightedIndices(int32_t count) { return points_.Resize(count); }
 
-    void StoreTransform(const AffineMatrix& matrix) { transform_ = matrix; }
+    void StoreTransform(const AffineMatrix& matrix)
+    {
+        transform_ = matrix;
+        ++matrixChanges_;
+    }
     AffineMatrix ReadTransform() const { return Recomposed(transform_); }
-    void StoreTransformLink(const AffineMatrix& matrix) { transformLink_ = matrix; }
+    void StoreTransformLink(const AffineMatrix& matrix)
+    {
+        transformLink_ = matrix;
+        ++matrixChanges_;
+    }
     AffineMatrix ReadTransformLink() const { return Recomposed(transformLink_); }
-    void StoreAssociateTransform(const AffineMatrix& matrix) { transformAssociate_ = matrix; }
+    void StoreAssociateTransform(const AffineMatrix& matrix)
+    {
+        transformAssociate_ = matrix;
+        ++matrixChanges_;
+    }
     AffineMatrix ReadAssociateTransform() const { return Recomposed(transformAssociate_); }
     void StoreParentTransform(const AffineMatrix& matrix);
     AffineMatrix ReadParentTransform() const { return Recomposed(transformParent_); }
     bool HasParentTransform() const { return parentTransformSet_; }
+    // Raised whenever a matrix is stored (Clear and CopyFrom included), so that a user can keep
+    // what it derives from them while this stays.
+    uint32_t MatrixChanges() const { return matrixChanges_; }
 
     void StoreUserData(const char* id, const char* data);
     const KitString& UserDataId() const { return userDataId_; }
@@ -110,6 +125,7 @@ private:
     Matrix4d transformAssociate_;
     Matrix4d transformParent_;
     bool parentTransformSet_ = false;
+    uint32_t matrixChanges_ = 0;
 };
 
 } // namespace kit

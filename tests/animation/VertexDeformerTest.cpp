@@ -423,6 +423,54 @@ TEST_F(VertexDeformerTest, APoseGivesTheLinkNodesTheirMatrices)
                Vec4d(0, 5, -1));
 }
 
+// A deformer set up once keeps each cluster's bind matrices and each channel's curve between
+// frames; every frame after a change must equal what a deformer set up afresh gives.
+TEST_F(VertexDeformerTest, WhatTheSetUpKeepsFollowsChangesBetweenFrames)
+{
+    FbxCluster* cluster = Cluster(Skin(), FbxCluster::kNormalize, 1.0);
+    Bone(cluster)->lclTranslation.AssignAsDouble3(double3{{10, 0, 0}});
+    FbxBlendShapeChannel* channel = Channel({100}, 50.0f);
+    FbxCluster* additive = Cluster(Skin(), FbxCluster::kAdditive, 1.0, {2});
+    FbxNode* associate = Child("associate");
+    additive->StoreAssociateNode(associate);
+    associate->lclTranslation.AssignAsDouble3(double3{{0, 0, 7}});
+
+    VertexDeformer deformer;
+    ASSERT_TRUE(deformer.Initialize(meshNode, mesh));
+    std::vector<Vec4d> previous;
+    auto expectFresh = [&](const char* change)
+    {
+        std::vector<Vec4d> kept = Points();
+        ASSERT_TRUE(deformer.ApplyBlendShapes(kept.data(), Sec(1)));
+        ASSERT_TRUE(deformer.ApplySkins(kept.data(), Sec(1), nullptr, nullptr));
+        const std::vector<Vec4d> fresh = Deformed();
+        bool moved = false;
+        for (size_t i = 0; i < kept.size(); ++i)
+        {
+            EXPECT_EQ(kept[i].x, fresh[i].x) << change << " " << i;
+            EXPECT_EQ(kept[i].y, fresh[i].y) << change << " " << i;
+            EXPECT_EQ(kept[i].z, fresh[i].z) << change << " " << i;
+            moved |= !previous.empty() && Length(kept[i] - previous[i]) > 1e-6;
+        }
+        EXPECT_TRUE(previous.empty() || moved) << change << " changed nothing";
+        previous = kept;
+    };
+    expectFresh("first frame");
+    cluster->StoreTransformLink(Translation(0, 3, 0));
+    expectFresh("the link's bind matrix");
+    meshNode->WriteGeometricTranslation(kSourcePivotSet, Vec4d(0, 0, 1));
+    expectFresh("the mesh node's geometric transform");
+    associate->WriteGeometricTranslation(kSourcePivotSet, Vec4d(2, 0, 0));
+    expectFresh("the associate's geometric transform");
+    additive->StoreAssociateNode(Child("another associate"));
+    expectFresh("the associate node");
+    // The channel's curve goes: the kept one must not be reached.
+    PropertyAnimation::CurveInLayer(channel->deformPercent, layer, "DeformPercent",
+                                    "DeformPercent", false)
+        ->DropObject(false);
+    expectFresh("the channel's curve");
+}
+
 TEST_F(VertexDeformerTest, TheMeshNodesGeometricTransformEntersTheBindMatrix)
 {
     meshNode->WriteGeometricTranslation(kSourcePivotSet, Vec4d(0, 0, 1));
