@@ -93,27 +93,18 @@ const char* FieldScope::EntryNameAt(int index) const
 
 FieldEntry* FieldScope::FindEntry(const char* name, int* index)
 {
-    int low = 0;
-    int high = byName_.Count();
-    while (name && low < high)
+    // Readers look names up once per record they select: one hash and one comparison, rather
+    // than a search of the ordered names.
+    int entry = -1;
+    if (name && !table_.IsEmpty())
     {
-        int middle = low + (high - low) / 2;
-        FieldEntry& entry = entries_[byName_[middle]];
-        int order = SortedKeyCompare(entry.name, name, false);
-        if (order == 0)
-        {
-            if (index)
-                *index = middle;
-            return &entry;
-        }
-        if (order < 0)
-            low = middle + 1;
-        else
-            high = middle;
+        size_t length = std::strlen(name);
+        if (length < UINT32_MAX)
+            entry = FindKey(name, uint32_t(length), NameHash(name, uint32_t(length)));
     }
     if (index)
-        *index = -1;
-    return nullptr;
+        *index = entry < 0 ? -1 : namePosition_[entry];
+    return entry < 0 ? nullptr : &entries_[entry];
 }
 
 FieldRecord* FieldScope::RecordOf(const FieldEntry& entry, int index)
@@ -122,6 +113,21 @@ FieldRecord* FieldScope::RecordOf(const FieldEntry& entry, int index)
         return nullptr;
     int record = entry.firstRecord + index;
     return &records_[contiguous_ ? record : grouped_[record]];
+}
+
+void FieldScope::PrefetchRecord(const FieldEntry& entry, int index)
+{
+    // The values, then the header of its first nested record: what a reader touches first.
+    constexpr uint64_t kLines = 4;
+    constexpr uint64_t kLine = 64;
+    const FieldRecord* record = RecordOf(entry, index);
+    if (!record || !bytes_ || !bytes_->IsLoaded())
+        return;
+    uint64_t start = record->valueCount ? values_[int(record->firstValue)].offset
+                                        : record->nestedOffset;
+    for (uint64_t line = 0; start != 0 && line < kLines; ++line)
+        if (bytes_->Holds(start + line * kLine, 1))
+            __builtin_prefetch(bytes_->At(start + line * kLine));
 }
 
 FieldValues FieldScope::ValuesOf(FieldRecord& record)
@@ -186,6 +192,7 @@ void FieldScope::Reset(uint64_t start, uint64_t limit, int depth)
     byName_.RemoveRange(0, byName_.Count());
     grouped_.RemoveRange(0, grouped_.Count());
     keys_.RemoveRange(0, keys_.Count());
+    namePosition_.RemoveRange(0, namePosition_.Count());
     if (table_.Count() > kKeptTableSlots)
         table_.Clear();
     else if (table_.Count() > 0)
@@ -225,22 +232,18 @@ int FieldScope::FindOrAddEntry(const char* name, uint32_t length)
     if ((keys_.Count() + 1) * 2 > table_.Count() && !GrowTable())
         return -1;
     uint32_t hash = NameHash(name, length);
+    if (int found = FindKey(name, length, hash); found >= 0)
+    {
+        // A name met again after other names: the records of an entry no longer form one run,
+        // so they are grouped when the level is complete.
+        if (found != last)
+            contiguous_ = false;
+        return found;
+    }
     uint32_t mask = uint32_t(table_.Count() - 1);
     uint32_t slot = hash & mask;
-    while (int32_t occupant = table_[int(slot)])
-    {
-        const EntryKey& key = keys_[occupant - 1];
-        if (key.hash == hash && key.length == length &&
-            SameNameIgnoringCase(key.name, name, length))
-        {
-            // A name met again after other names: the records of an entry no longer form one
-            // run, so they are grouped when the level is complete.
-            if (occupant - 1 != last)
-                contiguous_ = false;
-            return occupant - 1;
-        }
+    while (table_[int(slot)] != 0)
         slot = (slot + 1) & mask;
-    }
     int entry = entries_.Append(FieldEntry{nullptr, records_.Count(), 0, 0});
     if (entry < 0 || keys_.Append(EntryKey{name, length, hash}) < 0)
     {
@@ -250,6 +253,21 @@ int FieldScope::FindOrAddEntry(const char* name, uint32_t length)
     }
     table_[int(slot)] = entry + 1;
     return entry;
+}
+
+int FieldScope::FindKey(const char* name, uint32_t length, uint32_t hash) const
+{
+    uint32_t mask = uint32_t(table_.Count() - 1);
+    for (uint32_t slot = hash & mask;; slot = (slot + 1) & mask)
+    {
+        int32_t occupant = table_[int(slot)];
+        if (occupant == 0)
+            return -1;
+        const EntryKey& key = keys_[occupant - 1];
+        if (key.hash == hash && key.length == length &&
+            SameNameIgnoringCase(key.name, name, length))
+            return occupant - 1;
+    }
 }
 
 int FieldScope::AddRecord(const char* name, size_t length)
@@ -299,16 +317,25 @@ FieldValue* FieldScope::AppendValues(uint32_t count)
 bool FieldScope::FinishEntries()
 {
     const int count = entries_.Count();
+    if (!ReserveMore(byName_, uint64_t(count), true) ||
+        !ReserveMore(namePosition_, uint64_t(count), true))
+        return false;
     for (int entry = 0; entry < count; ++entry)
     {
         entries_[entry].name = arena_.Copy(keys_[entry].name, keys_[entry].length);
-        if (!entries_[entry].name || byName_.Append(entry) < 0)
+        if (!entries_[entry].name)
             return false;
+        // Look-ups after the parse compare with the level's compact copy.
+        keys_[entry].name = entries_[entry].name;
+        byName_.Append(entry);
+        namePosition_.Append(0);
     }
     if (count > 1)
         std::sort(byName_.begin(), byName_.end(), [this](int32_t a, int32_t b) {
             return SortedKeyCompare(entries_[a].name, entries_[b].name, false) < 0;
         });
+    for (int position = 0; position < count; ++position)
+        namePosition_[byName_[position]] = position;
     if (contiguous_)
         return true;
     // Group the records by entry, in file order within each.

@@ -63,6 +63,8 @@ public:
     // The index-th record of an entry in file order, or null.
     FieldRecord* RecordOf(const FieldEntry& entry, int index);
     int RecordCount() const { return records_.Count(); }
+    // Asks the processor to load the first bytes of an entry's index-th record, if there is one.
+    void PrefetchRecord(const FieldEntry& entry, int index);
     // The values of a record of this level.
     FieldValues ValuesOf(FieldRecord& record);
 
@@ -111,7 +113,8 @@ public:
     void NoteConversion() { converted_ = true; }
 
 private:
-    // The name of an entry while its level is being parsed, and its hash.
+    // The name of an entry (the file's bytes while its level is being parsed, the level's copy
+    // after) and its hash.
     struct EntryKey
     {
         const char* name;
@@ -126,6 +129,8 @@ private:
     // Copies the names, orders the entries by name and groups the records by entry.
     bool FinishEntries();
     int FindOrAddEntry(const char* name, uint32_t length);
+    // The entry of a name of this length and hash, or -1.
+    int FindKey(const char* name, uint32_t length, uint32_t hash) const;
     bool GrowTable();
     // Makes the scope an empty, unparsed level at a new place.
     void Reset(uint64_t start, uint64_t limit, int depth);
@@ -154,9 +159,11 @@ private:
     KitArray<int32_t> grouped_;
     bool contiguous_ = true;
     bool converted_ = false;
-    // Parse-time look-up of entries by name: open addressing, entry index + 1 per slot.
+    // Look-up of entries by name, while parsing and after: open addressing, entry index + 1 per
+    // slot; namePosition_ gives an entry's position in byName_.
     KitArray<EntryKey> keys_;
     KitArray<int32_t> table_;
+    KitArray<int32_t> namePosition_;
     ScopeArena arena_;
 
     FieldScope* parent_ = nullptr;

@@ -116,8 +116,14 @@ TEST(BinaryRecords, NamesGroupIgnoringCaseInFileOrderAndSortByName)
     ASSERT_EQ(top.EntryCount(), 2);
     EXPECT_STREQ(top.EntryNameAt(0), "Connections");
     EXPECT_STREQ(top.EntryNameAt(1), "Model");
-    FieldEntry* models = top.FindEntry("MODEL");
+    int index = -1;
+    FieldEntry* models = top.FindEntry("MODEL", &index);
     ASSERT_EQ(models->recordCount, 3);
+    EXPECT_EQ(index, 1);
+    EXPECT_EQ(top.FindEntry("connections", &index), top.EntryAt(0));
+    EXPECT_EQ(index, 0);
+    EXPECT_EQ(top.FindEntry("Mode", &index), nullptr);
+    EXPECT_EQ(index, -1);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(top.ValuesOf(*top.RecordOf(*models, i)).Int32At(0), i + 1);
 }
