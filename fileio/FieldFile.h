@@ -148,6 +148,9 @@ public:
     // their pages leave resident memory, so that reading a large file does not keep it resident
     // whole beside what is made of it. Reading them after all still works.
     void ForgetChildren();
+    // Starts loading the first bytes of the selected name's next record, for a walk over the
+    // records of one name that lie far apart in the file: they arrive while this one is read.
+    void PrefetchNextRecord();
     // Every record of the current level can be selected again.
     void RewindScope();
 

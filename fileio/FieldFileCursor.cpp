@@ -144,6 +144,13 @@ void FieldFile::ForgetChildren()
         stream_->ForgetBytes(record->nestedOffset, record->nestedEnd - record->nestedOffset);
 }
 
+void FieldFile::PrefetchNextRecord()
+{
+    FieldEntry* entry = current_ ? current_->CurrentEntry() : nullptr;
+    if (entry)
+        current_->PrefetchRecord(*entry, entry->readCursor + 1);
+}
+
 void FieldFile::RewindScope()
 {
     if (current_)

@@ -56,6 +56,10 @@ public:
         return &slots_[i];
     }
 
+    // Room for count slots in all, so that inserting up to that many never grows the table;
+    // false when it cannot grow.
+    bool Reserve(int32_t count) { return count <= 0 || GrowFor(count); }
+
     // Removes a slot that Find returned.
     void Erase(Slot* slot)
     {
@@ -93,9 +97,11 @@ private:
         const uint32_t capacity = slots_ ? mask_ + 1 : 0;
         if (uint32_t(count) * 2 <= capacity)
             return true;
-        if (capacity > (1u << 30))
+        if (capacity > (1u << 30) || uint32_t(count) > (1u << 30))
             return false;
-        const uint32_t grown = capacity ? capacity * 2 : kFirstCapacity;
+        uint32_t grown = capacity ? capacity * 2 : kFirstCapacity;
+        while (grown < uint32_t(count) * 2)
+            grown *= 2;
         Slot* fresh = static_cast<Slot*>(SmallBlockPool::Take(sizeof(Slot) * grown));
         if (!fresh)
             return false;

@@ -63,6 +63,11 @@ bool Fbx7ReaderImpl::ReadObjects(FbxDocument* document, ObjectTypeList& types,
         file.ReleaseField();
         return !cancelled_;
     }
+    // Nearly every record of the section becomes a registered object.
+    int records = 0;
+    for (int name = 0; name < file.NameCount(); ++name)
+        records += file.RecordCountOf(file.NameAt(name));
+    ReserveIds(records);
     OrderObjectTypes(types);
     size_t count = types.size();
     for (size_t i = 0; i < count && !cancelled_; ++i)
@@ -78,15 +83,24 @@ void Fbx7ReaderImpl::ReadObjectRecords(FbxDocument* document, const char* typeNa
     FieldFile& file = *file_;
     // The type name's own copy: the record names of the level are not the list's.
     KitString type(typeName);
+    const bool plugin = type == "PluginParameters";
+    // The records of a type mostly share their subtype and document: their row is looked up
+    // again only when one of them changes.
+    const Fbx7ObjectRow* row = nullptr;
+    const char* rowSubType = nullptr;
+    FbxDocument* rowTarget = nullptr;
+    // The texts read here stay in the "Objects" level while the record's own level is read.
     while (!cancelled_ && file.SelectField(type.ConstChars()))
     {
+        // The records of a type lie among those of the other types.
+        file.PrefetchNextRecord();
         int64_t id = file.NextInt64();
-        KitString name(ObjectNameOf(file.NextString()));
-        KitString subType(file.NextString());
-        KitString keyword(file.ValuesLeft() > 0 ? file.NextString() : "");
+        const char* name = ObjectNameOf(file.NextString());
+        const char* subType = file.NextString();
+        const char* keyword = file.ValuesLeft() > 0 ? file.NextString() : "";
 
         FbxObject* referenced = nullptr;
-        if (keyword == "ReferenceTo")
+        if (std::strcmp(keyword, "ReferenceTo") == 0)
         {
             const ReferenceList::Entry* entry = references.Find(file.NextString());
             if (entry && entry->external)
@@ -94,10 +108,10 @@ void Fbx7ReaderImpl::ReadObjectRecords(FbxDocument* document, const char* typeNa
             else if (entry)
                 referenced = ResolveId(entry->id);
         }
-        if (!keyword.IsEmptyText() && keyword != "Doc")
+        if (*keyword && std::strcmp(keyword, "Doc") != 0)
             keyword = file.ValuesLeft() > 0 ? file.NextString() : "";
         FbxDocument* target = document;
-        if (keyword == "Doc")
+        if (std::strcmp(keyword, "Doc") == 0)
         {
             if (FbxDocument* named = ObjectAs<FbxDocument>(ResolveId(file.NextInt64())))
                 target = named;
@@ -105,10 +119,17 @@ void Fbx7ReaderImpl::ReadObjectRecords(FbxDocument* document, const char* typeNa
 
         if (file.EnterChildren())
         {
-            Fbx7ObjectRecord record{target,         type.ConstChars(), subType.ConstChars(),
-                                    name.ConstChars(), id,             referenced,
+            Fbx7ObjectRecord record{target, type.ConstChars(), subType, name, id, referenced,
                                     &references};
-            ReadObject(record);
+            if (plugin && reader_)
+                reader_->ReportMissingExtension(name, subType);
+            if (!rowSubType || target != rowTarget || std::strcmp(subType, rowSubType) != 0)
+            {
+                row = FindObjectRow(type.ConstChars(), subType, IsScene(target));
+                rowSubType = subType;
+                rowTarget = target;
+            }
+            ReadObject(record, row);
             if (progress_ && progress_->IsCancelled())
                 cancelled_ = true;
             file.LeaveChildren();
@@ -122,24 +143,19 @@ void Fbx7ReaderImpl::ReadObjectRecords(FbxDocument* document, const char* typeNa
     }
 }
 
-bool Fbx7ReaderImpl::ReadObject(const Fbx7ObjectRecord& record)
+bool Fbx7ReaderImpl::ReadObject(const Fbx7ObjectRecord& record, const Fbx7ObjectRow* row)
 {
+    if (!row)
+        return true;
     KitStatus before = *status_;
-    if (std::strcmp(record.typeName, "PluginParameters") == 0 && reader_)
-        reader_->ReportMissingExtension(record.name, record.subType);
-
-    const Fbx7ObjectRow* row = FindObjectRow(record.typeName, record.subType, IsScene(record.document));
-    if (row)
-    {
-        const Fbx7ObjectRecord* outer = currentRecord_;
-        currentRecord_ = &record;
-        FbxObject* object = row->handler(*this, record);
-        currentRecord_ = outer;
-        if (object && row->registration == Fbx7ObjectRow::kInDocument)
-            RegisterObjectInDocument(record.id, object, record.document);
-        else if (object && row->registration == Fbx7ObjectRow::kMapsOnly)
-            RegisterObject(record.id, object);
-    }
+    const Fbx7ObjectRecord* outer = currentRecord_;
+    currentRecord_ = &record;
+    FbxObject* object = row->handler(*this, record);
+    currentRecord_ = outer;
+    if (object && row->registration == Fbx7ObjectRow::kInDocument)
+        RegisterObjectInDocument(record.id, object, record.document);
+    else if (object && row->registration == Fbx7ObjectRow::kMapsOnly)
+        RegisterObject(record.id, object);
     if (status_->Code() == KitStatus::Success && before.Code() != KitStatus::Success)
         *status_ = before;
     return true;

@@ -108,6 +108,16 @@ void Fbx7ReaderImpl::RegisterObject(int64_t id, FbxObject* object)
         objectIds_.Insert(objectHash, ObjectSlot{object, id});
 }
 
+void Fbx7ReaderImpl::ReserveIds(int32_t count)
+{
+    // Beyond this the maps grow as they fill, if memory allows.
+    constexpr int64_t kMostReserved = int64_t(1) << 26;
+    const int64_t ids = std::min(int64_t(ids_.Count()) + count, kMostReserved);
+    const int64_t objects = std::min(int64_t(objectIds_.Count()) + count, kMostReserved);
+    ids_.Reserve(int32_t(ids));
+    objectIds_.Reserve(int32_t(objects));
+}
+
 void Fbx7ReaderImpl::RegisterObjectInDocument(int64_t id, FbxObject* object,
                                               FbxDocument* document)
 {

@@ -47,6 +47,7 @@ class FbxNodeAttribute;
 class FbxPose;
 class FbxObject;
 class FbxObjectManager;
+struct Fbx7ObjectRow;
 class FbxProceduralTexture;
 class FbxScene;
 class FbxSceneReference;
@@ -110,6 +111,8 @@ public:
     void RegisterObject(int64_t id, FbxObject* object);
     // The same, then links the object as a source object of the document's root property.
     void RegisterObjectInDocument(int64_t id, FbxObject* object, FbxDocument* document);
+    // Room in both maps for this many more objects, made once rather than grown step by step.
+    void ReserveIds(int32_t count);
     // Forgets the object and the id it was registered under; nothing when it was not.
     void UnregisterObject(FbxObject* object);
     // The object registered under the id; null when none.
@@ -159,7 +162,8 @@ public:
     bool ReadObjects(FbxDocument* document, ObjectTypeList& types,
                      const ReferenceList& references);
     static void OrderObjectTypes(ObjectTypeList& types);
-    bool ReadObject(const Fbx7ObjectRecord& record);
+    // Makes, reads and registers the record's object by its row (null: nothing is made).
+    bool ReadObject(const Fbx7ObjectRecord& record, const Fbx7ObjectRow* row);
 
     // Object readers of the property-block kind: a block, and for a curve its keys.
     bool ReadAnimationStack(FbxAnimStack& stack);
