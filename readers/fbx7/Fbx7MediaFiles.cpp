@@ -1,16 +1,19 @@
 #include "readers/fbx7/Fbx7MediaFiles.h"
 
 #include "fileio/FieldFile.h"
-#include "foundation/KitFileUtil.h"
 #include "foundation/KitPath.h"
+#include "readers/fbx7/FilePresence.h"
 
 namespace kit
 {
 
-KitString FileBesideFbx(FieldFile& file, const char* relativeName)
+KitString MissingFileBesideFbx(FieldFile& file, FilePresence& presence, const char* fileName,
+                               const char* relativeName)
 {
+    if (presence.Exists(fileName))
+        return KitString();
     KitString candidate = KitPath::Normalize(file.JoinFileFolder(relativeName));
-    if (!KitFileUtil::PathExists(candidate) || KitPath::IsExistingFolder(candidate))
+    if (!presence.Exists(candidate) || KitPath::IsExistingFolder(candidate))
         return KitString();
     return candidate;
 }

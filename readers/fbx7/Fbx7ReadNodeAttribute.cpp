@@ -235,6 +235,7 @@ void Fbx7ReaderImpl::ReadPrecompFileContent(FbxCameraStereo& stereo)
         file.MediaFolder(true, extractFolder.IsEmptyText() ? nullptr : extractFolder.ConstChars());
     // The file layer keeps the name inside the folder and never overwrites a file.
     file.ExtractEmbeddedMedia(path, relativeName, folder.ConstChars(), nullptr);
+    mediaFiles_.Forget();
     file.ReleaseField();
 }
 

@@ -2,7 +2,6 @@
 #include "readers/fbx7/Fbx7ReaderImpl.h"
 
 #include "fileio/FieldFile.h"
-#include "foundation/KitFileUtil.h"
 #include "geometry/FbxFileTexture.h"
 #include "geometry/FbxLayeredTexture.h"
 #include "readers/fbx7/Fbx7MediaFiles.h"
@@ -62,10 +61,10 @@ bool Fbx7ReaderImpl::ReadTexture(FbxFileTexture& texture)
         texture.StoreRelativeFileName(file.NextString());
         file.ReleaseField();
     }
-    if (OptionBool(kExtractEmbeddedDataOption, true) &&
-        !KitFileUtil::PathExists(texture.FileName()))
+    if (OptionBool(kExtractEmbeddedDataOption, true))
     {
-        KitString beside = FileBesideFbx(file, texture.RelativeFileName());
+        KitString beside = MissingFileBesideFbx(file, mediaFiles_, texture.FileName(),
+                                                texture.RelativeFileName());
         if (!beside.IsEmptyText())
             texture.StoreFileName(beside);
     }

@@ -3,7 +3,6 @@
 #include "readers/fbx7/Fbx7ReaderImpl.h"
 
 #include "fileio/FieldFile.h"
-#include "foundation/KitFileUtil.h"
 #include "geometry/FbxVideo.h"
 #include "readers/fbx7/Fbx7MediaFiles.h"
 
@@ -33,14 +32,16 @@ bool Fbx7ReaderImpl::ReadVideo(FbxVideo& video)
         // The file writes only inside the media folder and never overwrites; on failure the
         // names stay as read.
         file.ExtractEmbeddedMedia(fileName, relativeName, mediaFolder, nullptr);
+        mediaFiles_.Forget();
         file.ReleaseField();
     }
     video.StoreFileName(fileName);
     video.StoreRelativeFileName(relativeName);
 
-    if (extract && !KitFileUtil::PathExists(video.FileName()))
+    if (extract)
     {
-        KitString beside = FileBesideFbx(file, video.RelativeFileName());
+        KitString beside = MissingFileBesideFbx(file, mediaFiles_, video.FileName(),
+                                                video.RelativeFileName());
         if (!beside.IsEmptyText())
             video.StoreFileName(beside);
     }

@@ -12,6 +12,7 @@
 #include "foundation/KitArray.h"
 #include "foundation/KitString.h"
 #include "objects/FbxObject.h"
+#include "readers/fbx7/FilePresence.h"
 
 #include <cstdint>
 #include <vector>
@@ -329,6 +330,8 @@ private:
     bool nodeNamesSorted_ = true;
     FlatHashTable<IdSlot, IdTraits> ids_;
     FlatHashTable<ObjectSlot, ObjectTraits> objectIds_;
+    // Looks for the files textures and videos name; forgotten whenever media are extracted.
+    FilePresence mediaFiles_;
     // Read from the header extension at open; moves into the document at the read.
     FbxDocumentInfo* headerSceneInfo_ = nullptr;
     // The camera resolution the header named.

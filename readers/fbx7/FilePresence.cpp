@@ -1,0 +1,36 @@
+#include "readers/fbx7/FilePresence.h"
+
+#include "foundation/KitPath.h"
+
+#include <sys/stat.h>
+
+namespace kit
+{
+
+bool FilePresence::Exists(const char* path)
+{
+    std::string system;
+    if (!path || !KitPath::SystemPath(path, system))
+        return false;
+    const size_t slash = system.rfind('/');
+    // A name directly in the working folder or the root has no folder worth remembering.
+    std::string folder = slash == std::string::npos || slash == 0 ? std::string()
+                                                                  : system.substr(0, slash);
+    if (!folder.empty() && missingFolders_.count(folder))
+        return false;
+    struct stat status;
+    if (::stat(system.c_str(), &status) == 0)
+        return true;
+    // Finding the path goes through its folder: when the folder cannot be found, no name in it
+    // can. Each folder is looked at once.
+    if (!folder.empty() && !foundFolders_.count(folder))
+    {
+        if (::stat(folder.c_str(), &status) == 0)
+            foundFolders_.insert(std::move(folder));
+        else
+            missingFolders_.insert(std::move(folder));
+    }
+    return false;
+}
+
+} // namespace kit
