@@ -209,8 +209,7 @@ void FbxNode::LeavePoses()
             holders.Append(static_cast<FbxPose*>(owner));
     }
     for (FbxPose* pose : holders)
-        for (int index = pose->IndexOfNode(this); index >= 0; index = pose->IndexOfNode(this))
-            pose->RemoveEntryAt(index);
+        pose->RemoveEntriesOfNode(this);
 }
 
 // --- Copies ---

@@ -9,7 +9,6 @@
 #include "scene/ClassProperty.h"
 #include "scene/FbxNode.h"
 
-#include <unordered_map>
 #include <unordered_set>
 
 namespace kit
@@ -21,6 +20,13 @@ namespace
 FbxPose::GlobalMatrixQuery gGlobalMatrixQuery = nullptr;
 
 const Matrix4d kIdentity;
+
+// The node of an entry taken out until the holes close: an address no node has.
+const char kHoleMark = 0;
+FbxNode* HoleMark()
+{
+    return reinterpret_cast<FbxNode*>(const_cast<char*>(&kHoleMark));
+}
 
 } // namespace
 
@@ -48,6 +54,9 @@ void FbxPose::InitProperties(FbxObject* source)
 void FbxPose::TearDown(bool recursive)
 {
     entries_.Clear();
+    entryIndex_.clear();
+    holeCount_ = 0;
+    repeatedNodes_ = false;
     ParentClass::TearDown(recursive);
 }
 
@@ -62,14 +71,52 @@ KitString FbxPose::FileSubTypeName() const
     return kind_ == kRestPose ? "RestPose" : "BindPose";
 }
 
+void FbxPose::Settle() const
+{
+    // A copy settles before it marks the nodes stale, and a removal by node settles stale
+    // nodes before it makes holes: the two never wait together.
+    if (holeCount_ > 0)
+        CloseHoles();
+    if (nodesStale_)
+        RefreshNodes();
+}
+
+void FbxPose::CloseHoles() const
+{
+    int kept = 0;
+    for (int i = 0; i < entries_.Count(); ++i)
+        if (entries_[i].node != HoleMark())
+            entries_[kept++] = entries_[i];
+    entries_.RemoveRange(kept, entries_.Count() - kept);
+    holeCount_ = 0;
+    RebuildEntryIndex();
+}
+
 void FbxPose::RefreshNodes() const
 {
-    if (!nodesStale_)
-        return;
     const ObjectFilter filter = ObjectFilter::ForClass(FbxNode::ClassId);
     for (int i = 0; i < entries_.Count(); ++i)
         entries_[i].node = static_cast<FbxNode*>(nodes.SourceObjectOfAt(filter, i));
     nodesStale_ = false;
+    RebuildEntryIndex();
+}
+
+void FbxPose::RebuildEntryIndex() const
+{
+    entryIndex_.clear();
+    entryIndex_.reserve(size_t(entries_.Count()));
+    repeatedNodes_ = false;
+    for (int i = 0; i < entries_.Count(); ++i)
+        repeatedNodes_ |= !entryIndex_.emplace(entries_[i].node, i).second;
+}
+
+bool FbxPose::AddEntry(const Entry& entry)
+{
+    if (entries_.Append(entry) < 0)
+        return false;
+    repeatedNodes_ |= !entryIndex_.emplace(entry.node, entries_.Count() - 1).second;
+    nodes.LinkSourceObject(entry.node, 0);
+    return true;
 }
 
 void FbxPose::RelinkNodes()
@@ -82,16 +129,14 @@ void FbxPose::RelinkNodes()
 
 int FbxPose::IndexOfNode(const FbxNode* node) const
 {
-    RefreshNodes();
-    for (int i = 0; i < entries_.Count(); ++i)
-        if (entries_[i].node == node)
-            return i;
-    return -1;
+    Settle();
+    const auto found = entryIndex_.find(node);
+    return found == entryIndex_.end() ? -1 : found->second;
 }
 
 const FbxPose::Entry* FbxPose::EntryAt(int index) const
 {
-    RefreshNodes();
+    Settle();
     return index >= 0 && index < entries_.Count() ? &entries_[index] : nullptr;
 }
 
@@ -120,29 +165,58 @@ int FbxPose::AppendNodeEntry(FbxNode* node, const Matrix4d& matrix, bool local, 
     const int existing = IndexOfNode(node);
     if (!severalAllowed)
     {
-        if (IsBindPose())
-        {
-            PoseList poses;
-            IndexList indices;
-            FindPosesInManager(OwnerManager(), node, kBindPose, poses, indices);
-            for (int i = 0; i < poses.Count(); ++i)
-                if (poses[i] != this && poses[i]->MatrixAt(indices[i]) != matrix)
-                    return -1;
-        }
+        if (IsBindPose() && DiffersInOtherBindPoses(node, matrix))
+            return -1;
         if (existing >= 0 && MatrixAt(existing) != matrix)
             return -1;
     }
     if (existing >= 0)
         return existing;
-    if (entries_.Append({matrix, local, node}) < 0)
-        return -1;
-    nodes.LinkSourceObject(node, 0);
-    return entries_.Count() - 1;
+    return AddEntry({matrix, local, node}) ? entries_.Count() - 1 : -1;
+}
+
+// The poses that hold the node are among the owners of its links, so only those are asked,
+// not every pose of the manager.
+bool FbxPose::DiffersInOtherBindPoses(const FbxNode* node, const Matrix4d& matrix) const
+{
+    const FbxObjectManager* manager = OwnerManager();
+    if (!manager)
+        return false;
+    const PropertyRef& links = node->RootProperty();
+    for (int i = 0; i < links.DestinationCount(); ++i)
+    {
+        const FbxObject* owner = links.DestinationPropertyAt(i).OwnerObject();
+        if (owner == this || !owner || !owner->RuntimeClassIsA(FbxPose::ClassId))
+            continue;
+        const auto* pose = static_cast<const FbxPose*>(owner);
+        if (!pose->IsBindPose() || !pose->IsInDocumentOf(manager))
+            continue;
+        const int index = pose->IndexOfNode(node);
+        if (index >= 0 && pose->MatrixAt(index) != matrix)
+            return true;
+    }
+    return false;
+}
+
+// A member of a document (one of its root property's sources) that the manager tracks.
+bool FbxPose::IsInDocumentOf(const FbxObjectManager* manager) const
+{
+    const PropertyRef& links = RootProperty();
+    for (int i = 0; i < links.DestinationCount(); ++i)
+    {
+        const PropertyRef holder = links.DestinationPropertyAt(i);
+        const FbxObject* document = holder.IsRoot() ? holder.OwnerObject() : nullptr;
+        if (document && document->OwnerManager() == manager &&
+            document->ClassOf().IsA(FbxDocument::ClassId) &&
+            document->RuntimeClassIsA(FbxDocument::ClassId))
+            return true;
+    }
+    return false;
 }
 
 bool FbxPose::ReplaceEntryAt(int index, const Matrix4d& matrix, bool local)
 {
-    RefreshNodes();
+    Settle();
     if (index < 0 || index >= entries_.Count())
         return false;
     entries_[index].matrix = matrix;
@@ -152,11 +226,35 @@ bool FbxPose::ReplaceEntryAt(int index, const Matrix4d& matrix, bool local)
 
 void FbxPose::RemoveEntryAt(int index)
 {
-    RefreshNodes();
+    Settle();
     if (index < 0 || index >= entries_.Count())
         return;
     entries_.RemoveRange(index, 1);
+    RebuildEntryIndex();
     RelinkNodes();
+}
+
+void FbxPose::RemoveEntriesOfNode(const FbxNode* node)
+{
+    if (nodesStale_)
+        RefreshNodes();
+    const auto found = entryIndex_.find(node);
+    if (found == entryIndex_.end())
+        return;
+    const int first = found->second;
+    entryIndex_.erase(found);
+    // Only a re-read after a copy gives a node a later entry.
+    const int last = repeatedNodes_ ? entries_.Count() - 1 : first;
+    for (int i = first; i <= last; ++i)
+    {
+        if (entries_[i].node != node)
+            continue;
+        entries_[i].node = HoleMark();
+        ++holeCount_;
+    }
+    while (nodes.HasSourceObject(node) && nodes.UnlinkSourceObject(node))
+    {
+    }
 }
 
 FbxObject* FbxPose::CopyFrom(const FbxObject& other)
@@ -166,11 +264,11 @@ FbxObject* FbxPose::CopyFrom(const FbxObject& other)
     const auto& pose = static_cast<const FbxPose&>(other);
     ParentClass::CopyFrom(other);
     kind_ = pose.kind_ == kBindPose ? kBindPose : kRestPose;
-    pose.RefreshNodes();
-    RefreshNodes();
+    pose.Settle();
+    Settle();
     for (const Entry& entry : pose.entries_)
-        if (entry.node && IndexOfNode(entry.node) < 0 && entries_.Append(entry) >= 0)
-            nodes.LinkSourceObject(entry.node, 0);
+        if (entry.node && IndexOfNode(entry.node) < 0)
+            AddEntry(entry);
     nodesStale_ = true;
     return this;
 }
@@ -268,9 +366,6 @@ public:
     bool Run(SkinLinkLister skinLinks)
     {
         const KitArray<Entry>& entries = pose_.entries_;
-        for (int i = 0; i < entries.Count(); ++i)
-            if (entries[i].node)
-                entryOf_.emplace(entries[i].node, i);
         for (const Entry& entry : entries)
             if (entry.node && visited_.insert(entry.node).second &&
                 !WalkAncestors(entry.node, kMissingParents, lists_.missingAncestors, true))
@@ -335,7 +430,8 @@ private:
         {
             if (!visited_.insert(ancestor).second)
                 return true;
-            if (entryOf_.count(ancestor) || (belowPlainRoot && IsIdentityBelowPlainRoot(ancestor)))
+            if (pose_.entryIndex_.count(ancestor) ||
+                (belowPlainRoot && IsIdentityBelowPlainRoot(ancestor)))
                 continue;
             if (!Fail(message, list, ancestor))
                 return false;
@@ -345,14 +441,14 @@ private:
 
     bool CheckLink(const Entry& entry, const PoseSkinLink& link)
     {
-        const auto found = entryOf_.find(link.link);
-        if (found == entryOf_.end() && missingLinks_.insert(link.link).second &&
+        const auto found = pose_.entryIndex_.find(link.link);
+        if (found == pose_.entryIndex_.end() && missingLinks_.insert(link.link).second &&
             !Fail(kMissingLinks, lists_.missingLinks, link.link))
             return false;
         if (visited_.insert(link.link).second &&
             !WalkAncestors(link.link, kMissingLinkParents, lists_.missingLinkAncestors, false))
             return false;
-        if (found == entryOf_.end())
+        if (found == pose_.entryIndex_.end())
             return true;
         const AffineMatrix linkPose(pose_.entries_[found->second].matrix.Data());
         const AffineMatrix nodePose(entry.matrix.Data());
@@ -365,9 +461,6 @@ private:
 
     using NodeSet = std::unordered_set<const FbxNode*, std::hash<const FbxNode*>,
                                        std::equal_to<const FbxNode*>, KitAllocator<const FbxNode*>>;
-    using NodeIndex = std::unordered_map<const FbxNode*, int, std::hash<const FbxNode*>,
-                                         std::equal_to<const FbxNode*>,
-                                         KitAllocator<std::pair<const FbxNode* const, int>>>;
 
     const FbxPose& pose_;
     FbxNode* root_;
@@ -376,7 +469,6 @@ private:
     double tolerance_;
     NodeSet visited_;
     NodeSet missingLinks_;
-    NodeIndex entryOf_;
     bool valid_ = true;
 };
 
@@ -397,7 +489,7 @@ bool FbxPose::RunBindPoseCheck(FbxNode* root, const CheckLists& lists, KitStatus
             status->SetFixed(KitStatus::InvalidParameter);
         return false;
     }
-    RefreshNodes();
+    Settle();
     return BindPoseCheck(*this, root, lists, status, tolerance).Run(skinLinks);
 }
 

@@ -11,8 +11,11 @@
 
 #include "foundation/AffineMatrix.h"
 #include "foundation/KitArray.h"
+#include "foundation/KitMemory.h"
 #include "foundation/Matrix4d.h"
 #include "objects/ObjectClass.h"
+
+#include <unordered_map>
 
 namespace kit
 {
@@ -74,7 +77,10 @@ public:
     bool ReplaceEntryAt(int index, const Matrix4d& matrix, bool local);
     // Later entries move down; "Nodes" follows. Nothing outside the entries.
     void RemoveEntryAt(int index);
-    int EntryCount() const { return entries_.Count(); }
+    // Takes out every entry of the node, as RemoveEntryAt would one by one, at a cost that
+    // does not grow with the pose: a node that goes leaves its poses so.
+    void RemoveEntriesOfNode(const FbxNode* node);
+    int EntryCount() const { return entries_.Count() - holeCount_; }
     // Null, identity and false outside the entries.
     FbxNode* NodeAt(int index) const;
     const Matrix4d& MatrixAt(int index) const;
@@ -165,8 +171,24 @@ private:
                           double tolerance, SkinLinkLister skinLinks);
     bool RunNotifiedBindPoseCheck(FbxNode* root, UserNotification* notification, double tolerance,
                                   KitStatus* status, SkinLinkLister skinLinks);
-    // Re-reads each entry's node from "Nodes" when a copy left them stale.
+    using EntryIndex = std::unordered_map<const FbxNode*, int, std::hash<const FbxNode*>,
+                                          std::equal_to<const FbxNode*>,
+                                          KitAllocator<std::pair<const FbxNode* const, int>>>;
+
+    // Closes the holes that removed nodes left and re-reads each entry's node from "Nodes"
+    // when a copy left them stale; every access by entry index comes after it.
+    void Settle() const;
     void RefreshNodes() const;
+    void CloseHoles() const;
+    // Indexes every entry's node by its first entry again.
+    void RebuildEntryIndex() const;
+    // Appends the entry, indexes it and links its node to "Nodes"; false when it cannot grow.
+    // The pose must be settled.
+    bool AddEntry(const Entry& entry);
+    // Whether another bind pose in a document of this pose's manager holds the node with
+    // another matrix (beyond 1e-6).
+    bool DiffersInOtherBindPoses(const FbxNode* node, const Matrix4d& matrix) const;
+    bool IsInDocumentOf(const FbxObjectManager* manager) const;
     // Links the entries' nodes to "Nodes" again, in entry order.
     void RelinkNodes();
     static bool FindPoses(const FbxDocument* scene, const FbxNode* node, char kind, PoseList& poses,
@@ -176,6 +198,14 @@ private:
 
     char kind_ = kRestPose;
     mutable KitArray<Entry> entries_;
+    // Each entry's node (null included) to its first entry, kept with the entries so that
+    // appending and finding a node cost O(1) whatever the pose's size. Between a removal of a
+    // node's entries and the next access by index, entries_ holds holes (their node is
+    // HoleMark()) that the index does not name, and entries keep their slots.
+    mutable EntryIndex entryIndex_;
+    mutable int holeCount_ = 0;
+    // Some node has more than one entry (a copy's re-read can make that).
+    mutable bool repeatedNodes_ = false;
     mutable bool nodesStale_ = false;
 };
 

@@ -347,3 +347,100 @@ TEST_F(PoseTest, IdentityBelowTheRootKeepsEarlierFailures)
     KitStatus status;
     EXPECT_TRUE(pose->CheckBindPose(root, 1e-6, &status));
 }
+
+// The node look-up follows every change of the entries: a removal moves later entries down, a
+// replacement keeps the node's place, a copy adds entries after the pose's own.
+TEST_F(PoseTest, EntriesAreFoundAfterRemovalsReplacementsAndCopies)
+{
+    FbxPose* pose = BindPose();
+    FbxNode* nodes[] = {Node("a"), Node("b"), Node("c"), Node("d")};
+    for (int i = 0; i < 4; ++i)
+        ASSERT_EQ(pose->AppendNodeEntry(nodes[i], Translation(i), false, false), i);
+    pose->RemoveEntryAt(1);
+    EXPECT_EQ(pose->IndexOfNode(nodes[1]), -1);
+    EXPECT_EQ(pose->IndexOfNode(nodes[2]), 1);
+    EXPECT_EQ(pose->IndexOfNode(nodes[3]), 2);
+    ASSERT_TRUE(pose->ReplaceEntryAt(1, Translation(7), true));
+    EXPECT_EQ(pose->IndexOfNode(nodes[2]), 1);
+    // The node's entry keeps its matrix; a new one goes last.
+    EXPECT_EQ(pose->AppendNodeEntry(nodes[2], Translation(8), false, true), 1);
+    EXPECT_EQ(pose->AppendNodeEntry(nodes[1], Translation(1), false, false), 3);
+
+    FbxPose* copy = FbxPose::MakeInManager(manager, "copy");
+    ASSERT_EQ(copy->AppendNodeEntry(nodes[3], Translation(9), false, true), 0);
+    copy->CopyFrom(*pose);
+    ASSERT_EQ(copy->EntryCount(), 4);
+    const int expected[] = {1, 3, 2, 0};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(copy->IndexOfNode(nodes[i]), expected[i]) << i;
+    EXPECT_EQ(copy->MatrixAt(copy->IndexOfNode(nodes[3])), Translation(9));
+
+    nodes[0]->DropObject(false);
+    EXPECT_EQ(pose->IndexOfNode(nodes[2]), 0);
+    EXPECT_EQ(copy->IndexOfNode(nodes[3]), 0);
+    EXPECT_EQ(copy->IndexOfNode(nodes[1]), 2);
+}
+
+// Only bind poses that are members of a document of the manager take part in the agreement
+// on a node's matrix.
+TEST_F(PoseTest, OnlyBindPosesOfDocumentsMustAgree)
+{
+    FbxDocument* scene = FbxDocument::MakeInManager(manager, "scene");
+    FbxNode* node = Node("a");
+    FbxPose* loose = BindPose();
+    FbxPose* rest = FbxPose::MakeInManager(manager, "rest");
+    ASSERT_TRUE(scene->JoinMember(rest));
+    loose->AppendNodeEntry(node, Translation(1), false, true);
+    rest->AppendNodeEntry(node, Translation(2), false, true);
+    FbxPose* bind = BindPose();
+    ASSERT_TRUE(scene->JoinMember(bind));
+    EXPECT_EQ(bind->AppendNodeEntry(node, Translation(3), false, false), 0);
+
+    // Once the loose pose joins a document, it disagrees.
+    FbxDocument* other = FbxDocument::MakeInManager(manager, "other");
+    ASSERT_TRUE(other->JoinMember(loose));
+    FbxPose* later = BindPose();
+    EXPECT_EQ(later->AppendNodeEntry(node, Translation(3), false, false), -1);
+    EXPECT_EQ(later->AppendNodeEntry(node, Translation(3), false, true), 0);
+    // A rest pose never takes part.
+    rest->WritePoseKind(false);
+    EXPECT_EQ(rest->AppendNodeEntry(Node("b"), Translation(3), false, false), 1);
+}
+
+// Appending, finding and a leaving node's removal cost the same whatever the pose's size, and
+// the agreement among bind poses asks only the poses that hold the node: two bind poses of a
+// document with 20 000 entries each, whose nodes then go (a scan per append, and a relink of
+// the whole pose per node that went, did not end within minutes).
+TEST_F(PoseTest, LargeBindPosesAreBuiltAndLeftInLinearTime)
+{
+    constexpr int kNodes = 20000;
+    FbxDocument* scene = FbxDocument::MakeInManager(manager, "scene");
+    std::vector<FbxNode*> nodes;
+    nodes.reserve(kNodes);
+    for (int i = 0; i < kNodes; ++i)
+        nodes.push_back(Node("n"));
+    FbxPose* poses[] = {BindPose(), BindPose()};
+    for (FbxPose* pose : poses)
+    {
+        ASSERT_TRUE(scene->JoinMember(pose));
+        for (int i = 0; i < kNodes; ++i)
+            ASSERT_EQ(pose->AppendNodeEntry(nodes[i], Translation(i), false, false), i);
+    }
+    EXPECT_EQ(poses[1]->AppendNodeEntry(nodes[kNodes / 2], Translation(1), false, false), -1);
+    for (int i = 0; i < kNodes; i += 997)
+        EXPECT_EQ(poses[1]->IndexOfNode(nodes[i]), i);
+
+    for (int i = 0; i < kNodes; i += 2)
+        nodes[i]->DropObject(false);
+    for (FbxPose* pose : poses)
+    {
+        ASSERT_EQ(pose->EntryCount(), kNodes / 2);
+        EXPECT_EQ(pose->nodes.SourceObjectCount(), kNodes / 2);
+        for (int i = 1; i < kNodes; i += 998)
+        {
+            EXPECT_EQ(pose->IndexOfNode(nodes[i]), i / 2);
+            EXPECT_EQ(pose->NodeAt(i / 2), nodes[i]);
+            EXPECT_EQ(pose->MatrixAt(i / 2), Translation(i));
+        }
+    }
+}
