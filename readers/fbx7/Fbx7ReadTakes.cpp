@@ -1,12 +1,15 @@
 // "Takes": the take list offered before the read, and the selected takes stored on the scene.
 #include "fileio/FbxIOSettings.h"
 #include "fileio/FieldFile.h"
+#include "foundation/KitMemory.h"
 #include "foundation/KitStatus.h"
 #include "foundation/TakeRecord.h"
 #include "objects/FbxDocument.h"
 #include "readers/fbx7/Fbx7ReaderImpl.h"
 
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 
 namespace kit
 {
@@ -99,20 +102,20 @@ bool Fbx7ReaderImpl::ReadTakes(FbxDocument* document)
         return true;
     if (file.EnterChildren())
     {
+        // The take list by name; of takes of the same name the first is the one matched.
+        std::unordered_map<std::string_view, const TakeRecord*, std::hash<std::string_view>,
+                           std::equal_to<std::string_view>,
+                           KitAllocator<std::pair<const std::string_view, const TakeRecord*>>>
+            takesByName;
+        takesByName.reserve(size_t(takes_.Count()));
+        for (const TakeRecord* take : takes_)
+            takesByName.emplace(take->name.ConstChars(), take);
         while (file.SelectField("Take"))
         {
             const char* name = file.NextString();
-            if (name[0] != '\0')
-            {
-                for (TakeRecord* take : takes_)
-                {
-                    if (std::strcmp(take->name.ConstChars(), name) != 0)
-                        continue;
-                    if (take->selectFlag != 0)
-                        document->StoreTakeRecord(*take);
-                    break;
-                }
-            }
+            const auto found = name[0] != '\0' ? takesByName.find(name) : takesByName.end();
+            if (found != takesByName.end() && found->second->selectFlag != 0)
+                document->StoreTakeRecord(*found->second);
             file.ReleaseField();
         }
         file.LeaveChildren();

@@ -2,7 +2,9 @@
 // and media written into the media folder only.
 #include "Fbx7ReadFixture.h"
 
+#include "animation/FbxAnimStack.h"
 #include "fileio/FbxIOSettings.h"
+#include "fileio/FieldFile.h"
 #include "foundation/TakeRecord.h"
 #include "objects/FbxObject.h"
 #include "readers/fbx7/PathListEntry.h"
@@ -11,6 +13,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 
@@ -40,6 +43,27 @@ protected:
             "Import|AdvOptGrp|FileFormat|Fbx|Current_Take_Name", "?");
     }
     const TakeRecord* Take(int index) { return (*reader->TakeInfos())[index]; }
+
+    // Offers the file's takes, lets the caller select among them, and stores the selected
+    // ones on a scene that has stacks of the names given.
+    template <class Select>
+    FbxScene* StoreTakes(const std::string& bytes, std::initializer_list<const char*> stacks,
+                         Select select)
+    {
+        FbxScene* scene = FbxScene::MakeInManager(manager, "scene");
+        if (!scene || !Open(bytes) || !reader->LoadReadOptions(true))
+            return nullptr;
+        for (const char* stack : stacks)
+            if (!FbxAnimStack::MakeInContainer(scene, stack))
+                return nullptr;
+        select(*reader->TakeInfos());
+        FieldFile& file = *reader->State().File();
+        if (file.CurrentSection() == -1 && !file.OpenFirstSection())
+            return nullptr;
+        file.RewindScope();
+        EXPECT_TRUE(reader->State().ReadTakes(scene));
+        return scene;
+    }
 };
 
 } // namespace
@@ -82,6 +106,66 @@ TEST_F(TakesAndMediaReadTest, AnEmptyTakesBlockLeavesNoCurrentTake)
     ASSERT_TRUE(reader->LoadReadOptions(true));
     EXPECT_EQ(reader->TakeInfos()->Count(), 0);
     EXPECT_STREQ(CurrentTake().ConstChars(), "");
+}
+
+// A take of the file is stored when its first namesake in the take list is selected and the
+// scene has a stack of that name; the first namesake's record is the one stored.
+TEST_F(TakesAndMediaReadTest, SelectedTakesAreStoredByTheirFirstNamesake)
+{
+    const std::string bytes = kit_test::BinaryFile(7400, [](BinaryFbxWriter& writer) {
+        writer.Begin("Takes");
+        for (const char* take : {"Walk", "Run", "Walk", "Jump", "Idle"})
+        {
+            writer.Begin("Take").String(take);
+            WriteTakeFields(writer, std::string(take) + " comments", kSecond);
+            writer.End();
+        }
+        writer.End();
+    });
+    FbxScene* scene = StoreTakes(bytes, {"Walk", "Run", "Jump"}, [](KitArray<TakeRecord*>& takes) {
+        ASSERT_EQ(takes.Count(), 5);
+        takes[0]->comments = "first walk";
+        takes[2]->comments = "second walk";
+        takes[1]->selectFlag = 0;
+    });
+    ASSERT_NE(scene, nullptr);
+    const TakeRecord* walk = scene->FindTakeRecord("Walk");
+    ASSERT_NE(walk, nullptr);
+    EXPECT_STREQ(walk->comments.ConstChars(), "first walk");
+    // Not selected; selected but without a stack.
+    EXPECT_EQ(scene->FindTakeRecord("Run"), nullptr);
+    EXPECT_EQ(scene->FindTakeRecord("Idle"), nullptr);
+    const TakeRecord* jump = scene->FindTakeRecord("Jump");
+    ASSERT_NE(jump, nullptr);
+    EXPECT_STREQ(jump->comments.ConstChars(), "Jump comments");
+
+    // An unselected first namesake keeps a selected later one out.
+    scene = StoreTakes(bytes, {"Walk"},
+                       [](KitArray<TakeRecord*>& takes) { takes[0]->selectFlag = 0; });
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->FindTakeRecord("Walk"), nullptr);
+}
+
+// Each take of the file finds its record by name at once, so a file of many takes is read in
+// time proportional to them (a search through the list per take did not end within seconds).
+TEST_F(TakesAndMediaReadTest, ManyTakesAreMatchedByName)
+{
+    constexpr int kTakes = 60000;
+    const std::string bytes = kit_test::BinaryFile(7400, [](BinaryFbxWriter& writer) {
+        writer.Begin("Takes");
+        for (int i = 0; i < kTakes; ++i)
+            writer.Begin("Take").String("Take " + std::to_string(i)).End();
+        writer.End();
+    });
+    FbxScene* scene = StoreTakes(bytes, {"Take 59999"}, [&](KitArray<TakeRecord*>& takes) {
+        ASSERT_EQ(takes.Count(), kTakes);
+        for (TakeRecord* take : takes)
+            take->selectFlag = 0;
+        takes[kTakes - 1]->selectFlag = 1;
+    });
+    ASSERT_NE(scene, nullptr);
+    EXPECT_NE(scene->FindTakeRecord("Take 59999"), nullptr);
+    EXPECT_EQ(scene->FindTakeRecord("Take 0"), nullptr);
 }
 
 TEST(PathListEntryTest, ReplacesOneToken)
