@@ -5,6 +5,8 @@
 #include "scene/NodeTreeWalk.h"
 
 #include <cstring>
+#include <string_view>
+#include <unordered_set>
 
 namespace kit
 {
@@ -43,12 +45,16 @@ void SplitParts(const KitString& text, char separator, KitStringPtrArray& parts)
     }
 }
 
-bool HasPart(const KitStringPtrArray& parts, const KitString& part)
+// Adds step to the count of the part; a part whose count falls to 0 leaves.
+void CountPart(TextKeyMap<int>& counts, const KitString& part, int step)
 {
-    for (int i = 0; i < parts.Count(); ++i)
-        if (parts.At(i) && *parts.At(i) == part)
-            return true;
-    return false;
+    const std::string_view text(part.ConstChars());
+    auto found = counts.find(text);
+    if (found == counts.end())
+        found = counts.emplace(TextKey(text), 0).first;
+    found->second += step;
+    if (found->second <= 0)
+        counts.erase(found);
 }
 
 } // namespace
@@ -96,7 +102,13 @@ void NameCleanupStrategyEx::ForgetRemembered()
         KitDelete(exact_.EntryAt(i));
     exact_.RemoveAll();
     folded_.RemoveAll();
+    ForgetParts();
+}
+
+void NameCleanupStrategyEx::ForgetParts()
+{
     parts_.DeleteAllAndFree();
+    partIndex_.clear();
 }
 
 void NameCleanupStrategyEx::SetMode(Mode mode)
@@ -238,28 +250,46 @@ void NameCleanupStrategyEx::CleanText(KitString& text, const char* replacement, 
 
 // --- Name-space clashes along a tree ---
 
-NameCleanupStrategyEx::Remembered* NameCleanupStrategyEx::FindPart(const char* part) const
+NameCleanupStrategyEx::Remembered* NameCleanupStrategyEx::FindPart(const KitString& part) const
 {
-    for (Remembered* entry : parts_)
-        if (entry->name == part)
-            return entry;
-    return nullptr;
+    const auto found = partIndex_.find(std::string_view(part.ConstChars()));
+    return found == partIndex_.end() ? nullptr : found->second;
+}
+
+void NameCleanupStrategyEx::RememberPart(const KitString& part)
+{
+    Remembered* entry = KitNew<Remembered>();
+    if (!entry)
+        return;
+    entry->name = part;
+    if (parts_.Append(entry) < 0)
+    {
+        KitDelete(entry);
+        return;
+    }
+    // A part remembered twice is found as its first entry.
+    partIndex_.emplace(TextKey(part.ConstChars()), entry);
 }
 
 void NameCleanupStrategyEx::CollectParentNameSpaces(const FbxNode* node,
                                                     KitStringPtrArray& parts) const
 {
     const char separator = targetSeparator_.CharAt(0);
+    TextKeySet listed;
+    for (int i = 0; i < parts.Count(); ++i)
+        if (parts.At(i))
+            listed.emplace(parts.At(i)->ConstChars());
     // A file may link nodes into a loop: the chain ends at the first node met twice.
-    KitArray<const FbxNode*> met;
+    std::unordered_set<const FbxNode*, std::hash<const FbxNode*>, std::equal_to<const FbxNode*>,
+                       KitAllocator<const FbxNode*>>
+        met;
     for (const FbxNode* parent = node ? node->ParentNode() : nullptr;
-         parent && met.Find(parent) < 0; parent = parent->ParentNode())
+         parent && met.insert(parent).second; parent = parent->ParentNode())
     {
-        met.Append(parent);
         KitStringPtrArray own;
         SplitParts(parent->NameSpaceText(), separator, own);
         for (int i = 0; i < own.Count(); ++i)
-            if (own.At(i) && !HasPart(parts, *own.At(i)))
+            if (own.At(i) && listed.emplace(own.At(i)->ConstChars()).second)
                 parts.Append(own.At(i)->ConstChars());
     }
 }
@@ -281,20 +311,18 @@ void NameCleanupStrategyEx::ReplaceInSubtree(FbxNode* node, const char* text,
                  });
 }
 
-bool NameCleanupStrategyEx::TagNodeParts(FbxNode* node)
+bool NameCleanupStrategyEx::TagNodeParts(FbxNode* node, const PartCounts& inherited)
 {
     const char separator = targetSeparator_.CharAt(0);
     KitStringPtrArray own;
-    KitStringPtrArray inherited;
     SplitParts(node->NameSpaceText(), separator, own);
-    CollectParentNameSpaces(node, inherited);
     bool changed = false;
     bool first = true;
     size_t offset = 0;
     for (int i = 0; i < own.Count(); ++i)
     {
         const KitString part = *own.At(i);
-        if (HasPart(inherited, part))
+        if (inherited.count(std::string_view(part.ConstChars())) != 0)
             continue;
         Remembered* known = FindPart(part);
         if (known && !first)
@@ -311,19 +339,11 @@ bool NameCleanupStrategyEx::TagNodeParts(FbxNode* node)
                 offset = position;
                 changed = true;
             }
-            if (Remembered* entry = KitNew<Remembered>())
-            {
-                entry->name = tagged;
-                parts_.Append(entry);
-            }
+            RememberPart(tagged);
         }
         else if (!known)
         {
-            if (Remembered* entry = KitNew<Remembered>())
-            {
-                entry->name = part;
-                parts_.Append(entry);
-            }
+            RememberPart(part);
         }
         first = false;
     }
@@ -332,15 +352,43 @@ bool NameCleanupStrategyEx::TagNodeParts(FbxNode* node)
 
 bool NameCleanupStrategyEx::TagNameSpaceClashes(FbxNode* node, bool resetParts)
 {
+    const char separator = targetSeparator_.CharAt(0);
+    // What a node inherits is counted as the walk goes: the parts of the start's ancestors,
+    // and those of the nodes on the walk's path down to it, each as its own visit left them.
+    // Leaving a node takes its parts back, so no node's ancestors are read again. (In a tree,
+    // the path is the chain of parents; for a node a file links under two parents, the path
+    // the walk came along stands for it.)
+    PartCounts inherited;
+    {
+        KitStringPtrArray aboveStart;
+        CollectParentNameSpaces(node, aboveStart);
+        for (int i = 0; i < aboveStart.Count(); ++i)
+            CountPart(inherited, *aboveStart.At(i), 1);
+    }
+    KitStringPtrArray pathParts;
+    KitArray<int> partsPerPathNode;
     bool changed = false;
     WalkNodeTree(node,
-                 [&](const FbxNode* below, int)
+                 [&](const FbxNode* below, int depth)
                  {
-                     changed = TagNodeParts(const_cast<FbxNode*>(below)) || changed;
+                     while (partsPerPathNode.Count() > depth)
+                         for (int n = partsPerPathNode.TakeLast(); n > 0; --n)
+                         {
+                             const int last = pathParts.Count() - 1;
+                             CountPart(inherited, *pathParts.At(last), -1);
+                             pathParts.RemoveAt(last);
+                         }
+                     FbxNode* visited = const_cast<FbxNode*>(below);
+                     changed = TagNodeParts(visited, inherited) || changed;
+                     const int before = pathParts.Count();
+                     SplitParts(visited->NameSpaceText(), separator, pathParts);
+                     for (int i = before; i < pathParts.Count(); ++i)
+                         CountPart(inherited, *pathParts.At(i), 1);
+                     partsPerPathNode.Append(pathParts.Count() - before);
                      return true;
                  });
     if (resetParts)
-        parts_.DeleteAllAndFree();
+        ForgetParts();
     return changed;
 }
 

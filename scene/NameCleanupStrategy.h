@@ -9,6 +9,7 @@
 #include "foundation/KitStringList.h"
 #include "foundation/SortedStringMap.h"
 #include "scene/NameRenamingStrategy.h"
+#include "scene/TextKeys.h"
 
 #include <cstdint>
 
@@ -108,18 +109,25 @@ private:
         KitString name;
         int32_t count = 0;
     };
+    // How many of a node's ancestors carry each name-space part.
+    using PartCounts = TextKeyMap<int>;
+
     void ForgetRemembered();
+    void ForgetParts();
     void Remember(const KitString& name);
     void ConvertSeparators(KitString& name) const;
-    bool TagNodeParts(FbxNode* node);
-    Remembered* FindPart(const char* part) const;
+    bool TagNodeParts(FbxNode* node, const PartCounts& inherited);
+    Remembered* FindPart(const KitString& part) const;
+    void RememberPart(const KitString& part);
 
     Direction direction_;
     Mode mode_ = kAllClashes;
     // Exact names and names without regard to letter case share their entries.
     SortedStringMap<Remembered*> exact_{20, true};
     SortedStringMap<Remembered*> folded_{20, false};
+    // The name-space parts met along trees, in the order met, and each text's first entry.
     KitArray<Remembered*> parts_;
+    TextKeyMap<Remembered*> partIndex_;
     bool noCaseClash_ = false;
     bool cleanCharacters_ = true;
     bool digitPrefix_ = false;

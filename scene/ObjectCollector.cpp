@@ -71,7 +71,7 @@ bool ObjectCollector::TestNode(FbxNode* node)
 void ObjectCollector::NoteSeen(Kind kind, FbxObject* object)
 {
     seen_[kind].Append(object);
-    seenNames_[kind].insert(Name(object->ReadName()));
+    seenNames_[kind].insert(TextKey(object->ReadName()));
     seenObjects_[kind].insert(object);
 }
 
@@ -105,7 +105,7 @@ bool ObjectCollector::InReferenceScene(Kind kind, const char* name) const
                      [&names](const FbxNode* below, int depth)
                      {
                          if (depth > 0)
-                             names.insert(Name(below->ReadName()));
+                             names.insert(TextKey(below->ReadName()));
                          return true;
                      });
         const_cast<bool&>(referenceNodesListed_) = true;
@@ -180,10 +180,10 @@ bool ListCollectedNames(FbxNode* start, KitString& text)
     if (repeats.IsEmpty())
         return true;
     // A name is listed at its first repeat.
-    ObjectCollector::NameSet listed;
+    TextKeySet listed;
     for (FbxObject* node : repeats)
     {
-        if (!listed.insert(ObjectCollector::Name(node->ReadName())).second)
+        if (!listed.insert(TextKey(node->ReadName())).second)
             continue;
         text += "\n    ";
         text += node->ReadName();

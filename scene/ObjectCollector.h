@@ -8,9 +8,9 @@
 #include "foundation/KitArray.h"
 #include "foundation/KitMemory.h"
 #include "foundation/KitString.h"
+#include "scene/TextKeys.h"
 
 #include <functional>
-#include <string>
 #include <string_view>
 #include <unordered_set>
 
@@ -67,19 +67,8 @@ public:
     // goes to the matched generic nodes; false when none, for null and with the flag clear.
     bool MatchGenericNodeName(const char* name);
 
-    // A set of names, looked up without copying the text.
-    using Name = std::basic_string<char, std::char_traits<char>, KitAllocator<char>>;
-    struct NameHash
-    {
-        using is_transparent = void;
-        size_t operator()(std::string_view text) const
-        {
-            return std::hash<std::string_view>()(text);
-        }
-    };
-    using NameSet = std::unordered_set<Name, NameHash, std::equal_to<>, KitAllocator<Name>>;
-
 private:
+    using NameSet = TextKeySet;
     using ObjectSet =
         std::unordered_set<const FbxObject*, std::hash<const FbxObject*>,
                            std::equal_to<const FbxObject*>, KitAllocator<const FbxObject*>>;

@@ -30,6 +30,18 @@ ObjectNameRecord Record(const char* name)
 
 class NameStrategyTest : public SceneTest
 {
+protected:
+    // A node named "space:Name" with that name-space text, below the parent when one is given.
+    FbxNode* Spaced(const std::string& name, FbxNode* parent)
+    {
+        FbxNode* node = Node(name.c_str());
+        const size_t separator = name.rfind(':');
+        node->AssignNameSpace(separator == std::string::npos ? ""
+                                                             : name.substr(0, separator).c_str());
+        if (parent)
+            parent->AttachChild(node);
+        return node;
+    }
 };
 
 } // namespace
@@ -262,4 +274,78 @@ TEST_F(NameStrategyTest, NameSpaceClashesAlongATree)
     EXPECT_STREQ(b->ReadName(), "b:x:Leg");
     EXPECT_STREQ(foot->ReadName(), "b:x:Foot");
     EXPECT_FALSE(strategy.UntagNameSpaceClashes(root));
+}
+
+// A part is tagged where neither the node's ancestors (above the walk's start too) nor the
+// node's first new part carry it; ancestors count with the tags their visits gave them, and
+// each tag goes into the names of the whole subtree. Remembered parts carry over to a later
+// walk until they are reset.
+TEST_F(NameStrategyTest, NameSpaceTagsFollowEachNodesAncestors)
+{
+    FbxNode* top = Spaced("t:Top", nullptr);
+    FbxNode* start = Spaced("r:Start", top);
+    FbxNode* a = Spaced("r:m:A", start);
+    FbxNode* a1 = Spaced("r:m:k:A1", a);
+    FbxNode* b = Spaced("r:n:k:B", start);
+    FbxNode* b1 = Spaced("r:n:k:m:B1", b);
+    FbxNode* b11 = Spaced("r:n:m:k:B11", b1);
+    FbxNode* b2 = Spaced("r:n:t:m:k:B2", b);
+    FbxNode* c = Spaced("k:m:n:C", start);
+    FbxNode* c1 = Spaced("k:m:n:C1", c);
+    FbxNode* c2 = Spaced("k:q:q:C2", c);
+
+    NameCleanupStrategyEx strategy(NameCleanupStrategyEx::kEncode, false);
+    EXPECT_TRUE(strategy.TagNameSpaceClashes(start, false));
+    const struct
+    {
+        FbxNode* node;
+        const char* name;
+        const char* nameSpace;
+    } expected[] = {
+        {top, "t:Top", "t"},
+        {start, "r:Start", "r"},
+        {a, "r:m:A", "r:m"},
+        {a1, "r:m:k:A1", "r:m:k"},
+        {b, "r:n:k_NSclash1:B", "r:n:k_NSclash1"},
+        {b1, "r:n:k_NSclash1:m_NSclash1:B1", "r:n:k_NSclash1:m_NSclash1"},
+        {b11, "r:n:m_NSclash1:k_NSclash2_NSclash1:B11", "r:n:m_NSclash1:k_NSclash2_NSclash1"},
+        {b2, "r:n:t:m:k_NSclash3_NSclash1:B2", "r:n:t:m:k_NSclash3_NSclash1"},
+        {c, "k:m_NSclash2:n_NSclash1:C", "k:m_NSclash2:n_NSclash1"},
+        {c1, "k:m_NSclash2:n_NSclash2_NSclash1:C1", "k:m_NSclash2:n_NSclash2_NSclash1"},
+        {c2, "k:q_NSclash1:q:C2", "k:q_NSclash1:q"},
+    };
+    for (const auto& row : expected)
+    {
+        EXPECT_STREQ(row.node->ReadName(), row.name) << row.name;
+        EXPECT_STREQ(row.node->NameSpaceText(), row.nameSpace) << row.name;
+    }
+
+    FbxNode* later = Spaced("z:m:Later", nullptr);
+    FbxNode* laterChild = Spaced("z:k:n:LaterChild", later);
+    EXPECT_TRUE(strategy.TagNameSpaceClashes(later, true));
+    EXPECT_STREQ(later->ReadName(), "z:m_NSclash3:Later");
+    EXPECT_STREQ(laterChild->ReadName(), "z:k:n_NSclash3:LaterChild");
+    FbxNode* again = Spaced("z:m:Again", nullptr);
+    EXPECT_FALSE(strategy.TagNameSpaceClashes(again, true));
+    EXPECT_STREQ(again->ReadName(), "z:m:Again");
+}
+
+// Each node's inherited parts are counted along the walk, so a chain thousands of levels deep
+// is tagged in time proportional to it (reading every node's ancestors again did not end).
+TEST_F(NameStrategyTest, NameSpaceTagsOnADeepChain)
+{
+    constexpr int kDepth = 4000;
+    FbxNode* root = Spaced("Root", nullptr);
+    FbxNode* side = Spaced("s:z:Side", root);
+    FbxNode* parent = root;
+    for (int i = 0; i < kDepth; ++i)
+        parent = Spaced("a:b:Link", parent);
+    FbxNode* bottom = Spaced("a:b:y:z:Bottom", parent);
+
+    NameCleanupStrategyEx strategy(NameCleanupStrategyEx::kEncode, false);
+    EXPECT_TRUE(strategy.TagNameSpaceClashes(root, true));
+    EXPECT_STREQ(side->ReadName(), "s:z:Side");
+    EXPECT_STREQ(parent->ReadName(), "a:b:Link");
+    EXPECT_STREQ(bottom->ReadName(), "a:b:y:z_NSclash1:Bottom");
+    EXPECT_STREQ(bottom->NameSpaceText(), "a:b:y:z_NSclash1");
 }
