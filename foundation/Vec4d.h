@@ -28,6 +28,8 @@ struct Vec4d
     // w becomes 1.
     constexpr Vec4d(const double4& t) : x(t.v[0]), y(t.v[1]), z(t.v[2]), w(t.v[3]) {}
     constexpr Vec4d(const double3& t) : x(t.v[0]), y(t.v[1]), z(t.v[2]), w(1.0) {}
+    // x, y, z in the stored form of a three-double property.
+    constexpr double3 Tuple3() const { return double3{{x, y, z}}; }
 
     Vec4d& Assign4(double x_, double y_, double z_, double w_)
     {

@@ -44,11 +44,6 @@ constexpr Camera::ProducerCamera kMatchOrder[] = {
     Camera::kPerspective, Camera::kTop,  Camera::kFront, Camera::kBack,
     Camera::kRight,       Camera::kLeft, Camera::kBottom};
 
-double3 Triple(const Vec4d& v)
-{
-    return double3{{v.x, v.y, v.z}};
-}
-
 void DropNodeOf(FbxNodeAttribute* attribute)
 {
     if (FbxNode* node = attribute ? attribute->OwnerNodeAt(0) : nullptr)
@@ -120,13 +115,13 @@ void LegacyCameraSettings::SetupProducerCamera(FbxNodeAttribute* camera, int32_t
     property("NearPlane").AssignAsDouble(0.1);
     property("FarPlane").AssignAsDouble(10000.0);
     property("CameraProjectionType").AssignAsInteger(projection);
-    property("UpVector").AssignAsDouble3(Triple(upVector));
-    property("Position").AssignAsDouble3(Triple(position));
+    property("UpVector").AssignAsDouble3(upVector.Tuple3());
+    property("Position").AssignAsDouble3(position.Tuple3());
     if (FbxNode* node = camera->OwnerNodeAt(0))
     {
         node->WriteVisibilityFlag(false);
         node->show.AssignAsBool(false);
-        node->lclTranslation.AssignAsDouble3(Triple(position));
+        node->lclTranslation.AssignAsDouble3(position.Tuple3());
     }
 }
 

@@ -18,11 +18,6 @@ namespace kit
 namespace
 {
 
-double3 Triple(const Vec4d& v)
-{
-    return double3{{v.x, v.y, v.z}};
-}
-
 // For the target axis, the source axis that the conversion matrix (a signed permutation) moves
 // onto it and the sign it gives.
 int SourceAxisOf(const AffineMatrix& m, int targetAxis, double& sign)
@@ -43,7 +38,7 @@ int SourceAxisOf(const AffineMatrix& m, int targetAxis, double& sign)
 void ConvertTranslation(FbxNode* node, const AffineMatrix& m)
 {
     const Vec4d translation(node->lclTranslation.ValueAsDouble3());
-    node->lclTranslation.AssignAsDouble3(Triple(m.TransformPoint(translation)));
+    node->lclTranslation.AssignAsDouble3(m.TransformPoint(translation).Tuple3());
 }
 
 // A pre-rotation that is not active is dropped, so that the conversion's rotation is the
@@ -111,7 +106,7 @@ void ConvertCamera(FbxNode* node, const AffineMatrix& m)
         return;
     for (const PropertyRef* property :
          {&camera->position, &camera->upVector, &camera->interestPosition})
-        property->AssignAsDouble3(Triple(m.TransformPoint(Vec4d(property->ValueAsDouble3()))));
+        property->AssignAsDouble3(m.TransformPoint(Vec4d(property->ValueAsDouble3())).Tuple3());
 }
 
 } // namespace
@@ -138,7 +133,7 @@ void AxisConvention::ApplyToFbxRootSubtree(FbxScene* scene, FbxNode* node) const
     if (source == *this)
         return;
     const Matrix4d conversion = ConversionMatrixFrom(source);
-    node->lclRotation.AssignAsDouble3(Triple(AffineMatrix(conversion.Data()).EulerRotation()));
+    node->lclRotation.AssignAsDouble3(AffineMatrix(conversion.Data()).EulerRotation().Tuple3());
     ConvertNodes(node, source, true);
     ConvertScenePoses(scene, conversion, false);
     settings->WriteAxisConvention(*this);

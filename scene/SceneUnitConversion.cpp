@@ -15,11 +15,6 @@ namespace kit
 namespace
 {
 
-double3 Triple(const Vec4d& v)
-{
-    return double3{{v.x, v.y, v.z}};
-}
-
 Vec4d Scaled(const Vec4d& v, double k)
 {
     return Vec4d(v.x * k, v.y * k, v.z * k);
@@ -46,7 +41,7 @@ AffineMatrix EulerXYZ(const Vec4d& euler)
 
 void MultiplyVector(const PropertyRef& property, double k)
 {
-    property.AssignAsDouble3(Triple(Scaled(Vec4d(property.ValueAsDouble3()), k)));
+    property.AssignAsDouble3(Scaled(Vec4d(property.ValueAsDouble3()), k).Tuple3());
 }
 
 // The node's local transform from its static values, as evaluation at the infinite time
@@ -213,7 +208,7 @@ void SceneUnitConversion::ApplyToNodeSubtree(const UnitScale& target, FbxScene* 
     if (!target.Differs(source))
         return;
     const double k = UnitScale::DivideGuarded(source, target);
-    node->lclScaling.AssignAsDouble3(Triple(Vec4d(k, k, k)));
+    node->lclScaling.AssignAsDouble3(Vec4d(k, k, k).Tuple3());
     if (target.MultiplierOf() != 1.0)
         MultiplyVector(node->lclScaling, target.MultiplierOf());
     ConvertNodes(target, node, source, true, options);
