@@ -608,29 +608,16 @@ void ConnectionEnd::UnlinkAll()
     DestroyViews();
 }
 
-// Both walks take the count again after each removal: a notification may remove more links.
 void ConnectionEnd::UnlinkAllSources()
 {
-    for (int i = sources_.Count() - 1; i >= 0; --i)
-    {
-        if (i >= sources_.Count())
-            i = sources_.Count() - 1;
-        if (i < 0)
-            break;
-        Disconnect(sources_[i].end, this);
-    }
+    UnlinkFromLast([this] { return sources_.Count(); },
+                   [this](int n) { return Disconnect(sources_[n].end, this); });
 }
 
 void ConnectionEnd::UnlinkAllDestinations()
 {
-    for (int i = destinations_.Count() - 1; i >= 0; --i)
-    {
-        if (i >= destinations_.Count())
-            i = destinations_.Count() - 1;
-        if (i < 0)
-            break;
-        Disconnect(this, destinations_[i].end);
-    }
+    UnlinkFromLast([this] { return destinations_.Count(); },
+                   [this](int n) { return Disconnect(this, destinations_[n].end); });
 }
 
 void ConnectionEnd::DropLinks()

@@ -266,4 +266,23 @@ private:
     bool recordsMatch_ = true;
 };
 
+// Unlinks the links of a list from the last to the first, taking the count again after each
+// removal: a notification or event handler may remove more links. unlinkAt(n) removes the n-th
+// link (or keeps it, answering false). True when every unlink succeeded.
+template <typename CountFn, typename UnlinkAtFn>
+bool UnlinkFromLast(CountFn count, UnlinkAtFn unlinkAt)
+{
+    bool all = true;
+    for (int n = count() - 1; n >= 0; --n)
+    {
+        if (n >= count())
+            n = count() - 1;
+        if (n < 0)
+            break;
+        if (!unlinkAt(n))
+            all = false;
+    }
+    return all;
+}
+
 } // namespace kit

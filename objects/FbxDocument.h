@@ -114,4 +114,10 @@ private:
     FbxDocumentInfo* info_ = nullptr;
 };
 
+// The document's hook only answers link requests.
+template <> struct ConnectionHookIgnoresUnlinks<bool (FbxDocument::*)(const ConnectionEvent&)>
+{
+    static constexpr bool value = true;
+};
+
 } // namespace kit

@@ -13,6 +13,7 @@
 #include "objects/ObjectOwnership.h"
 #include "objects/PropertyChangedEvent.h"
 #include "objects/PropertyEntry.h"
+#include "objects/PropertyStore.h"
 
 #include <cstring>
 
@@ -32,6 +33,12 @@ bool gAttachWalkActive = false;
 const ClassByName kDocument("FbxDocument");
 using namespace LayerClasses;
 
+// This file's connection hook, which passes every event to the owner's OnConnectionEvent.
+bool OwnConnectionHook(FbxObject* owner, const ConnectionEvent& event)
+{
+    return owner->OnConnectionEvent(event);
+}
+
 void InstallOwnerHooks()
 {
     PropertyOwnerHooks hooks{};
@@ -41,8 +48,7 @@ void InstallOwnerHooks()
     hooks.rootProperty = [](const FbxObject* owner) { return owner->RootProperty(); };
     hooks.onPropertyEvent = [](FbxObject* owner, int kind, const PropertyRef& property)
     { return owner->OnPropertyEvent(kind, property); };
-    hooks.onConnectionEvent = [](FbxObject* owner, const ConnectionEvent& event)
-    { return owner->OnConnectionEvent(event); };
+    hooks.onConnectionEvent = &OwnConnectionHook;
     InstallPropertyOwnerHooks(hooks);
 }
 
@@ -145,8 +151,7 @@ void FbxObject::TearDown(bool recursive)
             }
             ++index;
         }
-        root_.UnlinkAllSources();
-        root_.UnlinkAllDestinations();
+        UnlinkRoot();
     }
     KitFree(userData_);
     userData_ = nullptr;
@@ -168,6 +173,44 @@ void FbxObject::TearDown(bool recursive)
             *classPage = PropertyHandle();
         }
     }
+}
+
+bool FbxObject::SeesUnlinkEvents(const ConnectionEnd* end)
+{
+    const ConnectionHolder* holder = ConnectionHolder::Of(end);
+    const FbxObject* owner = holder ? holder->Page()->Owner() : nullptr;
+    return owner && !owner->hookIgnoresUnlinks_;
+}
+
+// As the root property's UnlinkAllSources and UnlinkAllDestinations, but a link whose two owners
+// would ignore the unlink events is removed through the ends alone: nothing could see the events,
+// and building them is most of what a teardown spends per link.
+void FbxObject::UnlinkRoot()
+{
+    ConnectionEnd* end = root_.End();
+    if (!end || !hookIgnoresUnlinks_ ||
+        CurrentPropertyOwnerHooks().onConnectionEvent != &OwnConnectionHook)
+    {
+        root_.UnlinkAllSources();
+        root_.UnlinkAllDestinations();
+        return;
+    }
+    UnlinkFromLast([end] { return end->SourceCount(); },
+                   [this, end](int n)
+                   {
+                       ConnectionEnd* source = end->SourceAt(n);
+                       return SeesUnlinkEvents(source)
+                                  ? root_.UnlinkSource(PropertyRef::OfEnd(source))
+                                  : ConnectionEnd::Disconnect(source, end);
+                   });
+    UnlinkFromLast([end] { return end->DestinationCount(); },
+                   [this, end](int n)
+                   {
+                       ConnectionEnd* destination = end->DestinationAt(n);
+                       return SeesUnlinkEvents(destination)
+                                  ? root_.UnlinkDestinationProperty(PropertyRef::OfEnd(destination))
+                                  : ConnectionEnd::Disconnect(end, destination);
+                   });
 }
 
 void FbxObject::DropObject(bool recursive)

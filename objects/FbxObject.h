@@ -24,8 +24,22 @@ namespace kit
 {
 
 class ContentLoader;
+class FbxObject;
 class FbxObjectManager;
 struct ConnectionEvent;
+
+// Whether the connection hook a class inherits (named by its member pointer type) does nothing
+// on the unlink kinds of ConnectionEvent: the teardown then unlinks the class's objects without
+// building or sending those events. A class that declares its own hook sees unlinks unless its
+// header says otherwise beside the class, as FbxObject and FbxDocument do.
+template <class Hook> struct ConnectionHookIgnoresUnlinks
+{
+    static constexpr bool value = false;
+};
+template <> struct ConnectionHookIgnoresUnlinks<bool (FbxObject::*)(const ConnectionEvent&)>
+{
+    static constexpr bool value = true;
+};
 
 class FbxObject : public ObjectContent
 {
@@ -57,6 +71,8 @@ public:
             return nullptr;
         T* object = ::new (block) T(manager, name);
         object->blockBytes_ = sizeof(T);
+        object->hookIgnoresUnlinks_ =
+            ConnectionHookIgnoresUnlinks<decltype(&T::OnConnectionEvent)>::value;
         object->InitProperties(source);
         object->SetFlags(kConstructed, true);
         return object;
@@ -216,6 +232,11 @@ public:
     EventEmitter& Emitter() { return emitter_; }
 
 private:
+    // Whether the owner of the link end would see an unlink event; an end without owner would not.
+    static bool SeesUnlinkEvents(const ConnectionEnd* end);
+    // Removes every link of the root property, newest first, sources before destinations.
+    void UnlinkRoot();
+
     // Links the unattached objects below this one into the document, depth first.
     void AttachSourcesToDocument(FbxObject* document);
     // Objects linked as sources of the root property and of every property, in order.
@@ -246,6 +267,8 @@ private:
     int32_t trackedSlot_ = -1;
     // The size of the block the allocator made the object in.
     uint32_t blockBytes_ = 0;
+    // Set by the allocator from the class's connection hook (ConnectionHookIgnoresUnlinks).
+    bool hookIgnoresUnlinks_ = false;
     friend class TrackedObjectList;
 };
 

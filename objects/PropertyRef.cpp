@@ -631,27 +631,6 @@ bool PropertyRef::UnlinkDestinationObject(const FbxObject* object) const
     return object && UnlinkDestinationProperty(RootOf(object));
 }
 
-namespace
-{
-// Unlinks from the last link to the first, taking the count again after each removal: an event
-// handler may remove more links. True when every unlink succeeded (a vetoed link stays).
-template <typename CountFn, typename UnlinkAtFn>
-bool UnlinkFromLast(CountFn count, UnlinkAtFn unlinkAt)
-{
-    bool all = true;
-    for (int n = count() - 1; n >= 0; --n)
-    {
-        if (n >= count())
-            n = count() - 1;
-        if (n < 0)
-            break;
-        if (!unlinkAt(n))
-            all = false;
-    }
-    return all;
-}
-} // namespace
-
 bool PropertyRef::UnlinkAllSources() const
 {
     return UnlinkFromLast([this] { return SourceCount(); },

@@ -164,7 +164,15 @@ PropertyStore::~PropertyStore()
 
 void PropertyStore::ClearEntries()
 {
-    for (int32_t i = 0; i < entries_.Count(); ++i)
+    // A page goes long after it was written, its entries and values cold: asking for all of
+    // them first lets the memory fetch them together instead of one miss after the other.
+    const int32_t count = entries_.Count();
+    for (int32_t i = 0; i < count; ++i)
+        __builtin_prefetch(entries_.At(i), 1);
+    for (int32_t i = 0; i < count; ++i)
+        if (const PropertyEntry* entry = entries_.At(i); entry->value)
+            __builtin_prefetch(entry->value, 1);
+    for (int32_t i = 0; i < count; ++i)
         entries_.At(i)->Release();
     entries_.FreeAll();
     nameIndex_.Clear();
