@@ -121,10 +121,8 @@ bool LayerDataArray::AssignValues(const void* values, int32_t count, PropertyTyp
         status_ = LayerArrayStatus::TypeMismatch;
         return false;
     }
-    if (!BeginWriteFrame())
+    if (!BeginSizedWrite(size_t(count)))
         return false;
-    if (!buffer_->ResizeForOverwrite(count))
-        return EndWriteFrame(false);
     if (count > 0)
     {
         if (copyWhole)
@@ -144,15 +142,8 @@ bool LayerDataArray::AssignDoubleTuples(const double* values, size_t valueCount,
         return false;
     }
     const size_t count = valueCount / size_t(tupleSize);
-    if (count > size_t(INT32_MAX))
-    {
-        status_ = LayerArrayStatus::OutOfMemory;
+    if (!BeginSizedWrite(count))
         return false;
-    }
-    if (!BeginWriteFrame())
-        return false;
-    if (!buffer_->ResizeForOverwrite(int32_t(count)))
-        return EndWriteFrame(false);
     if (count > 0)
         SpreadDoubleTuples(reinterpret_cast<double*>(buffer_->Data()), width, values, tupleSize,
                            count);
@@ -174,13 +165,8 @@ void* LayerDataArray::BeginFill(int32_t valueCount, int32_t tupleSize)
         return nullptr;
     }
     const int32_t count = tupleSize == 0 ? valueCount : valueCount / tupleSize;
-    if (!BeginWriteFrame())
+    if (!BeginSizedWrite(size_t(count)))
         return nullptr;
-    if (!buffer_->ResizeForOverwrite(count))
-    {
-        EndWriteFrame(false);
-        return nullptr;
-    }
     if (tupleSize == 0)
         return buffer_->Data();
     return PackedTuplesOf(reinterpret_cast<double*>(buffer_->Data()), width, tupleSize, size_t(count));
@@ -208,15 +194,8 @@ bool LayerDataArray::AssignColors(const double* values, size_t valueCount)
         return false;
     }
     const size_t count = valueCount / 4;
-    if (count > size_t(INT32_MAX))
-    {
-        status_ = LayerArrayStatus::OutOfMemory;
+    if (!BeginSizedWrite(count))
         return false;
-    }
-    if (!BeginWriteFrame())
-        return false;
-    if (!buffer_->ResizeForOverwrite(int32_t(count)))
-        return EndWriteFrame(false);
     Color4d* colors = reinterpret_cast<Color4d*>(buffer_->Data());
     for (size_t i = 0; i < count; ++i, values += 4)
         colors[i] = Color4d(values[0], values[1], values[2], values[3]);

@@ -138,6 +138,21 @@ bool LayerDataArray::EndWriteFrame(bool workDone)
     return status_ == LayerArrayStatus::Success;
 }
 
+bool LayerDataArray::BeginSizedWrite(size_t count)
+{
+    if (count > size_t(INT32_MAX))
+    {
+        status_ = LayerArrayStatus::OutOfMemory;
+        return false;
+    }
+    if (!BeginWriteFrame())
+        return false;
+    if (buffer_->ResizeForOverwrite(int32_t(count)))
+        return true;
+    EndWriteFrame(false);
+    return false;
+}
+
 bool LayerDataArray::ChangeCount(int32_t n)
 {
     if (!BeginWriteFrame())
@@ -178,17 +193,24 @@ bool LayerDataArray::Grow(int32_t n)
 
 // --- Single values ---
 
-int32_t LayerDataArray::InsertValueAt(int32_t index, const void* value, PropertyTypeCode type)
+bool LayerDataArray::LockElementWrite(int32_t index, bool atEnd, const void* pointer,
+                                      PropertyTypeCode type)
 {
-    if (!buffer_ || !value || index < 0 || index > buffer_->Count())
+    if (!buffer_ || !pointer || index < 0 || index > buffer_->Count() ||
+        (index == buffer_->Count() && !atEnd))
     {
         status_ = LayerArrayStatus::NoData;
-        return -1;
+        return false;
     }
     if (!TypeMatches(type))
-        return -1;
+        return false;
     status_ = LayerArrayStatus::WriteRefused;
-    if (!LockWrite())
+    return LockWrite();
+}
+
+int32_t LayerDataArray::InsertValueAt(int32_t index, const void* value, PropertyTypeCode type)
+{
+    if (!LockElementWrite(index, true, value, type))
         return -1;
     status_ = LayerArrayStatus::Success;
     // The value may lie in this block, which the insert can move.
@@ -213,15 +235,7 @@ int32_t LayerDataArray::Append(const void* value, PropertyTypeCode type)
 
 bool LayerDataArray::OverwriteAt(int32_t index, const void* value, PropertyTypeCode type)
 {
-    if (!buffer_ || !value || index < 0 || index >= buffer_->Count())
-    {
-        status_ = LayerArrayStatus::NoData;
-        return false;
-    }
-    if (!TypeMatches(type))
-        return false;
-    status_ = LayerArrayStatus::WriteRefused;
-    if (!LockWrite())
+    if (!LockElementWrite(index, false, value, type))
         return false;
     std::memmove(buffer_->At(index), value, size_t(ElementSize()));
     UnlockWrite();
@@ -236,15 +250,7 @@ bool LayerDataArray::OverwriteLast(const void* value, PropertyTypeCode type)
 
 bool LayerDataArray::TakeAt(int32_t index, void* destination, PropertyTypeCode type)
 {
-    if (!buffer_ || !destination || index < 0 || index >= buffer_->Count())
-    {
-        status_ = LayerArrayStatus::NoData;
-        return false;
-    }
-    if (!TypeMatches(type))
-        return false;
-    status_ = LayerArrayStatus::WriteRefused;
-    if (!LockWrite())
+    if (!LockElementWrite(index, false, destination, type))
         return false;
     std::memmove(destination, buffer_->At(index), size_t(ElementSize()));
     buffer_->RemoveAt(index);

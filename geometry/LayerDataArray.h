@@ -214,6 +214,14 @@ private:
     bool BeginWriteFrame();
     // ...and gives it back; true when the work succeeded and nothing conflicted.
     bool EndWriteFrame(bool workDone);
+    // A write frame over the block resized to count elements, ready to be overwritten whole;
+    // false (OutOfMemory above INT32_MAX elements or when the block cannot grow), with the
+    // frame closed, when refused.
+    bool BeginSizedWrite(size_t count);
+    // The checks and the write lock of a one-element write at index (up to the count itself
+    // when atEnd, for an insertion) through the caller's value or destination; false, with
+    // the status set, when refused. The caller unlocks.
+    bool LockElementWrite(int32_t index, bool atEnd, const void* pointer, PropertyTypeCode type);
     // The frame of FillValues (tupleSize 0) and FillDoubleTuples: opens it and sizes the block,
     // giving where the decoder writes; null, with the frame closed, when refused.
     void* BeginFill(int32_t valueCount, int32_t tupleSize);
