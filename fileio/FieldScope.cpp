@@ -21,16 +21,28 @@ uint8_t Lower(uint8_t c)
     return c >= 'A' && c <= 'Z' ? uint8_t(c + ('a' - 'A')) : c;
 }
 
+// Eight bytes a step, each with bit 5 set, so that a name hashes alike in either case (names
+// that differ only in bit 5 of other characters share a hash and are told apart by comparison).
 uint32_t NameHash(const char* name, uint32_t length)
 {
-    uint32_t hash = 2166136261u;
-    for (uint32_t i = 0; i < length; ++i)
-        hash = (hash ^ Lower(uint8_t(name[i]))) * 16777619u;
-    return hash;
+    constexpr uint64_t kCaseBits = 0x2020202020202020ull;
+    constexpr uint64_t kMultiplier = 0x9e3779b97f4a7c15ull;
+    uint64_t hash = length;
+    for (uint32_t i = 0; i < length; i += 8)
+    {
+        uint64_t word = 0;
+        std::memcpy(&word, name + i, std::min<uint32_t>(8, length - i));
+        hash = (hash ^ (word | kCaseBits)) * kMultiplier;
+        hash ^= hash >> 29;
+    }
+    return uint32_t(hash ^ (hash >> 32));
 }
 
 bool SameNameIgnoringCase(const char* a, const char* b, uint32_t length)
 {
+    // Readers mostly ask with the file's own spelling.
+    if (std::memcmp(a, b, length) == 0)
+        return true;
     for (uint32_t i = 0; i < length; ++i)
         if (Lower(uint8_t(a[i])) != Lower(uint8_t(b[i])))
             return false;
