@@ -208,154 +208,142 @@ uint32_t IntegerTargets(PropertyTypeCode code)
     }
 }
 
-// Stores an integer (or, for a ULongLong source, its unsigned reading) in every integer width
-// by keeping the low bits, and in the floating and text forms by value.
-bool ConvertInteger(void* destination, PropertyTypeCode destinationCode, const void* source,
-                    PropertyTypeCode sourceCode)
+// The number sources differ only in how their value reaches each destination form; each kind
+// says it in a small policy, and one switch over the destination serves them all.
+
+// Integers: every integer width keeps the low bits (a ULongLong is read unsigned for the
+// floating forms), the text is the decimal form.
+struct IntegerSource
 {
-    if (!Allows(IntegerTargets(sourceCode), destinationCode))
+    using Value = int64_t;
+    static uint32_t Targets(PropertyTypeCode code) { return IntegerTargets(code); }
+    static int64_t Read(const void* source, PropertyTypeCode code)
+    {
+        return LoadInteger(source, code);
+    }
+    static int64_t Integral(int64_t value, PropertyTypeCode /*destinationCode*/) { return value; }
+    static float Single(int64_t value, PropertyTypeCode code)
+    {
+        return code == TypeCode::ULongLong ? static_cast<float>(static_cast<uint64_t>(value))
+                                           : static_cast<float>(value);
+    }
+    static double Real(int64_t value, PropertyTypeCode code)
+    {
+        return code == TypeCode::ULongLong ? static_cast<double>(static_cast<uint64_t>(value))
+                                           : static_cast<double>(value);
+    }
+    static bool NonZero(int64_t value) { return value != 0; }
+    static void StoreAsText(void* destination, int64_t value, PropertyTypeCode code)
+    {
+        StoreIntegerText(destination, code, value);
+    }
+};
+
+// Float and double: truncated toward zero, saturating, through 32 bits for the signed widths
+// and 64 for the others; the text is "%f".
+struct RealSource
+{
+    using Value = double;
+    static uint32_t Targets(PropertyTypeCode /*code*/) { return kNarrowSourceTargets; }
+    static double Read(const void* source, PropertyTypeCode code)
+    {
+        return code == TypeCode::Float ? Load<float>(source) : Load<double>(source);
+    }
+    static int64_t Integral(double value, PropertyTypeCode destinationCode)
+    {
+        switch (destinationCode)
+        {
+        case TypeCode::Byte:
+        case TypeCode::Short:
+        case TypeCode::Integer:
+        case TypeCode::Enum:
+        case TypeCode::StringList:
+            return TruncateToInt32(value);
+        case TypeCode::ULongLong:
+            return static_cast<int64_t>(TruncateToUInt64(value));
+        default:
+            return TruncateToInt64(value);
+        }
+    }
+    static float Single(double value, PropertyTypeCode /*code*/)
+    {
+        return static_cast<float>(value);
+    }
+    static double Real(double value, PropertyTypeCode /*code*/) { return value; }
+    // A NaN is not 0, so it reads as true.
+    static bool NonZero(double value) { return value != 0.0; }
+    static void StoreAsText(void* destination, double value, PropertyTypeCode /*code*/)
+    {
+        StoreDoublesText(destination, &value, 1);
+    }
+};
+
+// Half floats read as a real but reach only the floating, text and blob forms.
+struct HalfSource : RealSource
+{
+    static uint32_t Targets(PropertyTypeCode /*code*/)
+    {
+        return Bit(TypeCode::Float) | Bit(TypeCode::Double) | Bit(TypeCode::Double2) |
+               Bit(TypeCode::Double3) | Bit(TypeCode::String) | Bit(TypeCode::Blob);
+    }
+    static double Read(const void* source, PropertyTypeCode /*code*/)
+    {
+        return Load<HalfFloat>(source).ToFloat();
+    }
+};
+
+template <class Source>
+bool ConvertNumber(void* destination, PropertyTypeCode destinationCode, const void* source,
+                   PropertyTypeCode sourceCode)
+{
+    if (!Allows(Source::Targets(sourceCode), destinationCode))
     {
         return false;
     }
-    const int64_t value = LoadInteger(source, sourceCode);
-    const bool asUnsigned = sourceCode == TypeCode::ULongLong;
-    const double real =
-        asUnsigned ? static_cast<double>(static_cast<uint64_t>(value)) : static_cast<double>(value);
+    const typename Source::Value value = Source::Read(source, sourceCode);
     switch (destinationCode)
     {
     case TypeCode::Byte:
     case TypeCode::UByte:
-        Store(destination, static_cast<uint8_t>(value));
+        Store(destination, static_cast<uint8_t>(Source::Integral(value, destinationCode)));
         return true;
     case TypeCode::Short:
     case TypeCode::UShort:
-        Store(destination, static_cast<uint16_t>(value));
+        Store(destination, static_cast<uint16_t>(Source::Integral(value, destinationCode)));
         return true;
     case TypeCode::UInteger:
     case TypeCode::Integer:
     case TypeCode::Enum:
     case TypeCode::StringList:
-        Store(destination, static_cast<uint32_t>(value));
+        Store(destination, static_cast<uint32_t>(Source::Integral(value, destinationCode)));
         return true;
     case TypeCode::LongLong:
     case TypeCode::ULongLong:
-        Store(destination, value);
+        Store(destination, Source::Integral(value, destinationCode));
         return true;
     case TypeCode::Half:
-        Store(destination,
-              HalfFloat::FromFloat(asUnsigned ? static_cast<float>(static_cast<uint64_t>(value))
-                                              : static_cast<float>(value)));
+        Store(destination, HalfFloat::FromFloat(Source::Single(value, sourceCode)));
         return true;
     case TypeCode::Bool:
-        Store(destination, static_cast<uint8_t>(value != 0));
+        Store(destination, static_cast<uint8_t>(Source::NonZero(value)));
         return true;
     case TypeCode::Float:
-        Store(destination, static_cast<float>(value));
+        Store(destination, Source::Single(value, sourceCode));
         return true;
     case TypeCode::Double:
-        Store(destination, real);
+        Store(destination, Source::Real(value, sourceCode));
         return true;
     case TypeCode::Double2:
-        StoreRepeated(destination, real, 2);
+        StoreRepeated(destination, Source::Real(value, sourceCode), 2);
         return true;
     case TypeCode::Double3:
-        StoreRepeated(destination, real, 3);
+        StoreRepeated(destination, Source::Real(value, sourceCode), 3);
         return true;
     case TypeCode::String:
-        StoreIntegerText(destination, sourceCode, value);
+        Source::StoreAsText(destination, value, sourceCode);
         return true;
     default: // TypeCode::Blob
         return StoreBlob(destination, source, DataTypeSize(sourceCode));
-    }
-}
-
-bool ConvertReal(void* destination, PropertyTypeCode destinationCode, const void* source,
-                 PropertyTypeCode sourceCode)
-{
-    if (!Allows(kNarrowSourceTargets, destinationCode))
-    {
-        return false;
-    }
-    const double value = sourceCode == TypeCode::Float ? Load<float>(source) : Load<double>(source);
-    switch (destinationCode)
-    {
-    case TypeCode::Byte:
-        Store(destination, static_cast<uint8_t>(TruncateToInt32(value)));
-        return true;
-    case TypeCode::Short:
-        Store(destination, static_cast<uint16_t>(TruncateToInt32(value)));
-        return true;
-    case TypeCode::Integer:
-    case TypeCode::Enum:
-    case TypeCode::StringList:
-        Store(destination, TruncateToInt32(value));
-        return true;
-    case TypeCode::UByte:
-        Store(destination, static_cast<uint8_t>(TruncateToInt64(value)));
-        return true;
-    case TypeCode::UShort:
-        Store(destination, static_cast<uint16_t>(TruncateToInt64(value)));
-        return true;
-    case TypeCode::UInteger:
-        Store(destination, static_cast<uint32_t>(TruncateToInt64(value)));
-        return true;
-    case TypeCode::LongLong:
-        Store(destination, TruncateToInt64(value));
-        return true;
-    case TypeCode::ULongLong:
-        Store(destination, TruncateToUInt64(value));
-        return true;
-    case TypeCode::Half:
-        Store(destination, HalfFloat::FromFloat(static_cast<float>(value)));
-        return true;
-    case TypeCode::Bool:
-        // A NaN is not 0, so it reads as true.
-        Store(destination, static_cast<uint8_t>(value != 0.0));
-        return true;
-    case TypeCode::Float:
-        Store(destination, static_cast<float>(value));
-        return true;
-    case TypeCode::Double:
-        Store(destination, value);
-        return true;
-    case TypeCode::Double2:
-        StoreRepeated(destination, value, 2);
-        return true;
-    case TypeCode::Double3:
-        StoreRepeated(destination, value, 3);
-        return true;
-    case TypeCode::String:
-        StoreDoublesText(destination, &value, 1);
-        return true;
-    default: // TypeCode::Blob
-        return StoreBlob(destination, source, DataTypeSize(sourceCode));
-    }
-}
-
-bool ConvertHalf(void* destination, PropertyTypeCode destinationCode, const void* source)
-{
-    const double value = Load<HalfFloat>(source).ToFloat();
-    switch (destinationCode)
-    {
-    case TypeCode::Float:
-        Store(destination, static_cast<float>(value));
-        return true;
-    case TypeCode::Double:
-        Store(destination, value);
-        return true;
-    case TypeCode::Double2:
-        StoreRepeated(destination, value, 2);
-        return true;
-    case TypeCode::Double3:
-        StoreRepeated(destination, value, 3);
-        return true;
-    case TypeCode::String:
-        StoreDoublesText(destination, &value, 1);
-        return true;
-    case TypeCode::Blob:
-        return StoreBlob(destination, source, sizeof(HalfFloat));
-    default:
-        return false;
     }
 }
 
@@ -552,12 +540,12 @@ bool ConvertValue(void* destination, PropertyTypeCode destinationCode, const voi
     case TypeCode::Integer:
     case TypeCode::Enum:
     case TypeCode::StringList:
-        return ConvertInteger(destination, destinationCode, source, sourceCode);
+        return ConvertNumber<IntegerSource>(destination, destinationCode, source, sourceCode);
     case TypeCode::Float:
     case TypeCode::Double:
-        return ConvertReal(destination, destinationCode, source, sourceCode);
+        return ConvertNumber<RealSource>(destination, destinationCode, source, sourceCode);
     case TypeCode::Half:
-        return ConvertHalf(destination, destinationCode, source);
+        return ConvertNumber<HalfSource>(destination, destinationCode, source, sourceCode);
     case TypeCode::Double2:
     case TypeCode::Double3:
     case TypeCode::Double4:
