@@ -49,6 +49,7 @@ void InstallOwnerHooks()
     hooks.onPropertyEvent = [](FbxObject* owner, int kind, const PropertyRef& property)
     { return owner->OnPropertyEvent(kind, property); };
     hooks.onConnectionEvent = &OwnConnectionHook;
+    hooks.objectClass = [] { return FbxObject::ClassId; };
     InstallPropertyOwnerHooks(hooks);
 }
 

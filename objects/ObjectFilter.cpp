@@ -28,7 +28,8 @@ public:
     int KindId() const override { return exact_ ? kExactClassKind : kClassKind; }
     bool Test(PropertyStore* page, int32_t id, int32_t) const override
     {
-        FbxObject* object = LinkedObject(page, id);
+        // A null class (none registered, or no object class yet) takes nothing.
+        FbxObject* object = class_.IsNull() ? nullptr : LinkedObject(page, id);
         if (!object)
             return false;
         return exact_ ? object->RuntimeClass().SameAs(class_) : object->RuntimeClassIsA(class_);

@@ -2,9 +2,9 @@
 
 #include "foundation/KitArray.h"
 #include "objects/ClassBuildRecord.h"
+#include "objects/ClassInfo.h"
 #include "objects/ConnectionEvent.h"
 #include "objects/ConnectionHolder.h"
-#include "objects/FbxObject.h"
 #include "objects/LocalValue.h"
 #include "objects/ObjectFilter.h"
 #include "objects/PropertyEntry.h"
@@ -16,7 +16,7 @@ namespace kit
 namespace
 {
 
-PropertyOwnerHooks gOwnerHooks = {nullptr, nullptr, nullptr, nullptr, nullptr};
+PropertyOwnerHooks gOwnerHooks = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 // A handle whose id is -1 becomes the one invalid handle, so that SameAs treats all alike.
 PropertyRef Valid(const PropertyHandle& handle)
@@ -34,10 +34,12 @@ bool SendConnectionEvent(FbxObject* owner, const ConnectionEvent& event)
     return !owner || !gOwnerHooks.onConnectionEvent || gOwnerHooks.onConnectionEvent(owner, event);
 }
 
-// The filter of links to objects, narrowed by another filter when one is given.
+// The filter of links to objects, narrowed by another filter when one is given. Without the
+// object class no object was ever made, and the filter takes nothing.
 ObjectFilter ObjectsOf(const ObjectFilter* filter)
 {
-    ObjectFilter objects = ObjectFilter::ForClass(FbxObject::ClassId);
+    ObjectFilter objects =
+        ObjectFilter::ForClass(gOwnerHooks.objectClass ? gOwnerHooks.objectClass() : ClassRef());
     return filter && !filter->IsEmpty() ? ObjectFilter::And(*filter, objects) : objects;
 }
 

@@ -25,6 +25,7 @@
 namespace kit
 {
 
+class ClassRef;
 class ConnectionEnd;
 class FbxObject;
 class ObjectFilter;
@@ -33,7 +34,7 @@ struct ConnectionEvent;
 
 // How properties reach the object owning their page. Until the hooks are installed, and for
 // hooks left null, owners are treated as not constructed, answer every event with true, have
-// the name "" and no root property.
+// the name "" and no root property, and there is no object class: no link ends at an object.
 struct PropertyOwnerHooks
 {
     bool (*isConstructed)(const FbxObject* owner);
@@ -42,6 +43,8 @@ struct PropertyOwnerHooks
     PropertyRef (*rootProperty)(const FbxObject* owner);
     bool (*onPropertyEvent)(FbxObject* owner, int kind, const PropertyRef& property);
     bool (*onConnectionEvent)(FbxObject* owner, const ConnectionEvent& event);
+    // The root class of every object, which the "objects only" link filters take.
+    ClassRef (*objectClass)();
 };
 void InstallPropertyOwnerHooks(const PropertyOwnerHooks& hooks);
 const PropertyOwnerHooks& CurrentPropertyOwnerHooks();

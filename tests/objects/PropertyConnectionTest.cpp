@@ -221,3 +221,23 @@ TEST_F(PropertyConnectionTest, FilteredUnlinksRemoveOnlyThePassingLinks)
     hub.Root().DropConnectionViews();
     ReleaseObjectFilterFactory();
 }
+
+// The test owners' hooks give no object class, as before the first object is made: then no link
+// ends at an object, and the "objects only" unlinks keep every link, plain properties' too.
+TEST_F(PropertyConnectionTest, ObjectUnlinksTakeNothingWithoutTheObjectClass)
+{
+    TestOwner& source = NewOwner("S");
+    TestOwner& destination = NewOwner("D");
+    PropertyRef plain = source.Root().CreateChild(doubleType, "Plain", nullptr, true);
+    ASSERT_TRUE(destination.Root().LinkSourceObject(source.AsObject(), 0));
+    ASSERT_TRUE(destination.Root().LinkSourceProperty(plain));
+    ASSERT_TRUE(source.Root().LinkSourceObject(destination.AsObject(), 0));
+    log.clear();
+
+    EXPECT_TRUE(destination.Root().UnlinkAllSourceObjects());
+    EXPECT_TRUE(destination.Root().UnlinkSourceObjectsOf(ObjectFilter::AllProperties()));
+    EXPECT_TRUE(source.Root().UnlinkAllDestinationObjects());
+    EXPECT_EQ(destination.Root().SourceCount(), 2);
+    EXPECT_EQ(source.Root().DestinationCount(), 1);
+    EXPECT_TRUE(log.empty());
+}

@@ -44,8 +44,8 @@ protected:
     {
         ASSERT_TRUE(PropertyNamePool::Create());
         objectHooks = CurrentPropertyOwnerHooks();
-        InstallPropertyOwnerHooks(
-            {&IsConstructed, &ReadName, &RootProperty, &OnPropertyEvent, &OnConnectionEvent});
+        InstallPropertyOwnerHooks({&IsConstructed, &ReadName, &RootProperty, &OnPropertyEvent,
+                                   &OnConnectionEvent, nullptr});
         doubleType = NewType("Number", TypeCode::Double);
         integerType = NewType("Integer", TypeCode::Integer);
         enumType = NewType("enum", TypeCode::Enum);
