@@ -80,7 +80,13 @@ PropertyEntry* PropertyEntryTable::After(int32_t id) const
 
 PropertyEntry* PropertyEntryTable::TakeFreeEntry()
 {
-    if (!freeList_)
+    if (PropertyEntry* entry = freeList_)
+    {
+        freeList_ = reinterpret_cast<PropertyEntry*>(entry->definition);
+        return entry;
+    }
+    // A new block's memory is cold: each entry is touched only when handed out.
+    if (freshCount_ == 0)
     {
         // Blocks double with the table (4 entries first, at most 1024 at a time), so a page
         // that holds a few own entries stays small and a large one allocates rarely.
@@ -95,16 +101,11 @@ PropertyEntry* PropertyEntryTable::TakeFreeEntry()
         block->bytes = bytes;
         blocks_ = block;
         allocated_ += blockEntries;
-        PropertyEntry* entries = reinterpret_cast<PropertyEntry*>(block + 1);
-        for (int32_t i = blockEntries - 1; i >= 0; --i)
-        {
-            entries[i].definition = reinterpret_cast<PropertyDefinition*>(freeList_);
-            freeList_ = &entries[i];
-        }
+        fresh_ = reinterpret_cast<PropertyEntry*>(block + 1);
+        freshCount_ = blockEntries;
     }
-    PropertyEntry* entry = freeList_;
-    freeList_ = reinterpret_cast<PropertyEntry*>(entry->definition);
-    return entry;
+    --freshCount_;
+    return fresh_++;
 }
 
 PropertyEntry* PropertyEntryTable::Insert(int32_t id)
@@ -114,8 +115,8 @@ PropertyEntry* PropertyEntryTable::Insert(int32_t id)
         int32_t newCapacity = capacity_ ? capacity_ * 2 : 4;
         if (capacity_ > INT32_MAX / 2)
             return nullptr;
-        Slot* grown =
-            static_cast<Slot*>(SmallBlockPool::Take(sizeof(Slot) * static_cast<size_t>(newCapacity)));
+        Slot* grown = static_cast<Slot*>(
+            SmallBlockPool::Take(sizeof(Slot) * static_cast<size_t>(newCapacity)));
         if (!grown)
             return nullptr;
         if (count_)
@@ -164,6 +165,8 @@ void PropertyEntryTable::FreeAll()
         blocks_ = next;
     }
     freeList_ = nullptr;
+    fresh_ = nullptr;
+    freshCount_ = 0;
     allocated_ = 0;
 }
 

@@ -107,6 +107,9 @@ private:
     int32_t capacity_ = 0;
     Block* blocks_ = nullptr;
     PropertyEntry* freeList_ = nullptr; // linked through the definition field
+    // The newest block's entries never handed out, taken in order after the free list.
+    PropertyEntry* fresh_ = nullptr;
+    int32_t freshCount_ = 0;
     int32_t allocated_ = 0;
 };
 
