@@ -79,7 +79,7 @@ private:
         FbxNode* link = nullptr;
         FbxNode* associate = nullptr;
         int32_t mode = 0;
-        uint32_t matrixChanges = 0;
+        uint64_t matrixChanges = 0;
         // With an associate: the link's and the associate's geometric transforms.
         AffineMatrix linkGeometric;
         AffineMatrix associateGeometric;

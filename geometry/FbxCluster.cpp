@@ -4,8 +4,18 @@
 #include "scene/ClassProperty.h"
 #include "scene/FbxNode.h"
 
+#include <atomic>
+
 namespace kit
 {
+
+uint64_t FbxCluster::NextMatrixStamp()
+{
+    // Shared by all clusters, so that a cluster made where a dropped one lay never shows the
+    // dropped one's stamp to a user still holding it.
+    static std::atomic<uint64_t> lastStamp{0};
+    return lastStamp.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 void FbxCluster::BuildClassProperties(bool firstObject)
 {
@@ -35,7 +45,7 @@ void FbxCluster::Clear()
     linkMode_ = kAdditive;
     transform_ = transformLink_ = transformAssociate_ = transformParent_ = Matrix4d();
     parentTransformSet_ = false;
-    ++matrixChanges_;
+    matrixStamp_ = NextMatrixStamp();
     points_.Clear();
     linkNodeName_ = "";
     associateNodeName_ = "";
@@ -83,7 +93,7 @@ void FbxCluster::StoreParentTransform(const AffineMatrix& matrix)
 {
     transformParent_ = matrix;
     parentTransformSet_ = true;
-    ++matrixChanges_;
+    matrixStamp_ = NextMatrixStamp();
 }
 
 void FbxCluster::StoreUserData(const char* id, const char* data)
@@ -124,7 +134,7 @@ FbxObject* FbxCluster::CopyFrom(const FbxObject& other)
     transformAssociate_ = cluster.transformAssociate_;
     transformParent_ = cluster.transformParent_;
     parentTransformSet_ = cluster.parentTransformSet_;
-    ++matrixChanges_;
+    matrixStamp_ = NextMatrixStamp();
     points_ = cluster.points_;
     return this;
 }

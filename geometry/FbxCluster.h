@@ -72,27 +72,28 @@ public:
     void StoreTransform(const AffineMatrix& matrix)
     {
         transform_ = matrix;
-        ++matrixChanges_;
+        matrixStamp_ = NextMatrixStamp();
     }
     AffineMatrix ReadTransform() const { return Recomposed(transform_); }
     void StoreTransformLink(const AffineMatrix& matrix)
     {
         transformLink_ = matrix;
-        ++matrixChanges_;
+        matrixStamp_ = NextMatrixStamp();
     }
     AffineMatrix ReadTransformLink() const { return Recomposed(transformLink_); }
     void StoreAssociateTransform(const AffineMatrix& matrix)
     {
         transformAssociate_ = matrix;
-        ++matrixChanges_;
+        matrixStamp_ = NextMatrixStamp();
     }
     AffineMatrix ReadAssociateTransform() const { return Recomposed(transformAssociate_); }
     void StoreParentTransform(const AffineMatrix& matrix);
     AffineMatrix ReadParentTransform() const { return Recomposed(transformParent_); }
     bool HasParentTransform() const { return parentTransformSet_; }
-    // Raised whenever a matrix is stored (Clear and CopyFrom included), so that a user can keep
-    // what it derives from them while this stays.
-    uint32_t MatrixChanges() const { return matrixChanges_; }
+    // Taken afresh from a process-wide count at construction and whenever a matrix is stored
+    // (Clear and CopyFrom included), so that a user can keep what it derives from them while
+    // this stays: no other cluster, not even a later one at the same address, shows it again.
+    uint64_t MatrixChanges() const { return matrixStamp_; }
 
     void StoreUserData(const char* id, const char* data);
     const KitString& UserDataId() const { return userDataId_; }
@@ -113,6 +114,7 @@ protected:
 private:
     // The matrix rebuilt from its translation, Euler XYZ rotation and scaling.
     static AffineMatrix Recomposed(const Matrix4d& matrix);
+    static uint64_t NextMatrixStamp();
 
     KitString linkNodeName_;
     KitString associateNodeName_;
@@ -125,7 +127,7 @@ private:
     Matrix4d transformAssociate_;
     Matrix4d transformParent_;
     bool parentTransformSet_ = false;
-    uint32_t matrixChanges_ = 0;
+    uint64_t matrixStamp_ = NextMatrixStamp();
 };
 
 } // namespace kit

@@ -471,6 +471,37 @@ TEST_F(VertexDeformerTest, WhatTheSetUpKeepsFollowsChangesBetweenFrames)
     expectFresh("the channel's curve");
 }
 
+// A kept binding is known by the cluster's address and matrix stamp. A cluster dropped and
+// made again at the same address, with the same link node, mode and number of matrix stores,
+// must still be bound afresh.
+TEST_F(VertexDeformerTest, ANewClusterWhereADroppedOneLayIsBoundAfresh)
+{
+    FbxSkin* skin = Skin();
+    FbxCluster* cluster = Cluster(skin, FbxCluster::kNormalize, 1.0);
+    FbxNode* bone = Bone(cluster);
+    cluster->StoreTransformLink(Translation(0, 3, 0));
+    VertexDeformer deformer;
+    ASSERT_TRUE(deformer.Initialize(meshNode, mesh));
+    std::vector<Vec4d> points = Points();
+    ASSERT_TRUE(deformer.ApplySkins(points.data(), Sec(1), nullptr, nullptr));
+    ExpectNear(points[0], Vec4d(1, -3, 0));
+
+    const FbxCluster* dropped = cluster;
+    cluster->DropObject(false);
+    cluster = FbxCluster::MakeInContainer(scene, "cluster");
+    if (cluster != dropped)
+        GTEST_SKIP() << "the new cluster did not take the dropped one's address";
+    cluster->StoreLinkBlendMode(FbxCluster::kNormalize);
+    cluster->AttachLinkNode(bone);
+    for (int32_t point : {0, 1, 2})
+        cluster->AppendWeightedIndex(point, 1.0);
+    cluster->StoreTransformLink(Translation(0, 0, 5));
+    skin->AttachCluster(cluster);
+    points = Points();
+    ASSERT_TRUE(deformer.ApplySkins(points.data(), Sec(1), nullptr, nullptr));
+    ExpectNear(points[0], Vec4d(1, 0, -5));
+}
+
 TEST_F(VertexDeformerTest, TheMeshNodesGeometricTransformEntersTheBindMatrix)
 {
     meshNode->WriteGeometricTranslation(kSourcePivotSet, Vec4d(0, 0, 1));
