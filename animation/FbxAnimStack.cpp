@@ -40,8 +40,8 @@ FbxAnimStack* CastToAnimStack(FbxObject* object)
 
 void FbxAnimStack::TearDown(bool recursive)
 {
-    if (FbxScene* scene = FbxScene::SceneOf(this); scene && scene->CurrentAnimStack() == this)
-        scene->WriteCurrentAnimStackMember(nullptr);
+    if (FbxScene* scene = FbxScene::SceneOf(this))
+        scene->ForgetCurrentAnimStack(this);
     FbxCollection::TearDown(recursive);
 }
 

@@ -320,6 +320,12 @@ void FbxScene::WriteCurrentAnimStackMember(FbxObject* stack)
     MarkAllStale(evaluator_);
 }
 
+void FbxScene::ForgetCurrentAnimStack(const FbxObject* stack)
+{
+    if (stack && stack == currentStack_)
+        WriteCurrentAnimStackMember(nullptr);
+}
+
 // --- Time warps ---
 
 TimeWarpSet* FbxScene::RegisterNameEntry(const char* takeName)

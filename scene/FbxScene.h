@@ -71,6 +71,9 @@ public:
     FbxObject* CurrentAnimStack() const;
     // Caches the stack and, when it changes, marks every evaluation stale.
     void WriteCurrentAnimStackMember(FbxObject* stack);
+    // For a stack that goes: clears the cached stack when it is that one. Nothing is searched,
+    // so a scene of many stacks is torn down in linear time.
+    void ForgetCurrentAnimStack(const FbxObject* stack);
     FbxGlobalSettings* GlobalSettingsOf() const;
     LegacyLightSettings& LightSettings() { return lightSettings_; }
     const LegacyLightSettings& LightSettings() const { return lightSettings_; }
