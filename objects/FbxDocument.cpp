@@ -12,6 +12,9 @@
 #include "objects/PropertyEntry.h"
 
 #include <cstring>
+#include <functional>
+#include <string_view>
+#include <unordered_map>
 
 namespace kit
 {
@@ -317,29 +320,76 @@ TakeRecord* FbxDocument::FindTakeRecord(const char* name) const
     return nullptr;
 }
 
-bool FbxDocument::StoreTakeRecord(const TakeRecord& record)
+TakeRecord* FbxDocument::KeepTakeRecord(FbxObject* stack, TakeRecord* held,
+                                        const TakeRecord& record)
 {
-    FbxObject* stack = AnimStackNamed(record.name);
-    if (!stack)
-        return false;
-    if (TakeRecord* held = FindTakeRecord(record.name))
+    if (held)
     {
         *held = record;
     }
     else
     {
-        TakeRecord* copy = KitNew<TakeRecord>(record);
-        if (!copy)
-            return false;
-        if (takes_.Append(copy) < 0)
+        held = KitNew<TakeRecord>(record);
+        if (!held)
+            return nullptr;
+        if (takes_.Append(held) < 0)
         {
-            KitDelete(copy);
-            return false;
+            KitDelete(held);
+            return nullptr;
         }
     }
     if (gTakeRecordApplier)
         gTakeRecordApplier(stack, &record);
-    return true;
+    return held;
+}
+
+bool FbxDocument::StoreTakeRecord(const TakeRecord& record)
+{
+    FbxObject* stack = AnimStackNamed(record.name);
+    return stack && KeepTakeRecord(stack, FindTakeRecord(record.name), record);
+}
+
+int FbxDocument::StoreTakeRecords(const KitArray<const TakeRecord*>& records)
+{
+    // Per name, what StoreTakeRecord searches for: the first stack of it in connection order
+    // and the first record held of it. Keys are the stacks' own names, which storing and
+    // applying leave alone (a held record's name text may be reallocated by the copy).
+    struct Target
+    {
+        FbxObject* stack;
+        TakeRecord* held;
+    };
+    std::unordered_map<std::string_view, Target, std::hash<std::string_view>,
+                       std::equal_to<std::string_view>,
+                       KitAllocator<std::pair<const std::string_view, Target>>>
+        targets;
+    const ObjectFilter stacks = ObjectFilter::ForClass(AnimStackClass());
+    const PropertyRef& root = RootProperty();
+    const int stackCount = root.SourceObjectCountOf(stacks);
+    targets.reserve(size_t(stackCount));
+    for (int i = 0; i < stackCount; ++i)
+        if (FbxObject* stack = root.SourceObjectOfAt(stacks, i))
+            targets.emplace(stack->RootProperty().NameChars(), Target{stack, nullptr});
+    for (TakeRecord* held : takes_)
+    {
+        const auto found = targets.find(held->name.ConstChars());
+        if (found != targets.end() && !found->second.held)
+            found->second.held = held;
+    }
+    int stored = 0;
+    for (const TakeRecord* record : records)
+    {
+        const auto found = record ? targets.find(record->name.ConstChars()) : targets.end();
+        if (found == targets.end())
+            continue;
+        Target& target = found->second;
+        if (TakeRecord* held = KeepTakeRecord(target.stack, target.held, *record))
+        {
+            target.held = held;
+            ++stored;
+        }
+    }
+    return stored;
 }
 
 // --- Content off-load ---

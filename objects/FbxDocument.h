@@ -67,6 +67,10 @@ public:
     // Keeps a copy of the record (replacing one of the same name) and applies it to the stack of
     // that name; false, with nothing stored, when the document has no such stack.
     bool StoreTakeRecord(const TakeRecord& record);
+    // StoreTakeRecord of each record in turn, with the same results, in time linear in the
+    // records, the stacks and the records held: a file may select tens of thousands of takes.
+    // The number stored.
+    int StoreTakeRecords(const KitArray<const TakeRecord*>& records);
     int TakeRecordCount() const { return takes_.Count(); }
     // Destroys every take record.
     void ClearTakeRecords() { takes_.DeleteAllAndFree(); }
@@ -105,6 +109,9 @@ private:
     // take records.
     void TrimMembersAndTakes();
     FbxObject* AnimStackNamed(const char* name) const;
+    // Copies the record into held (into a new record when null) and applies it to the stack;
+    // the record now held, or null when memory runs out.
+    TakeRecord* KeepTakeRecord(FbxObject* stack, TakeRecord* held, const TakeRecord& record);
     int MembersContent(KitStatus* status, bool load);
 
     PropertyRef sourceObject_;

@@ -110,15 +110,19 @@ bool Fbx7ReaderImpl::ReadTakes(FbxDocument* document)
         takesByName.reserve(size_t(takes_.Count()));
         for (const TakeRecord* take : takes_)
             takesByName.emplace(take->name.ConstChars(), take);
+        // Stored in file order once all are matched, so that the document searches its stacks
+        // and records once for them all.
+        KitArray<const TakeRecord*> selected;
         while (file.SelectField("Take"))
         {
             const char* name = file.NextString();
             const auto found = name[0] != '\0' ? takesByName.find(name) : takesByName.end();
             if (found != takesByName.end() && found->second->selectFlag != 0)
-                document->StoreTakeRecord(*found->second);
+                selected.Append(found->second);
             file.ReleaseField();
         }
         file.LeaveChildren();
+        document->StoreTakeRecords(selected);
     }
     file.ReleaseField();
     return true;

@@ -3,11 +3,14 @@
 #include "objects/FbxDocument.h"
 #include "objects/FbxDocumentInfo.h"
 #include "objects/FbxLibrary.h"
+#include "objects/ObjectFilter.h"
 #include "objects/XRefManager.h"
 
 #include "foundation/ScratchFolder.h"
 #include "support/SmallStack.h"
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 using namespace kit;
@@ -150,6 +153,89 @@ TEST_F(DocumentTest, TakeRecordsNeedAStackOfTheirName)
     ASSERT_TRUE(other->StoreTakeRecord(TakeNamed("Take 003")));
     document->CopyFrom(*other);
     EXPECT_EQ(document->TakeRecordCount(), 3);
+}
+
+// Storing records together finds what storing them one by one finds: the first stack of a name,
+// the first record held of a name (a copy may hold two), a record stored earlier in the same
+// pass; names without a stack are refused. Both ways run on twin documents.
+TEST_F(DocumentTest, TakeRecordsStoredTogetherAsOneByOne)
+{
+    struct Applied
+    {
+        int stack;
+        std::string comments;
+        bool operator==(const Applied&) const = default;
+    };
+    static std::vector<FbxObject*>* stacks = nullptr;
+    static std::vector<Applied>* applied = nullptr;
+    const FbxDocument::TakeRecordApplier note = [](FbxObject* stack, const TakeRecord* record)
+    {
+        const auto at = std::find(stacks->begin(), stacks->end(), stack);
+        applied->push_back({int(at - stacks->begin()), record->comments.ConstChars()});
+    };
+    auto take = [](const char* name, const char* comments)
+    {
+        TakeRecord record = TakeNamed(name);
+        record.comments = comments;
+        return record;
+    };
+    const TakeRecord records[] = {take("A", "a1"), take("Z", "z"), take("B", "b"),
+                                  take("C", "c"), take("A", "a2")};
+
+    FbxDocument* copied = FbxDocument::MakeInManager(manager, "Copied");
+    ASSERT_TRUE(copied->CreateAnimStack("C", nullptr));
+    ASSERT_TRUE(copied->StoreTakeRecord(take("C", "copied")));
+    const ClassRef stackClass = ClassNamed("FbxAnimStack", FbxCollection::ClassId);
+
+    struct Twin
+    {
+        FbxDocument* document;
+        std::vector<FbxObject*> stacks;
+        std::vector<Applied> applied;
+    } twins[2];
+    for (Twin& twin : twins)
+    {
+        twin.document = FbxDocument::MakeInManager(manager, "Twin");
+        for (const char* name : {"A", "B", "C"})
+            ASSERT_TRUE(twin.document->CreateAnimStack(name, nullptr));
+        ASSERT_NE(Make(stackClass, "A", twin.document), nullptr);
+        // Connection order: "A", "B", "C", the later "A".
+        for (int i = 0; i < 4; ++i)
+            twin.stacks.push_back(twin.document->RootProperty().SourceObjectOfAt(
+                ObjectFilter::ForClass(stackClass), i));
+        ASSERT_STREQ(twin.stacks[3]->ReadName(), "A");
+        ASSERT_TRUE(twin.document->StoreTakeRecord(take("B", "old")));
+        twin.document->CopyFrom(*copied);
+        twin.document->CopyFrom(*copied);
+        stacks = &twin.stacks;
+        applied = &twin.applied;
+        FbxDocument::InstallTakeRecordApplier(note);
+        if (&twin == &twins[0])
+        {
+            for (const TakeRecord& record : records)
+                twin.document->StoreTakeRecord(record);
+        }
+        else
+        {
+            KitArray<const TakeRecord*> together;
+            for (const TakeRecord& record : records)
+                together.Append(&record);
+            EXPECT_EQ(twin.document->StoreTakeRecords(together), 4);
+        }
+        FbxDocument::InstallTakeRecordApplier(nullptr);
+    }
+
+    const std::vector<Applied> expected = {{0, "a1"}, {1, "b"}, {2, "c"}, {0, "a2"}};
+    for (const Twin& twin : twins)
+    {
+        EXPECT_EQ(twin.applied, expected);
+        // Held: "B", the two copies of "C" (the first replaced), then "A".
+        EXPECT_EQ(twin.document->TakeRecordCount(), 4);
+        EXPECT_STREQ(twin.document->FindTakeRecord("B")->comments.ConstChars(), "b");
+        EXPECT_STREQ(twin.document->FindTakeRecord("C")->comments.ConstChars(), "c");
+        EXPECT_STREQ(twin.document->FindTakeRecord("A")->comments.ConstChars(), "a2");
+        EXPECT_EQ(twin.document->FindTakeRecord("Z"), nullptr);
+    }
 }
 
 TEST_F(DocumentTest, QualifiedNamesWalkTheDocumentChain)

@@ -13,9 +13,9 @@
 
 #include <filesystem>
 #include <fstream>
-#include <initializer_list>
 #include <iterator>
 #include <string>
+#include <vector>
 
 using namespace kit;
 using kit_test::BeginObject;
@@ -47,14 +47,14 @@ protected:
     // Offers the file's takes, lets the caller select among them, and stores the selected
     // ones on a scene that has stacks of the names given.
     template <class Select>
-    FbxScene* StoreTakes(const std::string& bytes, std::initializer_list<const char*> stacks,
+    FbxScene* StoreTakes(const std::string& bytes, const std::vector<std::string>& stacks,
                          Select select)
     {
         FbxScene* scene = FbxScene::MakeInManager(manager, "scene");
         if (!scene || !Open(bytes) || !reader->LoadReadOptions(true))
             return nullptr;
-        for (const char* stack : stacks)
-            if (!FbxAnimStack::MakeInContainer(scene, stack))
+        for (const std::string& stack : stacks)
+            if (!FbxAnimStack::MakeInContainer(scene, stack.c_str()))
                 return nullptr;
         select(*reader->TakeInfos());
         FieldFile& file = *reader->State().File();
@@ -146,26 +146,36 @@ TEST_F(TakesAndMediaReadTest, SelectedTakesAreStoredByTheirFirstNamesake)
     EXPECT_EQ(scene->FindTakeRecord("Walk"), nullptr);
 }
 
-// Each take of the file finds its record by name at once, so a file of many takes is read in
-// time proportional to them (a search through the list per take did not end within seconds).
+// Each take of the file finds its record by name at once, and the scene its stack and held
+// record, so a file of many takes is read in time proportional to them (a search through the
+// list, the stacks or the held records per take did not end within seconds).
 TEST_F(TakesAndMediaReadTest, ManyTakesAreMatchedByName)
 {
     constexpr int kTakes = 60000;
-    const std::string bytes = kit_test::BinaryFile(7400, [](BinaryFbxWriter& writer) {
+    const std::string last = "Take " + std::to_string(kTakes - 1);
+    const std::string bytes = kit_test::BinaryFile(7400, [&](BinaryFbxWriter& writer) {
         writer.Begin("Takes");
-        for (int i = 0; i < kTakes; ++i)
+        for (int i = 0; i < kTakes - 1; ++i)
             writer.Begin("Take").String("Take " + std::to_string(i)).End();
+        writer.Begin("Take").String(last);
+        WriteTakeFields(writer, "last", kSecond);
+        writer.End();
         writer.End();
     });
-    FbxScene* scene = StoreTakes(bytes, {"Take 59999"}, [&](KitArray<TakeRecord*>& takes) {
+    std::vector<std::string> stacks;
+    for (int i = 0; i < kTakes; ++i)
+        stacks.push_back("Take " + std::to_string(i));
+    FbxScene* scene = StoreTakes(bytes, stacks, [&](KitArray<TakeRecord*>& takes) {
         ASSERT_EQ(takes.Count(), kTakes);
-        for (TakeRecord* take : takes)
-            take->selectFlag = 0;
-        takes[kTakes - 1]->selectFlag = 1;
+        takes[0]->selectFlag = 0;
     });
     ASSERT_NE(scene, nullptr);
-    EXPECT_NE(scene->FindTakeRecord("Take 59999"), nullptr);
+    EXPECT_EQ(scene->TakeRecordCount(), kTakes - 1);
     EXPECT_EQ(scene->FindTakeRecord("Take 0"), nullptr);
+    ASSERT_NE(scene->FindTakeRecord(last.c_str()), nullptr);
+    auto* stack = static_cast<FbxAnimStack*>(scene->RootProperty().SourceObjectNamed(last.c_str(), 0));
+    ASSERT_NE(stack, nullptr);
+    EXPECT_STREQ(stack->description.ValueAsString().Chars(), "last");
 }
 
 TEST(PathListEntryTest, ReplacesOneToken)
