@@ -37,6 +37,15 @@ uint64_t NodePropertyWriteCount()
     return gNodeWrites;
 }
 
+// --- NodeEvalRecord ---
+
+const NodeEvalRecord& NodeEvalRecord::None()
+{
+    static constexpr uint64_t kNeverCurrent = 0;
+    static const NodeEvalRecord none(nullptr, &kNeverCurrent);
+    return none;
+}
+
 // --- PropertyEvalRecord ---
 
 PropertyEvalRecord::PropertyEvalRecord(const PropertyRef& property, const uint64_t* cacheStamp)

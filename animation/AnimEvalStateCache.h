@@ -63,6 +63,9 @@ struct NodeEvalRecord
     {
     }
     bool IsValid() const { return validity.IsValid(); }
+    // What a query answers when there is nothing to evaluate (no node, no evaluator, no
+    // memory): identity matrices and zero values, never valid.
+    static const NodeEvalRecord& None();
 
     EvalStamp validity;
     // Being evaluated: a query that meets it answers it as it stands.

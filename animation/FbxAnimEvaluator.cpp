@@ -12,14 +12,8 @@ namespace kit
 
 namespace
 {
-// What a query answers when there is nothing to evaluate (no node, no memory).
+// What a query answers when there is nothing to evaluate (no memory).
 constexpr uint64_t kNeverCurrent = 0;
-
-const NodeEvalRecord& NoNodeRecord()
-{
-    static const NodeEvalRecord none(nullptr, &kNeverCurrent);
-    return none;
-}
 
 const PropertyEvalRecord& NoPropertyRecord()
 {
@@ -77,11 +71,11 @@ const NodeEvalRecord& FbxAnimEvaluator::NodeStateAt(FbxNode* node, TimeValue tim
                                                     bool applyTargets, bool force)
 {
     if (!node || !cache_)
-        return NoNodeRecord();
+        return NodeEvalRecord::None();
     StepTime(time);
     NodeEvalRecord* record = cache_->NodeRecordFor(node, pivotSet, applyTargets);
     if (!record)
-        return NoNodeRecord();
+        return NodeEvalRecord::None();
     // A record being evaluated is answered as it stands: the parent loop closes there.
     if ((record->IsValid() && !force) || record->pending)
         return *record;

@@ -28,34 +28,10 @@ class FbxScene;
 class FbxAnimEvaluator : public ObjectClass<FbxAnimEvaluator, FbxObject>
 {
 public:
-    // The record of the node for these parameters, evaluated when not valid (or forced).
+    // The record of the node for these parameters, evaluated when not valid (or forced);
+    // NodeTransforms asks it for the node's evaluator, the usual way in.
     const NodeEvalRecord& NodeStateAt(FbxNode* node, TimeValue time, int pivotSet,
                                       bool applyTargets, bool force);
-    const AffineMatrix& NodeGlobalMatrixAt(FbxNode* node, TimeValue time, int pivotSet,
-                                           bool applyTargets, bool force)
-    {
-        return NodeStateAt(node, time, pivotSet, applyTargets, force).globalMatrix;
-    }
-    const AffineMatrix& NodeLocalMatrixAt(FbxNode* node, TimeValue time, int pivotSet,
-                                          bool applyTargets, bool force)
-    {
-        return NodeStateAt(node, time, pivotSet, applyTargets, force).localMatrix;
-    }
-    const Vec4d& NodeLocalTranslationAt(FbxNode* node, TimeValue time, int pivotSet,
-                                        bool applyTargets, bool force)
-    {
-        return NodeStateAt(node, time, pivotSet, applyTargets, force).translation;
-    }
-    const Vec4d& NodeLocalRotationAt(FbxNode* node, TimeValue time, int pivotSet,
-                                     bool applyTargets, bool force)
-    {
-        return NodeStateAt(node, time, pivotSet, applyTargets, force).rotation;
-    }
-    const Vec4d& NodeLocalScalingAt(FbxNode* node, TimeValue time, int pivotSet,
-                                    bool applyTargets, bool force)
-    {
-        return NodeStateAt(node, time, pivotSet, applyTargets, force).scaling;
-    }
 
     // The property's evaluated state; its value is not valid for a property whose base type
     // has no 1, 2, 3, 4 or 16 components.

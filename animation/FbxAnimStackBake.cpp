@@ -82,15 +82,18 @@ bool PrepareSamples(AnimatedProperty& animated, int count)
 const Vec4d* NodeValue(FbxAnimEvaluator& evaluator, const AnimatedProperty& animated,
                        TimeValue time)
 {
+    if (animated.part == NodeTransformPart::None)
+        return nullptr;
+    const NodeEvalRecord& state =
+        evaluator.NodeStateAt(animated.node, time, kSourcePivotSet, false, false);
     switch (animated.part)
     {
     case NodeTransformPart::Translation:
-        return &evaluator.NodeLocalTranslationAt(animated.node, time, kSourcePivotSet, false,
-                                                 false);
+        return &state.translation;
     case NodeTransformPart::Rotation:
-        return &evaluator.NodeLocalRotationAt(animated.node, time, kSourcePivotSet, false, false);
+        return &state.rotation;
     case NodeTransformPart::Scaling:
-        return &evaluator.NodeLocalScalingAt(animated.node, time, kSourcePivotSet, false, false);
+        return &state.scaling;
     case NodeTransformPart::None:
         break;
     }

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace kit
 {
@@ -89,8 +88,8 @@ void BlendRotation(double* angles, const double* layer, int count, double weight
         q = RaiseToWeight(QuaternionOfEuler(layered, order), weight);
         break;
     case FbxAnimLayer::kBlendOverridePassthrough:
-        q = SlerpQuaternions(QuaternionOfEuler(current, order), QuaternionOfEuler(layered, order),
-                             weight);
+        q = QuaternionOfEuler(current, order).SphericalBlend(QuaternionOfEuler(layered, order),
+                                                             weight);
         break;
     default:
         break;
@@ -138,35 +137,6 @@ Quaternion4d RaiseToWeight(const Quaternion4d& q, double weight)
         return q;
     const double factor = std::sin(angle * weight) / std::sin(angle);
     return {q.x * factor, q.y * factor, q.z * factor, std::cos(angle * weight)};
-}
-
-Quaternion4d SlerpQuaternions(const Quaternion4d& q0, const Quaternion4d& q1, double t)
-{
-    const double d = q0.Dot4(q1);
-    if (d + 1.0 > 1e-6)
-    {
-        const double c = std::fabs(d);
-        double s0 = 1.0 - t;
-        double s1 = t;
-        if (1.0 - c > 1e-6)
-        {
-            const double theta = std::acos(std::clamp(c, -1.0, 1.0));
-            s0 = std::sin((1.0 - t) * theta) / std::sin(theta);
-            s1 = std::sin(t * theta) / std::sin(theta);
-        }
-        if (d < 0.0)
-            s1 = -s1;
-        return q0 * s0 + q1 * s1;
-    }
-    // Opposite quaternions: the identity pair gives q1; otherwise turn from q0 towards the
-    // perpendicular quaternion, all four components alike.
-    if (std::fabs(q1.w + q0.w) < kEpsilon && std::fabs(q0.w - 1.0) < kEpsilon &&
-        std::fabs(q0.x) < kEpsilon && std::fabs(q0.y) < kEpsilon && std::fabs(q0.z) < kEpsilon)
-        return q1;
-    const Quaternion4d p(-q0.y, q0.x, -q0.w, q0.z);
-    const double a = std::sin((0.5 - t) * std::numbers::pi);
-    const double b = std::sin(t * std::numbers::pi);
-    return q0 * a + p * b;
 }
 
 } // namespace LayerBlending

@@ -24,10 +24,8 @@ void BlendScaling(double* values, const double* layer, int count, double weight,
                   int32_t accumulation);
 
 // q raised to the power w: the rotation angle scaled by w about the same axis (q.w is taken
-// clamped to [-1, 1]).
+// clamped to [-1, 1]). Override-passthrough rotations blend with Quaternion4d::SphericalBlend.
 Quaternion4d RaiseToWeight(const Quaternion4d& q, double weight);
-// The spherical blend from q0 to q1 at t along the shorter arc.
-Quaternion4d SlerpQuaternions(const Quaternion4d& q0, const Quaternion4d& q1, double t);
 
 } // namespace LayerBlending
 

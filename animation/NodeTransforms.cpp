@@ -50,9 +50,7 @@ const NodeEvalRecord& NodeTransforms::StateOf(FbxNode* node, TimeValue time, int
 {
     if (FbxAnimEvaluator* evaluator = EvaluatorFor(node))
         return evaluator->NodeStateAt(node, time, pivotSet, applyTargets, force);
-    static constexpr uint64_t kNeverCurrent = 0;
-    static const NodeEvalRecord identity(nullptr, &kNeverCurrent);
-    return identity;
+    return NodeEvalRecord::None();
 }
 
 const AffineMatrix& NodeTransforms::GlobalTransformAt(FbxNode* node, TimeValue time, int pivotSet,

@@ -57,11 +57,12 @@ Quaternion4d Quaternion4d::SphericalBlend(const Quaternion4d& o, double t) const
     {
         return o;
     }
-    // Opposite quaternions: turn through a perpendicular one.
+    // Opposite quaternions: turn through a perpendicular one, all four components alike, so
+    // that a unit quaternion stays one (sp² + sr² = 1 and r is a unit perpendicular to this).
     const Quaternion4d r(-y, x, -w, z);
     const double sp = std::sin((0.5 - t) * kPi);
     const double sr = std::sin(t * kPi);
-    return {sp * x + sr * r.x, sp * y + sr * r.y, sp * z + sr * r.z, r.w};
+    return {sp * x + sr * r.x, sp * y + sr * r.y, sp * z + sr * r.z, sp * w + sr * r.w};
 }
 
 Quaternion4d& Quaternion4d::FromEulerXYZ(const Vec4d& v)

@@ -528,11 +528,10 @@ TEST(LayerBlending, QuaternionPowersAndBlends)
     EXPECT_FALSE(std::isnan(raised.w));
     const Quaternion4d quarter(Vec4d(0, 0, 1), 90.0);
     EXPECT_EQ(LayerBlending::RaiseToWeight(quarter, 0.5), Quaternion4d(Vec4d(0, 0, 1), 45.0));
-    EXPECT_EQ(LayerBlending::SlerpQuaternions(Quaternion4d(), quarter, 0.5),
-              Quaternion4d(Vec4d(0, 0, 1), 45.0));
-    EXPECT_EQ(LayerBlending::SlerpQuaternions(Quaternion4d(), quarter, 0.0), Quaternion4d());
+    EXPECT_EQ(Quaternion4d().SphericalBlend(quarter, 0.5), Quaternion4d(Vec4d(0, 0, 1), 45.0));
+    EXPECT_EQ(Quaternion4d().SphericalBlend(quarter, 0.0), Quaternion4d());
     const Quaternion4d minusIdentity(0, 0, 0, -1);
-    EXPECT_EQ(LayerBlending::SlerpQuaternions(Quaternion4d(), minusIdentity, 0.3), minusIdentity);
+    EXPECT_EQ(Quaternion4d().SphericalBlend(minusIdentity, 0.3), minusIdentity);
 }
 
 TEST_F(EvaluatorTest, PropertiesBlendEveryLayerOntoZero)

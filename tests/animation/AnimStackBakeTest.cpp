@@ -39,14 +39,12 @@ protected:
     std::vector<float> Sampled(FbxNode* node, const PropertyRef& property, TimeValue time)
     {
         FbxAnimEvaluator* evaluator = Evaluator();
-        const Vec4d* trs =
-            property.SameAs(node->lclTranslation)
-                ? &evaluator->NodeLocalTranslationAt(node, time, kSourcePivotSet, false, false)
-            : property.SameAs(node->lclRotation)
-                ? &evaluator->NodeLocalRotationAt(node, time, kSourcePivotSet, false, false)
-            : property.SameAs(node->lclScaling)
-                ? &evaluator->NodeLocalScalingAt(node, time, kSourcePivotSet, false, false)
-                : nullptr;
+        const NodeEvalRecord& local =
+            evaluator->NodeStateAt(node, time, kSourcePivotSet, false, false);
+        const Vec4d* trs = property.SameAs(node->lclTranslation) ? &local.translation
+                           : property.SameAs(node->lclRotation)  ? &local.rotation
+                           : property.SameAs(node->lclScaling)   ? &local.scaling
+                                                                 : nullptr;
         if (trs)
             return {float(trs->x), float(trs->y), float(trs->z)};
         double value = 0.0;

@@ -122,6 +122,12 @@ TEST(Quaternion4d, SphericalBlend)
     const Quaternion4d x(1, 0, 0, 0);
     EXPECT_EQ(0, x.SphericalBlend(-x, 0.0).CompareWithin(x, 1e-15));
     ExpectNearQ({0, 1, 0, 0}, x.SphericalBlend(-x, 0.5), 1e-15);
+    // All four components turn, so a unit quaternion with z and w apart stays one.
+    const Quaternion4d p(0, 0, 0.6, 0.8);
+    for (double t : {0.0, 0.25, 0.5, 0.75, 1.0})
+        EXPECT_NEAR(p.SphericalBlend(-p, t).Norm(), 1.0, 1e-15) << t;
+    ExpectNearQ(p, p.SphericalBlend(-p, 0.0), 1e-15);
+    ExpectNearQ({0, 0, -0.8, 0.6}, p.SphericalBlend(-p, 0.5), 1e-15);
 
     const AffineMatrix a(Vec4d(1, 2, 3), Vec4d(0, 0, 10), Vec4d(2, 2, 2));
     const AffineMatrix b(Vec4d(), Vec4d(0, 0, 50), Vec4d::Ones);
