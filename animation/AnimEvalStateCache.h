@@ -91,6 +91,9 @@ struct NodeEvalRecord
     {
         uint64_t version = 0;
         const void* stack = nullptr;
+        // PropertyStore::ShapeChangeCount when the curve nodes' channel stamps were last seen
+        // unchanged.
+        uint64_t shapeCount = 0;
         uint64_t keyEdits = 0;
         FbxAnimCurveNode* firstLayerNodes[3] = {};
         int32_t channelsStamps[3] = {};
@@ -112,8 +115,10 @@ struct NodeEvalRecord
     };
     Binding binding;
     Settings settings;
-    // The parent node the parent record was looked up for.
-    const FbxNode* parentNode = nullptr;
+    // The parent node the parent record was looked up for, and ConnectionEnd::LinkChangeCount
+    // then: while no link changes, the node keeps its parent.
+    FbxNode* parentNode = nullptr;
+    uint64_t parentLinks = 0;
 };
 
 class PropertyEvalRecord

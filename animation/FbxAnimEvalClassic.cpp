@@ -6,6 +6,7 @@
 #include "animation/FbxAnimStack.h"
 #include "animation/LayerBlending.h"
 #include "animation/NodeTransforms.h"
+#include "objects/PropertyStore.h"
 #include "objects/ValueBox.h"
 #include "scene/FbxNode.h"
 #include "scene/FbxScene.h"
@@ -204,17 +205,24 @@ void FbxAnimEvalClassic::BindFirstLayer(NodeEvalRecord::Binding& binding,
     }
     binding.version = layersVersion_;
     binding.stack = layersStack_;
+    binding.shapeCount = PropertyStore::ShapeChangeCount();
 }
 
-bool FbxAnimEvalClassic::BindingCurrent(const NodeEvalRecord::Binding& binding,
+bool FbxAnimEvalClassic::BindingCurrent(NodeEvalRecord::Binding& binding,
                                         const FbxAnimStack* stack) const
 {
     if (binding.version != layersVersion_ || binding.stack != stack)
         return false;
+    // Channels come and go with properties: while no page anywhere gained or lost one, the
+    // curve nodes need not be looked at.
+    const uint64_t shapes = PropertyStore::ShapeChangeCount();
+    if (binding.shapeCount == shapes)
+        return true;
     for (int k = 0; k < 3; ++k)
         if (binding.firstLayerNodes[k] &&
             binding.firstLayerNodes[k]->ChannelsStamp() != binding.channelsStamps[k])
             return false;
+    binding.shapeCount = shapes;
     return true;
 }
 

@@ -62,7 +62,7 @@ private:
                          FbxAnimStack* stack);
     // Whether the binding was made for this stack and animation graph, and the curve nodes
     // it copied channels from have kept them.
-    bool BindingCurrent(const NodeEvalRecord::Binding& binding, const FbxAnimStack* stack) const;
+    bool BindingCurrent(NodeEvalRecord::Binding& binding, const FbxAnimStack* stack) const;
     // Finds the curve nodes of the local translation, rotation and scaling in the first
     // considered layer with their channels, and whether any considered layer animates each.
     void BindFirstLayer(NodeEvalRecord::Binding& binding, const PropertyRef* const properties[3],

@@ -2,6 +2,7 @@
 
 #include "animation/FbxAnimStack.h"
 #include "animation/NodeTransforms.h"
+#include "objects/ConnectionEnd.h"
 #include "objects/ConnectionEvent.h"
 #include "objects/FbxObjectManager.h"
 #include "scene/FbxNode.h"
@@ -84,16 +85,23 @@ const NodeEvalRecord& FbxAnimEvaluator::NodeStateAt(FbxNode* node, TimeValue tim
     const int base = chain_.Count();
     record->pending = true;
     chain_.Append({node, record});
+    const uint64_t links = ConnectionEnd::LinkChangeCount();
     for (NodeEvalRecord* below = record;;)
     {
-        // The parent record found last time serves while the node keeps its parent.
-        FbxNode* parent = chain_.Last().node->ParentNode();
+        // The parent record found last time serves while the node keeps its parent, which it
+        // surely does while no link changed anywhere.
+        FbxNode* parent = below->parentNode;
         NodeEvalRecord* above = below->parentRecord;
-        if (parent != below->parentNode || (parent && !above))
+        if (below->parentLinks != links || (parent && !above))
         {
-            above = parent ? cache_->NodeRecordFor(parent, pivotSet, applyTargets) : nullptr;
-            below->parentRecord = above;
-            below->parentNode = parent;
+            parent = chain_.Last().node->ParentNode();
+            if (parent != below->parentNode || (parent && !above))
+            {
+                above = parent ? cache_->NodeRecordFor(parent, pivotSet, applyTargets) : nullptr;
+                below->parentRecord = above;
+                below->parentNode = parent;
+            }
+            below->parentLinks = links;
         }
         if (!above || above->IsValid() || above->pending)
             break;

@@ -10,6 +10,8 @@ namespace kit
 namespace
 {
 
+uint64_t gLinkChanges = 1;
+
 bool SameLink(const ConnectionLink& a, const ConnectionLink& b)
 {
     return a.end == b.end && a.type == b.type;
@@ -433,6 +435,7 @@ bool ConnectionEnd::InsertLink(ConnectionEnd* source, Spot sourceSpot, Connectio
     for (const ViewSpot& taking : sTaking)
         taking.view->Notify(kDestinationAdding, taking.view, -1, d, linkType, nullptr);
 
+    ++gLinkChanges;
     d->sources_.InsertAt(dPos, {s, linkType});
     if (!oneSided)
         s->destinations_.InsertAt(sPos, {d, linkType});
@@ -449,6 +452,11 @@ bool ConnectionEnd::InsertLink(ConnectionEnd* source, Spot sourceSpot, Connectio
     for (const ViewSpot& taking : sTaking)
         taking.view->Notify(kDestinationAdded, taking.view, taking.position, d, linkType, nullptr);
     return true;
+}
+
+uint64_t ConnectionEnd::LinkChangeCount()
+{
+    return gLinkChanges;
 }
 
 bool ConnectionEnd::Disconnect(ConnectionEnd* source, ConnectionEnd* destination)
@@ -503,6 +511,7 @@ bool ConnectionEnd::Disconnect(ConnectionEnd* source, ConnectionEnd* destination
                 if (int position = IndexOfEnd(view->destinations_, d, copies); position >= 0)
                     sHolding.Append({view, position});
 
+    ++gLinkChanges;
     if (e >= 0)
         d->sources_.RemoveAt(e);
     if (dIndex >= 0)
@@ -772,6 +781,7 @@ bool ConnectionEnd::MoveSource(int index, int target)
             holding.Append({view, position});
 
     // Taking the entry out leaves room for putting it back, so nothing below can fail.
+    ++gLinkChanges;
     sources_.RemoveAt(index);
     const int moved = target > index ? target - 1 : target;
     sources_.InsertAt(moved, link);

@@ -135,6 +135,9 @@ public:
                         int32_t linkType);
     // Removes the first link between the two ends from both lists and from every view.
     static bool Disconnect(ConnectionEnd* source, ConnectionEnd* destination);
+    // Moves whenever a link is made, removed or moved anywhere, so that a reader keeping what it
+    // found through many ends (a node's parent) checks it all with one comparison.
+    static uint64_t LinkChangeCount();
     static bool AcceptsSource(ConnectionEnd* destination, ConnectionEnd* source, int32_t linkType);
     static bool AcceptsDestination(ConnectionEnd* source, ConnectionEnd* destination,
                                    int32_t linkType);

@@ -9,6 +9,11 @@
 namespace kit
 {
 
+namespace
+{
+uint64_t gShapeChanges = 1;
+} // namespace
+
 // --- Making and destroying pages ---
 
 PropertyStore* PropertyStore::Allocate(IdFamily* family)
@@ -196,7 +201,13 @@ bool PropertyStore::Remove(PropertyStore* page, int32_t id)
         return false;
     }
     page->EraseOwnEntry(id);
+    ++gShapeChanges;
     return true;
+}
+
+uint64_t PropertyStore::ShapeChangeCount()
+{
+    return gShapeChanges;
 }
 
 // --- Entries ---
@@ -283,6 +294,7 @@ int32_t PropertyStore::AddEntry(int32_t parentId, PropertyDefinition* definition
     if (!entry)
         return -1;
     ++family_->nextId;
+    ++gShapeChanges;
     entry->parentId = parentId;
     entry->definition = definition;
     entry->value = value;

@@ -171,6 +171,9 @@ public:
     // of the deepest page holding it.
     int32_t NextId(int32_t id, PropertyEntry** outEntry = nullptr) const;
     int32_t IdBound() const;
+    // Moves whenever any page gains or loses a property, so that a reader keeping what it found
+    // in many pages (a curve node's channels) checks it all with one comparison.
+    static uint64_t ShapeChangeCount();
     int32_t ParentId(int32_t id) const;
     int32_t FirstChildId(int32_t id) const;
     int32_t NextSiblingId(int32_t id) const;
