@@ -101,19 +101,20 @@ void AnimEvalStateCache::WriteTime(TimeValue time)
     ++stamp_;
 }
 
+AnimEvalStateCache::~AnimEvalStateCache()
+{
+    Reset();
+    for (NodeEvalRecord* block : recordBlocks_)
+        KitFree(block);
+}
+
 void AnimEvalStateCache::Reset()
 {
     time_ = TimeValue::Infinite();
     ++stamp_;
-    for (int b = 0; b < recordBlocks_.Count(); ++b)
-    {
-        const int made = b + 1 < recordBlocks_.Count() ? kRecordsPerBlock : recordsInLastBlock_;
-        for (int i = 0; i < made; ++i)
-            recordBlocks_[b][i].~NodeEvalRecord();
-        KitFree(recordBlocks_[b]);
-    }
-    recordBlocks_.Clear();
-    recordsInLastBlock_ = kRecordsPerBlock;
+    for (int i = 0; i < recordCount_; ++i)
+        recordBlocks_[i / kRecordsPerBlock][i % kRecordsPerBlock].~NodeEvalRecord();
+    recordCount_ = 0;
     nodes_.Clear();
     lastRecords_ = nullptr;
     for (auto& [key, entry] : properties_)
@@ -145,19 +146,20 @@ void AnimEvalStateCache::DropPropertyRecord(const PropertyRef& property)
 
 NodeEvalRecord* AnimEvalStateCache::MakeNodeRecord(FbxNode* node)
 {
-    if (recordsInLastBlock_ == kRecordsPerBlock)
+    const int block = recordCount_ / kRecordsPerBlock;
+    if (block == recordBlocks_.Count())
     {
-        auto* block =
+        auto* fresh =
             static_cast<NodeEvalRecord*>(KitMalloc(sizeof(NodeEvalRecord) * kRecordsPerBlock));
-        if (!block || recordBlocks_.Append(block) < 0)
+        if (!fresh || recordBlocks_.Append(fresh) < 0)
         {
-            KitFree(block);
+            KitFree(fresh);
             return nullptr;
         }
-        recordsInLastBlock_ = 0;
     }
-    return new (&recordBlocks_.Last()[recordsInLastBlock_++])
-        NodeEvalRecord(&node->TransformData(), &stamp_);
+    NodeEvalRecord* slot = &recordBlocks_[block][recordCount_ % kRecordsPerBlock];
+    ++recordCount_;
+    return new (slot) NodeEvalRecord(&node->TransformData(), &stamp_);
 }
 
 NodeEvalRecord* AnimEvalStateCache::NodeRecordFor(FbxNode* node, int pivotSet, bool applyTargets)
@@ -181,9 +183,7 @@ NodeEvalRecord* AnimEvalStateCache::NodeRecordFor(FbxNode* node, int pivotSet, b
 
 int AnimEvalStateCache::NodeRecordCount() const
 {
-    return recordBlocks_.Count() == 0
-               ? 0
-               : (recordBlocks_.Count() - 1) * kRecordsPerBlock + recordsInLastBlock_;
+    return recordCount_;
 }
 
 PropertyEvalRecord* AnimEvalStateCache::PropertyValueRecordFor(const PropertyRef& property)

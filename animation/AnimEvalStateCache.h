@@ -150,7 +150,7 @@ class AnimEvalStateCache
 {
 public:
     AnimEvalStateCache() = default;
-    ~AnimEvalStateCache() { Reset(); }
+    ~AnimEvalStateCache();
     AnimEvalStateCache(const AnimEvalStateCache&) = delete;
     AnimEvalStateCache& operator=(const AnimEvalStateCache&) = delete;
 
@@ -220,7 +220,8 @@ private:
         return (uint64_t(reinterpret_cast<uintptr_t>(node)) * 0x9e3779b97f4a7c15ull) >> 32;
     }
     // Records live in blocks of this many, made in the order they are first asked for, so that
-    // the records of nodes sampled together lie together.
+    // the records of nodes sampled together lie together. Reset keeps the blocks for the next
+    // records: a static pass after each reset would otherwise fetch fresh pages every time.
     static constexpr int kRecordsPerBlock = 64;
     NodeEvalRecord* MakeNodeRecord(FbxNode* node);
     template <class K, class V, class H = std::hash<K>>
@@ -239,7 +240,8 @@ private:
     // The records of the node asked for last (until the table grows).
     NodeRecords* lastRecords_ = nullptr;
     KitArray<NodeEvalRecord*> recordBlocks_;
-    int recordsInLastBlock_ = kRecordsPerBlock;
+    // Records made since the last reset, filling the blocks in order.
+    int recordCount_ = 0;
     HashMap<PropertyKey, PropertyEntry, PropertyKeyHash> properties_;
 };
 
