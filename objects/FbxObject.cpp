@@ -59,6 +59,12 @@ FbxObject* ObjectOf(const PropertyRef& end)
     return end.IsRoot() ? end.OwnerObject() : nullptr;
 }
 
+FbxObject* ObjectOfEnd(const ConnectionEnd* end)
+{
+    const ConnectionHolder* holder = ConnectionHolder::Of(end);
+    return holder && holder->Id() == 0 ? holder->Page()->Owner() : nullptr;
+}
+
 } // namespace
 
 FbxObject* FbxObject::NewInstance(FbxObjectManager* manager, const char* name, FbxObject* source)
@@ -138,16 +144,18 @@ void FbxObject::TearDown(bool recursive)
     if (!ObjectTearDownSwitch())
     {
         // Destroying an owned source removes its link, so the index stays; a source whose link
-        // stayed in place is passed over rather than visited again.
+        // stayed in place is passed over rather than visited again. The root's end lives as
+        // long as its page, which goes after this.
+        const ConnectionEnd* end = root_.End();
         int index = 0;
-        while (index < root_.SourceCount())
+        while (end && index < end->SourceCount())
         {
-            const int count = root_.SourceCount();
-            FbxObject* source = ObjectOf(root_.SourcePropertyAt(index));
+            const int count = end->SourceCount();
+            FbxObject* source = ObjectOfEnd(end->SourceAt(index));
             if (source && !source->tearingDown_ && OwnsForDestroy(this, source, recursive))
             {
                 source->DropObject(recursive);
-                if (root_.SourceCount() < count)
+                if (end->SourceCount() < count)
                     continue;
             }
             ++index;
@@ -401,7 +409,7 @@ template <class Fn> void FbxObject::ForEachSourceObject(Fn&& fn) const
             continue;
         const ConnectionEnd& end = entry->holder->End();
         for (int source = 0; source < end.SourceCount(); ++source)
-            if (FbxObject* object = ObjectOf(PropertyRef::OfEnd(end.SourceAt(source))))
+            if (FbxObject* object = ObjectOfEnd(end.SourceAt(source)))
                 fn(object);
     }
 }
