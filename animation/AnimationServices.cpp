@@ -1,5 +1,6 @@
 #include "animation/AnimationServices.h"
 
+#include "animation/AnimEvalStateCache.h"
 #include "animation/AnimKeyCurve.h"
 #include "animation/FbxAnimEvaluator.h"
 #include "animation/FbxAnimStack.h"
@@ -16,7 +17,10 @@ namespace
 {
 void MarkNodeStale(FbxObject* evaluator, FbxNode* node)
 {
-    static_cast<FbxAnimEvaluator*>(evaluator)->MarkNodeStale(node);
+    if (evaluator)
+        static_cast<FbxAnimEvaluator*>(evaluator)->MarkNodeStale(node);
+    else
+        NodePropertyWritten();
 }
 
 void MarkAllStale(FbxObject* evaluator)

@@ -321,10 +321,11 @@ bool FbxNode::OnPropertyEvent(int kind, const PropertyRef& property)
 {
     if (kind == PropertyRef::kValueSet)
     {
-        FbxObject* evaluator = ExistingEvaluator();
+        // Called with no evaluator too: an evaluator the node left keeps its settings until a
+        // write anywhere is counted, and the node may come back to it.
         const auto markNodeStale = FbxScene::CurrentEvaluatorHooks().markNodeStale;
-        if (evaluator && markNodeStale)
-            markNodeStale(evaluator, this);
+        if (markNodeStale)
+            markNodeStale(ExistingEvaluator(), this);
     }
     return FbxObject::OnPropertyEvent(kind, property);
 }

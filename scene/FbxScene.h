@@ -40,7 +40,8 @@ public:
     // these; until then nothing is marked stale.
     struct EvaluatorHooks
     {
-        // The node's cached evaluation is no longer valid.
+        // The node's cached evaluation is no longer valid; evaluator is null when none answers
+        // for the node now.
         void (*markNodeStale)(FbxObject* evaluator, FbxNode* node);
         // No cached evaluation is valid any more.
         void (*markAllStale)(FbxObject* evaluator);

@@ -305,6 +305,24 @@ TEST_F(EvaluatorTest, KeptSegmentsAndSettingsFollowEdits)
     ExpectNear(Translation(node, Sec(6)), Vec4d(12, 0, 0));
 }
 
+// A node's settings written while it is in no scene and no default evaluator exists are seen by
+// the scene's evaluator once the node is back.
+TEST_F(EvaluatorTest, SettingsWrittenOutsideTheSceneAreSeenOnReturn)
+{
+    FbxAnimLayer* layer = Layer(Stack("take"), "layer");
+    FbxNode* node = Child("node");
+    Animate(layer, node->lclTranslation, Vec4d(0, 0, 0), Vec4d(10, 0, 0));
+    node->TransformData().TranslationLimits().WriteMax(Vec4d(5, 5, 5));
+    node->TransformData().TranslationLimits().WriteMaxEnabled(true, true, true);
+    ExpectNear(Translation(node, Sec(8)), Vec4d(8, 0, 0));
+
+    ASSERT_TRUE(Scene()->DropMember(node));
+    ASSERT_EQ(manager->ExistingDefaultEvaluator(), nullptr);
+    node->translationActive.AssignAsBool(true);
+    ASSERT_TRUE(Scene()->JoinMember(node));
+    ExpectNear(Translation(node, Sec(9)), Vec4d(5, 0, 0));
+}
+
 TEST_F(EvaluatorTest, TwoKeysSampledAtThirtyFramesPerSecond)
 {
     FbxAnimLayer* layer = Layer(Stack("take"), "layer");

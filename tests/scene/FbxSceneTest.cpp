@@ -148,11 +148,13 @@ TEST_F(SceneObjectTest, NodeChangesMarkTheNodeStaleInItsScene)
     EXPECT_EQ(gMarks.evaluators[0], scene->EvaluatorOf());
     EXPECT_EQ(node->EvaluatorOf(), scene->EvaluatorOf());
 
-    // Outside a scene nothing is told; the node's evaluator is the manager's.
+    // Outside a scene, before the manager made its evaluator, the write is told with no
+    // evaluator; the node's evaluator is the manager's.
     FbxNode* loose = Node("loose");
     gMarks = StaleMarks();
     loose->lclTranslation.AssignAsDouble3(double3{{1, 2, 3}});
-    EXPECT_EQ(gMarks.nodes.Count(), 0);
+    ASSERT_EQ(gMarks.nodes.Count(), 1);
+    EXPECT_EQ(gMarks.evaluators[0], nullptr);
     FbxObject* evaluator = loose->EvaluatorOf();
     EXPECT_NE(evaluator, nullptr);
     EXPECT_EQ(evaluator, manager->ExistingDefaultEvaluator());
