@@ -2,6 +2,7 @@
 
 #include "foundation/KitStatus.h"
 #include "objects/PropertyEntry.h"
+#include "scene/FbxScene.h"
 
 using namespace kit;
 using animtest::AnimationTest;
@@ -125,6 +126,37 @@ TEST_F(AnimStackLayerTest, DocumentsMakeAndDropStacksAndApplyTakeRecords)
     EXPECT_TRUE(Document()->DestroyAnimStack("Take 001"));
     EXPECT_EQ(scene->SourceAnimStackAt(0), nullptr);
     EXPECT_FALSE(Document()->DestroyAnimStack("Take 001"));
+}
+
+// A stack going clears the scene's current stack only when it is that one; the next read then
+// chooses among the stacks left.
+TEST_F(AnimStackLayerTest, ADroppedStackClearsOnlyItsOwnChoice)
+{
+    auto* owner = static_cast<FbxScene*>(scene);
+    owner->ActiveAnimStackNameProperty().AssignAsString(KitString("third"));
+    FbxAnimStack* first = Stack("first");
+    FbxAnimStack* second = Stack("second");
+    FbxAnimStack* third = Stack("third");
+    owner->WriteCurrentAnimStackMember(second);
+    first->DropObject(false);
+    EXPECT_EQ(owner->CurrentAnimStack(), second);
+    second->DropObject(false);
+    EXPECT_EQ(owner->CurrentAnimStack(), third);
+    third->DropObject(false);
+    EXPECT_EQ(owner->CurrentAnimStack(), nullptr);
+}
+
+// Every stack's tear-down asks whether it is its scene's current one: disposing a scene of many
+// stacks must not choose a current one among those left again and again.
+TEST_F(AnimStackLayerTest, ASceneOfManyStacksIsDisposedInOnePass)
+{
+    const int before = manager->ObjectCount();
+    FbxObject* many = Make(ClassNamed("FbxScene", FbxDocument::ClassId), "many");
+    ASSERT_NE(many, nullptr);
+    for (int i = 0; i < 8000; ++i)
+        ASSERT_NE(FbxAnimStack::MakeInContainer(many, "take"), nullptr);
+    many->DropObject(false);
+    EXPECT_EQ(manager->ObjectCount(), before);
 }
 
 TEST_F(AnimStackLayerTest, NewCurveNodesNeedAnAnimatablePropertyAndAScene)
