@@ -26,21 +26,26 @@ using S = StandardDataType;
 
 // Memory touched for the first time costs a page fault, and on the virtual machines the team
 // measures on a fault costs more than the object work itself (about 1 us per 150 bytes). So the
-// heap is made to take everything from one block touched once at start and to keep what is
-// freed (never trimmed: a scene of 1e6 objects holds more than any finite threshold would
-// keep, and giving its pages back is the system's work, not the kit's), and every benchmark
-// runs its round once untimed before the timed ones: the figures show the kit's own work.
-const bool kHeapTouched = []
+// heap is made to take everything from one block touched once (never trimmed: a scene of 1e6
+// objects holds more than any finite threshold would keep, and giving its pages back is the
+// system's work, not the kit's), and every benchmark runs its round once untimed before the
+// timed ones: the figures show the kit's own work. Done at the first measurement, in the
+// process the shared main has restarted in the huge-page heap.
+void TouchHeapOnce()
 {
-    constexpr size_t kBytes = size_t(1) << 30;
-    mallopt(M_MMAP_MAX, 0);
-    mallopt(M_TRIM_THRESHOLD, -1);
-    void* block = std::malloc(kBytes);
-    if (block)
-        std::memset(block, 0, kBytes);
-    std::free(block);
-    return block != nullptr;
-}();
+    static const bool touched = []
+    {
+        constexpr size_t kBytes = size_t(1) << 30;
+        mallopt(M_MMAP_MAX, 0);
+        mallopt(M_TRIM_THRESHOLD, -1);
+        void* block = std::malloc(kBytes);
+        if (block)
+            std::memset(block, 0, kBytes);
+        std::free(block);
+        return block != nullptr;
+    }();
+    (void)touched;
+}
 
 // A class shaped like the scene classes ahead: 20 properties of the usual types, each made by
 // the property-creation step (reuse, default and flags when new, class-defined flag always).
@@ -180,6 +185,7 @@ void WriteByName(FbxObject* object, double value)
 template <class Prepare, class Work>
 void Measure(benchmark::State& state, Prepare prepare, Work work)
 {
+    TouchHeapOnce();
     {
         Scene warm;
         prepare(warm);
