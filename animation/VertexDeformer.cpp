@@ -71,6 +71,68 @@ void AddAligned(DualQuaternion& sum, const DualQuaternion& weighted, const Quate
         sum -= weighted;
 }
 
+DualQuaternion ZeroDualQuaternion()
+{
+    return DualQuaternion(Quaternion4d(0, 0, 0, 0), Quaternion4d(0, 0, 0, 0));
+}
+
+// One cluster's weight on a point of the linear pass: the additive mode chains each weighted
+// transform (the rest of the weight left as identity) onto the point's matrix so far, the
+// others sum the weighted matrices.
+void AddLinearWeight(AffineMatrix& matrix, const AffineMatrix& deformation, double weight,
+                     bool additive)
+{
+    AffineMatrix weighted = ElementsTimes(deformation, weight);
+    if (additive)
+    {
+        for (int d = 0; d < 4; ++d)
+            weighted.Element(d, d) += 1.0 - weight;
+        matrix = weighted * matrix;
+    }
+    else
+    {
+        AddElements(matrix, weighted);
+    }
+}
+
+// One cluster's weight on a point of the dual-quaternion pass: the additive mode keeps the
+// last cluster's transform, the others blend.
+void AddDualWeight(DualQuaternion& blend, const DualQuaternion& transform, double weight,
+                   bool additive)
+{
+    if (additive)
+        blend = transform * weight;
+    else
+        AddAligned(blend, transform * weight, transform.RealPart());
+}
+
+Vec4d LinearMoved(const AffineMatrix& matrix, const Vec4d& point, double weightSum, int32_t mode)
+{
+    Vec4d moved = matrix.TransformPoint(point);
+    if (mode == FbxCluster::kNormalize)
+        moved /= weightSum;
+    else if (mode == FbxCluster::kTotalOne)
+        moved += point * (1.0 - weightSum);
+    return moved;
+}
+
+// The blend of unit dual quaternions carries the weights in its length, which normalising
+// takes out: dividing the moved point by the weight sum again would shrink or grow it, so the
+// normalise mode does not, and the total-one mode blends the rest weight in as the identity
+// transform before normalising, the rigid counterpart of the linear pass's rest term.
+Vec4d DualMoved(DualQuaternion blend, const Vec4d& point, double weightSum, int32_t mode)
+{
+    if (mode == FbxCluster::kTotalOne && weightSum != 1.0)
+    {
+        const DualQuaternion identity(Quaternion4d(), Quaternion4d(0, 0, 0, 0));
+        AddAligned(blend, identity * (1.0 - weightSum), identity.RealPart());
+    }
+    blend.Unitize();
+    Vec4d moved = blend.TransformPoint(point);
+    moved.w = point.w;
+    return moved;
+}
+
 } // namespace
 
 bool VertexDeformer::Initialize(FbxNode* node, FbxGeometry* geometry)
@@ -222,18 +284,17 @@ bool VertexDeformer::ApplySkins(Vec4d* vertices, TimeValue time, const AffineMat
     {
     case FbxSkin::kUnknownSkinning:
     case FbxSkin::kLinearSkinning:
-        SkinLinear(vertices, time, referenceInverse, pose);
+        Skin<true, false>(vertices, nullptr, time, referenceInverse, pose);
         break;
     case FbxSkin::kDualQuaternionSkinning:
-        SkinDualQuaternion(vertices, time, referenceInverse, pose);
+        Skin<false, true>(nullptr, vertices, time, referenceInverse, pose);
         break;
     case FbxSkin::kBlendSkinning:
     {
         // Both passes start from the given points, so that blend shapes applied to them stay.
         std::copy(vertices, vertices + vertexCount_, linearBuffer_.begin());
         std::copy(vertices, vertices + vertexCount_, dualBuffer_.begin());
-        SkinLinear(linearBuffer_.Items(), time, referenceInverse, pose);
-        SkinDualQuaternion(dualBuffer_.Items(), time, referenceInverse, pose);
+        Skin<true, true>(linearBuffer_.Items(), dualBuffer_.Items(), time, referenceInverse, pose);
         const int32_t* indices = skin->BlendIndexValues();
         const double* weights = skin->BlendWeightValues();
         for (int32_t e = 0; e < skin->BlendEntryCount(); ++e)
@@ -257,121 +318,57 @@ int32_t VertexDeformer::PassLinkMode() const
     return cluster ? cluster->LinkBlendMode() : -1;
 }
 
-template <typename PerCluster>
-void VertexDeformer::ForEachClusterWeight(TimeValue time, const AffineMatrix& referenceInverse,
-                                          FbxPose* pose, PerCluster perCluster)
+template <bool kLinear, bool kDual>
+void VertexDeformer::Skin(Vec4d* linearVertices, Vec4d* dualVertices, TimeValue time,
+                          const AffineMatrix& referenceInverse, FbxPose* pose)
 {
+    const int32_t mode = PassLinkMode();
+    if (mode < 0)
+        return;
+    const bool additive = mode == FbxCluster::kAdditive;
+    if constexpr (kLinear)
+        std::fill(matrices_.begin(), matrices_.end(), additive ? AffineMatrix() : ZeroMatrix());
+    if constexpr (kDual)
+        std::fill(duals_.begin(), duals_.end(), ZeroDualQuaternion());
+    std::fill(weightSums_.begin(), weightSums_.end(), 0.0);
     ClusterBinding scratch;
     int linked = 0;
-    ForEachSkinCluster(*geometry_,
-                       [&](const FbxCluster& cluster)
-                       {
-                           if (!cluster.LinkNode())
-                               return;
-                           const ClusterBinding& binding = BindingAt(linked++, cluster, scratch);
-                           auto takeWeight = perCluster(
-                               ClusterDeformation(time, referenceInverse, binding, pose));
-                           const int32_t* indices = cluster.IndexValues();
-                           const double* weights = cluster.WeightValues();
-                           for (int32_t e = 0; e < cluster.WeightedIndexCount(); ++e)
-                           {
-                               const int32_t i = indices[e];
-                               if (i >= 0 && i < vertexCount_ && weights[e] != 0.0)
-                                   takeWeight(i, weights[e]);
-                           }
-                       });
-}
-
-void VertexDeformer::SkinLinear(Vec4d* vertices, TimeValue time,
-                                const AffineMatrix& referenceInverse, FbxPose* pose)
-{
-    const int32_t mode = PassLinkMode();
-    if (mode < 0)
-        return;
-    std::fill(matrices_.begin(), matrices_.end(),
-              mode == FbxCluster::kAdditive ? AffineMatrix() : ZeroMatrix());
-    std::fill(weightSums_.begin(), weightSums_.end(), 0.0);
-    ForEachClusterWeight(
-        time, referenceInverse, pose,
-        [&](const AffineMatrix& deformation)
+    ForEachSkinCluster(
+        *geometry_,
+        [&](const FbxCluster& cluster)
         {
-            return [&, deformation](int32_t i, double weight)
+            if (!cluster.LinkNode())
+                return;
+            const ClusterBinding& binding = BindingAt(linked++, cluster, scratch);
+            const AffineMatrix deformation =
+                ClusterDeformation(time, referenceInverse, binding, pose);
+            const DualQuaternion transform =
+                kDual ? DualQuaternion(deformation.QuaternionRotation(), deformation.Translation())
+                      : DualQuaternion();
+            const int32_t* indices = cluster.IndexValues();
+            const double* weights = cluster.WeightValues();
+            for (int32_t e = 0; e < cluster.WeightedIndexCount(); ++e)
             {
-                AffineMatrix weighted = ElementsTimes(deformation, weight);
-                if (mode == FbxCluster::kAdditive)
-                {
-                    for (int d = 0; d < 4; ++d)
-                        weighted.Element(d, d) += 1.0 - weight;
-                    matrices_[i] = weighted * matrices_[i];
-                    weightSums_[i] = 1.0;
-                }
-                else
-                {
-                    AddElements(matrices_[i], weighted);
-                    weightSums_[i] += weight;
-                }
-            };
+                const int32_t i = indices[e];
+                const double weight = weights[e];
+                if (i < 0 || i >= vertexCount_ || weight == 0.0)
+                    continue;
+                if constexpr (kLinear)
+                    AddLinearWeight(matrices_[i], deformation, weight, additive);
+                if constexpr (kDual)
+                    AddDualWeight(duals_[i], transform, weight, additive);
+                weightSums_[i] = additive ? 1.0 : weightSums_[i] + weight;
+            }
         });
     for (int32_t i = 0; i < vertexCount_; ++i)
     {
         const double sum = weightSums_[i];
         if (sum == 0.0)
             continue;
-        Vec4d moved = matrices_[i].TransformPoint(vertices[i]);
-        if (mode == FbxCluster::kNormalize)
-            moved /= sum;
-        else if (mode == FbxCluster::kTotalOne)
-            moved += vertices[i] * (1.0 - sum);
-        vertices[i] = moved;
-    }
-}
-
-// The blend of unit dual quaternions carries the weights in its length, which normalising
-// takes out: dividing the moved point by the weight sum again would shrink or grow it, so the
-// normalise mode does not, and the total-one mode blends the rest weight in as the identity
-// transform before normalising, the rigid counterpart of the linear pass's rest term.
-void VertexDeformer::SkinDualQuaternion(Vec4d* vertices, TimeValue time,
-                                        const AffineMatrix& referenceInverse, FbxPose* pose)
-{
-    const int32_t mode = PassLinkMode();
-    if (mode < 0)
-        return;
-    const DualQuaternion zero(Quaternion4d(0, 0, 0, 0), Quaternion4d(0, 0, 0, 0));
-    std::fill(duals_.begin(), duals_.end(), zero);
-    std::fill(weightSums_.begin(), weightSums_.end(), 0.0);
-    ForEachClusterWeight(
-        time, referenceInverse, pose,
-        [&](const AffineMatrix& deformation)
-        {
-            const DualQuaternion transform(deformation.QuaternionRotation(),
-                                           deformation.Translation());
-            return [&, transform](int32_t i, double weight)
-            {
-                if (mode == FbxCluster::kAdditive)
-                {
-                    duals_[i] = transform * weight;
-                    weightSums_[i] = 1.0;
-                    return;
-                }
-                AddAligned(duals_[i], transform * weight, transform.RealPart());
-                weightSums_[i] += weight;
-            };
-        });
-    for (int32_t i = 0; i < vertexCount_; ++i)
-    {
-        const double sum = weightSums_[i];
-        if (sum == 0.0)
-            continue;
-        DualQuaternion blend = duals_[i];
-        if (mode == FbxCluster::kTotalOne && sum != 1.0)
-        {
-            const DualQuaternion identity(Quaternion4d(), Quaternion4d(0, 0, 0, 0));
-            AddAligned(blend, identity * (1.0 - sum), identity.RealPart());
-        }
-        blend.Unitize();
-        Vec4d moved = blend.TransformPoint(vertices[i]);
-        moved.w = vertices[i].w;
-        vertices[i] = moved;
+        if constexpr (kLinear)
+            linearVertices[i] = LinearMoved(matrices_[i], linearVertices[i], sum, mode);
+        if constexpr (kDual)
+            dualVertices[i] = DualMoved(duals_[i], dualVertices[i], sum, mode);
     }
 }
 

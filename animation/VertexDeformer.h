@@ -106,18 +106,14 @@ private:
     // The matrix that moves a point of the cluster from bind time to the time.
     AffineMatrix ClusterDeformation(TimeValue time, const AffineMatrix& referenceInverse,
                                     const ClusterBinding& binding, FbxPose* pose) const;
-    void SkinLinear(Vec4d* vertices, TimeValue time, const AffineMatrix& referenceInverse,
-                    FbxPose* pose);
-    void SkinDualQuaternion(Vec4d* vertices, TimeValue time, const AffineMatrix& referenceInverse,
-                            FbxPose* pose);
     // The link mode of the first skin's first cluster, or -1 when it has none.
     int32_t PassLinkMode() const;
-    // Both skinning passes walk the same weights: for every linked cluster of every skin,
-    // perCluster(deformation) gives the function that takes each (vertex, weight) of the
-    // cluster with a vertex in range and a weight other than 0.
-    template <typename PerCluster>
-    void ForEachClusterWeight(TimeValue time, const AffineMatrix& referenceInverse, FbxPose* pose,
-                              PerCluster perCluster);
+    // Runs the linear pass on the first array and the dual-quaternion pass on the second, each
+    // only when asked for, over every linked cluster of every skin; a cluster's deformation is
+    // worked out once and feeds both passes.
+    template <bool kLinear, bool kDual>
+    void Skin(Vec4d* linearVertices, Vec4d* dualVertices, TimeValue time,
+              const AffineMatrix& referenceInverse, FbxPose* pose);
     FbxAnimCurve* ChannelCurveAt(int index, const FbxBlendShapeChannel& channel);
     void ApplyChannel(const Vec4d* input, FbxAnimCurve& curve, TimeValue time,
                       const FbxBlendShapeChannel& channel);

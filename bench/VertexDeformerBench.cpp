@@ -1,7 +1,8 @@
 // Skinning frame after frame, as the converter samples a skinned mesh: a mesh bound to animated
-// bones (in chains of four) by normalised linear clusters, each point weighted by four of them,
-// deformed at successive frames by one deformer set up once. Arguments: points and bones; few
-// points to many bones shows what each cluster costs a frame. Reported per frame.
+// bones (in chains of four) by normalised clusters, each point weighted by four of them,
+// deformed at successive frames by one deformer set up once. Arguments: points, bones and the
+// skinning method (1 linear, 2 dual quaternion, 3 blend of both with a blend entry per point);
+// few points to many bones shows what each cluster costs a frame. Reported per frame.
 #include "animation/FbxAnimCurve.h"
 #include "animation/FbxAnimCurveNode.h"
 #include "animation/FbxAnimLayer.h"
@@ -47,6 +48,7 @@ void BM_SkinFrames(benchmark::State& state)
 {
     const int pointCount = int(state.range(0));
     const int bones = int(state.range(1));
+    const auto method = int32_t(state.range(2));
     FbxObjectManager* manager = FbxObjectManager::MakeManager();
     FbxScene* scene = FbxScene::MakeInManager(manager, "scene");
     FbxAnimStack* stack = FbxAnimStack::MakeInContainer(scene, "take");
@@ -60,7 +62,10 @@ void BM_SkinFrames(benchmark::State& state)
         mesh->ControlPointArray()[i] = Vec4d(i % 13, i % 7, i % 5);
     meshNode->ConnectNodeAttribute(mesh);
     FbxSkin* skin = FbxSkin::MakeInContainer(scene, "skin");
-    skin->StoreSkinningMethod(FbxSkin::kLinearSkinning);
+    skin->StoreSkinningMethod(method);
+    if (method == FbxSkin::kBlendSkinning)
+        for (int i = 0; i < pointCount; ++i)
+            skin->AppendBlendEntry(i, (i % 5) / 4.0);
     mesh->AttachDeformer(skin);
     FbxNode* parent = scene->RootNodeOf();
     for (int b = 0; b < bones; ++b)
@@ -100,9 +105,10 @@ void BM_SkinFrames(benchmark::State& state)
     manager->DisposeManager();
 }
 BENCHMARK(BM_SkinFrames)
-    ->ArgNames({"points", "bones"})
-    ->Args({2000, 16})
-    ->Args({200, 200})
+    ->ArgNames({"points", "bones", "method"})
+    ->ArgsProduct({{2000}, {16}, {FbxSkin::kLinearSkinning, FbxSkin::kBlendSkinning}})
+    ->ArgsProduct({{200}, {200}, {FbxSkin::kLinearSkinning, FbxSkin::kDualQuaternionSkinning,
+                                  FbxSkin::kBlendSkinning}})
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace

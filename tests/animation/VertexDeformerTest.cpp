@@ -377,6 +377,49 @@ TEST_F(VertexDeformerTest, BlendSkinningMixesBothPassesPerBlendEntry)
     ExpectNear(dual[0], Vec4d(2, 0, 0));
 }
 
+// The blend must be, to the bit, the mix of what the linear and the dual-quaternion methods give
+// alone, in every link mode: two skins, bones that rotate and move, and weights that leave the
+// total under one on some points.
+TEST_F(VertexDeformerTest, BlendSkinningIsExactlyTheMixOfTheTwoMethods)
+{
+    const double blendWeight = 0.3;
+    for (int32_t mode : {FbxCluster::kNormalize, FbxCluster::kTotalOne, FbxCluster::kAdditive})
+    {
+        SCOPED_TRACE(::testing::Message() << "mode " << mode);
+        while (mesh->DeformerCount() > 0)
+            mesh->DetachDeformerAt(0);
+        FbxSkin* skin = Skin();
+        skin->AppendBlendEntry(0, 0.0);
+        skin->AppendBlendEntry(1, 1.0);
+        skin->AppendBlendEntry(2, blendWeight);
+        FbxNode* first = Bone(Cluster(skin, mode, 0.6));
+        first->lclRotation.AssignAsDouble3(double3{{0, 0, 70}});
+        first->lclTranslation.AssignAsDouble3(double3{{1, 2, 0}});
+        FbxNode* second = Bone(Cluster(skin, mode, 0.3, {0, 1}));
+        second->lclRotation.AssignAsDouble3(double3{{30, 0, 0}});
+        second->lclTranslation.AssignAsDouble3(double3{{0, 0, 4}});
+        Bone(Cluster(Skin(), mode, 0.1, {1, 2}))->lclRotation.AssignAsDouble3(
+            double3{{0, 45, 0}});
+
+        skin->StoreSkinningMethod(FbxSkin::kLinearSkinning);
+        const std::vector<Vec4d> linear = Deformed();
+        skin->StoreSkinningMethod(FbxSkin::kDualQuaternionSkinning);
+        const std::vector<Vec4d> dual = Deformed();
+        skin->StoreSkinningMethod(FbxSkin::kBlendSkinning);
+        const std::vector<Vec4d> blend = Deformed();
+        const Vec4d expected[] = {linear[0], dual[1],
+                                  linear[2] * (1.0 - blendWeight) + dual[2] * blendWeight};
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_GT(Length(linear[i] - dual[i]), 1e-3) << "the methods agree at " << i;
+            EXPECT_EQ(blend[i].x, expected[i].x) << i;
+            EXPECT_EQ(blend[i].y, expected[i].y) << i;
+            EXPECT_EQ(blend[i].z, expected[i].z) << i;
+            EXPECT_EQ(blend[i].w, expected[i].w) << i;
+        }
+    }
+}
+
 TEST_F(VertexDeformerTest, AnAssociateNodeCarriesTheBindMotion)
 {
     FbxCluster* cluster = Cluster(Skin(), FbxCluster::kAdditive, 1.0);
