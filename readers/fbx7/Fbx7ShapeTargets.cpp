@@ -5,7 +5,8 @@
 //
 // Indices outside the base, duplicate indices and missing normal offsets are skipped, so the
 // pass never reads or writes outside an array. A scratch copy of the base (without its
-// deformers) computes the moved normals; it is renewed whenever the base changes.
+// deformers) computes the moved normals; the shapes are taken base by base, so each base is
+// copied once however the file orders its shapes.
 #include "readers/fbx7/Fbx7ReaderImpl.h"
 
 #include "animation/FbxAnimCurve.h"
@@ -24,6 +25,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
+#include <unordered_map>
 #include <vector>
 
 namespace kit
@@ -50,22 +53,31 @@ Vec4d UnitSum(const Vec4d& base, const Vec4d& offset)
     return sum;
 }
 
-// The values of a layer array of four doubles, copied out.
-std::vector<Vec4d> VectorsOf(LayerDataArray* array)
+// The values of a layer array of four doubles, copied out into vectors (kept capacity).
+void CopyVectors(LayerDataArray* array, std::vector<Vec4d>& vectors)
 {
-    std::vector<Vec4d> vectors;
+    vectors.clear();
     const int32_t count = array ? array->Count() : 0;
     if (count <= 0)
-        return vectors;
+        return;
     if (void* block = array->LockData(kReadAccess, TypeCode::Double4))
     {
         const Vec4d* values = static_cast<const Vec4d*>(block);
         vectors.assign(values, values + count);
         array->ReleaseData(block, TypeCode::Double4);
     }
-    return vectors;
 }
 
+// A shape with the channel and base geometry it belongs to.
+struct ShapeOnBase
+{
+    FbxShape* shape;
+    FbxBlendShapeChannel* channel;
+    FbxGeometry* base;
+};
+
+// Full points and normals of the shapes, one at a time; shapes of one base should come
+// together, as the scratch copy is renewed whenever the base changes.
 class ShapeTargetPass
 {
 public:
@@ -78,17 +90,15 @@ public:
     ShapeTargetPass(const ShapeTargetPass&) = delete;
     ShapeTargetPass& operator=(const ShapeTargetPass&) = delete;
 
-    void Convert(FbxShape& shape, FbxBlendShapeChannel& channel, FbxGeometry& base);
+    void Convert(FbxShape& shape, const FbxGeometry& base);
 
 private:
     void ConvertPositions(FbxShape& shape, const FbxGeometry& base);
     void ConvertNormals(FbxShape& shape, const FbxMesh& base);
     bool RefreshScratch(const FbxMesh& base);
     void NormalsByCorner(FbxShape& shape, const FbxMesh& base,
-                         const std::vector<Vec4d>& baseNormals, const std::vector<Vec4d>& computed,
-                         Vec4d* normals, int32_t normalCount);
-    void MoveWeightProperty(const FbxShape& shape, FbxBlendShapeChannel& channel,
-                            FbxGeometry& base);
+                         const std::vector<Vec4d>& baseNormals, Vec4d* normals,
+                         int32_t normalCount);
 
     FbxScene& scene_;
     // Per shape: its indices and offsets as read, and each base point's position among them.
@@ -97,20 +107,26 @@ private:
     std::vector<Vec4d> normalOffsets_;
     bool zeroNormals_ = true;
     std::vector<int32_t> slots_;
-    // The scratch copy of the last mesh base, with its corner and neighbour lists.
+    // The normals the moved scratch mesh computes, and the points whose corners may change.
+    std::vector<Vec4d> computed_;
+    std::vector<int32_t> affected_;
+    std::vector<bool> listed_;
+    // The scratch copy of the last mesh base, with its corner and neighbour lists and the
+    // base's own normals (its first normal element's values; none when it has no element).
     FbxMesh* scratch_ = nullptr;
     const FbxMesh* scratchBase_ = nullptr;
     bool sameTopology_ = false;
     ControlPointCornerMap corners_;
     ControlPointCornerMap neighbours_;
+    bool baseHasNormals_ = false;
+    std::vector<Vec4d> baseNormals_;
 };
 
-void ShapeTargetPass::Convert(FbxShape& shape, FbxBlendShapeChannel& channel, FbxGeometry& base)
+void ShapeTargetPass::Convert(FbxShape& shape, const FbxGeometry& base)
 {
     ConvertPositions(shape, base);
     if (const FbxMesh* mesh = FbxMesh::AsMesh(&base))
         ConvertNormals(shape, *mesh);
-    MoveWeightProperty(shape, channel, base);
 }
 
 void ShapeTargetPass::ConvertPositions(FbxShape& shape, const FbxGeometry& base)
@@ -158,6 +174,9 @@ bool ShapeTargetPass::RefreshScratch(const FbxMesh& base)
     scratch_->SetFlags(FbxObject::kCloneInProgress, false);
     scratchBase_ = &base;
     sameTopology_ = scratch_->SameTopologyAs(&base);
+    const LayerElementNormal* first = base.NormalElementAt(0);
+    baseHasNormals_ = first != nullptr;
+    CopyVectors(first ? first->DirectArray() : nullptr, baseNormals_);
     const int32_t h = base.ControlPointCount();
     corners_.Build(scratch_);
     neighbours_.Clear();
@@ -202,7 +221,7 @@ void ShapeTargetPass::ConvertNormals(FbxShape& shape, const FbxMesh& base)
     element->SetReferenceMode(LayerReferenceMode::Direct);
     const bool byPoint = mapping == LayerMappingMode::ByVertice;
 
-    normalOffsets_ = VectorsOf(element->DirectArray());
+    CopyVectors(element->DirectArray(), normalOffsets_);
     zeroNormals_ = std::all_of(normalOffsets_.begin(), normalOffsets_.end(),
                                [](const Vec4d& v) { return Near(v, Vec4d(0, 0, 0, 0)); });
 
@@ -214,12 +233,11 @@ void ShapeTargetPass::ConvertNormals(FbxShape& shape, const FbxMesh& base)
     std::copy(shape.ControlPointArray(), shape.ControlPointArray() + h,
               scratch_->ControlPointArray());
     scratch_->ComputeNormals(true, byPoint, false);
-    const std::vector<Vec4d> computed = VectorsOf(scratch_->LayerNormals());
-    const LayerElementNormal* first = base.NormalElementAt(0);
-    const std::vector<Vec4d> baseNormals = first ? VectorsOf(first->DirectArray()) : computed;
+    CopyVectors(scratch_->LayerNormals(), computed_);
+    const std::vector<Vec4d>& baseNormals = baseHasNormals_ ? baseNormals_ : computed_;
 
     LayerDataArray& target = *element->DirectArray();
-    const std::vector<Vec4d>& start = byPoint ? computed : baseNormals;
+    const std::vector<Vec4d>& start = byPoint ? computed_ : baseNormals;
     if (!target.ResizeExact(int32_t(start.size())) || start.empty())
         return;
     void* block = target.LockData(kReadWriteAccess, TypeCode::Double4);
@@ -239,33 +257,32 @@ void ShapeTargetPass::ConvertNormals(FbxShape& shape, const FbxMesh& base)
             }
     }
     else
-        NormalsByCorner(shape, base, baseNormals, computed, normals, normalCount);
+        NormalsByCorner(shape, base, baseNormals, normals, normalCount);
     target.ReleaseData(block, TypeCode::Double4);
 }
 
 // Only the corners around the moved points can change: the shape's own points and their
 // neighbours along the edges.
 void ShapeTargetPass::NormalsByCorner(FbxShape& shape, const FbxMesh& base,
-                                      const std::vector<Vec4d>& baseNormals,
-                                      const std::vector<Vec4d>& computed, Vec4d* normals,
+                                      const std::vector<Vec4d>& baseNormals, Vec4d* normals,
                                       int32_t normalCount)
 {
     const int32_t h = base.ControlPointCount();
-    std::vector<int32_t> affected;
-    std::vector<bool> listed(size_t(h), false);
+    affected_.clear();
+    listed_.assign(size_t(h), false);
     for (int32_t index : indices_)
-        if (index >= 0 && index < h && !listed[size_t(index)])
+        if (index >= 0 && index < h && !listed_[size_t(index)])
         {
-            listed[size_t(index)] = true;
-            affected.push_back(index);
+            listed_[size_t(index)] = true;
+            affected_.push_back(index);
         }
-    for (size_t i = 0, moved = affected.size(); i < moved; ++i)
-        if (const KitArray<int32_t>* around = neighbours_.ListAt(affected[i]))
+    for (size_t i = 0, moved = affected_.size(); i < moved; ++i)
+        if (const KitArray<int32_t>* around = neighbours_.ListAt(affected_[i]))
             for (int32_t neighbour : *around)
-                if (!listed[size_t(neighbour)])
+                if (!listed_[size_t(neighbour)])
                 {
-                    listed[size_t(neighbour)] = true;
-                    affected.push_back(neighbour);
+                    listed_[size_t(neighbour)] = true;
+                    affected_.push_back(neighbour);
                 }
 
     const int32_t* cornerPoints = base.CornerControlPoints();
@@ -275,7 +292,7 @@ void ShapeTargetPass::NormalsByCorner(FbxShape& shape, const FbxMesh& base,
         return !zeroNormals_ && size_t(k) < normalOffsets_.size() &&
                !Near(normalOffsets_[size_t(k)], Vec4d(0, 0, 0, 0));
     };
-    for (int32_t point : affected)
+    for (int32_t point : affected_)
     {
         const KitArray<int32_t>* list = corners_.ListAt(point);
         if (!list)
@@ -288,10 +305,10 @@ void ShapeTargetPass::NormalsByCorner(FbxShape& shape, const FbxMesh& base,
             const int32_t k = p >= 0 && p < h ? slots_[size_t(p)] : kUnlisted;
             if (sameTopology_)
             {
-                if (size_t(c) >= computed.size() ||
-                    Near(computed[size_t(c)], baseNormals[size_t(c)]))
+                if (size_t(c) >= computed_.size() ||
+                    Near(computed_[size_t(c)], baseNormals[size_t(c)]))
                     continue;
-                normals[c] = computed[size_t(c)];
+                normals[c] = computed_[size_t(c)];
                 if (k >= 0 && hasOffset(k))
                     normals[c] = UnitSum(baseNormals[size_t(c)], normalOffsets_[size_t(k)]);
                 else if (k == kUnlisted && p >= 0 && p < h)
@@ -307,9 +324,24 @@ void ShapeTargetPass::NormalsByCorner(FbxShape& shape, const FbxMesh& base,
 }
 
 // Older files animate a shape's weight through a property of the shape's name on the base or
-// its node; it becomes the channel's "DeformPercent", curves and all.
-void ShapeTargetPass::MoveWeightProperty(const FbxShape& shape, FbxBlendShapeChannel& channel,
-                                         FbxGeometry& base)
+// its node; it becomes the channel's "DeformPercent", curves and all. The pass neither makes nor
+// drops stacks, so they are collected once.
+class WeightPropertyMover
+{
+public:
+    explicit WeightPropertyMover(const FbxScene& scene)
+    {
+        scene.CollectMembersOf(FbxAnimStack::ClassId, stacks_);
+    }
+
+    void Move(const FbxShape& shape, FbxBlendShapeChannel& channel, FbxGeometry& base);
+
+private:
+    KitArray<FbxObject*> stacks_;
+};
+
+void WeightPropertyMover::Move(const FbxShape& shape, FbxBlendShapeChannel& channel,
+                               FbxGeometry& base)
 {
     PropertyRef weight = base.LookupProperty(shape.ReadName(), true);
     if (!weight.Exists())
@@ -318,9 +350,7 @@ void ShapeTargetPass::MoveWeightProperty(const FbxShape& shape, FbxBlendShapeCha
     if (!weight.Exists())
         return;
     channel.deformPercent.CopyValueFrom(weight);
-    KitArray<FbxObject*> stacks;
-    scene_.CollectMembersOf(FbxAnimStack::ClassId, stacks);
-    for (FbxObject* object : stacks)
+    for (FbxObject* object : stacks_)
     {
         auto* stack = static_cast<FbxAnimStack*>(object);
         for (int l = 0; l < stack->LayerCount(); ++l)
@@ -349,24 +379,52 @@ void ShapeTargetPass::MoveWeightProperty(const FbxShape& shape, FbxBlendShapeCha
     weight.DestroyProperty();
 }
 
+// Positions into the shapes grouped by base, bases in the order their first shape comes and
+// shapes of one base in scene order.
+std::vector<const ShapeOnBase*> GroupedByBase(const std::vector<ShapeOnBase>& shapes)
+{
+    std::unordered_map<const FbxGeometry*, size_t> group;
+    std::vector<size_t> groupOf(shapes.size());
+    for (size_t i = 0; i < shapes.size(); ++i)
+        groupOf[i] = group.emplace(shapes[i].base, group.size()).first->second;
+    std::vector<size_t> order(shapes.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(),
+                     [&groupOf](size_t a, size_t b) { return groupOf[a] < groupOf[b]; });
+    std::vector<const ShapeOnBase*> grouped;
+    grouped.reserve(shapes.size());
+    for (size_t i : order)
+        grouped.push_back(&shapes[i]);
+    return grouped;
+}
+
 } // namespace
 
 void Fbx7ReaderImpl::ConvertShapesToBlendShapes(FbxScene& scene)
 {
-    KitArray<FbxObject*> shapes;
-    scene.CollectMembersOf(FbxShape::ClassId, shapes);
-    if (shapes.IsEmpty())
-        return;
-    ShapeTargetPass pass(scene);
-    for (FbxObject* object : shapes)
+    KitArray<FbxObject*> members;
+    scene.CollectMembersOf(FbxShape::ClassId, members);
+    std::vector<ShapeOnBase> shapes;
+    for (FbxObject* object : members)
     {
         auto* shape = static_cast<FbxShape*>(object);
         FbxBlendShapeChannel* channel = shape->OwningChannel();
         FbxBlendShape* blendShape = channel ? channel->OwningDeformer() : nullptr;
-        FbxGeometry* base = blendShape ? blendShape->DeformedGeometry() : nullptr;
-        if (base)
-            pass.Convert(*shape, *channel, *base);
+        if (FbxGeometry* base = blendShape ? blendShape->DeformedGeometry() : nullptr)
+            shapes.push_back({shape, channel, base});
     }
+    if (shapes.empty())
+        return;
+    {
+        ShapeTargetPass pass(scene);
+        for (const ShapeOnBase* entry : GroupedByBase(shapes))
+            pass.Convert(*entry->shape, *entry->base);
+    }
+    // In scene order: of two shapes named alike, the first takes a node property both bases
+    // look up.
+    WeightPropertyMover mover(scene);
+    for (const ShapeOnBase& entry : shapes)
+        mover.Move(*entry.shape, *entry.channel, *entry.base);
 }
 
 } // namespace kit

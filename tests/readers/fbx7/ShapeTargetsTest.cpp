@@ -19,6 +19,7 @@
 #include "scene/FbxNode.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 using namespace kit;
@@ -32,6 +33,8 @@ namespace
 // Six points in the plane z = 0, two quads side by side: 0 1 2 along y = 0, 3 4 5 along y = 1.
 const std::vector<double> kGrid = {0, 0, 0, 1, 0, 0, 2, 0, 0, 0, 1, 0, 1, 1, 0, 2, 1, 0};
 const std::vector<int32_t> kQuads = {0, 1, 4, -4, 1, 2, 5, -5};
+// The same six points as four triangles.
+const std::vector<int32_t> kTriangles = {0, 1, -5, 0, 4, -4, 1, 2, -6, 1, 5, -5};
 
 std::vector<Vec4d> Normals(const FbxGeometryBase& geometry)
 {
@@ -58,28 +61,44 @@ protected:
                           const std::vector<Vec4d>& offsets,
                           const std::vector<Vec4d>& normalOffsets)
     {
-        base = FbxMesh::MakeInContainer(scene, "Base");
-        base->AssignControlPointTriples(kGrid.data(), kGrid.size());
-        base->AppendPolygonVertexIndices(kQuads.data(), kQuads.size());
-        base->BuildEdges();
+        base = MeshOnGrid("Base", kQuads, normalMapping);
+        FbxBlendShape* blendShape = FbxBlendShape::MakeInContainer(scene, "Face");
+        base->AttachDeformer(blendShape);
+        FbxShape* shape = AddShape(*blendShape, "Smile", indices, offsets, normalOffsets);
+        channel = shape->OwningChannel();
+        return shape;
+    }
+
+    FbxMesh* MeshOnGrid(const char* name, const std::vector<int32_t>& polygons,
+                        LayerMappingMode normalMapping)
+    {
+        FbxMesh* mesh = FbxMesh::MakeInContainer(scene, name);
+        mesh->AssignControlPointTriples(kGrid.data(), kGrid.size());
+        mesh->AppendPolygonVertexIndices(polygons.data(), polygons.size());
+        mesh->BuildEdges();
         const bool byPoint = normalMapping == LayerMappingMode::ByVertice;
         LayerElementNormal* normals =
-            base->PrepareNormals(byPoint ? base->ControlPointCount() : base->CornerCount());
+            mesh->PrepareNormals(byPoint ? mesh->ControlPointCount() : mesh->CornerCount());
         normals->SetMappingMode(normalMapping);
         FillVectors(*normals->DirectArray(),
                     std::vector<Vec4d>(size_t(normals->DirectArray()->Count()), {0, 0, 1, 0}));
+        return mesh;
+    }
 
-        FbxBlendShape* blendShape = FbxBlendShape::MakeInContainer(scene, "Face");
-        base->AttachDeformer(blendShape);
-        channel = FbxBlendShapeChannel::MakeInContainer(scene, "Smile");
-        blendShape->AttachChannel(channel);
-        FbxShape* shape = FbxShape::MakeInContainer(scene, "Smile");
+    // A shape in a channel of its own on the blend shape.
+    FbxShape* AddShape(FbxBlendShape& blendShape, const char* name,
+                       const std::vector<int32_t>& indices, const std::vector<Vec4d>& offsets,
+                       const std::vector<Vec4d>& normalOffsets)
+    {
+        FbxBlendShapeChannel* owner = FbxBlendShapeChannel::MakeInContainer(scene, name);
+        blendShape.AttachChannel(owner);
+        FbxShape* shape = FbxShape::MakeInContainer(scene, name);
         shape->ResizeIndices(int32_t(indices.size()));
         std::copy(indices.begin(), indices.end(), shape->Indices());
         shape->ResetControlPoints(int32_t(offsets.size()));
         std::copy(offsets.begin(), offsets.end(), shape->ControlPointArray());
         FillVectors(*shape->PrepareNormals(int32_t(indices.size()))->DirectArray(), normalOffsets);
-        channel->AttachTarget(shape, 100);
+        owner->AttachTarget(shape, 100);
         return shape;
     }
 
@@ -214,4 +233,50 @@ TEST_F(ShapeTargetsTest, TheOlderWeightPropertyMovesToTheChannel)
         PropertyAnimation::CurveNodeInLayer(channel->deformPercent, layer, false);
     ASSERT_NE(moved, nullptr);
     EXPECT_EQ(moved->CurveOnChannelProperty(0, 0), curve);
+}
+
+// Shapes of two bases in turn, as files that write shapes channel by channel list them: each
+// gets its own base's points and corners (two quads or four triangles on the same six points),
+// and each base's weight property named like its shape. Sized so that a pass copying the base
+// again whenever the base changes (with all its weight properties) cannot finish in time.
+TEST_F(ShapeTargetsTest, ShapesOfTwoMeshesInTurnEachTakeTheirOwnBase)
+{
+    constexpr int kShapesPerBase = 2000;
+    FbxMesh* bases[] = {MeshOnGrid("Quads", kQuads, LayerMappingMode::ByPolygonVertex),
+                        MeshOnGrid("Triangles", kTriangles, LayerMappingMode::ByPolygonVertex)};
+    FbxBlendShape* blendShapes[2];
+    for (int b = 0; b < 2; ++b)
+    {
+        blendShapes[b] = FbxBlendShape::MakeInContainer(scene, "Face");
+        bases[b]->AttachDeformer(blendShapes[b]);
+    }
+    std::vector<FbxShape*> shapes;
+    for (int s = 0; s < kShapesPerBase; ++s)
+        for (int b = 0; b < 2; ++b)
+        {
+            const std::string name = "Shape" + std::to_string(s);
+            shapes.push_back(
+                AddShape(*blendShapes[b], name.c_str(), {s % 6}, {{0, 0, 1, 0}}, {{0, 0, 0, 0}}));
+            PropertyRef::CreateOnObject(bases[b], DataTypeOf(StandardDataType::Number),
+                                        name.c_str(), "", false)
+                .AssignAsDouble(double(b * 10 + s % 7));
+        }
+
+    Fbx7ReaderImpl::ConvertShapesToBlendShapes(*scene);
+    for (size_t i = 0; i < shapes.size(); ++i)
+    {
+        const int s = int(i / 2);
+        const int b = int(i % 2);
+        const FbxShape& shape = *shapes[i];
+        ASSERT_EQ(shape.ControlPointCount(), 6) << i;
+        const int32_t moved = s % 6;
+        EXPECT_TRUE(Exactly(shape.ControlPointCopy(moved),
+                            {kGrid[size_t(3 * moved)], kGrid[size_t(3 * moved + 1)], 1, 0}))
+            << i;
+        ASSERT_EQ(int32_t(Normals(shape).size()), bases[b]->CornerCount()) << i;
+        EXPECT_EQ(shape.OwningChannel()->deformPercent.ValueAsDouble(), double(b * 10 + s % 7))
+            << i;
+    }
+    for (FbxMesh* mesh : bases)
+        EXPECT_FALSE(mesh->LookupProperty("Shape0", true).Exists());
 }
