@@ -15,6 +15,7 @@ namespace
 {
 uint64_t gGraphVersion = 1;
 uint64_t gNodeWrites = 1;
+uint64_t gNodeTearDowns = 1;
 } // namespace
 
 void AnimationGraphChanged()
@@ -35,6 +36,16 @@ void NodePropertyWritten()
 uint64_t NodePropertyWriteCount()
 {
     return gNodeWrites;
+}
+
+void NodeTornDown()
+{
+    ++gNodeTearDowns;
+}
+
+uint64_t NodeTearDownCount()
+{
+    return gNodeTearDowns;
 }
 
 // --- NodeEvalRecord ---

@@ -42,6 +42,12 @@ uint64_t AnimationGraphVersion();
 void NodePropertyWritten();
 uint64_t NodePropertyWriteCount();
 
+// Called whenever a node is torn down. Records are keyed by node addresses and hold pointers
+// into the node, so every evaluator whose cache holds any record empties it before its next
+// use (FbxAnimEvaluator).
+void NodeTornDown();
+uint64_t NodeTearDownCount();
+
 // The validity of a record: the stamp of the cache it was evaluated under.
 class EvalStamp
 {
@@ -96,7 +102,7 @@ struct NodeEvalRecord
         uint64_t shapeCount = 0;
         uint64_t keyEdits = 0;
         FbxAnimCurveNode* firstLayerNodes[3] = {};
-        int32_t channelsStamps[3] = {};
+        uint64_t channelsStamps[3] = {};
         int32_t channelCounts[3] = {};
         bool animated[3] = {};
         AnimKeyCurve::SegmentCache segments[3][3] = {};

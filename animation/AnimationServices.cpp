@@ -28,9 +28,10 @@ void MarkAllStale(FbxObject* evaluator)
     static_cast<FbxAnimEvaluator*>(evaluator)->MarkAllStale();
 }
 
-void ForgetNode(FbxObject* evaluator, FbxNode* node)
+// Any evaluator may hold the node, not only the one answering for it now.
+void ForgetNode(FbxObject*, FbxNode*)
 {
-    static_cast<FbxAnimEvaluator*>(evaluator)->ForgetNode(node);
+    NodeTornDown();
 }
 
 // A pose's bind check asks for a node's global matrix in its static state.

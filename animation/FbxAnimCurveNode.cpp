@@ -11,6 +11,7 @@
 #include "objects/ConnectionEvent.h"
 #include "objects/ObjectFilter.h"
 #include "objects/PropertyEntry.h"
+#include "objects/PropertyStore.h"
 #include "scene/ClassProperty.h"
 
 #include <cstring>
@@ -22,6 +23,9 @@ namespace kit
 
 namespace
 {
+
+// Hands out channel list stamps, unique across curve nodes.
+uint64_t gChannelListCount = 0;
 
 constexpr const char* kTwoChannels[] = {"X", "Y"};
 constexpr const char* kThreeChannels[] = {"X", "Y", "Z"};
@@ -563,30 +567,48 @@ void FbxAnimCurveNode::CollectObjectCurves(const FbxObject* object, const FbxAni
 
 const KitArray<FbxAnimCurveNode::ChannelSource>& FbxAnimCurveNode::ChannelSources()
 {
-    // Channels come and go with the node's properties, curves with the graph's links.
+    // Curves come and go with the graph's links, channels with the node's properties: while
+    // neither moved anywhere, the list stands without a look at the channels.
     const uint64_t version = AnimationGraphVersion();
-    const int32_t idBound = ChannelsStamp();
-    if (version == sourcesVersion_ && idBound == sourcesIdBound_)
+    const uint64_t shapes = PropertyStore::ShapeChangeCount();
+    if (version == sourcesVersion_ && shapes == sourcesShapes_)
         return sources_;
-    sources_.Clear();
-    for (PropertyHandle child = channels.Handle().FirstChild(); child.Exists();
-         child = child.NextSibling())
+    if (version != sourcesVersion_ || !SourcesMatchChannels())
     {
-        const PropertyRef channel(child);
-        FbxAnimCurve* curve = FirstCurveOn(channel);
-        AnimKeyCurve* keys = curve && curve->ClassOf().IsA(FbxAnimCurveKFCurve::ClassId)
-                                 ? static_cast<FbxAnimCurveKFCurve*>(curve)->StoredKeys()
-                                 : nullptr;
-        sources_.Append({channel, curve, keys});
+        sources_.Clear();
+        for (PropertyHandle child = channels.Handle().FirstChild(); child.Exists();
+             child = child.NextSibling())
+        {
+            const PropertyRef channel(child);
+            FbxAnimCurve* curve = FirstCurveOn(channel);
+            AnimKeyCurve* keys = curve && curve->ClassOf().IsA(FbxAnimCurveKFCurve::ClassId)
+                                     ? static_cast<FbxAnimCurveKFCurve*>(curve)->StoredKeys()
+                                     : nullptr;
+            sources_.Append({channel, curve, keys});
+        }
+        channelsStamp_ = ++gChannelListCount;
     }
     sourcesVersion_ = version;
-    sourcesIdBound_ = idBound;
+    sourcesShapes_ = shapes;
     return sources_;
 }
 
-int32_t FbxAnimCurveNode::ChannelsStamp() const
+bool FbxAnimCurveNode::SourcesMatchChannels() const
 {
-    return RootProperty().Page()->IdBound();
+    // Property ids are never reused, so the same ids in the same order are the same channels.
+    int i = 0;
+    for (PropertyHandle child = channels.Handle().FirstChild(); child.Exists();
+         child = child.NextSibling(), ++i)
+        if (i == sources_.Count() || sources_[i].channel.Id() != child.Id() ||
+            sources_[i].channel.Page() != child.Page())
+            return false;
+    return i == sources_.Count();
+}
+
+uint64_t FbxAnimCurveNode::ChannelsStamp()
+{
+    ChannelSources();
+    return channelsStamp_;
 }
 
 void FbxAnimCurveNode::EvaluateSources(const ChannelSource* sources, int count, int32_t* hints,

@@ -115,12 +115,13 @@ public:
         FbxAnimCurve* curve;
         AnimKeyCurve* keys; // the curve's keys, evaluated directly
     };
-    // Every channel in order; made again when the animation graph or the node's properties
-    // change. A caller that keeps a copy across calls (the evaluator samples the same nodes
+    // Every channel in order; made again when the animation graph changes or a channel is added
+    // or removed. A caller that keeps a copy across calls (the evaluator samples the same nodes
     // frame after frame) checks ChannelsStamp against the one it copied under, together with
     // AnimationGraphVersion.
     const KitArray<ChannelSource>& ChannelSources();
-    int32_t ChannelsStamp() const;
+    // Differs from every earlier stamp of any curve node once the list is made again.
+    uint64_t ChannelsStamp();
     // The values of sources[0 .. count - 1] at the time, each curve searched from its hint.
     static void EvaluateSources(const ChannelSource* sources, int count, int32_t* hints,
                                 double* values, TimeValue time);
@@ -162,9 +163,14 @@ private:
     FbxAnimCurve* FirstCurveOn(const PropertyRef& channel) const;
     bool HasOwnKeyedChannel() const;
 
+    // Whether sources_ lists the channels there are now, in their order.
+    bool SourcesMatchChannels() const;
+
     KitArray<ChannelSource> sources_;
     uint64_t sourcesVersion_ = 0;
-    int32_t sourcesIdBound_ = -1;
+    // PropertyStore::ShapeChangeCount when the list was last seen to match the channels.
+    uint64_t sourcesShapes_ = 0;
+    uint64_t channelsStamp_ = 0;
     int32_t* hints_ = nullptr;
     int32_t hintCount_ = 0;
     ValueKind kind_ = kOtherValue;

@@ -56,8 +56,21 @@ bool FbxAnimEvaluator::OnConnectionEvent(const ConnectionEvent& event)
     return FbxObject::OnConnectionEvent(event);
 }
 
+AnimEvalStateCache* FbxAnimEvaluator::LiveCache()
+{
+    const uint64_t tearDowns = NodeTearDownCount();
+    if (cache_ && tearDowns_ != tearDowns)
+    {
+        if (!cache_->IsEmpty())
+            cache_->Reset();
+        tearDowns_ = tearDowns;
+    }
+    return cache_;
+}
+
 void FbxAnimEvaluator::StepTime(TimeValue time)
 {
+    LiveCache();
     if (cache_->TimeOf() != time)
         cache_->WriteTime(time);
 }
@@ -157,26 +170,21 @@ AffineMatrix FbxAnimEvaluator::StateAsMatrix(const PropertyRef& property, TimeVa
 FbxAnimCurveNode* FbxAnimEvaluator::CachedPropertyCurveNode(const PropertyRef& property,
                                                             const FbxAnimLayer* layer)
 {
-    return cache_ ? cache_->LayerCurveNodeFor(property, layer) : nullptr;
+    AnimEvalStateCache* cache = LiveCache();
+    return cache ? cache->LayerCurveNodeFor(property, layer) : nullptr;
 }
 
 void FbxAnimEvaluator::MarkNodeStale(const FbxNode* node)
 {
     NodePropertyWritten();
-    if (cache_)
-        cache_->InvalidateNode(node);
+    if (AnimEvalStateCache* cache = LiveCache())
+        cache->InvalidateNode(node);
 }
 
 void FbxAnimEvaluator::DropPropertyRecord(const PropertyRef& property)
 {
-    if (cache_)
-        cache_->DropPropertyRecord(property);
-}
-
-void FbxAnimEvaluator::ForgetNode(const FbxNode*)
-{
-    if (cache_ && !cache_->IsEmpty())
-        MarkAllStale();
+    if (AnimEvalStateCache* cache = LiveCache())
+        cache->DropPropertyRecord(property);
 }
 
 void FbxAnimEvaluator::MarkAllStale()

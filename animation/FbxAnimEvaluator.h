@@ -55,10 +55,6 @@ public:
     void DropPropertyRecord(const PropertyRef& property);
     // Resets this cache, and the manager's default evaluator's when that is another one.
     void MarkAllStale();
-    // The node is being destroyed. Records are keyed by node and property addresses and hold
-    // pointers into them, so a cache that holds any record forgets them all (of many nodes
-    // going at once, only the first finds any).
-    void ForgetNode(const FbxNode* node);
     // The time within "LocalStart" .. "LocalStop" of the current stack; 0 without a scene or
     // a current stack.
     TimeValue ClampToCurrentStackSpan(TimeValue time);
@@ -91,10 +87,14 @@ protected:
     AnimEvalStateCache* Cache() const { return cache_; }
 
 private:
+    // The cache, emptied first when a node was torn down anywhere since it was last used:
+    // records are keyed by node and property addresses and hold pointers into them.
+    AnimEvalStateCache* LiveCache();
     // Moves the cache to the time.
     void StepTime(TimeValue time);
 
     AnimEvalStateCache* cache_ = nullptr;
+    uint64_t tearDowns_ = 0;
     // The scene the evaluator lies in, looked up once per change of its links.
     FbxScene* scene_ = nullptr;
     bool sceneKnown_ = false;

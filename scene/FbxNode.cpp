@@ -188,10 +188,10 @@ void FbxNode::TearDown(bool recursive)
     if (!ObjectTearDownSwitch())
     {
         LeavePoses();
-        FbxObject* evaluator = ExistingEvaluator();
+        // Told even when no evaluator answers for the node now: one it left may still hold it.
         const auto forgetNode = FbxScene::CurrentEvaluatorHooks().forgetNode;
-        if (evaluator && forgetNode)
-            forgetNode(evaluator, this);
+        if (forgetNode)
+            forgetNode(ExistingEvaluator(), this);
     }
     childNames_.Clear();
     FbxObject::TearDown(recursive);

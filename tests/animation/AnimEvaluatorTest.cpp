@@ -281,6 +281,29 @@ TEST_F(EvaluatorTest, KeptChannelsAndParentsFollowChanges)
     ExpectNear(NodeTransforms::GlobalTransformAt(node, Sec(4)).Translation(), Vec4d(4, 27, 0));
 }
 
+// A channel removed from the middle of a bound curve node, then one added after the last, are
+// both seen at the next time: the kept channel list follows the channels themselves.
+TEST_F(EvaluatorTest, KeptChannelsFollowAChannelRemovedFromTheMiddle)
+{
+    FbxAnimLayer* layer = Layer(Stack("take"), "layer");
+    FbxNode* node = Child("node");
+    auto* curveNode = FbxAnimCurveNode::MakeInContainer(scene, "T");
+    layer->JoinMember(curveNode);
+    node->lclTranslation.LinkSourceObject(curveNode, 0);
+    const DataTypeRef& number = DataTypeOf(StandardDataType::Number);
+    curveNode->channels.CreateChild(number, "X", "", false);
+    PropertyRef y = curveNode->channels.CreateChild(number, "Y", "", false);
+    y.AssignAsDouble(5.0);
+    curveNode->channels.CreateChild(number, "Z", "", false);
+    curveNode->AttachCurve(CurveWithKeys({{0, 4.0f}, {10, 4.0f}}), 0, false);
+    curveNode->AttachCurve(CurveWithKeys({{0, 6.0f}, {10, 6.0f}}), 2, false);
+    ExpectNear(Translation(node, Sec(1)), Vec4d(4, 5, 6));
+    ASSERT_TRUE(y.DestroyProperty());
+    ExpectNear(Translation(node, Sec(2)), Vec4d(4, 6, 0));
+    curveNode->channels.CreateChild(number, "W", "", false).AssignAsDouble(7.0);
+    ExpectNear(Translation(node, Sec(3)), Vec4d(4, 6, 7));
+}
+
 // Sampling keeps each channel's curve segment and the node's settings between frames: a key
 // edited, and a limit switched on, between two frames are seen at the next time, while an edit
 // at the same time stays unseen until the time moves.
@@ -442,6 +465,21 @@ TEST_F(EvaluatorTest, ADestroyedNodeLeavesNoRecordBehind)
     node->DropObject(false);
     EXPECT_EQ(Evaluator()->CacheAt(Sec(1)).NodeRecordCount(), 0);
     ExpectNear(NodeTransforms::GlobalTransformAt(parent, Sec(1)).Translation(), Vec4d(0, 0, 0));
+}
+
+// A node that left its scene and is torn down while no evaluator answers for it: the scene's
+// evaluator, which still holds its records, forgets them all the same.
+TEST_F(EvaluatorTest, ANodeTornDownOutsideItsSceneLeavesNoRecordBehind)
+{
+    Layer(Stack("take"), "layer");
+    FbxNode* node = Child("node");
+    NodeTransforms::GlobalTransformAt(node, Sec(1));
+    ASSERT_GT(Evaluator()->CacheAt(Sec(1)).NodeRecordCount(), 0);
+    Scene()->RootNodeOf()->DetachChild(node);
+    ASSERT_TRUE(Scene()->DropMember(node));
+    ASSERT_EQ(manager->ExistingDefaultEvaluator(), nullptr);
+    node->DropObject(false);
+    EXPECT_EQ(Evaluator()->CacheAt(Sec(1)).NodeRecordCount(), 0);
 }
 
 TEST_F(EvaluatorTest, EachNodeEvaluatesOncePerTime)
