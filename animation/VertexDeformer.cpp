@@ -448,8 +448,10 @@ AffineMatrix VertexDeformer::GeometricTransform(const FbxNode* node)
 }
 
 // Local entries of a rest pose stack up the parent chain until an ancestor has a global
-// matrix (its entry, or the evaluator's when the pose lacks it); the walk is a loop because
-// the chain is as deep as the file makes it.
+// matrix (its entry, or the evaluator's when the pose lacks it), step by step, since the
+// chain is as deep as the file makes it. A file may also link parents into a cycle, where no
+// ancestor has one: the stacked entries are of distinct nodes until the chain comes round, so
+// the walk stops before it would stack more entries than the pose holds.
 AffineMatrix VertexDeformer::PoseOrEvaluatedGlobal(FbxNode* node, TimeValue time, FbxPose* pose,
                                                    const AffineMatrix* parentGlobal)
 {
@@ -463,6 +465,8 @@ AffineMatrix VertexDeformer::PoseOrEvaluatedGlobal(FbxNode* node, TimeValue time
     AffineMatrix locals = PoseMatrix(*pose, index);
     if (parentGlobal)
         return *parentGlobal * locals;
+    const int entries = pose->EntryCount();
+    int stacked = 1;
     for (FbxNode* ancestor = node->ParentNode(); ancestor; ancestor = ancestor->ParentNode())
     {
         index = pose->IndexOfNode(ancestor);
@@ -470,6 +474,8 @@ AffineMatrix VertexDeformer::PoseOrEvaluatedGlobal(FbxNode* node, TimeValue time
             return NodeTransforms::GlobalTransformAt(ancestor, time) * locals;
         if (!pose->IsLocalMatrixAt(index))
             return PoseMatrix(*pose, index) * locals;
+        if (stacked++ == entries)
+            break;
         locals = PoseMatrix(*pose, index) * locals;
     }
     return locals;

@@ -14,14 +14,16 @@ function(kestrova_library target)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} ${ARG_PACKAGES})
 endfunction()
 
-# kestrova_tests(<label> LIBS <targets>... [LABELS <extra labels>...])
+# kestrova_tests(<label> LIBS <targets>... [LABELS <extra labels>...]
+#                 [TIMEOUTS <suite>=<seconds>...])
 # One test executable per test folder, made of every .cpp in it. Each GoogleTest suite of it is
 # one ctest entry, "<label>:<suite>", labelled <label> and the extra labels (such as fuzz); the
 # tests of a suite run in one process, one after the other, so a test leaves process-wide state
 # (time mode, registries, hooks, locale, working folder) as it found it. The suites are listed
-# after every build of the executable.
+# after every build of the executable. A suite given a timeout fails when it runs longer: one
+# that guards against endless loops then fails instead of holding up the whole run.
 function(kestrova_tests label)
-  cmake_parse_arguments(ARG "" "" "LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;LABELS;TIMEOUTS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
@@ -44,9 +46,10 @@ function(kestrova_tests label)
   set(suites ${CMAKE_CURRENT_BINARY_DIR}/${exe}_suites.cmake)
   set(labels ${label} ${ARG_LABELS})
   string(REPLACE ";" "," labels "${labels}")
+  string(REPLACE ";" "," timeouts "${ARG_TIMEOUTS}")
   add_custom_command(TARGET ${exe} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -D EXECUTABLE=$<TARGET_FILE:${exe}> -D OUTPUT=${suites}
-            -D NAME_PREFIX=${label} -D LABELS=${labels}
+            -D NAME_PREFIX=${label} -D LABELS=${labels} -D TIMEOUTS=${timeouts}
             -D WORKING_DIRECTORY=${CMAKE_CURRENT_BINARY_DIR}
             -P ${PROJECT_SOURCE_DIR}/cmake/KestrovaTestSuites.cmake
     BYPRODUCTS ${suites}

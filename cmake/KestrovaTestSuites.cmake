@@ -1,6 +1,7 @@
 # Run (cmake -P) after every build of a test executable: lists its GoogleTest suites and writes
 # one ctest entry per suite into OUTPUT. Arguments: EXECUTABLE, OUTPUT, NAME_PREFIX (the folder
-# label), LABELS (comma-separated) and WORKING_DIRECTORY.
+# label), LABELS (comma-separated), TIMEOUTS (comma-separated "<suite>=<seconds>", may be empty)
+# and WORKING_DIRECTORY.
 execute_process(
   COMMAND "${EXECUTABLE}" --gtest_list_tests
   WORKING_DIRECTORY "${WORKING_DIRECTORY}"
@@ -13,6 +14,7 @@ if(NOT result EQUAL 0)
 endif()
 
 string(REPLACE "," ";" labels "${LABELS}")
+string(REPLACE "," ";" timeouts "${TIMEOUTS}")
 # Test lines may hold parameter texts with any character; only suite lines are kept.
 string(REPLACE ";" "," listing "${listing}")
 string(REPLACE "\n" ";" lines "${listing}")
@@ -20,11 +22,20 @@ set(script "")
 foreach(line IN LISTS lines)
   # A suite line starts in column 0: "Suite." or "Prefix/Suite/0.  # TypeParam = ...".
   if(line MATCHES "^([^ #][^ ]*)\\.( .*)?$")
-    set(name "${NAME_PREFIX}:${CMAKE_MATCH_1}")
+    set(suite "${CMAKE_MATCH_1}")
+    set(name "${NAME_PREFIX}:${suite}")
+    set(timeout "")
+    foreach(entry IN LISTS timeouts)
+      if(entry MATCHES "^(.*)=([0-9]+)$")
+        if(CMAKE_MATCH_1 STREQUAL suite)
+          set(timeout " TIMEOUT ${CMAKE_MATCH_2}")
+        endif()
+      endif()
+    endforeach()
     string(APPEND script
-      "add_test([==[${name}]==] \"${EXECUTABLE}\" [==[--gtest_filter=${CMAKE_MATCH_1}.*]==])\n"
+      "add_test([==[${name}]==] \"${EXECUTABLE}\" [==[--gtest_filter=${suite}.*]==])\n"
       "set_tests_properties([==[${name}]==] PROPERTIES\n"
-      "  WORKING_DIRECTORY \"${WORKING_DIRECTORY}\" LABELS \"${labels}\")\n")
+      "  WORKING_DIRECTORY \"${WORKING_DIRECTORY}\" LABELS \"${labels}\"${timeout})\n")
   endif()
 endforeach()
 file(WRITE "${OUTPUT}" "${script}")

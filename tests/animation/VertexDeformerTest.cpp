@@ -466,6 +466,32 @@ TEST_F(VertexDeformerTest, APoseGivesTheLinkNodesTheirMatrices)
                Vec4d(0, 5, -1));
 }
 
+// A file read with the relaxed check can link nodes into a loop of parents. A rest pose with
+// local entries all round the loop names no global matrix to stop at, yet the walk up the
+// parents ends, and each node of the loop counts once; a loop node out of the pose hands the
+// walk to the evaluator, which ends too.
+TEST_F(VertexDeformerTest, APoseOnALoopOfParentsStillEnds)
+{
+    FbxCluster* cluster = Cluster(Skin(), FbxCluster::kNormalize, 1.0);
+    FbxNode* bone = Bone(cluster);
+    FbxNode* parent = Child("parent");
+    FbxNode* grandparent = Child("grandparent");
+    grandparent->AttachChild(parent);
+    parent->AttachChild(bone);
+    bone->AttachChild(grandparent);
+    ASSERT_EQ(grandparent->ParentNode(), bone);
+    FbxPose* rest = FbxPose::MakeInContainer(scene, "rest");
+    for (FbxNode* node : {bone, parent, grandparent})
+        rest->AppendNodeEntry(node, Matrix4d(Translation(1, 0, 0)), true, true);
+    ExpectNear(Deformed(nullptr, rest)[0], Vec4d(4, 0, 0));
+
+    FbxPose* partial = FbxPose::MakeInContainer(scene, "partial");
+    for (FbxNode* node : {bone, parent})
+        partial->AppendNodeEntry(node, Matrix4d(Translation(1, 0, 0)), true, true);
+    const Vec4d moved = Deformed(nullptr, partial)[0];
+    EXPECT_TRUE(std::isfinite(moved.x) && std::isfinite(moved.y) && std::isfinite(moved.z));
+}
+
 // A deformer set up once keeps each cluster's bind matrices and each channel's curve between
 // frames; every frame after a change must equal what a deformer set up afresh gives.
 TEST_F(VertexDeformerTest, WhatTheSetUpKeepsFollowsChangesBetweenFrames)
