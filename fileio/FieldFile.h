@@ -151,6 +151,10 @@ public:
     // Starts loading the first bytes of the selected name's next record, for a walk over the
     // records of one name that lie far apart in the file: they arrive while this one is read.
     void PrefetchNextRecord();
+    // A value of the selected name's record `ahead` records on, read as NextInt64 would (0 when
+    // there is no such record or value), without moving the cursor: a walk over many records
+    // starts loading what a later record names while it reads this one.
+    int64_t Int64Ahead(int ahead, int valueIndex);
     // Every record of the current level can be selected again.
     void RewindScope();
 

@@ -151,6 +151,15 @@ void FieldFile::PrefetchNextRecord()
         current_->PrefetchRecord(*entry, entry->readCursor + 1);
 }
 
+int64_t FieldFile::Int64Ahead(int ahead, int valueIndex)
+{
+    FieldEntry* entry = current_ ? current_->CurrentEntry() : nullptr;
+    FieldRecord* record = entry && ahead > 0 && entry->readCursor < INT32_MAX - ahead
+                              ? current_->RecordOf(*entry, entry->readCursor + ahead)
+                              : nullptr;
+    return record ? ValuesOf(*record).Int64At(valueIndex) : 0;
+}
+
 void FieldFile::RewindScope()
 {
     if (current_)

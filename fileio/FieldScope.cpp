@@ -132,9 +132,17 @@ void FieldScope::PrefetchRecord(const FieldEntry& entry, int index)
     // The values, then the header of its first nested record: what a reader touches first.
     constexpr uint64_t kLines = 4;
     constexpr uint64_t kLine = 64;
+    // A walk does much work per record, which pushes the level's own arrays out of the caches:
+    // their entries are fetched this many records ahead, so that the file's bytes can be.
+    constexpr int kArraysAhead = 4;
     const FieldRecord* record = RecordOf(entry, index);
     if (!record || !bytes_ || !bytes_->IsLoaded())
         return;
+    // The record entry first, its value entries once it has arrived.
+    if (const FieldRecord* later = RecordOf(entry, index + 2 * kArraysAhead))
+        __builtin_prefetch(later);
+    if (const FieldRecord* later = RecordOf(entry, index + kArraysAhead); later && later->valueCount)
+        __builtin_prefetch(&values_[int(later->firstValue)]);
     uint64_t start = record->valueCount ? values_[int(record->firstValue)].offset
                                         : record->nestedOffset;
     for (uint64_t line = 0; start != 0 && line < kLines; ++line)

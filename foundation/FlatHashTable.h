@@ -42,6 +42,14 @@ public:
         }
     }
 
+    // Starts loading the slot where a look-up of the hash begins: a caller that knows its next
+    // keys ahead hides the cache miss of a large table.
+    void Prefetch(uint64_t hash) const
+    {
+        if (slots_)
+            __builtin_prefetch(&slots_[uint32_t(hash) & mask_]);
+    }
+
     // Stores a slot whose key is absent; the stored slot, or null when the table cannot grow.
     // Slot addresses change when the table grows.
     Slot* Insert(uint64_t hash, const Slot& slot)

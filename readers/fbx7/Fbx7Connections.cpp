@@ -135,8 +135,13 @@ bool Fbx7ReaderImpl::ReadConnections(FbxDocument* document)
         if (!end.property.Exists())
             end.object = nullptr;
     };
+    // The ids of a record lie anywhere in the large id map: the map entries of the ids a later
+    // record names (its values 1 to 3, whichever are ids) load while this one links.
+    constexpr int kIdsAhead = 8;
     while (file.SelectField("C"))
     {
+        for (int value = 1; value <= 3; ++value)
+            PrefetchId(file.Int64Ahead(kIdsAhead, value));
         End source;
         End destination;
         switch (KindOf(file.NextStringView()))

@@ -89,11 +89,14 @@ void Fbx7ReaderImpl::ReadObjectRecords(FbxDocument* document, const char* typeNa
     const Fbx7ObjectRow* row = nullptr;
     const char* rowSubType = nullptr;
     FbxDocument* rowTarget = nullptr;
+    constexpr int kIdsAhead = 4;
     // The texts read here stay in the "Objects" level while the record's own level is read.
     while (!cancelled_ && file.SelectField(type.ConstChars()))
     {
-        // The records of a type lie among those of the other types.
+        // The records of a type lie among those of the other types; the id map's entries for
+        // later records are a cache miss each too.
         file.PrefetchNextRecord();
+        PrefetchId(file.Int64Ahead(kIdsAhead, 0));
         int64_t id = file.NextInt64();
         const char* name = ObjectNameOf(file.NextString());
         const char* subType = file.NextString();

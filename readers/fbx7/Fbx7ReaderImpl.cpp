@@ -103,9 +103,23 @@ void Fbx7ReaderImpl::RegisterObject(int64_t id, FbxObject* object)
     uint64_t hash = HashId(id);
     if (!ids_.Find(hash, [id](const IdSlot& slot) { return slot.id == id; }))
         ids_.Insert(hash, IdSlot{id, object});
-    uint64_t objectHash = HashPointer(object);
-    if (!objectIds_.Find(objectHash, [object](const ObjectSlot& slot) { return slot.object == object; }))
-        objectIds_.Insert(objectHash, ObjectSlot{object, id});
+    // An object registered twice keeps its first id, as the log is entered in order.
+    unmappedObjects_.Append(ObjectSlot{object, id});
+}
+
+void Fbx7ReaderImpl::MapLoggedObjects() const
+{
+    if (unmappedObjects_.IsEmpty())
+        return;
+    objectIds_.Reserve(objectIds_.Count() + unmappedObjects_.Count());
+    for (const ObjectSlot& entry : unmappedObjects_)
+    {
+        const FbxObject* object = entry.object;
+        uint64_t hash = HashPointer(object);
+        if (!objectIds_.Find(hash, [object](const ObjectSlot& slot) { return slot.object == object; }))
+            objectIds_.Insert(hash, entry);
+    }
+    unmappedObjects_.Clear();
 }
 
 void Fbx7ReaderImpl::ReserveIds(int32_t count)
@@ -113,9 +127,9 @@ void Fbx7ReaderImpl::ReserveIds(int32_t count)
     // Beyond this the maps grow as they fill, if memory allows.
     constexpr int64_t kMostReserved = int64_t(1) << 26;
     const int64_t ids = std::min(int64_t(ids_.Count()) + count, kMostReserved);
-    const int64_t objects = std::min(int64_t(objectIds_.Count()) + count, kMostReserved);
+    const int64_t logged = std::min(int64_t(unmappedObjects_.Count()) + count, kMostReserved);
     ids_.Reserve(int32_t(ids));
-    objectIds_.Reserve(int32_t(objects));
+    unmappedObjects_.ReserveCapacity(int32_t(logged));
 }
 
 void Fbx7ReaderImpl::RegisterObjectInDocument(int64_t id, FbxObject* object,
@@ -128,6 +142,7 @@ void Fbx7ReaderImpl::RegisterObjectInDocument(int64_t id, FbxObject* object,
 
 void Fbx7ReaderImpl::UnregisterObject(FbxObject* object)
 {
+    MapLoggedObjects();
     ObjectSlot* entry = objectIds_.Find(HashPointer(object), [object](const ObjectSlot& slot)
                                         { return slot.object == object; });
     if (!entry)
@@ -171,6 +186,7 @@ ClassRef Fbx7ReaderImpl::SceneClass()
 
 bool Fbx7ReaderImpl::IdOfObject(const FbxObject* object, int64_t& id) const
 {
+    MapLoggedObjects();
     const ObjectSlot* entry = objectIds_.Find(HashPointer(object), [object](const ObjectSlot& slot)
                                               { return slot.object == object; });
     if (entry)

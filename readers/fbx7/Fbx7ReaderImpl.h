@@ -112,7 +112,7 @@ public:
     void RegisterObject(int64_t id, FbxObject* object);
     // The same, then links the object as a source object of the document's root property.
     void RegisterObjectInDocument(int64_t id, FbxObject* object, FbxDocument* document);
-    // Room in both maps for this many more objects, made once rather than grown step by step.
+    // Room for this many more objects, made once rather than grown step by step.
     void ReserveIds(int32_t count);
     // Forgets the object and the id it was registered under; nothing when it was not.
     void UnregisterObject(FbxObject* object);
@@ -120,6 +120,8 @@ public:
     FbxObject* ObjectById(int64_t id) const;
     // As connections resolve ids: 0 is the scene's root node when a scene is read.
     FbxObject* ResolveId(int64_t id) const;
+    // Starts loading the map's entry for an id that will be looked up soon.
+    void PrefetchId(int64_t id) const { ids_.Prefetch(HashId(id)); }
     // Whether the document is a scene (object rows for scenes only skip other documents).
     static bool IsScene(const FbxObject* document);
     // The root node of a scene; null for other documents.
@@ -313,6 +315,8 @@ private:
     };
     static uint64_t HashId(int64_t id);
     static uint64_t HashPointer(const void* pointer);
+    // Enters the logged registrations into objectIds_.
+    void MapLoggedObjects() const;
 
     FbxDocument* MakeSubDocument(const char* className, const char* name, bool hasRootNode);
     void ReadRootNode(FbxDocument* document, int64_t id);
@@ -329,7 +333,11 @@ private:
     std::vector<NodeName> nodeNames_;
     bool nodeNamesSorted_ = true;
     FlatHashTable<IdSlot, IdTraits> ids_;
-    FlatHashTable<ObjectSlot, ObjectTraits> objectIds_;
+    // The (object, id) map serves only the rare look-ups by object, so registrations are
+    // logged in order and entered into it when it is first asked: a read saves one random
+    // memory access per object.
+    mutable FlatHashTable<ObjectSlot, ObjectTraits> objectIds_;
+    mutable KitArray<ObjectSlot> unmappedObjects_;
     // Looks for the files textures and videos name; forgotten whenever media are extracted.
     FilePresence mediaFiles_;
     // Read from the header extension at open; moves into the document at the read.

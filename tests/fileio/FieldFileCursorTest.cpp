@@ -66,6 +66,30 @@ TEST(FieldFileCursor, SelectReleaseAndRewind)
     EXPECT_EQ(file->NextInt(), 1);
 }
 
+TEST(FieldFileCursor, ValuesOfLaterRecordsWithoutMovingTheCursor)
+{
+    Opened file(BinaryFile(7400, [](BinaryFbxWriter& f) {
+        f.Begin("C").String("OO").Long(11).Long(12).End();
+        f.Begin("Other").Long(99).End();
+        f.Begin("C").String("OP").Long(21).Long(22).String("Color").End();
+        f.Begin("C").String("PO").Long(31).String("Size").Long(32).End();
+    }));
+    ASSERT_TRUE(file->SelectField("C"));
+    EXPECT_EQ(file->Int64Ahead(1, 1), 21);
+    EXPECT_EQ(file->Int64Ahead(2, 3), 32);
+    // Records of other names, values and records past the end, and no step at all read as 0.
+    EXPECT_EQ(file->Int64Ahead(2, 4), 0);
+    EXPECT_EQ(file->Int64Ahead(3, 1), 0);
+    EXPECT_EQ(file->Int64Ahead(0, 1), 0);
+    EXPECT_EQ(file->Int64Ahead(INT32_MAX, 1), 0);
+    EXPECT_EQ(file->NextString(), std::string("OO"));
+    EXPECT_EQ(file->NextInt64(), 11);
+    file->ReleaseField();
+    ASSERT_TRUE(file->SelectField("C"));
+    EXPECT_EQ(file->Int64Ahead(1, 1), 31);
+    EXPECT_EQ(file->NextString(), std::string("OP"));
+}
+
 TEST(FieldFileCursor, ReadByNameDefaultsOnlyForMissingRecords)
 {
     Opened file(BinaryFile(7400, [](BinaryFbxWriter& f) {

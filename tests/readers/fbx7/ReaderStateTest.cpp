@@ -156,6 +156,12 @@ TEST_F(ReaderStateTest, IdsAndObjectsKeepTheirFirstEntry)
     EXPECT_EQ(state.ObjectById(5), nullptr);
     EXPECT_EQ(state.ObjectById(6), a);
     EXPECT_FALSE(state.IdOfObject(a, id));
+    // Objects registered after a look-up by object are found by it too, under their first id.
+    FbxObject* c = FbxObject::MakeInManager(manager, "c");
+    state.RegisterObject(7, c);
+    state.RegisterObject(8, c);
+    ASSERT_TRUE(state.IdOfObject(c, id));
+    EXPECT_EQ(id, 7);
 }
 
 TEST_F(ReaderStateTest, TheImporterReadsSevenFilesWithThisReader)
