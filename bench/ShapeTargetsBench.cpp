@@ -9,6 +9,7 @@
 #include "animation/FbxAnimLayer.h"
 #include "animation/FbxAnimStack.h"
 #include "animation/PropertyAnimation.h"
+#include "foundation/KitStatus.h"
 #include "geometry/FbxBlendShape.h"
 #include "geometry/FbxBlendShapeChannel.h"
 #include "geometry/FbxMesh.h"
@@ -116,7 +117,9 @@ void BM_ShapeTargets(benchmark::State& state)
         FbxScene* scene = FbxScene::MakeInManager(manager, "scene");
         BuildScene(scene, meshCount, shapesPerMesh);
         state.ResumeTiming();
-        Fbx7ReaderImpl::ConvertShapesToBlendShapes(*scene);
+        KitStatus status;
+        if (!Fbx7ReaderImpl::ConvertShapesToBlendShapes(*scene, status))
+            state.SkipWithError(status.MessageText());
         state.PauseTiming();
         manager->DisposeManager();
         state.ResumeTiming();

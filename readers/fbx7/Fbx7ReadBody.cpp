@@ -93,17 +93,20 @@ void SetCurveNodeKinds(FbxScene& scene)
 }
 
 // What older files and producers wrote in their own way is moved to where the scene keeps it.
-void RepairScene(Fbx7ReaderImpl& state, FbxScene& scene)
+// False when the shapes' full targets would be too large to make.
+bool RepairScene(Fbx7ReaderImpl& state, FbxScene& scene)
 {
     state.TakeOverProducerCameras(scene);
     FbxScene::FixSkeletonInheritTypes(scene.RootNodeOf());
     state.ResolveSwitcherCameras(scene);
-    if (state.OptionBool("Import|AdvOptGrp|FileFormat|Fbx|Shape", true))
-        Fbx7ReaderImpl::ConvertShapesToBlendShapes(scene);
+    if (state.OptionBool("Import|AdvOptGrp|FileFormat|Fbx|Shape", true) &&
+        !Fbx7ReaderImpl::ConvertShapesToBlendShapes(scene, state.Status()))
+        return false;
     state.FixOldLayeredTextures(scene);
     if (state.File()->FormatVersion() <= 7200)
         Fbx7ReaderImpl::CopyOlderLightAngles(scene);
     Fbx7ReaderImpl::BindProducerCameraPositions(scene);
+    return true;
 }
 
 } // namespace
@@ -237,7 +240,7 @@ bool Fbx7Reader::ReadBody(FbxDocument* document, FieldFile* file)
     if (!relaxed && scene && !SceneCycleCheck(scene, Status()).IsAcyclic())
         result = false;
     if (result && scene)
-        RepairScene(state, *scene);
+        result = RepairScene(state, *scene);
     if (result)
     {
         RecordMediaFolder(*document, *state.file_,

@@ -276,8 +276,9 @@ public:
     static void BindProducerCameraPositions(FbxScene& scene);
     // Every sparse shape of the scene becomes a full target of its base: one point per base
     // point and, on a mesh, normals from the moved points; a weight property named like the
-    // shape moves to its channel's "DeformPercent" (Fbx7ShapeTargets.cpp).
-    static void ConvertShapesToBlendShapes(FbxScene& scene);
+    // shape moves to its channel's "DeformPercent" (Fbx7ShapeTargets.cpp). False, with the
+    // status set and no shape changed, when the full targets would pass the pass's size limit.
+    static bool ConvertShapesToBlendShapes(FbxScene& scene, KitStatus& status);
 
     // --- Opening and read options ---
     // From the open: section 0 is opened and closed around the read, and a 7.0 file keeps its

@@ -4,9 +4,10 @@
 // node, as older files animate it, moves to the channel's "DeformPercent".
 //
 // Indices outside the base, duplicate indices and missing normal offsets are skipped, so the
-// pass never reads or writes outside an array. A scratch copy of the base (without its
-// deformers) computes the moved normals; the shapes are taken base by base, so each base is
-// copied once however the file orders its shapes.
+// pass never reads or writes outside an array; a scene whose full targets would pass a fixed
+// size is refused before any shape grows. A scratch copy of the base (without its deformers)
+// computes the moved normals; the shapes are taken base by base, so each base is copied once
+// however the file orders its shapes.
 #include "readers/fbx7/Fbx7ReaderImpl.h"
 
 #include "animation/FbxAnimCurve.h"
@@ -14,6 +15,7 @@
 #include "animation/FbxAnimLayer.h"
 #include "animation/FbxAnimStack.h"
 #include "animation/PropertyAnimation.h"
+#include "foundation/KitStatus.h"
 #include "geometry/ControlPointCornerMap.h"
 #include "geometry/FbxBlendShape.h"
 #include "geometry/FbxBlendShapeChannel.h"
@@ -36,6 +38,12 @@ namespace
 {
 
 constexpr double kTolerance = 1e-6;
+// Each shape grows to the size of its base however little the file says of it, so a small file
+// can ask for shapes x base points values. What the pass would write and walk is counted before
+// any shape grows, and a scene past this many values is refused: the targets then hold at most
+// 4 GiB, and the largest face rigs (hundreds of shapes on tens of thousands of points, normals
+// by corner) still fit.
+constexpr uint64_t kMaxExpandedValues = uint64_t(1) << 27;
 // Slot of a base point that no shape index names; kAdded marks one the normal pass added.
 constexpr int32_t kUnlisted = -2;
 constexpr int32_t kAdded = -1;
@@ -65,6 +73,47 @@ void CopyVectors(LayerDataArray* array, std::vector<Vec4d>& vectors)
         const Vec4d* values = static_cast<const Vec4d*>(block);
         vectors.assign(values, values + count);
         array->ReleaseData(block, TypeCode::Double4);
+    }
+}
+
+// The normal element of the base's layer 0: its mapping is the target's, its values the base's.
+const LayerElementNormal* Layer0Normals(const FbxMesh& base)
+{
+    const MeshLayer* layer = base.LayerAt(0);
+    return layer ? layer->Normals() : nullptr;
+}
+
+// How many normals the element holds for the items its mapping names: one per index when it
+// goes through its index array, else one per value.
+int32_t MappedNormalCount(const LayerElementNormal& element)
+{
+    const LayerDataArray* array =
+        element.UsesIndexArray() ? element.IndexArray() : element.DirectArray();
+    return array ? std::max(array->Count(), 0) : 0;
+}
+
+// The element's normal of every mapped item, read through the index array when it has one; an
+// index outside the values gives a zero normal.
+void CopyMappedNormals(const LayerElementNormal& element, std::vector<Vec4d>& values,
+                       std::vector<Vec4d>& normals)
+{
+    if (!element.UsesIndexArray())
+    {
+        CopyVectors(element.DirectArray(), normals);
+        return;
+    }
+    CopyVectors(element.DirectArray(), values);
+    normals.assign(size_t(MappedNormalCount(element)), Vec4d(0, 0, 0, 0));
+    if (normals.empty())
+        return;
+    LayerDataArray& indexArray = *element.IndexArray();
+    if (void* block = indexArray.LockData(kReadAccess, TypeCode::Integer))
+    {
+        const int32_t* indices = static_cast<const int32_t*>(block);
+        for (size_t i = 0; i < normals.size(); ++i)
+            if (indices[i] >= 0 && size_t(indices[i]) < values.size())
+                normals[i] = values[size_t(indices[i])];
+        indexArray.ReleaseData(block, TypeCode::Integer);
     }
 }
 
@@ -112,7 +161,8 @@ private:
     std::vector<int32_t> affected_;
     std::vector<bool> listed_;
     // The scratch copy of the last mesh base, with its corner and neighbour lists and the
-    // base's own normals (its first normal element's values; none when it has no element).
+    // base's own normals (those of its layer-0 element, one per mapped item; none when it has
+    // no element) with the element's values they were read through.
     FbxMesh* scratch_ = nullptr;
     const FbxMesh* scratchBase_ = nullptr;
     bool sameTopology_ = false;
@@ -120,6 +170,7 @@ private:
     ControlPointCornerMap neighbours_;
     bool baseHasNormals_ = false;
     std::vector<Vec4d> baseNormals_;
+    std::vector<Vec4d> baseValues_;
 };
 
 void ShapeTargetPass::Convert(FbxShape& shape, const FbxGeometry& base)
@@ -174,9 +225,12 @@ bool ShapeTargetPass::RefreshScratch(const FbxMesh& base)
     scratch_->SetFlags(FbxObject::kCloneInProgress, false);
     scratchBase_ = &base;
     sameTopology_ = scratch_->SameTopologyAs(&base);
-    const LayerElementNormal* first = base.NormalElementAt(0);
-    baseHasNormals_ = first != nullptr;
-    CopyVectors(first ? first->DirectArray() : nullptr, baseNormals_);
+    const LayerElementNormal* baseElement = Layer0Normals(base);
+    baseHasNormals_ = baseElement != nullptr;
+    if (baseElement)
+        CopyMappedNormals(*baseElement, baseValues_, baseNormals_);
+    else
+        baseNormals_.clear();
     const int32_t h = base.ControlPointCount();
     corners_.Build(scratch_);
     neighbours_.Clear();
@@ -213,8 +267,7 @@ void ShapeTargetPass::ConvertNormals(FbxShape& shape, const FbxMesh& base)
             return;
         layer->AssignNormals(element);
     }
-    const MeshLayer* baseLayer = base.LayerAt(0);
-    const LayerElementNormal* baseElement = baseLayer ? baseLayer->Normals() : nullptr;
+    const LayerElementNormal* baseElement = Layer0Normals(base);
     const LayerMappingMode mapping =
         baseElement ? baseElement->MappingMode() : LayerMappingMode::ByVertice;
     element->SetMappingMode(mapping);
@@ -379,6 +432,21 @@ void WeightPropertyMover::Move(const FbxShape& shape, FbxBlendShapeChannel& chan
     weight.DestroyProperty();
 }
 
+// The values one shape of the base costs: a point per base point and, on a mesh, the normals it
+// keeps or the corners its normals are computed over, whichever are more.
+uint64_t ExpandedValues(const FbxGeometry& base)
+{
+    const uint64_t points = uint64_t(std::max(base.ControlPointCount(), 0));
+    const FbxMesh* mesh = FbxMesh::AsMesh(&base);
+    if (!mesh)
+        return points;
+    const LayerElementNormal* element = Layer0Normals(*mesh);
+    uint64_t kept = points;
+    if (element && element->MappingMode() != LayerMappingMode::ByVertice)
+        kept = uint64_t(MappedNormalCount(*element));
+    return points + std::max(kept, uint64_t(std::max(mesh->CornerCount(), 0)));
+}
+
 // Positions into the shapes grouped by base, bases in the order their first shape comes and
 // shapes of one base in scene order.
 std::vector<const ShapeOnBase*> GroupedByBase(const std::vector<ShapeOnBase>& shapes)
@@ -400,7 +468,7 @@ std::vector<const ShapeOnBase*> GroupedByBase(const std::vector<ShapeOnBase>& sh
 
 } // namespace
 
-void Fbx7ReaderImpl::ConvertShapesToBlendShapes(FbxScene& scene)
+bool Fbx7ReaderImpl::ConvertShapesToBlendShapes(FbxScene& scene, KitStatus& status)
 {
     KitArray<FbxObject*> members;
     scene.CollectMembersOf(FbxShape::ClassId, members);
@@ -414,7 +482,20 @@ void Fbx7ReaderImpl::ConvertShapesToBlendShapes(FbxScene& scene)
             shapes.push_back({shape, channel, base});
     }
     if (shapes.empty())
-        return;
+        return true;
+    uint64_t expanded = 0;
+    for (const ShapeOnBase& entry : shapes)
+    {
+        expanded += ExpandedValues(*entry.base);
+        if (expanded > kMaxExpandedValues)
+        {
+            status.SetFormatted(KitStatus::InsufficientMemory,
+                                "Shape targets too large: %zu shapes expand to more than %llu "
+                                "values",
+                                shapes.size(), static_cast<unsigned long long>(kMaxExpandedValues));
+            return false;
+        }
+    }
     {
         ShapeTargetPass pass(scene);
         for (const ShapeOnBase* entry : GroupedByBase(shapes))
@@ -425,6 +506,7 @@ void Fbx7ReaderImpl::ConvertShapesToBlendShapes(FbxScene& scene)
     WeightPropertyMover mover(scene);
     for (const ShapeOnBase& entry : shapes)
         mover.Move(*entry.shape, *entry.channel, *entry.base);
+    return true;
 }
 
 } // namespace kit

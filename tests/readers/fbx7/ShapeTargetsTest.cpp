@@ -168,7 +168,7 @@ TEST_F(ShapeTargetsTest, ShapesOfAFileBecomeFullTargets)
 TEST_F(ShapeTargetsTest, NormalsByControlPoint)
 {
     FbxShape* flat = ShapeOnGrid(LayerMappingMode::ByVertice, {2}, {{0, 0, 1, 0}}, {{0, 0, 0, 0}});
-    Fbx7ReaderImpl::ConvertShapesToBlendShapes(*scene);
+    EXPECT_TRUE(Fbx7ReaderImpl::ConvertShapesToBlendShapes(*scene, status)) << status.MessageText();
     std::vector<Vec4d> normals = Normals(*flat);
     ASSERT_EQ(normals.size(), 6u);
     EXPECT_EQ(flat->LayerAt(0)->Normals()->MappingMode(), LayerMappingMode::ByVertice);
@@ -180,7 +180,7 @@ TEST_F(ShapeTargetsTest, NormalsByControlPoint)
     SetUp();
     FbxShape* offset =
         ShapeOnGrid(LayerMappingMode::ByVertice, {2}, {{0, 0, 1, 0}}, {{1, 0, 0, 0}});
-    Fbx7ReaderImpl::ConvertShapesToBlendShapes(*scene);
+    EXPECT_TRUE(Fbx7ReaderImpl::ConvertShapesToBlendShapes(*scene, status)) << status.MessageText();
     normals = Normals(*offset);
     ASSERT_EQ(normals.size(), 6u);
     EXPECT_NEAR(normals[2].x, std::sqrt(0.5), 1e-9);
@@ -193,7 +193,7 @@ TEST_F(ShapeTargetsTest, NormalsByCornerChangeOnlyAroundTheMovedPoints)
 {
     FbxShape* shape =
         ShapeOnGrid(LayerMappingMode::ByPolygonVertex, {2}, {{0, 0, 1, 0}}, {{0, 0, 0, 0}});
-    Fbx7ReaderImpl::ConvertShapesToBlendShapes(*scene);
+    EXPECT_TRUE(Fbx7ReaderImpl::ConvertShapesToBlendShapes(*scene, status)) << status.MessageText();
     const std::vector<Vec4d> normals = Normals(*shape);
     ASSERT_EQ(normals.size(), 8u);
     EXPECT_EQ(shape->LayerAt(0)->Normals()->MappingMode(), LayerMappingMode::ByPolygonVertex);
@@ -206,6 +206,34 @@ TEST_F(ShapeTargetsTest, NormalsByCornerChangeOnlyAroundTheMovedPoints)
     EXPECT_EQ(shape->Indices()[0], 2);
     for (int32_t i = 1; i < shape->IndexCount(); ++i)
         EXPECT_TRUE(shape->Indices()[i] == 1 || shape->Indices()[i] == 5) << shape->Indices()[i];
+}
+
+// A base whose corner normals go through an index array: the target has one normal per corner,
+// each read through the index, and keeps them away from the moved point.
+TEST_F(ShapeTargetsTest, IndexedBaseNormalsAreReadThroughTheirIndices)
+{
+    FbxShape* shape =
+        ShapeOnGrid(LayerMappingMode::ByPolygonVertex, {2}, {{0, 0, 1, 0}}, {{0, 0, 0, 0}});
+    const Vec4d up = {0, 0, 1, 0};
+    const Vec4d tilted = {0, 0.6, 0.8, 0};
+    LayerElementNormal* normals = base->LayerAt(0)->Normals();
+    normals->SetReferenceMode(LayerReferenceMode::IndexToDirect);
+    FillVectors(*normals->DirectArray(), {up, tilted});
+    normals->IndexArray()->ResizeExact(8);
+    const int32_t indices[8] = {0, 0, 0, 0, 1, 1, 1, 1};
+    for (int32_t c = 0; c < 8; ++c)
+        normals->IndexArray()->OverwriteAt(c, &indices[c], TypeCode::Integer);
+
+    EXPECT_TRUE(Fbx7ReaderImpl::ConvertShapesToBlendShapes(*scene, status)) << status.MessageText();
+    const std::vector<Vec4d> result = Normals(*shape);
+    ASSERT_EQ(result.size(), 8u);
+    EXPECT_EQ(shape->LayerAt(0)->Normals()->ReferenceMode(), LayerReferenceMode::Direct);
+    // Points 0, 3 and 4 are neither moved nor next to point 2: corners 0, 2 and 3 of the first
+    // quad and corner 7 of the second keep their base normal.
+    for (int32_t c : {0, 2, 3})
+        EXPECT_TRUE(Exactly(result[size_t(c)], up)) << c;
+    EXPECT_TRUE(Exactly(result[7], tilted));
+    EXPECT_FALSE(Exactly(result[5], tilted));
 }
 
 // A node property named like the shape, animated in a layer, becomes the channel's
@@ -226,7 +254,7 @@ TEST_F(ShapeTargetsTest, TheOlderWeightPropertyMovesToTheChannel)
     FbxAnimCurve* curve = FbxAnimCurve::CreateConnected(scene, "curve");
     ASSERT_TRUE(old->AttachCurve(curve, 0, false));
 
-    Fbx7ReaderImpl::ConvertShapesToBlendShapes(*scene);
+    EXPECT_TRUE(Fbx7ReaderImpl::ConvertShapesToBlendShapes(*scene, status)) << status.MessageText();
     EXPECT_FALSE(node->LookupProperty("Smile", true).Exists());
     EXPECT_EQ(channel->deformPercent.ValueAsDouble(), 30.0);
     FbxAnimCurveNode* moved =
@@ -262,7 +290,7 @@ TEST_F(ShapeTargetsTest, ShapesOfTwoMeshesInTurnEachTakeTheirOwnBase)
                 .AssignAsDouble(double(b * 10 + s % 7));
         }
 
-    Fbx7ReaderImpl::ConvertShapesToBlendShapes(*scene);
+    EXPECT_TRUE(Fbx7ReaderImpl::ConvertShapesToBlendShapes(*scene, status)) << status.MessageText();
     for (size_t i = 0; i < shapes.size(); ++i)
     {
         const int s = int(i / 2);
@@ -279,4 +307,59 @@ TEST_F(ShapeTargetsTest, ShapesOfTwoMeshesInTurnEachTakeTheirOwnBase)
     }
     for (FbxMesh* mesh : bases)
         EXPECT_FALSE(mesh->LookupProperty("Shape0", true).Exists());
+}
+
+// Every shape grows to its base's size, so a small file with many empty shapes on a large base
+// (its points compressed) would ask for gigabytes: the read is refused before any shape grows.
+// The same kind of file with fewer shapes on a smaller base imports.
+TEST_F(ShapeTargetsTest, FilesWhoseTargetsWouldBeTooLargeAreRefused)
+{
+    const auto emptyShapes = [](int32_t points, int32_t shapes)
+    {
+        return [points, shapes](BinaryFbxWriter& writer)
+        {
+            kit_test::WriteDefinitions(writer, {"Geometry", "Deformer"});
+            writer.Begin("Objects");
+            BeginObject(writer, "Geometry", 5, "Base", "Geometry", "Mesh");
+            writer.Begin("Vertices").DoubleArray(std::vector<double>(size_t(3 * points)), true);
+            writer.End();
+            writer.Begin("PolygonVertexIndex").IntArray({0, 1, -3}).End();
+            writer.End();
+            BeginObject(writer, "Deformer", 6, "Face", "Deformer", "BlendShape");
+            writer.Begin("Version").Int(100).End().End();
+            for (int32_t s = 0; s < shapes; ++s)
+            {
+                BeginObject(writer, "Deformer", 1000 + s, "Channel", "Deformer",
+                            "BlendShapeChannel");
+                writer.Begin("Version").Int(100).End().End();
+                BeginObject(writer, "Geometry", 5000 + s, "Shape", "Geometry", "Shape");
+                writer.Begin("Version").Int(100).End().End();
+            }
+            writer.End();
+            writer.Begin("Connections");
+            Connect(writer, "OO", 6, 5);
+            for (int32_t s = 0; s < shapes; ++s)
+            {
+                Connect(writer, "OO", 1000 + s, 6);
+                Connect(writer, "OO", 5000 + s, 1000 + s);
+            }
+            writer.End();
+        };
+    };
+
+    ASSERT_TRUE(ReadBinary(7400, emptyShapes(1 << 10, 64))) << status.MessageText();
+    const FbxShape* shape = ObjectAs<FbxShape>(ObjectById(5063));
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->ControlPointCount(), 1 << 10);
+
+    TearDown();
+    SetUp();
+    // 256 shapes of 2^19 points with normals by point: twice the 2^27 values a read may make.
+    EXPECT_FALSE(ReadBinary(7400, emptyShapes(1 << 19, 256)));
+    EXPECT_EQ(status.Code(), KitStatus::InsufficientMemory);
+    EXPECT_NE(std::string(status.MessageText()).find("Shape targets too large"), std::string::npos)
+        << status.MessageText();
+    shape = ObjectAs<FbxShape>(ObjectById(5000));
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->ControlPointCount(), 0);
 }
