@@ -16,6 +16,7 @@ namespace
 uint64_t gGraphVersion = 1;
 uint64_t gNodeWrites = 1;
 uint64_t gNodeTearDowns = 1;
+uint64_t gCacheEpochs = 0;
 } // namespace
 
 void AnimationGraphChanged()
@@ -119,8 +120,14 @@ AnimEvalStateCache::~AnimEvalStateCache()
         KitFree(block);
 }
 
+uint64_t AnimEvalStateCache::NewEpoch()
+{
+    return ++gCacheEpochs;
+}
+
 void AnimEvalStateCache::Reset()
 {
+    epoch_ = NewEpoch();
     time_ = TimeValue::Infinite();
     ++stamp_;
     for (int i = 0; i < recordCount_; ++i)
@@ -174,6 +181,20 @@ NodeEvalRecord* AnimEvalStateCache::MakeNodeRecord(FbxNode* node)
 }
 
 NodeEvalRecord* AnimEvalStateCache::NodeRecordFor(FbxNode* node, int pivotSet, bool applyTargets)
+{
+    if (pivotSet != 0 || applyTargets)
+        return SlowNodeRecordFor(node, pivotSet, applyTargets);
+    FbxNode::EvaluationRecordSlot& slot = node->EvaluationRecordSlotOf();
+    if (slot.stamp == epoch_)
+        return static_cast<NodeEvalRecord*>(slot.record);
+    NodeEvalRecord* record = SlowNodeRecordFor(node, 0, false);
+    if (record)
+        slot = {record, epoch_};
+    return record;
+}
+
+NodeEvalRecord* AnimEvalStateCache::SlowNodeRecordFor(FbxNode* node, int pivotSet,
+                                                      bool applyTargets)
 {
     // Callers mostly ask several things of one node in a row (local, then global transform).
     if (!lastRecords_ || lastRecords_->node != node)

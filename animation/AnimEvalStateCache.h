@@ -173,7 +173,8 @@ public:
     void DropPropertyRecord(const PropertyRef& property);
 
     // The node's record for the pivot set and apply-targets flag, made on first request; null
-    // only when memory runs out.
+    // only when memory runs out. The record of pivot set 0 without targets, the one sampling
+    // asks for, is also kept on the node, stamped with this cache's epoch.
     NodeEvalRecord* NodeRecordFor(FbxNode* node, int pivotSet, bool applyTargets);
     // The property's record, made on first request; null only when memory runs out.
     PropertyEvalRecord* PropertyValueRecordFor(const PropertyRef& property);
@@ -239,6 +240,12 @@ private:
         return {property.Page(), property.Id()};
     }
 
+    // Unique across caches and renewed by every reset, so that a record kept on a node is
+    // taken only from the cache, and the reset, it was made in.
+    static uint64_t NewEpoch();
+    NodeEvalRecord* SlowNodeRecordFor(FbxNode* node, int pivotSet, bool applyTargets);
+
+    uint64_t epoch_ = NewEpoch();
     TimeValue time_ = TimeValue::Infinite();
     // Raised with every new time and reset; 0 is never current.
     uint64_t stamp_ = 1;

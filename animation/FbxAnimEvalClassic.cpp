@@ -53,6 +53,69 @@ PropertyTypeCode ReadTypeFor(int components)
     }
 }
 
+// How far from perpendicular (as a cosine) the axes of a global matrix may be, and still be
+// taken as free of shear: rounding only.
+constexpr double kShearTolerance = 1e-12;
+
+// A parent's global matrix split into its rotation and its scale and shear (translations
+// dropped), as the children compose with them, and its inverse.
+struct ParentFrame
+{
+    AffineMatrix rotation;
+    AffineMatrix scaleShear;
+    AffineMatrix inverse;
+};
+
+// Without shear the axes, divided by their lengths (Scaling), already are the rotation that
+// passing through Euler angles would give back to rounding, the scale and shear is the
+// diagonal of the lengths, and the inverse is the transposed rotation divided by them. False
+// for sheared or degenerate axes and near the Euler gimbal lock, whose extraction drops an
+// angle: those take the way through Euler angles.
+bool SplitShearFree(const AffineMatrix& global, ParentFrame& frame)
+{
+    const Vec4d s = global.Scaling();
+    Vec4d axes[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        if (!(s[i] != 0.0))
+            return false;
+        axes[i] = global.Row(i) / s[i];
+    }
+    if (!(std::fabs(axes[0].Dot3(axes[1])) <= kShearTolerance &&
+          std::fabs(axes[0].Dot3(axes[2])) <= kShearTolerance &&
+          std::fabs(axes[1].Dot3(axes[2])) <= kShearTolerance))
+        return false;
+    if (!(std::sqrt(axes[0].x * axes[0].x + axes[0].y * axes[0].y) > EulerGimbalThreshold()))
+        return false;
+    frame.rotation = AffineMatrix();
+    frame.scaleShear = AffineMatrix();
+    frame.inverse = AffineMatrix();
+    for (int i = 0; i < 3; ++i)
+    {
+        frame.rotation.SetRowVector(i, Vec4d(axes[i].x, axes[i].y, axes[i].z, 0.0));
+        frame.scaleShear.Element(i, i) = s[i];
+        for (int j = 0; j < 3; ++j)
+            frame.inverse.Element(i, j) = axes[j][i] / s[j];
+    }
+    const Vec4d t = global.Translation();
+    for (int j = 0; j < 3; ++j)
+        frame.inverse.Element(3, j) = -(t.x * frame.inverse.Element(0, j) +
+                                        t.y * frame.inverse.Element(1, j) +
+                                        t.z * frame.inverse.Element(2, j));
+    return true;
+}
+
+ParentFrame FrameOf(const AffineMatrix& global)
+{
+    ParentFrame frame;
+    if (SplitShearFree(global, frame))
+        return frame;
+    frame.rotation.SetRotationEulerXYZ(global.EulerRotation());
+    frame.scaleShear = frame.rotation.Inverted() * global;
+    frame.inverse = global.Inverted();
+    return frame;
+}
+
 // The axis basis of the node's scene when it is not the identity; null otherwise.
 bool SceneAxisBasis(const FbxNode* node, AffineMatrix& basis)
 {
@@ -165,9 +228,19 @@ void FbxAnimEvalClassic::EvaluateNodeState(NodeEvalRecord& record, FbxNode* node
     ComputeLocalTRS(record, node, time, CurrentStack());
     record.transformData->WriteInheritType(SettingsOf(record, node).inheritType);
     const NodeEvalRecord* above = record.parentRecord;
-    ComputeGlobalMatrix(record, node, above, time, pivotSet, applyTargets);
-    record.localMatrix =
-        above ? above->globalMatrix.Inverted() * record.globalMatrix : record.globalMatrix;
+    if (above)
+    {
+        const ParentFrame parent = FrameOf(above->globalMatrix);
+        ComputeGlobalMatrix(record, node, above, &parent.rotation, &parent.scaleShear, time,
+                            pivotSet, applyTargets);
+        record.localMatrix = parent.inverse * record.globalMatrix;
+    }
+    else
+    {
+        ComputeGlobalMatrix(record, node, nullptr, nullptr, nullptr, time, pivotSet,
+                            applyTargets);
+        record.localMatrix = record.globalMatrix;
+    }
     if (pivotSet == kDestinationPivotSet)
         NodeTransforms::LoadPivotSetIntoTransformData(node, kSourcePivotSet);
     record.validity.MarkValid();
@@ -354,8 +427,10 @@ void FbxAnimEvalClassic::ComputeLocalTRS(NodeEvalRecord& record, FbxNode* node, 
 }
 
 void FbxAnimEvalClassic::ComputeGlobalMatrix(NodeEvalRecord& record, FbxNode* node,
-                                             const NodeEvalRecord* above, TimeValue time,
-                                             int pivotSet, bool applyTargets)
+                                             const NodeEvalRecord* above,
+                                             const AffineMatrix* parentRotation,
+                                             const AffineMatrix* parentScaleShear,
+                                             TimeValue time, int pivotSet, bool applyTargets)
 {
     const NodeTransformData& data = *record.transformData;
     AffineMatrix localRotation;
@@ -369,12 +444,9 @@ void FbxAnimEvalClassic::ComputeGlobalMatrix(NodeEvalRecord& record, FbxNode* no
     if (above)
     {
         const AffineMatrix& parentGlobal = above->globalMatrix;
-        AffineMatrix parentRotation;
-        parentRotation.SetRotationEulerXYZ(parentGlobal.EulerRotation());
-        globalRotation = parentRotation * localRotation;
-        const AffineMatrix parentScaleShear = parentRotation.Inverted() * parentGlobal;
+        globalRotation = *parentRotation * localRotation;
         globalScaleShear =
-            data.GlobalScaleShear(parentScaleShear, localScaling, localRotation, above->scaling);
+            data.GlobalScaleShear(*parentScaleShear, localScaling, localRotation, above->scaling);
         translation = parentGlobal.TransformPoint(pivoted);
     }
     if (applyTargets)

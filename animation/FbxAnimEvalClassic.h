@@ -74,9 +74,12 @@ private:
     // The record's node settings, read again after any node property was written.
     static const NodeEvalRecord::Settings& SettingsOf(NodeEvalRecord& record,
                                                       const FbxNode* node);
-    // above: the parent's record, null for a node without parent.
+    // above: the parent's record, null for a node without parent; then the rotation and the
+    // scale and shear of its global matrix.
     void ComputeGlobalMatrix(NodeEvalRecord& record, FbxNode* node, const NodeEvalRecord* above,
-                             TimeValue time, int pivotSet, bool applyTargets);
+                             const AffineMatrix* parentRotation,
+                             const AffineMatrix* parentScaleShear, TimeValue time, int pivotSet,
+                             bool applyTargets);
     // The global rotation that turns the node's X axis to the target at the translation.
     bool LookAtRotation(AffineMatrix& rotation, FbxNode* node, FbxNode* target,
                         const Vec4d& translation, TimeValue time, int pivotSet);

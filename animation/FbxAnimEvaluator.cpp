@@ -27,6 +27,8 @@ void FbxAnimEvaluator::InitProperties(FbxObject* source)
 {
     FbxObject::InitProperties(source);
     cache_ = KitNew<AnimEvalStateCache>();
+    // A node outside any scene may have found no evaluator, or another one.
+    FbxScene::EvaluatorsChanged();
 }
 
 void FbxAnimEvaluator::TearDown(bool recursive)
@@ -35,6 +37,8 @@ void FbxAnimEvaluator::TearDown(bool recursive)
         scene->WriteEvaluatorMember(nullptr);
     KitDelete(cache_);
     cache_ = nullptr;
+    // Nodes that found this one (the manager's default evaluator, say) look again.
+    FbxScene::EvaluatorsChanged();
     FbxObject::TearDown(recursive);
 }
 

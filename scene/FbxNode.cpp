@@ -1,6 +1,7 @@
 #include "scene/FbxNode.h"
 
 #include "objects/ClassRegistry.h"
+#include "objects/ConnectionEnd.h"
 #include "objects/ConnectionHolder.h"
 #include "objects/FbxObjectManager.h"
 #include "objects/ObjectFilter.h"
@@ -303,9 +304,19 @@ KitStringList FbxNode::KindTags() const
 
 FbxObject* FbxNode::EvaluatorOf() const
 {
+    // Scene membership changes with links; an evaluator coming or going is counted apart.
+    const uint64_t links = ConnectionEnd::LinkChangeCount();
+    const uint64_t changes = FbxScene::EvaluatorChangeCount();
+    if (evaluatorLinks_ == links && evaluatorChanges_ == changes)
+        return evaluator_;
     if (const FbxScene* scene = FbxScene::SceneOf(this))
-        return scene->EvaluatorOf();
-    return OwnerManager() ? OwnerManager()->DefaultEvaluator() : nullptr;
+        evaluator_ = scene->EvaluatorOf();
+    else
+        evaluator_ = OwnerManager() ? OwnerManager()->DefaultEvaluator() : nullptr;
+    // Counted after the look-up, which may have made the default evaluator.
+    evaluatorLinks_ = ConnectionEnd::LinkChangeCount();
+    evaluatorChanges_ = FbxScene::EvaluatorChangeCount();
+    return evaluator_;
 }
 
 FbxObject* FbxNode::ExistingEvaluator() const

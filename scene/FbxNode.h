@@ -231,8 +231,17 @@ public:
     Vec4d PreferedAngleOf() const;
 
     // The evaluator of the node's scene; the manager's default evaluator for a node outside
-    // any scene (null while the animation classes are not registered).
+    // any scene (null while the animation classes are not registered). Looked up again only
+    // after a link or a scene's evaluator changed anywhere, since sampling asks it per query.
     FbxObject* EvaluatorOf() const;
+    // The evaluator's record of the node, kept on the node so that sampling finds it without a
+    // look-up; the evaluator (of a layer this one cannot see) owns what it means and stamps it.
+    struct EvaluationRecordSlot
+    {
+        void* record = nullptr;
+        uint64_t stamp = 0;
+    };
+    EvaluationRecordSlot& EvaluationRecordSlotOf() const { return evaluationRecord_; }
 
     NodeTransformData& TransformData() { return transformData_; }
     const NodeTransformData& TransformData() const { return transformData_; }
@@ -396,6 +405,11 @@ private:
     Vec4d upTargetRotation_;
     int32_t shadingMode_ = 3;
     KitStringList childNames_;
+    // EvaluatorOf's answer, with the link and evaluator change counts it was found under.
+    mutable FbxObject* evaluator_ = nullptr;
+    mutable uint64_t evaluatorLinks_ = 0;
+    mutable uint64_t evaluatorChanges_ = 0;
+    mutable EvaluationRecordSlot evaluationRecord_;
 };
 
 } // namespace kit

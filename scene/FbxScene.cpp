@@ -19,7 +19,8 @@ namespace
 const ClassByName kAnimStack("FbxAnimStack");
 const ClassByName kAnimEvalClassic("FbxAnimEvalClassic");
 
-FbxScene::EvaluatorHooks gEvaluatorHooks = {nullptr, nullptr};
+FbxScene::EvaluatorHooks gEvaluatorHooks = {nullptr, nullptr, nullptr};
+uint64_t gEvaluatorChanges = 1;
 
 constexpr const char* kEvaluatorName = "DerUriSceneEvaluator";
 
@@ -47,6 +48,16 @@ FbxObject* FbxScene::RootNodeQuery(FbxObject* scene)
                                                   : nullptr;
 }
 
+void FbxScene::EvaluatorsChanged()
+{
+    ++gEvaluatorChanges;
+}
+
+uint64_t FbxScene::EvaluatorChangeCount()
+{
+    return gEvaluatorChanges;
+}
+
 void FbxScene::MarkAllStale(FbxObject* evaluator) const
 {
     if (evaluator && gEvaluatorHooks.markAllStale)
@@ -68,7 +79,7 @@ void FbxScene::InitProperties(FbxObject* source)
     lightSettings_.ResetAll();
     cameraSettings_ = KitNew<LegacyCameraSettings>(this);
     FbxGlobalSettings::MakeInContainer(this, "GlobalSettings");
-    evaluator_ = MakeEvaluator();
+    WriteEvaluatorMember(MakeEvaluator());
     currentStack_ = nullptr;
     if (source && source->ClassOf().IsA(ClassId))
         CopySettingsFrom(static_cast<const FbxScene&>(*source));
@@ -93,7 +104,7 @@ FbxScene::~FbxScene()
 
 void FbxScene::TearDown(bool recursive)
 {
-    evaluator_ = nullptr;
+    WriteEvaluatorMember(nullptr);
     currentStack_ = nullptr;
     lightSettings_.ResetAll();
     KitDelete(cameraSettings_);
@@ -156,7 +167,7 @@ void FbxScene::DropAllMembers()
     }
     else
     {
-        evaluator_ = MakeEvaluator();
+        WriteEvaluatorMember(MakeEvaluator());
     }
     if (FbxGlobalSettings* settings =
             FbxGlobalSettings::MakeInManager(OwnerManager(), "GlobalSettings"))

@@ -67,7 +67,15 @@ public:
     // Null while the animation classes are not registered.
     FbxObject* EvaluatorOf() const { return evaluator_; }
     // Links nothing: the evaluator's own tear-down clears it this way.
-    void WriteEvaluatorMember(FbxObject* evaluator) { evaluator_ = evaluator; }
+    void WriteEvaluatorMember(FbxObject* evaluator)
+    {
+        evaluator_ = evaluator;
+        EvaluatorsChanged();
+    }
+    // Moves whenever a scene's evaluator member is written or an evaluator is made or torn
+    // down (the evaluators say so), so that a node may keep the evaluator it found.
+    static void EvaluatorsChanged();
+    static uint64_t EvaluatorChangeCount();
     // The stack evaluation uses: the cached one; else, with two or more stacks, the first
     // whose name is "ActiveAnimStackName"; else the first stack (null without stacks).
     FbxObject* CurrentAnimStack() const;

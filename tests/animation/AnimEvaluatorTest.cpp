@@ -403,6 +403,44 @@ TEST_F(EvaluatorTest, InheritTypesUnderANonUniformScale)
     }
 }
 
+// A child's global and local matrices agree, to rounding, with the parent's rotation read
+// back through Euler angles, whether the parent's global matrix is free of shear (mirrored
+// too), sheared (a rotated child inheriting RSrs under a non-uniform scale) or in gimbal lock.
+TEST_F(EvaluatorTest, ChildrenAgreeWithTheParentRotationThroughEulerAngles)
+{
+    const auto place = [](FbxNode* node, const Vec4d& t, const Vec4d& r, const Vec4d& s)
+    {
+        node->lclTranslation.AssignAsDouble3(double3{{t.x, t.y, t.z}});
+        node->lclRotation.AssignAsDouble3(double3{{r.x, r.y, r.z}});
+        node->lclScaling.AssignAsDouble3(double3{{s.x, s.y, s.z}});
+    };
+    FbxNode* mirrored = Child("mirrored");
+    place(mirrored, Vec4d(1, 2, 3), Vec4d(30, 40, 50), Vec4d(2, -1, 3));
+    FbxNode* sheared = Child("sheared", mirrored);
+    place(sheared, Vec4d(0.5, 1, -1), Vec4d(10, 20, 70), Vec4d(1, 2, 0.5));
+    sheared->WriteInheritType(kInheritRSrs);
+    FbxNode* locked = Child("locked");
+    place(locked, Vec4d(0, 1, 0), Vec4d(0, 90, 0), Vec4d(1, 2, 3));
+    const Vec4d t(1, 0, 2), r(-20, 15, 5), s(1.5, 1, 0.25);
+    for (FbxNode* parent : {mirrored, sheared, locked})
+    {
+        SCOPED_TRACE(parent->ReadName());
+        FbxNode* child = Child("child", parent);
+        place(child, t, r, s);
+        const AffineMatrix parentGlobal = NodeTransforms::GlobalTransformAt(parent, kStatic);
+        AffineMatrix parentRotation;
+        parentRotation.SetRotationEulerXYZ(parentGlobal.EulerRotation());
+        AffineMatrix parentScaleShear = parentRotation.Inverted() * parentGlobal;
+        parentScaleShear.SetTRow(Vec4d());
+        AffineMatrix expected = parentRotation * AffineMatrix(Vec4d(), r, Vec4d(1, 1, 1));
+        expected.SetTRow(parentGlobal.TransformPoint(t));
+        expected *= parentScaleShear * AffineMatrix(Vec4d(), Vec4d(), s);
+        ExpectNear(NodeTransforms::GlobalTransformAt(child, kStatic), expected, 1e-12);
+        ExpectNear(NodeTransforms::LocalTransformAt(child, kStatic),
+                   parentGlobal.Inverted() * expected, 1e-12);
+    }
+}
+
 TEST_F(EvaluatorTest, PivotsAndPreAndPostRotation)
 {
     FbxNode* pivoted = Child("pivoted");
