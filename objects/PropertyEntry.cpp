@@ -28,13 +28,49 @@ void PropertyEntry::Release()
 {
     if (definition)
         definition->Release();
-    if (value)
-        value->Release();
+    ReleaseValue();
     if (holder && gHolderHooks.release)
         gHolderHooks.release(holder);
     definition = nullptr;
-    value = nullptr;
     holder = nullptr;
+}
+
+bool PropertyEntry::MakeValue(const void* initial, PropertyTypeCode code)
+{
+    value = ValueBox::CreateInCell(cell, initial, code);
+    if (value)
+        return true;
+    value = ValueBox::Create(initial, code);
+    if (!value)
+        return false;
+    value->Retain();
+    return true;
+}
+
+void PropertyEntry::ShareValueOf(const PropertyEntry& source)
+{
+    if (!source.value || source.value == value)
+        return;
+    ReleaseValue();
+    if (!source.HoldsValueInCell())
+    {
+        value = source.value;
+        value->Retain();
+        return;
+    }
+    // A value in a cell is never shared: this entry gets a copy in its own cell (the code fits).
+    value = ValueBox::CreateInCell(cell, source.value->Value(), source.value->Code());
+}
+
+void PropertyEntry::ReleaseValue()
+{
+    if (!value)
+        return;
+    if (HoldsValueInCell())
+        ValueBox::DestroyInCell(value);
+    else
+        value->Release();
+    value = nullptr;
 }
 
 struct PropertyEntryTable::Block
@@ -89,8 +125,13 @@ PropertyEntry* PropertyEntryTable::TakeFreeEntry()
     if (freshCount_ == 0)
     {
         // Blocks double with the table (4 entries first, at most 1024 at a time), so a page
-        // that holds a few own entries stays small and a large one allocates rarely.
+        // that holds a few own entries stays small and a large one allocates rarely; an
+        // object's page (a few dozen entries) keeps to blocks the pool serves.
+        constexpr int32_t kPooledEntries =
+            int32_t((SmallBlockPool::kLargestPooled - sizeof(Block)) / sizeof(PropertyEntry));
         int32_t blockEntries = allocated_ < 4 ? 4 : (allocated_ > 1024 ? 1024 : allocated_);
+        if (allocated_ < 4 * kPooledEntries && blockEntries > kPooledEntries)
+            blockEntries = kPooledEntries;
         const size_t bytes =
             sizeof(Block) + sizeof(PropertyEntry) * static_cast<size_t>(blockEntries);
         Block* block = static_cast<Block*>(SmallBlockPool::Take(bytes));
@@ -128,7 +169,13 @@ PropertyEntry* PropertyEntryTable::Insert(int32_t id)
     PropertyEntry* entry = TakeFreeEntry();
     if (!entry)
         return nullptr;
-    *entry = PropertyEntry{nullptr, nullptr, nullptr, id, -1, {0, 0}};
+    // The cell is left as it is: it is made when a value goes in.
+    entry->definition = nullptr;
+    entry->value = nullptr;
+    entry->holder = nullptr;
+    entry->id = id;
+    entry->parentId = -1;
+    entry->flags = {0, 0};
     int32_t index = LowerBound(id);
     if (index < count_)
         memmove(&slots_[index + 1], &slots_[index],

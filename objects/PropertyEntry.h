@@ -3,6 +3,9 @@
 // a value word plus a set mask naming the bits the entry states itself.
 #pragma once
 
+#include "objects/PropertyTypeCode.h"
+#include "objects/ValueBox.h"
+
 #include <cstdint>
 
 namespace kit
@@ -10,7 +13,6 @@ namespace kit
 
 class ConnectionHolder;
 class PropertyStore;
-class ValueBox;
 struct PropertyDefinition;
 
 // The flag word of a property. The store keeps, inherits and compares the low 23 bits and gives
@@ -58,11 +60,24 @@ struct PropertyEntry
     int32_t id;
     int32_t parentId; // -1 for the root
     PropertyFlagsRecord flags;
+    // Where a value of a small code is kept (see ValueBox::CreateInCell): a written property
+    // then costs no block of its own, and a page goes without a visit to each of its values.
+    alignas(8) unsigned char cell[ValueBox::kCellBytes];
 
     // Holds nothing of its own: such an entry is removed from its page.
     bool IsEmpty() const { return !definition && !value && !holder && flags.setMask == 0; }
     // Drops the references on the definition, value and holder, leaving them null.
     void Release();
+
+    // An own value of the code for an entry without one (a copy of initial when given, as
+    // ValueBox::Create copies), in the cell when it fits. False when memory runs out.
+    bool MakeValue(const void* initial, PropertyTypeCode code);
+    // Replaces the own value with source's: its box when it has one of its own, else a copy in
+    // this entry's cell.
+    void ShareValueOf(const PropertyEntry& source);
+    // Drops the own value, leaving it null.
+    void ReleaseValue();
+    bool HoldsValueInCell() const { return static_cast<const void*>(value) == cell; }
 };
 
 // The entries of one page, sorted by id for binary search and ordered walks. Entries come from

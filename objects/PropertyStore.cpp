@@ -134,11 +134,7 @@ void PropertyStore::MakeSelfContained(PropertyStore* instance)
         if (!own->value)
         {
             if (const ValueBox* source = ValueOf(id))
-            {
-                own->value = ValueBox::Clone(*source);
-                if (own->value)
-                    own->value->Retain();
-            }
+                own->MakeValue(source->Value(), source->Code());
         }
         if (FindInChain(id))
         {
@@ -175,7 +171,7 @@ void PropertyStore::ClearEntries()
     for (int32_t i = 0; i < count; ++i)
         __builtin_prefetch(entries_.At(i), 1);
     for (int32_t i = 0; i < count; ++i)
-        if (const PropertyEntry* entry = entries_.At(i); entry->value)
+        if (const PropertyEntry* entry = entries_.At(i); entry->value && !entry->HoldsValueInCell())
             __builtin_prefetch(entry->value, 1);
     for (int32_t i = 0; i < count; ++i)
         entries_.At(i)->Release();
@@ -230,24 +226,6 @@ PropertyEntry* PropertyStore::FindInChain(int32_t id, PropertyStore** outPage) c
 
 namespace
 {
-// Adds a child with a new definition and a value box holding the code's new value; both are
-// released again when the entry cannot be added.
-int32_t AddNewChild(PropertyStore* page, int32_t parentId, const char* name,
-                    PropertyStore* typePage, PropertyTypeCode code)
-{
-    PropertyDefinition* definition = PropertyDefinition::Make(name, typePage, code);
-    ValueBox* value = definition ? ValueBox::Create(nullptr, code) : nullptr;
-    int32_t id = value ? page->AddEntry(parentId, definition, value, nullptr, true) : -1;
-    if (id < 0)
-    {
-        if (definition)
-            definition->Release();
-        if (value)
-            ValueBox::Destroy(value);
-    }
-    return id;
-}
-
 // The first page along the chain whose own entry for the id holds the field, and that field.
 template <typename Field>
 Field* FirstFieldInChain(const PropertyStore* page, int32_t id, Field* PropertyEntry::*field,
@@ -343,15 +321,39 @@ void PropertyStore::CopyExpansion(int32_t newId, PropertyStore* typePage)
     }
 }
 
+// The value is made in the new entry (in its cell when it fits); the definition is released
+// again when there is no memory for either.
+int32_t PropertyStore::AddNewChild(int32_t parentId, const char* name, PropertyStore* typePage,
+                                   PropertyTypeCode code)
+{
+    PropertyDefinition* definition = PropertyDefinition::Make(name, typePage, code);
+    if (!definition)
+        return -1;
+    int32_t id = AddEntry(parentId, definition, nullptr, nullptr, false);
+    if (id < 0)
+    {
+        definition->Release();
+        return -1;
+    }
+    if (!entries_.Find(id)->MakeValue(nullptr, code))
+    {
+        EraseOwnEntry(id);
+        return -1;
+    }
+    if (definition->typePage)
+        CopyExpansion(id, definition->typePage);
+    return id;
+}
+
 int32_t PropertyStore::AddChild(int32_t parentId, const char* name, PropertyStore* typePage)
 {
-    return AddNewChild(this, parentId, name, typePage,
+    return AddNewChild(parentId, name, typePage,
                        typePage ? typePage->TypeCodeOf(0) : TypeCode::None);
 }
 
 int32_t PropertyStore::AddChildOfCode(int32_t parentId, const char* name, PropertyTypeCode code)
 {
-    return AddNewChild(this, parentId, name, nullptr, code);
+    return AddNewChild(parentId, name, nullptr, code);
 }
 
 PropertyEntry* PropertyStore::MakeLocalEntry(int32_t id, int mode)
@@ -464,22 +466,21 @@ ValueBox* PropertyStore::LocalizeValue(int32_t id, int mode)
         }
         if (!inherited)
             return nullptr;
-        ValueBox* clone = ValueBox::Clone(*inherited);
-        if (!clone)
-            return nullptr;
-        if (!own)
+        const bool made = !own;
+        if (made)
         {
             own = entries_.Insert(id);
             if (!own)
-            {
-                ValueBox::Destroy(clone);
                 return nullptr;
-            }
             own->parentId = first->parentId;
         }
-        own->value = clone;
-        clone->Retain();
-        return clone;
+        if (!own->MakeValue(inherited->Value(), inherited->Code()))
+        {
+            if (made)
+                entries_.Erase(id);
+            return nullptr;
+        }
+        return own->value;
     }
     if (mode == 1)
     {
@@ -489,8 +490,7 @@ ValueBox* PropertyStore::LocalizeValue(int32_t id, int mode)
         PropertyEntry* own = entries_.Find(id);
         if (own && own->value)
         {
-            own->value->Release();
-            own->value = nullptr;
+            own->ReleaseValue();
             RemoveIfEmpty(own);
         }
     }
@@ -736,13 +736,7 @@ void PropertyStore::PromoteToClassRoot()
                 target->definition = source->definition;
                 root->nameIndex_.Insert(target->parentId, target->definition->name, id);
             }
-            if (source->value)
-            {
-                source->value->Retain();
-                if (target->value)
-                    target->value->Release();
-                target->value = source->value;
-            }
+            target->ShareValueOf(*source);
             target->flags = source->flags;
         }
         LocalizeDefinition(id, 1);

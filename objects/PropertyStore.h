@@ -215,6 +215,8 @@ private:
     static PropertyStore* Allocate(IdFamily* family);
     static PropertyStore* MakeWithRoot(PropertyDefinition* definition, PropertyTypeCode code);
 
+    int32_t AddNewChild(int32_t parentId, const char* name, PropertyStore* typePage,
+                        PropertyTypeCode code);
     bool EraseOwnEntry(int32_t id);
     void RemoveIfEmpty(PropertyEntry* entry);
     void CopyExpansion(int32_t newId, PropertyStore* typePage);

@@ -1,5 +1,7 @@
 #include "PropertyPageFixture.h"
 
+#include "foundation/AffineMatrix.h"
+#include "foundation/KitString.h"
 #include "objects/PropertyDefinition.h"
 #include "objects/PropertyHandle.h"
 #include "objects/ValueBox.h"
@@ -319,6 +321,49 @@ TEST_F(PropertyStoreTest, PromoteMovesFirstObjectsPropertiesToTheClass)
     PropertyStore::Remove(first, 0);
     PropertyStore::Remove(second, 0);
     objects[0] = objects[1] = nullptr;
+    PropertyStore::Remove(root, 0);
+}
+
+TEST_F(PropertyStoreTest, PromotedValuesOfEverySizeOutliveTheFirstObject)
+{
+    // Small values live in the entries themselves, large ones and references in boxes of their
+    // own: the class keeps each kind after the first object that made it is gone.
+    PropertyStore* root = PropertyStore::MakeTyped("FbxKinds", TypeCode::None);
+    ASSERT_NE(root, nullptr);
+    PropertyStore* first = NewObject(root);
+    int32_t name = first->AddChildOfCode(0, "Name", TypeCode::String);
+    int32_t frame = first->AddChildOfCode(0, "Frame", TypeCode::Matrix);
+    int32_t target = first->AddChildOfCode(0, "Target", TypeCode::Reference);
+    KitString text("a name long enough to live on the heap");
+    ASSERT_TRUE(first->WriteValue(name, &text, TypeCode::String, false));
+    AffineMatrix matrix;
+    matrix.SetRowVector(3, Vec4d(0.0, 7.0, 0.0, 1.0));
+    ASSERT_TRUE(first->WriteValue(frame, &matrix, TypeCode::Matrix, false));
+    uint64_t address = 0xABCD;
+    memcpy(first->ValueOf(target)->Value(), &address, sizeof(address));
+
+    ASSERT_TRUE(PropertyHandle(first, 0).PromoteToClassRoot());
+    PropertyStore::Remove(first, 0);
+    objects[0] = nullptr;
+
+    PropertyStore* second = NewObject(root);
+    KitString read;
+    ASSERT_TRUE(second->ReadValue(name, &read, TypeCode::String));
+    EXPECT_STREQ(read.ConstChars(), text.ConstChars());
+    AffineMatrix readMatrix;
+    ASSERT_TRUE(second->ReadValue(frame, &readMatrix, TypeCode::Matrix));
+    EXPECT_EQ(readMatrix.Row(3).y, 7.0);
+    uint64_t readAddress = 0;
+    memcpy(&readAddress, second->ValueOf(target)->Value(), sizeof(readAddress));
+    EXPECT_EQ(readAddress, address);
+
+    // A write gives the object its own copy; the class keeps its value.
+    KitString other("other");
+    ASSERT_TRUE(second->WriteValue(name, &other, TypeCode::String, false));
+    ASSERT_TRUE(root->ReadValue(name, &read, TypeCode::String));
+    EXPECT_STREQ(read.ConstChars(), text.ConstChars());
+    PropertyStore::Remove(second, 0);
+    objects[1] = nullptr;
     PropertyStore::Remove(root, 0);
 }
 
