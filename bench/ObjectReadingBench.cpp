@@ -40,7 +40,13 @@ void TouchHeapOnce()
         mallopt(M_TRIM_THRESHOLD, -1);
         void* block = std::malloc(kBytes);
         if (block)
-            std::memset(block, 0, kBytes);
+        {
+            // Not zero (the compiler would make the pair a calloc, which leaves fresh memory
+            // untouched), and kept (else it drops the block and its filling as never read).
+            std::memset(block, 1, kBytes);
+            benchmark::DoNotOptimize(block);
+            benchmark::ClobberMemory();
+        }
         std::free(block);
         return block != nullptr;
     }();
