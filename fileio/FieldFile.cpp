@@ -8,6 +8,7 @@
 #include "foundation/KitMemory.h"
 #include "foundation/KitPath.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -23,6 +24,8 @@ namespace
 constexpr uint64_t kBinaryHeaderSize = 27;
 constexpr int32_t kLastNarrowVersion = 7400;
 constexpr int32_t kFirstWideVersion = 7500;
+// The largest major an ASCII first line gives: major * 1000 + 999 still fits an int32_t.
+constexpr int kMaxHeaderMajor = 999999;
 
 // A binary magic: one word of ASCII letters, " FBX Binary", blanks up to byte 20, a NUL at
 // byte 20, then 0x1A (the writers' names differ; the pattern does not).
@@ -260,19 +263,22 @@ bool FieldFile::ParseAsciiHeader()
     int minor = 0;
     int revision = 0;
     bool twoNumbers = false;
-    if (std::sscanf(line, "%c %63s %d%c%d%c%d %63s %63s", &first, product, &major, &separator1,
+    // Nine digits at most per number: a longer one would overflow the conversion.
+    if (std::sscanf(line, "%c %63s %9d%c%9d%c%9d %63s %63s", &first, product, &major, &separator1,
                     &minor, &separator2, &revision, word1, word2) != 9)
     {
         revision = 0;
         separator2 = '.';
         twoNumbers = true;
-        if (std::sscanf(line, "%c %63s %d%c%d %63s %63s", &first, product, &major, &separator1,
+        if (std::sscanf(line, "%c %63s %9d%c%9d %63s %63s", &first, product, &major, &separator1,
                         &minor, word1, word2) != 7)
             return false;
     }
-    if (first != ';' || separator1 != '.' || separator2 != '.' ||
-        strcasecmp(word1, "project") != 0 || strcasecmp(word2, "file") != 0)
+    if (first != ';' || separator1 != '.' || separator2 != '.' || major < 0 || minor < 0 ||
+        revision < 0 || strcasecmp(word1, "project") != 0 || strcasecmp(word2, "file") != 0)
         return false;
+    // A far-future major stays far in the future (and unsupported) without overflowing.
+    major = std::min(major, kMaxHeaderMajor);
     if (twoNumbers && std::strcmp(product, "Vididiz") == 0)
     {
         // The old product's own version pairs.
