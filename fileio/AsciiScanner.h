@@ -14,6 +14,7 @@
 
 #include "fileio/FieldRecord.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -83,6 +84,10 @@ template <class Sink>
 LevelEnd ScanLevel(const char* text, size_t position, size_t end, bool lineStart, Sink& sink,
                    size_t* closePosition = nullptr)
 {
+    // Where the last multi-word look-ahead stopped without finding a ":": every later word
+    // before it would stop there too, so a long line of blank-separated words is looked over
+    // once rather than once per word.
+    size_t nameSearchStop = 0;
     for (;;)
     {
         while (position < end && (IsBlank(text[position]) || IsLineEnd(text[position])))
@@ -153,9 +158,10 @@ LevelEnd ScanLevel(const char* text, size_t position, size_t end, bool lineStart
         else if (!flags && position < end && IsBlank(text[position]))
         {
             // A name of several words: a ":" later on the line, before anything that ends it.
-            size_t look = position;
+            size_t look = std::max(position, nameSearchStop);
             while (look < end && (!EndsWord(text[look]) || IsBlank(text[look])))
                 ++look;
+            nameSearchStop = look;
             if (look < end && text[look] == ':')
             {
                 tokenEnd = look;

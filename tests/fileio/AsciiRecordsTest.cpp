@@ -182,6 +182,28 @@ TEST(AsciiRecords, LongLinesReadWhole)
     EXPECT_EQ(read, values);
 }
 
+TEST(AsciiRecords, LongLinesOfWordsScanOnce)
+{
+    // Each word may begin a name of several words, so a line of many blank-separated words
+    // must not be searched for a ":" again from every word.
+    const size_t words = 200000;
+    std::string line;
+    for (size_t i = 0; i < words; ++i)
+        line += "7 ";
+    std::string text = "Junk: " + line + "\nName  of words: 1\nV: *" + std::to_string(words) +
+                       " {\n a: " + line + "\n}\n";
+    auto levels = ParsedLevels::Ascii(text);
+    ASSERT_TRUE(levels->Top().Parse());
+    FieldScope& top = levels->Top();
+    EXPECT_EQ(top.ValuesOf(*FirstRecord(top, "Junk")).Count(), int(words));
+    EXPECT_EQ(top.ValuesOf(*FirstRecord(top, "Name  of words")).Int32At(0), 1);
+    std::vector<int32_t> read(words);
+    ASSERT_EQ(top.ValuesOf(*FirstRecord(top, "V"))
+                  .DecodeArrayAt(0, FieldArrayKind::Int, read.data(), int32_t(read.size())),
+              ArrayStatus::Decoded);
+    EXPECT_EQ(read.back(), 7);
+}
+
 TEST(AsciiRecords, RawBytesAreBase64)
 {
     AsciiFbxWriter file;
