@@ -3,6 +3,7 @@
 #include "fileio/FieldBytes.h"
 #include "fileio/FieldValues.h"
 #include "foundation/KitMemory.h"
+#include "foundation/ProcessHashKey.h"
 #include "foundation/SortedStringMap.h"
 
 #include <algorithm>
@@ -21,18 +22,30 @@ uint8_t Lower(uint8_t c)
     return c >= 'A' && c <= 'Z' ? uint8_t(c + ('a' - 'A')) : c;
 }
 
-// Eight bytes a step, each with bit 5 set, so that a name hashes alike in either case (names
-// that differ only in bit 5 of other characters share a hash and are told apart by comparison).
+// The eight bytes of word with A-Z turned to a-z (bytes with the high bit set stay as they are).
+uint64_t LowerLetters(uint64_t word)
+{
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    const uint64_t low7 = word & (0x7f * kOnes);
+    // No byte carries into the next: each sum stays below 0x100.
+    const uint64_t atLeastA = low7 + (0x80 - 'A') * kOnes;
+    const uint64_t pastZ = low7 + (0x80 - 'Z' - 1) * kOnes;
+    const uint64_t upper = atLeastA & ~pastZ & ~word & (0x80 * kOnes);
+    return word | (upper >> 2);
+}
+
+// Eight bytes a step, folded to lower case as SameNameIgnoringCase folds them, so that only names
+// equal but for the case of letters share a hash by construction. The process key keeps a file
+// from choosing names whose hashes crowd one probe run.
 uint32_t NameHash(const char* name, uint32_t length)
 {
-    constexpr uint64_t kCaseBits = 0x2020202020202020ull;
     constexpr uint64_t kMultiplier = 0x9e3779b97f4a7c15ull;
-    uint64_t hash = length;
+    uint64_t hash = length ^ ProcessHashKey();
     for (uint32_t i = 0; i < length; i += 8)
     {
         uint64_t word = 0;
         std::memcpy(&word, name + i, std::min<uint32_t>(8, length - i));
-        hash = (hash ^ (word | kCaseBits)) * kMultiplier;
+        hash = (hash ^ LowerLetters(word)) * kMultiplier;
         hash ^= hash >> 29;
     }
     return uint32_t(hash ^ (hash >> 32));

@@ -255,6 +255,29 @@ TEST(AsciiRecords, TopRecordIsFoundByItsExactName)
     EXPECT_FALSE(second->Top().FindTopRecord("FBXHeaderExtension", nullptr));
 }
 
+TEST(AsciiRecords, NamesDifferingInBitFiveOfNonLettersHashApart)
+{
+    // '\\' and '|' differ only in the bit that makes letters lower case; names made of them
+    // are all distinct, and must not all share one hash (entering them would be quadratic).
+    const int bits = 16;
+    std::string text;
+    for (uint32_t combination = 0; combination < (1u << bits); ++combination)
+    {
+        for (int bit = 0; bit < bits; ++bit)
+            text += (combination >> bit) & 1 ? '|' : '\\';
+        text += ": 1\n";
+    }
+    text += "Letter: 1\nLETTER: 2\n\xC1: 3\n\xE1: 4\n";
+    auto levels = ParsedLevels::Ascii(text);
+    FieldScope& top = levels->Top();
+    ASSERT_TRUE(top.Parse());
+    // Letters alone fold: "Letter" and "LETTER" are one name, the two high bytes are two.
+    EXPECT_EQ(top.EntryCount(), (1 << bits) + 3);
+    EXPECT_EQ(top.ValuesOf(*FirstRecord(top, "letter")).Int32At(0), 1);
+    EXPECT_EQ(top.ValuesOf(*FirstRecord(top, "\xE1")).Int32At(0), 4);
+    EXPECT_EQ(top.ValuesOf(*FirstRecord(top, std::string(bits, '|').c_str())).Int32At(0), 1);
+}
+
 TEST(AsciiRecords, NumbersIgnoreTheProcessLocale)
 {
     NumericLocaleRestorer restorer;
