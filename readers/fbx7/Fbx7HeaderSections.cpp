@@ -16,7 +16,9 @@
 #include "scene/FbxNode.h"
 
 #include <cstring>
+#include <string>
 #include <strings.h>
+#include <unordered_set>
 
 namespace kit
 {
@@ -232,22 +234,23 @@ void Fbx7ReaderImpl::ReadReferenceDocumentPath(KitString& first, KitString& path
                                                KitString& last)
 {
     FieldFile& file = *file_;
+    // Built in place: a path of many names must not be copied once per name.
+    std::string joined;
     auto extend = [&](const char* name, bool isFirst)
     {
         last = name;
         if (isFirst)
-        {
             first = name;
-            path = name;
-        }
         else
-            path = path + "::" + name;
+            joined += "::";
+        joined += name;
     };
     if (file.SelectField("DocumentPath"))
     {
         for (bool isFirst = true; file.ValuesLeft() > 0; isFirst = false)
             extend(file.NextString(), isFirst);
         file.ReleaseField();
+        path = joined.c_str();
         return;
     }
     // Nested "Document" records, one level each; bounded by the levels the file parses.
@@ -269,6 +272,7 @@ void Fbx7ReaderImpl::ReadReferenceDocumentPath(KitString& first, KitString& path
         file.LeaveChildren();
         file.ReleaseField();
     }
+    path = joined.c_str();
 }
 
 bool Fbx7ReaderImpl::ReadDefinitions(FbxDocument* /*document*/, ObjectTypeList& types)
@@ -279,15 +283,16 @@ bool Fbx7ReaderImpl::ReadDefinitions(FbxDocument* /*document*/, ObjectTypeList& 
     if (file.EnterChildren())
     {
         file.IntOf("Version", 0);
+        // Each type is read once; a file may list thousands.
+        std::unordered_set<std::string> listed;
+        for (const KitString& type : types)
+            listed.insert(type.ConstChars());
         while (file.SelectField("ObjectType"))
         {
             KitString type(file.NextString());
             if (type == "Character")
                 type = "Constraint";
-            bool known = false;
-            for (const KitString& listed : types)
-                known = known || listed == type;
-            if (!known)
+            if (listed.insert(type.ConstChars()).second)
             {
                 types.push_back(type);
                 if (file.EnterChildren())

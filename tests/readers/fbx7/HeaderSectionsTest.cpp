@@ -134,20 +134,55 @@ TEST_F(HeaderSectionsTest, TemplatesGoToTheirExactClass)
     EXPECT_EQ(reader->State().Templates().Count(), 1);
 }
 
+TEST_F(HeaderSectionsTest, ManyObjectTypesAreEachReadOnce)
+{
+    // Telling a repeated type from a new one must not compare it with every type before it.
+    const int types = 50000;
+    ASSERT_TRUE(ReadBinary(
+        7400,
+        [](BinaryFbxWriter& writer)
+        {
+            writer.Begin("Definitions");
+            for (int i = 0; i < types; ++i)
+                writer.Begin("ObjectType").String(("T" + std::to_string(i)).c_str()).End();
+            for (const char* type : {"T0", "Model"})
+            {
+                writer.Begin("ObjectType").String(type);
+                writer.Begin("PropertyTemplate").String(*type == 'T' ? "FbxCamera" : "FbxNode");
+                writer.Begin("Properties70").End();
+                writer.End();
+                writer.End();
+            }
+            writer.End();
+        }))
+        << status.MessageText();
+    // "T0" was listed before: its second record and template are skipped.
+    EXPECT_EQ(reader->State().Templates().Count(), 1);
+}
+
 TEST_F(HeaderSectionsTest, ExternalReferencesLeftUnresolvedAreTold)
 {
-    ASSERT_TRUE(ReadBinary(7400,
-                           [](BinaryFbxWriter& writer)
-                           {
-                               writer.Begin("References");
-                               writer.Begin("Reference").String("far").String("External");
-                               writer.Begin("Object").String("Model::Elsewhere").End();
-                               writer.Begin("DocumentPath").String("Lib").String("Sub").End();
-                               writer.End();
-                               writer.End();
-                           }));
-    EXPECT_EQ(status.Code(), KitStatus::UnknownError);
-    EXPECT_STREQ(status.MessageText(), "Unresolved external references");
+    // Two names, and many: joining them must not copy the path so far once per name.
+    for (int names : {2, 100000})
+    {
+        SCOPED_TRACE(names);
+        status.Reset();
+        ASSERT_TRUE(ReadBinary(7400,
+                               [names](BinaryFbxWriter& writer)
+                               {
+                                   writer.Begin("References");
+                                   writer.Begin("Reference").String("far").String("External");
+                                   writer.Begin("Object").String("Model::Elsewhere").End();
+                                   writer.Begin("DocumentPath").String("Lib");
+                                   for (int i = 1; i < names; ++i)
+                                       writer.String("Sub");
+                                   writer.End();
+                                   writer.End();
+                                   writer.End();
+                               }));
+        EXPECT_EQ(status.Code(), KitStatus::UnknownError);
+        EXPECT_STREQ(status.MessageText(), "Unresolved external references");
+    }
 }
 
 TEST_F(HeaderSectionsTest, ExternalReferencesFindObjectsOfOtherDocuments)
