@@ -269,6 +269,11 @@ int32_t PropertyHandle::AddEnumLabel(const char* text) const
     return page_ ? page_->AddEnumLabel(id_, text) : -1;
 }
 
+int32_t PropertyHandle::AddEnumLabels(const KitStringList& texts) const
+{
+    return page_ ? page_->AddEnumLabels(id_, texts) : -1;
+}
+
 int32_t PropertyHandle::InsertEnumLabel(int32_t index, const char* text) const
 {
     return page_ ? page_->InsertEnumLabel(id_, index, text) : 0;

@@ -102,6 +102,7 @@ public:
     bool ReadBound(int slot, void* dst, PropertyTypeCode dstCode) const;
     bool StoreBound(int slot, const void* src, PropertyTypeCode srcCode) const;
     int32_t AddEnumLabel(const char* text) const;
+    int32_t AddEnumLabels(const KitStringList& texts) const;
     int32_t InsertEnumLabel(int32_t index, const char* text) const;
     int32_t ReplaceEnumLabel(int32_t index, const char* text) const;
     void RemoveEnumLabelAt(int32_t index) const;

@@ -499,6 +499,11 @@ int32_t PropertyRef::AddEnumLabel(const char* text) const
     return Exists() && text ? Handle().AddEnumLabel(text) : -1;
 }
 
+int32_t PropertyRef::AddEnumLabels(const KitStringList& texts) const
+{
+    return Exists() ? Handle().AddEnumLabels(texts) : -1;
+}
+
 // The store answers with the base code for a property without labels; a property that is not
 // an enum does nothing and answers -1.
 int32_t PropertyRef::InsertEnumLabel(int32_t index, const char* text) const

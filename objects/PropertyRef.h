@@ -229,6 +229,9 @@ public:
     // --- Enum labels (codes 17, labels unique, and -17, duplicates allowed) ---
     // The new index; -1 for other types and for a label a plain enum already has.
     int32_t AddEnumLabel(const char* text) const;
+    // AddEnumLabel for each text in order, without a search of the list per label; the count
+    // added, -1 for other types.
+    int32_t AddEnumLabels(const KitStringList& texts) const;
     // The index the label got (or the index of the equal label a plain enum has); -1 for
     // other types.
     int32_t InsertEnumLabel(int32_t index, const char* text) const;

@@ -40,6 +40,7 @@ namespace kit
 
 class ClassBuildSession;
 class FbxObject;
+class KitStringList;
 class ValueBox;
 struct PropertyDefinition;
 
@@ -159,6 +160,8 @@ public:
     bool StoreBound(int32_t id, int slot, const void* src, PropertyTypeCode srcCode);
     // Enum labels, for codes 17 (labels unique) and -17 (duplicates allowed) only.
     int32_t AddEnumLabel(int32_t id, const char* text);
+    // AddEnumLabel for each text in order, in time linear in the labels; the count added.
+    int32_t AddEnumLabels(int32_t id, const KitStringList& texts);
     int32_t InsertEnumLabel(int32_t id, int32_t index, const char* text);
     int32_t ReplaceEnumLabel(int32_t id, int32_t index, const char* text);
     void RemoveEnumLabelAt(int32_t id, int32_t index);

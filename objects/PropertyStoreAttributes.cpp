@@ -7,6 +7,9 @@
 #include "foundation/KitStringList.h"
 #include "objects/ConvertValue.h"
 
+#include <string_view>
+#include <unordered_set>
+
 namespace kit
 {
 
@@ -150,6 +153,33 @@ int32_t PropertyStore::AddEnumLabel(int32_t id, const char* text)
     if (definition->baseCode == TypeCode::Enum && labels->IndexOf(text) >= 0)
         return -1;
     return labels->InsertAt(labels->Count(), text, 0);
+}
+
+int32_t PropertyStore::AddEnumLabels(int32_t id, const KitStringList& texts)
+{
+    PropertyDefinition* definition = DefinitionOf(id);
+    KitStringList* labels = EnumLabelsOf(definition);
+    if (!labels)
+        return -1;
+    // A file may give an enum thousands of labels: a set of those present spares a search of
+    // the list per label.
+    const bool unique = definition->baseCode == TypeCode::Enum;
+    std::unordered_set<std::string_view> present;
+    if (unique)
+        for (int i = 0; i < labels->Count(); ++i)
+            present.insert(labels->TextAt(i));
+    const int count = texts.Count();
+    int32_t added = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        const char* text = texts.TextAt(i);
+        if (unique && !present.insert(text).second)
+            continue;
+        if (labels->Append(text) < 0)
+            break;
+        ++added;
+    }
+    return added;
 }
 
 int32_t PropertyStore::InsertEnumLabel(int32_t id, int32_t index, const char* text)

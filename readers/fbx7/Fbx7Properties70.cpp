@@ -9,6 +9,7 @@
 #include "foundation/DoubleTuples.h"
 #include "foundation/HalfFloat.h"
 #include "foundation/KitStatus.h"
+#include "foundation/KitStringList.h"
 #include "foundation/ProgressReport.h"
 #include "objects/DataTypeRegistry.h"
 #include "objects/DistanceValue.h"
@@ -226,16 +227,11 @@ void ReadLimits(FieldFile& file, const PropertyRef& property, PropertyTypeCode b
     case TypeCode::StringList:
     {
         int32_t value = property.ValueAsInteger();
-        const char* labels = file.NextString();
-        for (const char* start = labels; *labels;)
-        {
-            const char* end = std::strchr(start, '~');
-            size_t length = end ? size_t(end - start) : std::strlen(start);
-            property.AddEnumLabel(KitString(start, int32_t(length)).ConstChars());
-            if (!end)
-                break;
-            start = end + 1;
-        }
+        // Every "~" ends a label, empty or not; the text after the last one counts when not
+        // empty.
+        KitStringList labels;
+        labels.Split(file.NextString());
+        property.AddEnumLabels(labels);
         Store(property, value, TypeCode::Integer);
         break;
     }

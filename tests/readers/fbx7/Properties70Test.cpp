@@ -5,6 +5,7 @@
 #include "scene/FbxNode.h"
 
 #include <cstring>
+#include <string>
 
 using namespace kit;
 using kit_test::BeginObject;
@@ -144,6 +145,60 @@ TEST_F(Properties70Test, UserPropertiesTakeLimitsAndEnumLabels)
     uint32_t expected = PropertyFlags::Animatable | PropertyFlags::Animated |
                         PropertyFlags::UserDefined | PropertyFlags::CreatedWhileReading;
     EXPECT_EQ(color.FlagsWord() & expected, expected);
+}
+
+TEST_F(Properties70Test, EnumLabelsSplitAtEveryTilde)
+{
+    struct Case
+    {
+        const char* type;
+        const char* text;
+        const char* labels;
+    };
+    // Labels joined with "|" as read; a plain enum keeps the first of equal labels.
+    const Case cases[] = {
+        {"enum", "a~", "a"},           {"enum", "~a", "|a"},
+        {"enum", "a~~b", "a||b"},      {"enum", "", ""},
+        {"enum", "a~b~a~b", "a|b"},    {"stringlist", "a~b~a~b", "a|b|a|b"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.type) + " " + c.text);
+        PropertyRef labels = ReadProperty("Labels",
+                                          [&](BinaryFbxWriter& writer)
+                                          {
+                                              BeginP(writer, "Labels", c.type, "", "U")
+                                                  .Int(0)
+                                                  .String(c.text)
+                                                  .End();
+                                          });
+        ASSERT_TRUE(labels.Exists());
+        std::string read;
+        for (int32_t i = 0; i < labels.EnumLabelCount(); ++i)
+            read += (i ? "|" : "") + std::string(labels.EnumLabelAt(i));
+        EXPECT_EQ(read, c.labels);
+    }
+}
+
+TEST_F(Properties70Test, ManyEnumLabelsAreNotEachSearchedFor)
+{
+    // A plain enum's labels are unique; keeping them so must not search the list per label.
+    const int count = 200000;
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += (i ? "~l" : "l") + std::to_string(i);
+    PropertyRef level = ReadProperty("Level",
+                                     [&](BinaryFbxWriter& writer)
+                                     {
+                                         BeginP(writer, "Level", "enum", "", "U")
+                                             .Int(7)
+                                             .String(text.c_str())
+                                             .End();
+                                     });
+    ASSERT_TRUE(level.Exists());
+    EXPECT_EQ(level.ValueAsInteger(), 7);
+    ASSERT_EQ(level.EnumLabelCount(), count);
+    EXPECT_STREQ(level.EnumLabelAt(count - 1), ("l" + std::to_string(count - 1)).c_str());
 }
 
 TEST_F(Properties70Test, NestedNamesNeedTheirParent)
