@@ -101,6 +101,7 @@ void FieldFile::ResetState()
     for (int i = 0; i < extracted_.Count(); ++i)
         FreeAndNull(extracted_.ValueSlotAt(i));
     extracted_.RemoveAll();
+    firstFreeMediaNumbers_.clear();
 }
 
 bool FieldFile::PrepareStream()

@@ -38,7 +38,9 @@
 #include "foundation/TimeSpan.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace kit
 {
@@ -397,6 +399,9 @@ private:
     LocalTimeStamp creationTime_;
     // Extracted media: every source path and every written path, each to the written path.
     SortedStringMap<char*> extracted_;
+    // Per unnumbered media path (ASCII lower case, as extracted_ compares), the number to try
+    // first: every smaller one is taken, so many media of one name do not each count up from 1.
+    std::unordered_map<std::string, int> firstFreeMediaNumbers_;
 };
 
 // major = version / 1000, minor = (version % 1000) / 100, revision = version % 100.

@@ -195,16 +195,29 @@ bool FieldFile::UniqueMediaPath(const char* folder, const char* name, KitString&
 {
     KitString base = WithTrailingSlash(KitString(folder));
     path = base + name;
+    if (!extracted_.Lookup(path))
+        return true;
+    std::string key(path.ConstChars());
+    for (char& c : key)
+        c = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+    int& first = firstFreeMediaNumbers_.try_emplace(key, 1).first->second;
     // Each extraction adds at most two entries, so a free number is found within their count.
-    for (int k = 1; extracted_.Lookup(path) && k <= extracted_.Count() + 1; ++k)
+    // Entries are only forgotten right after they were added, so the smaller numbers stay taken.
+    const int last = first + extracted_.Count();
+    for (int k = first; k <= last; ++k)
     {
         char numbered[16];
         std::snprintf(numbered, sizeof numbered, "%d/", k);
         path = base + numbered + name;
-        if (!extracted_.Lookup(path) && create)
-            KitPath::MakeFolders(base + numbered);
+        if (!extracted_.Lookup(path))
+        {
+            first = k;
+            if (create)
+                KitPath::MakeFolders(base + numbered);
+            return true;
+        }
     }
-    return !extracted_.Lookup(path);
+    return false;
 }
 
 void FieldFile::ForgetExtraction(const char* path)

@@ -119,6 +119,30 @@ TEST(FieldFileMedia, SameNamesFromDifferentPathsGoToNumberedFolders)
     EXPECT_EQ(ReadWholeFile(second), "second image");
 }
 
+TEST(FieldFileMedia, MediaOfOneNameTakeTheSmallestFreeNumber)
+{
+    // The k-th media of one name takes folder k (remembered per name rather than found by
+    // trying 1, 2, ... again); a number left free by a failed extraction is taken next.
+    const int count = 300;
+    ScratchFolder scratch;
+    std::vector<std::string> contents(count, "image");
+    contents[2] = "";
+    MediaFile media(scratch, contents);
+    std::string folder = scratch / "Scene.fbm/";
+    for (int i = 0; i < count; ++i)
+    {
+        std::string stored = "C:/textures/" + std::to_string(i) + "/Wall.png";
+        std::string extracted = media.Extract(i, stored.c_str());
+        // Record 2 has no content: its number stays free for the next one.
+        int number = i < 2 ? i : i - 1;
+        std::string expected = folder + (number ? std::to_string(number) + "/" : "") + "Wall.png";
+        ASSERT_EQ(extracted, i == 2 ? "" : expected);
+    }
+    // The numbers are the same whatever the case of the name.
+    EXPECT_EQ(media.Extract(0, "C:/other/WALL.PNG"),
+              folder + std::to_string(count - 1) + "/WALL.PNG");
+}
+
 TEST(FieldFileMedia, NamesFromTheFileStayInsideTheMediaFolder)
 {
     ScratchFolder scratch;
