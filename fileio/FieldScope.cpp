@@ -16,6 +16,9 @@ namespace
 {
 // Tables up to this many slots are cleared for reuse; larger ones are freed.
 constexpr int kKeptTableSlots = 1024;
+// Levels of up to this many names (nearly all of them: an object's records, a property block)
+// are searched name by name, which costs less than hashing the name.
+constexpr int kNamesSearchedInTurn = 8;
 
 uint8_t Lower(uint8_t c)
 {
@@ -121,11 +124,12 @@ FieldEntry* FieldScope::FindEntry(const char* name, int* index)
     // Readers look names up once per record they select: one hash and one comparison, rather
     // than a search of the ordered names.
     int entry = -1;
-    if (name && !table_.IsEmpty())
+    if (name)
     {
         size_t length = std::strlen(name);
         if (length < UINT32_MAX)
-            entry = FindKey(name, uint32_t(length), NameHash(name, uint32_t(length)));
+            entry = hashed_ ? FindKey(name, uint32_t(length), NameHash(name, uint32_t(length)))
+                            : FindKeyInTurn(name, uint32_t(length));
     }
     if (index)
         *index = entry < 0 ? -1 : namePosition_[entry];
@@ -226,10 +230,10 @@ void FieldScope::Reset(uint64_t start, uint64_t limit, int depth)
     grouped_.RemoveRange(0, grouped_.Count());
     keys_.RemoveRange(0, keys_.Count());
     namePosition_.RemoveRange(0, namePosition_.Count());
+    // The table is filled afresh when a level is hashed.
     if (table_.Count() > kKeptTableSlots)
         table_.Clear();
-    else if (table_.Count() > 0)
-        std::memset(table_.Items(), 0, size_t(table_.Count()) * sizeof(int32_t));
+    hashed_ = false;
     arena_.Reset();
     start_ = start;
     limit_ = limit;
@@ -238,13 +242,12 @@ void FieldScope::Reset(uint64_t start, uint64_t limit, int depth)
     contiguous_ = true;
 }
 
-bool FieldScope::GrowTable()
+bool FieldScope::FillTable(int slots)
 {
-    int slots = table_.Count() ? table_.Count() * 2 : 16;
-    if (slots <= 0 || !table_.SetSize(slots))
+    if (slots <= 0 || (slots > table_.Count() && !table_.SetSize(slots)))
         return false;
-    std::memset(table_.Items(), 0, size_t(slots) * sizeof(int32_t));
-    uint32_t mask = uint32_t(slots - 1);
+    std::memset(table_.Items(), 0, size_t(table_.Count()) * sizeof(int32_t));
+    uint32_t mask = uint32_t(table_.Count() - 1);
     for (int entry = 0; entry < keys_.Count(); ++entry)
     {
         uint32_t slot = keys_[entry].hash & mask;
@@ -255,6 +258,17 @@ bool FieldScope::GrowTable()
     return true;
 }
 
+bool FieldScope::HashKeys()
+{
+    for (EntryKey& key : keys_)
+        key.hash = NameHash(key.name, key.length);
+    int slots = 16;
+    while (slots < (keys_.Count() + 1) * 2)
+        slots *= 2;
+    hashed_ = FillTable(slots);
+    return hashed_;
+}
+
 int FieldScope::FindOrAddEntry(const char* name, uint32_t length)
 {
     // Records of one name usually come in runs: try the newest record's entry first.
@@ -262,7 +276,20 @@ int FieldScope::FindOrAddEntry(const char* name, uint32_t length)
     if (last >= 0 && keys_[last].length == length &&
         std::memcmp(keys_[last].name, name, length) == 0)
         return last;
-    if ((keys_.Count() + 1) * 2 > table_.Count() && !GrowTable())
+    if (!hashed_)
+    {
+        if (int found = FindKeyInTurn(name, length); found >= 0)
+        {
+            if (found != last)
+                contiguous_ = false;
+            return found;
+        }
+        if (keys_.Count() < kNamesSearchedInTurn)
+            return AddEntry(name, length, 0);
+        if (!HashKeys())
+            return -1;
+    }
+    if ((keys_.Count() + 1) * 2 > table_.Count() && !FillTable(table_.Count() * 2))
         return -1;
     uint32_t hash = NameHash(name, length);
     if (int found = FindKey(name, length, hash); found >= 0)
@@ -273,10 +300,19 @@ int FieldScope::FindOrAddEntry(const char* name, uint32_t length)
             contiguous_ = false;
         return found;
     }
+    int entry = AddEntry(name, length, hash);
+    if (entry < 0)
+        return -1;
     uint32_t mask = uint32_t(table_.Count() - 1);
     uint32_t slot = hash & mask;
     while (table_[int(slot)] != 0)
         slot = (slot + 1) & mask;
+    table_[int(slot)] = entry + 1;
+    return entry;
+}
+
+int FieldScope::AddEntry(const char* name, uint32_t length, uint32_t hash)
+{
     int entry = entries_.Append(FieldEntry{nullptr, records_.Count(), 0, 0});
     if (entry < 0 || keys_.Append(EntryKey{name, length, hash}) < 0)
     {
@@ -284,8 +320,15 @@ int FieldScope::FindOrAddEntry(const char* name, uint32_t length)
             entries_.RemoveRange(entry, 1);
         return -1;
     }
-    table_[int(slot)] = entry + 1;
     return entry;
+}
+
+int FieldScope::FindKeyInTurn(const char* name, uint32_t length) const
+{
+    for (int entry = 0; entry < keys_.Count(); ++entry)
+        if (keys_[entry].length == length && SameNameIgnoringCase(keys_[entry].name, name, length))
+            return entry;
+    return -1;
 }
 
 int FieldScope::FindKey(const char* name, uint32_t length, uint32_t hash) const

@@ -129,9 +129,16 @@ private:
     // Copies the names, orders the entries by name and groups the records by entry.
     bool FinishEntries();
     int FindOrAddEntry(const char* name, uint32_t length);
-    // The entry of a name of this length and hash, or -1.
+    // Appends an entry with its key; its index, or -1 when memory runs out.
+    int AddEntry(const char* name, uint32_t length, uint32_t hash);
+    // The entry of a name of this length and hash, or -1 (hashed levels).
     int FindKey(const char* name, uint32_t length, uint32_t hash) const;
-    bool GrowTable();
+    // The same, key by key (levels with few names, not hashed).
+    int FindKeyInTurn(const char* name, uint32_t length) const;
+    // Hashes the keys met so far into the table, once the level has many names.
+    bool HashKeys();
+    // Sizes the table to at least this many slots (a power of two) and enters every key.
+    bool FillTable(int slots);
     // Makes the scope an empty, unparsed level at a new place.
     void Reset(uint64_t start, uint64_t limit, int depth);
     void FreeConversions();
@@ -160,9 +167,11 @@ private:
     bool contiguous_ = true;
     bool converted_ = false;
     // Look-up of entries by name, while parsing and after: open addressing, entry index + 1 per
-    // slot; namePosition_ gives an entry's position in byName_.
+    // slot, once the level has more than a few names (hashed_; until then keys are searched in
+    // turn and the table stays empty); namePosition_ gives an entry's position in byName_.
     KitArray<EntryKey> keys_;
     KitArray<int32_t> table_;
+    bool hashed_ = false;
     KitArray<int32_t> namePosition_;
     ScopeArena arena_;
 

@@ -8,6 +8,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <string>
 
 using namespace kit;
 using namespace kit_test;
@@ -126,6 +128,46 @@ TEST(BinaryRecords, NamesGroupIgnoringCaseInFileOrderAndSortByName)
     EXPECT_EQ(index, -1);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(top.ValuesOf(*top.RecordOf(*models, i)).Int32At(0), i + 1);
+}
+
+TEST(BinaryRecords, NamesAreFoundInLevelsOfFewAndManyNames)
+{
+    // Nested levels of 1 to 40 names, each name twice in another case and after the others;
+    // one scope serves them in turn, so a level must not see the names of the one before.
+    const int sizes[] = {40, 1, 8, 9, 3, 17};
+    BinaryFbxWriter file = Writer();
+    for (int names : sizes)
+    {
+        file.Begin("Level");
+        for (int round = 0; round < 2; ++round)
+            for (int name = 0; name < names; ++name)
+                file.Begin((round ? "NAME" : "name") + std::to_string(name)).Int(round).End();
+        file.End();
+    }
+    auto levels = ParsedLevels::Binary(file.Finish());
+    FieldScope& top = levels->Top();
+    ASSERT_TRUE(top.Parse());
+    FieldEntry* level = top.FindEntry("Level");
+    ASSERT_NE(level, nullptr);
+    for (int i = 0; i < int(std::size(sizes)); ++i)
+    {
+        FieldScope* child = top.OpenChild(*top.RecordOf(*level, i));
+        ASSERT_TRUE(child && child->Parse());
+        const int names = sizes[i];
+        ASSERT_EQ(child->EntryCount(), names);
+        for (int name = 0; name < names; ++name)
+        {
+            int index = -1;
+            FieldEntry* entry = child->FindEntry(("Name" + std::to_string(name)).c_str(), &index);
+            ASSERT_NE(entry, nullptr) << names << " " << name;
+            EXPECT_EQ(child->EntryAt(index), entry);
+            ASSERT_EQ(entry->recordCount, 2);
+            EXPECT_EQ(child->ValuesOf(*child->RecordOf(*entry, 0)).Int32At(0), 0);
+            EXPECT_EQ(child->ValuesOf(*child->RecordOf(*entry, 1)).Int32At(0), 1);
+        }
+        EXPECT_EQ(child->FindEntry(("name" + std::to_string(names)).c_str()), nullptr);
+        EXPECT_EQ(child->FindEntry("name"), nullptr);
+    }
 }
 
 TEST(BinaryRecords, ValueCountZeroSkipsTheListButKeepsNestedRecords)
