@@ -226,6 +226,16 @@ PropertyEntry* PropertyStore::FindInChain(int32_t id, PropertyStore** outPage) c
 
 namespace
 {
+// A new entry, holding nothing yet, for an id an instanced page holds below parentId; null when
+// memory runs out.
+PropertyEntry* InsertBelow(PropertyEntryTable& entries, int32_t id, int32_t parentId)
+{
+    PropertyEntry* own = entries.Insert(id);
+    if (own)
+        own->parentId = parentId;
+    return own;
+}
+
 // The first page along the chain whose own entry for the id holds the field, and that field.
 template <typename Field>
 Field* FirstFieldInChain(const PropertyStore* page, int32_t id, Field* PropertyEntry::*field,
@@ -365,11 +375,7 @@ PropertyEntry* PropertyStore::MakeLocalEntry(int32_t id, int mode)
         const PropertyEntry* inherited = instanced_ ? instanced_->FindInChain(id) : nullptr;
         if (!inherited)
             return nullptr;
-        int32_t parentId = inherited->parentId;
-        PropertyEntry* own = entries_.Insert(id);
-        if (own)
-            own->parentId = parentId;
-        return own;
+        return InsertBelow(entries_, id, inherited->parentId);
     }
     if (mode == 1)
         EraseOwnEntry(id);
@@ -467,13 +473,8 @@ ValueBox* PropertyStore::LocalizeValue(int32_t id, int mode)
         if (!inherited)
             return nullptr;
         const bool made = !own;
-        if (made)
-        {
-            own = entries_.Insert(id);
-            if (!own)
-                return nullptr;
-            own->parentId = first->parentId;
-        }
+        if (made && !(own = InsertBelow(entries_, id, first->parentId)))
+            return nullptr;
         if (!own->MakeValue(inherited->Value(), inherited->Code()))
         {
             if (made)
@@ -716,13 +717,8 @@ void PropertyStore::PromoteToClassRoot()
         if (!source)
             continue;
         PropertyEntry* target = root->MakeLocalEntry(id, 0);
-        if (!target)
-        {
-            target = root->entries_.Insert(id);
-            if (!target)
-                continue;
-            target->parentId = source->parentId;
-        }
+        if (!target && !(target = InsertBelow(root->entries_, id, source->parentId)))
+            continue;
         if (source != target)
         {
             if (source->definition)
