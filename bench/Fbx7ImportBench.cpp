@@ -11,8 +11,9 @@
 // `page_faults` counts the import's minor faults: each first touch of a page costs several
 // microseconds on virtual machines, so they are a large part of the time of big files.
 //
-// Like the programs that read scenes, it restarts once with glibc's huge-page heap (see
-// foundation/HugePageHeap.h); GLIBC_TUNABLES=glibc.malloc.hugetlb=0 measures 4 KiB pages.
+// Like the programs that read scenes, it runs in glibc's huge-page heap (the shared bench main
+// restarts it once, see foundation/HugePageHeap.h); GLIBC_TUNABLES=glibc.malloc.hugetlb=0
+// measures 4 KiB pages.
 //
 // Make the files with ../shared/tools/gen_fbx.py (see its README) into ../bigfiles/, or name
 // them with KESTROVA_BIG_FBX, KESTROVA_BIG75_FBX, KESTROVA_BIG10_FBX and KESTROVA_OBJECTS_FBX:
@@ -21,7 +22,6 @@
 //   big10.fbx   the same with --meshes 50 (a tenth of big.fbx: every stage should take a tenth)
 //   objects.fbx --meshes 20000 --polys 20 --keys 10 --depth 8 --variants 50
 #include "fileio/FbxImporter.h"
-#include "foundation/HugePageHeap.h"
 #include "objects/FbxObjectManager.h"
 #include "scene/FbxScene.h"
 
@@ -139,14 +139,3 @@ BENCHMARK_CAPTURE(BM_Import, ObjectHeavyFile, "KESTROVA_OBJECTS_FBX", "objects.f
     ->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    kit::RestartWithHugePageHeap(argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
