@@ -225,7 +225,7 @@ public:
     void BumpChangeCounter(uint32_t amount)
     {
         changeCounter_ += amount;
-        KeyStorageGlobals::NoteKeyEdit();
+        KeysEdited();
     }
 
     bool CoalescesOnClose() const { return (state_ & kStateCoalesce) != 0; }
@@ -620,6 +620,13 @@ private:
                       float p3) const;
     float ValueInside(int i, int j, double u) const;
     SegmentControls Controls(int i, int j) const;
+    // Every change to the keys or their attributes: counted process-wide, and the kept
+    // segment controls retired.
+    void KeysEdited() const
+    {
+        KeyStorageGlobals::NoteKeyEdit();
+        keysGeneration_ = KeyStorageGlobals::KeyEditCount();
+    }
     float CubicValue(int i, int j, double u) const;
     WeightedSegment SolveWeighted(int i, int j, double u) const;
     float WeightedCubicValue(int i, int j, double u) const;
@@ -710,6 +717,18 @@ private:
     KeyChangeRecord pending_;
     KitArray<KeyChangeListener> listeners_;
     KitArray<void*> listenerData_;
+    // The inner control values of the unweighted cubic from key i to key i + 1, worked out on
+    // first use and kept while the keys stay, so that sampling meets the auto slopes of each
+    // key once instead of on every pass. An entry counts while its generation is the curve's:
+    // an edit retires them all without a pass over them.
+    struct KeptControls
+    {
+        float p1;
+        float p2;
+        uint64_t generation;
+    };
+    mutable KitArray<KeptControls> keptControls_;
+    mutable uint64_t keysGeneration_ = KeyStorageGlobals::KeyEditCount();
 };
 
 } // namespace kit

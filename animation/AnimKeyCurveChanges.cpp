@@ -20,7 +20,7 @@ void AnimKeyCurve::RecordChangeRange(uint32_t events, int first, int last)
     if (last > pending_.last)
         pending_.last = last;
     changeCounter_ += (events & KeyEvents::kSelection) ? 0x10000u : 1u;
-    KeyStorageGlobals::NoteKeyEdit();
+    KeysEdited();
     if (state_ & kStateDeliver)
     {
         Deliver();

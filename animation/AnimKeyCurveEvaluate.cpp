@@ -217,9 +217,23 @@ float AnimKeyCurve::ValueInside(int i, int j, double u) const
 AnimKeyCurve::SegmentControls AnimKeyCurve::Controls(int i, int j) const
 {
     const float seconds = float(SecondsBetween(Ticks(j), Ticks(i)));
+    if (j == i + 1 && i < keptControls_.Count() &&
+        keptControls_[i].generation == keysGeneration_)
+        return {Value(i), keptControls_[i].p1, keptControls_[i].p2, Value(j), seconds};
     const float right = float(double(RightSlopeOfKey(i)) * seconds / 3.0);
     const float left = float(double(LeftSlopeOfKey(j)) * seconds / 3.0);
-    return {Value(i), Value(i) + right, Value(j) - left, Value(j), seconds};
+    const SegmentControls controls{Value(i), Value(i) + right, Value(j) - left, Value(j),
+                                   seconds};
+    if (j == i + 1)
+    {
+        // Grown in steps with the keys (amortised); entries not yet worked out never count.
+        while (keptControls_.Count() <= i && keptControls_.Append({0.0f, 0.0f, 0}) >= 0)
+        {
+        }
+        if (i < keptControls_.Count())
+            keptControls_[i] = {controls.p1, controls.p2, keysGeneration_};
+    }
+    return controls;
 }
 
 float AnimKeyCurve::CubicValue(int i, int j, double u) const
@@ -337,7 +351,7 @@ double AnimKeyCurve::EvaluateCached(TimeValue time, int* hint)
 
 void AnimKeyCurve::DropCache()
 {
-    KeyStorageGlobals::NoteKeyEdit();
+    KeysEdited();
     cachedTime_ = TimeValue::Infinite();
     cachedValue_ = 0.0f;
     segment_.first = -1;

@@ -338,8 +338,9 @@ TEST(KeyEvaluation, SegmentExtremaAndVirtualKeys)
     EXPECT_EQ(region, kAfterAllKeys);
 }
 
-// Sampling inside one segment reuses that segment's control values; every kind of edit must
-// drop them, including edits of a neighbour whose value shapes an auto key's slope.
+// Sampling inside one segment reuses that segment's control values, and every segment's
+// control values are kept once worked out; every kind of edit must drop them, including edits
+// of a neighbour whose value shapes an auto key's slope.
 TEST(KeyEvaluation, EditsDropTheSegmentReusedBetweenSamples)
 {
     struct Case
@@ -378,11 +379,12 @@ TEST(KeyEvaluation, EditsDropTheSegmentReusedBetweenSamples)
     {
         CurvePtr curve = CurveOf({{0, 0}, {1, 1}, {2, 3}, {3, 2}});
         int hint = 0;
-        curve->Evaluate(Sec(0.4), &hint);
+        for (double t : {2.4, 1.4, 0.4})
+            curve->Evaluate(Sec(t), &hint);
         c.edit(*curve);
         CurvePtr fresh = NewCurve();
         fresh->CopyKeysFrom(*curve, true);
-        for (double t : {0.5, 0.6, 1.2})
+        for (double t : {0.5, 0.6, 1.2, 2.5})
             EXPECT_EQ(curve->Evaluate(Sec(t), &hint), fresh->Evaluate(Sec(t), nullptr))
                 << c.name << " at " << t;
     }
