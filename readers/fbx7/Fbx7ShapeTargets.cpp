@@ -7,7 +7,9 @@
 // pass never reads or writes outside an array; a scene whose full targets would pass a fixed
 // size is refused before any shape grows. A scratch copy of the base (without its deformers)
 // computes the moved normals; the shapes are taken base by base, so each base is copied once
-// however the file orders its shapes.
+// however the file orders its shapes. The target's normals keep the mapping of the base's: by
+// point or corner as the moved mesh computes them, by polygon one per polygon from its moved
+// points; by edge or one for all, no computed normal has that shape, so they stay the base's.
 #include "readers/fbx7/Fbx7ReaderImpl.h"
 
 #include "animation/FbxAnimCurve.h"
@@ -58,6 +60,30 @@ Vec4d UnitSum(const Vec4d& base, const Vec4d& offset)
 {
     Vec4d sum = base + offset;
     sum.Unitize3();
+    return sum;
+}
+
+// The polygon's normal from the points its corners name, the corner normals' formula summed
+// over its corners (larger corners weigh more), x, y, z unit length and w 1 as computed normals
+// have it. A corner naming no point counts as the origin.
+Vec4d PolygonNormal(const PolygonRecord& polygon, const int32_t* cornerPoints, const Vec4d* points,
+                    int32_t pointCount)
+{
+    const auto position = [&](int32_t corner)
+    {
+        const int32_t p = cornerPoints[polygon.start + corner];
+        return p >= 0 && p < pointCount ? points[p] : Vec4d(0, 0, 0, 0);
+    };
+    Vec4d sum(0, 0, 0, 0);
+    for (int32_t k = 0; k < polygon.size; ++k)
+    {
+        const Vec4d here = position(k);
+        const Vec4d toNext = position(k + 1 < polygon.size ? k + 1 : 0) - here;
+        const Vec4d toPrevious = position(k > 0 ? k - 1 : polygon.size - 1) - here;
+        sum += toNext.Cross3(toPrevious);
+    }
+    sum.Unitize3();
+    sum.w = 1.0;
     return sum;
 }
 
@@ -148,6 +174,11 @@ private:
     void NormalsByCorner(FbxShape& shape, const FbxMesh& base,
                          const std::vector<Vec4d>& baseNormals, Vec4d* normals,
                          int32_t normalCount);
+    void NormalsByPolygon(FbxShape& shape, const FbxMesh& base,
+                          const std::vector<Vec4d>& baseNormals, Vec4d* normals,
+                          int32_t normalCount);
+    // A base point no index names joins the shape's indices: its normals changed.
+    void AppendChangedPoint(FbxShape& shape, int32_t point);
 
     FbxScene& scene_;
     // Per shape: its indices and offsets as read, and each base point's position among them.
@@ -160,6 +191,7 @@ private:
     std::vector<Vec4d> computed_;
     std::vector<int32_t> affected_;
     std::vector<bool> listed_;
+    std::vector<bool> polygonSeen_;
     // The scratch copy of the last mesh base, with its corner and neighbour lists and the
     // base's own normals (those of its layer-0 element, one per mapped item; none when it has
     // no element) with the element's values they were read through.
@@ -273,6 +305,7 @@ void ShapeTargetPass::ConvertNormals(FbxShape& shape, const FbxMesh& base)
     element->SetMappingMode(mapping);
     element->SetReferenceMode(LayerReferenceMode::Direct);
     const bool byPoint = mapping == LayerMappingMode::ByVertice;
+    const bool byCorner = mapping == LayerMappingMode::ByPolygonVertex;
 
     CopyVectors(element->DirectArray(), normalOffsets_);
     zeroNormals_ = std::all_of(normalOffsets_.begin(), normalOffsets_.end(),
@@ -285,8 +318,13 @@ void ShapeTargetPass::ConvertNormals(FbxShape& shape, const FbxMesh& base)
         return;
     std::copy(shape.ControlPointArray(), shape.ControlPointArray() + h,
               scratch_->ControlPointArray());
-    scratch_->ComputeNormals(true, byPoint, false);
-    CopyVectors(scratch_->LayerNormals(), computed_);
+    // Only point and corner normals are computed; the base has an element for the others.
+    computed_.clear();
+    if (byPoint || byCorner)
+    {
+        scratch_->ComputeNormals(true, byPoint, false);
+        CopyVectors(scratch_->LayerNormals(), computed_);
+    }
     const std::vector<Vec4d>& baseNormals = baseHasNormals_ ? baseNormals_ : computed_;
 
     LayerDataArray& target = *element->DirectArray();
@@ -309,8 +347,10 @@ void ShapeTargetPass::ConvertNormals(FbxShape& shape, const FbxMesh& base)
                     normals[p] = UnitSum(baseNormals[size_t(p)], normalOffsets_[size_t(k)]);
             }
     }
-    else
+    else if (byCorner)
         NormalsByCorner(shape, base, baseNormals, normals, normalCount);
+    else if (mapping == LayerMappingMode::ByPolygon)
+        NormalsByPolygon(shape, base, baseNormals, normals, normalCount);
     target.ReleaseData(block, TypeCode::Double4);
 }
 
@@ -365,15 +405,59 @@ void ShapeTargetPass::NormalsByCorner(FbxShape& shape, const FbxMesh& base,
                 if (k >= 0 && hasOffset(k))
                     normals[c] = UnitSum(baseNormals[size_t(c)], normalOffsets_[size_t(k)]);
                 else if (k == kUnlisted && p >= 0 && p < h)
-                {
-                    shape.AppendIndex(p);
-                    slots_[size_t(p)] = kAdded;
-                }
+                    AppendChangedPoint(shape, p);
             }
             else if (k >= 0 && !zeroNormals_ && size_t(k) < normalOffsets_.size())
                 normals[c] = UnitSum(baseNormals[size_t(c)], normalOffsets_[size_t(k)]);
         }
     }
+}
+
+// A polygon's normal follows its own points only: of the polygons around the shape's points, those
+// the moved points turn take their new normal. Normal offsets belong to points, so a normal of a
+// whole polygon takes none.
+void ShapeTargetPass::NormalsByPolygon(FbxShape& shape, const FbxMesh& base,
+                                       const std::vector<Vec4d>& baseNormals, Vec4d* normals,
+                                       int32_t normalCount)
+{
+    if (!sameTopology_)
+        return;
+    const int32_t h = base.ControlPointCount();
+    const int32_t* cornerPoints = base.CornerControlPoints();
+    const PolygonRecord* polygons = base.PolygonArray();
+    // The normals are the base's, one per polygon when the element holds enough.
+    const int32_t polygonCount = std::min(normalCount, base.PolygonCount());
+    polygonSeen_.assign(size_t(std::max(polygonCount, 0)), false);
+    for (int32_t index : indices_)
+    {
+        const KitArray<int32_t>* list = index >= 0 && index < h ? corners_.ListAt(index) : nullptr;
+        if (!list)
+            continue;
+        for (int32_t c : *list)
+        {
+            const int32_t f = base.PolygonOfCorner(c);
+            if (f < 0 || f >= polygonCount || polygonSeen_[size_t(f)])
+                continue;
+            polygonSeen_[size_t(f)] = true;
+            const Vec4d turned =
+                PolygonNormal(polygons[f], cornerPoints, shape.ControlPointArray(), h);
+            if (Near(turned, baseNormals[size_t(f)]))
+                continue;
+            normals[f] = turned;
+            for (int32_t k = 0; k < polygons[f].size; ++k)
+            {
+                const int32_t p = cornerPoints[polygons[f].start + k];
+                if (p >= 0 && p < h && slots_[size_t(p)] == kUnlisted)
+                    AppendChangedPoint(shape, p);
+            }
+        }
+    }
+}
+
+void ShapeTargetPass::AppendChangedPoint(FbxShape& shape, int32_t point)
+{
+    shape.AppendIndex(point);
+    slots_[size_t(point)] = kAdded;
 }
 
 // Older files animate a shape's weight through a property of the shape's name on the base or

@@ -55,7 +55,7 @@ bool Exactly(const Vec4d& a, const Vec4d& b)
 class ShapeTargetsTest : public Fbx7SceneReadTest
 {
 protected:
-    // A base mesh on the grid with one normal (0, 0, 1) per point or per corner, and a shape
+    // A base mesh on the grid with one normal (0, 0, 1) per item of the mapping, and a shape
     // of one channel of one blend shape on it, moving the given points by the offsets.
     FbxShape* ShapeOnGrid(LayerMappingMode normalMapping, const std::vector<int32_t>& indices,
                           const std::vector<Vec4d>& offsets,
@@ -76,9 +76,7 @@ protected:
         mesh->AssignControlPointTriples(kGrid.data(), kGrid.size());
         mesh->AppendPolygonVertexIndices(polygons.data(), polygons.size());
         mesh->BuildEdges();
-        const bool byPoint = normalMapping == LayerMappingMode::ByVertice;
-        LayerElementNormal* normals =
-            mesh->PrepareNormals(byPoint ? mesh->ControlPointCount() : mesh->CornerCount());
+        LayerElementNormal* normals = mesh->PrepareNormals(ItemCount(*mesh, normalMapping));
         normals->SetMappingMode(normalMapping);
         FillVectors(*normals->DirectArray(),
                     std::vector<Vec4d>(size_t(normals->DirectArray()->Count()), {0, 0, 1, 0}));
@@ -100,6 +98,24 @@ protected:
         FillVectors(*shape->PrepareNormals(int32_t(indices.size()))->DirectArray(), normalOffsets);
         owner->AttachTarget(shape, 100);
         return shape;
+    }
+
+    // The normals a mapping holds on the mesh.
+    static int32_t ItemCount(const FbxMesh& mesh, LayerMappingMode mapping)
+    {
+        switch (mapping)
+        {
+        case LayerMappingMode::ByVertice:
+            return mesh.ControlPointCount();
+        case LayerMappingMode::ByPolygon:
+            return mesh.PolygonCount();
+        case LayerMappingMode::ByEdge:
+            return mesh.EdgeCount();
+        case LayerMappingMode::AllSame:
+            return 1;
+        default:
+            return mesh.CornerCount();
+        }
     }
 
     static void FillVectors(LayerDataArray& array, const std::vector<Vec4d>& values)
@@ -234,6 +250,43 @@ TEST_F(ShapeTargetsTest, IndexedBaseNormalsAreReadThroughTheirIndices)
         EXPECT_TRUE(Exactly(result[size_t(c)], up)) << c;
     EXPECT_TRUE(Exactly(result[7], tilted));
     EXPECT_FALSE(Exactly(result[5], tilted));
+}
+
+// The target's normals keep the base's mapping, one per item: by polygon the quad whose points 2
+// and 5 rise takes the moved quad's normal (its unlisted points join the indices) and the other
+// keeps the base's; by edge or one for all nothing computed has their shape, so the base's stay.
+TEST_F(ShapeTargetsTest, NormalsKeepTheBaseMappingOfPolygonsEdgesOrAll)
+{
+    const Vec4d up = {0, 0, 1, 0};
+    for (LayerMappingMode mapping :
+         {LayerMappingMode::ByPolygon, LayerMappingMode::ByEdge, LayerMappingMode::AllSame})
+    {
+        SCOPED_TRACE(int(mapping));
+        TearDown();
+        SetUp();
+        FbxShape* shape = ShapeOnGrid(mapping, {2, 5}, {{0, 0, 1, 0}, {0, 0, 1, 0}},
+                                      {{0, 0, 0, 0}, {0, 0, 0, 0}});
+        EXPECT_TRUE(Fbx7ReaderImpl::ConvertShapesToBlendShapes(*scene, status))
+            << status.MessageText();
+        EXPECT_EQ(shape->LayerAt(0)->Normals()->MappingMode(), mapping);
+        const std::vector<Vec4d> normals = Normals(*shape);
+        ASSERT_EQ(normals.size(), size_t(ItemCount(*base, mapping)));
+        if (mapping != LayerMappingMode::ByPolygon)
+        {
+            for (size_t i = 0; i < normals.size(); ++i)
+                EXPECT_TRUE(Exactly(normals[i], up)) << i;
+            EXPECT_EQ(shape->IndexCount(), 2);
+            continue;
+        }
+        // The second quad (1, 2, 5, 4) with its far side at z = 1 tilts towards -x.
+        EXPECT_TRUE(Exactly(normals[0], up));
+        const double half = std::sqrt(0.5);
+        EXPECT_NEAR(normals[1].x, -half, 1e-9);
+        EXPECT_NEAR(normals[1].y, 0.0, 1e-9);
+        EXPECT_NEAR(normals[1].z, half, 1e-9);
+        std::vector<int32_t> indices(shape->Indices(), shape->Indices() + shape->IndexCount());
+        EXPECT_EQ(indices, (std::vector<int32_t>{2, 5, 1, 4}));
+    }
 }
 
 // A node property named like the shape, animated in a layer, becomes the channel's
