@@ -6,6 +6,7 @@
 #include "objects/FbxObjectManager.h"
 #include "objects/ObjectFilter.h"
 #include "objects/PropertyEntry.h"
+#include "scene/BindPoseRange.h"
 #include "scene/ClassProperty.h"
 #include "scene/FbxPose.h"
 #include "scene/FbxScene.h"
@@ -148,6 +149,14 @@ void FbxNode::InitProperties(FbxObject* source)
 FbxNode::~FbxNode()
 {
     DropPivotSetRecords();
+    KitDelete(bindPoseRange_);
+}
+
+BindPoseRange* FbxNode::OwnBindPoseRange()
+{
+    if (!bindPoseRange_)
+        bindPoseRange_ = KitNew<BindPoseRange>();
+    return bindPoseRange_;
 }
 
 void FbxNode::DropPivotSetRecords()

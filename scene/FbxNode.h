@@ -30,6 +30,7 @@ class FbxMesh;
 class FbxNurbs;
 class FbxPatch;
 class FbxNurbsSurface;
+class BindPoseRange;
 
 // Pivot set 0 is the one evaluation reads; set 1 is the destination of conversions.
 enum PivotSetId : int32_t
@@ -246,6 +247,11 @@ public:
     NodeTransformData& TransformData() { return transformData_; }
     const NodeTransformData& TransformData() const { return transformData_; }
 
+    // What the bind poses holding the node have held as its matrix (FbxPose keeps it); null
+    // until a pose asks. OwnBindPoseRange makes it when missing; null when memory runs out.
+    BindPoseRange* BindPoseRangeOf() const { return bindPoseRange_; }
+    BindPoseRange* OwnBindPoseRange();
+
     // The child names an FBX 5 file lists for the node, in append order, until the reader
     // resolves them to nodes. AppendChildName returns the new index, -1 when the list cannot
     // grow; ChildNameAt returns null outside 0 .. count - 1.
@@ -410,6 +416,7 @@ private:
     mutable uint64_t evaluatorLinks_ = 0;
     mutable uint64_t evaluatorChanges_ = 0;
     mutable EvaluationRecordSlot evaluationRecord_;
+    BindPoseRange* bindPoseRange_ = nullptr;
 };
 
 } // namespace kit

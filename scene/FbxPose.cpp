@@ -6,6 +6,7 @@
 #include "objects/FbxObjectManager.h"
 #include "objects/ObjectFilter.h"
 #include "objects/PropertyEntry.h"
+#include "scene/BindPoseRange.h"
 #include "scene/ClassProperty.h"
 #include "scene/FbxNode.h"
 
@@ -26,6 +27,18 @@ const char kHoleMark = 0;
 FbxNode* HoleMark()
 {
     return reinterpret_cast<FbxNode*>(const_cast<char*>(&kHoleMark));
+}
+
+// The bind pose that owns the node's link at the index when it holds the node, with the
+// node's entry in it; null otherwise.
+const FbxPose* BindPoseHoldingAt(const FbxNode& node, int link, int& entry)
+{
+    const FbxObject* owner = node.RootProperty().DestinationPropertyAt(link).OwnerObject();
+    if (!owner || !owner->RuntimeClassIsA(FbxPose::ClassId))
+        return nullptr;
+    const auto* pose = static_cast<const FbxPose*>(owner);
+    entry = pose->IsBindPose() ? pose->IndexOfNode(&node) : -1;
+    return entry >= 0 ? pose : nullptr;
 }
 
 } // namespace
@@ -62,7 +75,13 @@ void FbxPose::TearDown(bool recursive)
 
 char FbxPose::WritePoseKind(bool isBind)
 {
+    const bool becomesBind = isBind && kind_ != kBindPose;
     kind_ = isBind ? kBindPose : kRestPose;
+    if (becomesBind)
+    {
+        Settle();
+        WidenAllRanges();
+    }
     return kind_;
 }
 
@@ -99,6 +118,7 @@ void FbxPose::RefreshNodes() const
         entries_[i].node = static_cast<FbxNode*>(nodes.SourceObjectOfAt(filter, i));
     nodesStale_ = false;
     RebuildEntryIndex();
+    WidenAllRanges();
 }
 
 void FbxPose::RebuildEntryIndex() const
@@ -114,9 +134,36 @@ bool FbxPose::AddEntry(const Entry& entry)
 {
     if (entries_.Append(entry) < 0)
         return false;
-    repeatedNodes_ |= !entryIndex_.emplace(entry.node, entries_.Count() - 1).second;
+    const int index = entries_.Count() - 1;
+    const bool first = entryIndex_.emplace(entry.node, index).second;
+    repeatedNodes_ |= !first;
     nodes.LinkSourceObject(entry.node, 0);
+    if (first && entry.node && IsBindPose())
+    {
+        // The link just made is the node's last one.
+        const PropertyRef& links = entry.node->RootProperty();
+        const int last = links.DestinationCount() - 1;
+        const bool ours = last >= 0 && links.DestinationPropertyAt(last).OwnerObject() == this;
+        WidenRange(index, ours ? last : BindPoseRange::kNoLink);
+    }
     return true;
+}
+
+void FbxPose::WidenRange(int index, int32_t link) const
+{
+    const Entry& entry = entries_[index];
+    if (!IsBindPose() || !entry.node)
+        return;
+    if (BindPoseRange* range = entry.node->BindPoseRangeOf())
+        range->Add(entry.matrix, link);
+}
+
+void FbxPose::WidenAllRanges() const
+{
+    if (!IsBindPose())
+        return;
+    for (const auto& [node, index] : entryIndex_)
+        WidenRange(index, BindPoseRange::kNoLink);
 }
 
 void FbxPose::RelinkNodes()
@@ -165,9 +212,11 @@ int FbxPose::AppendNodeEntry(FbxNode* node, const Matrix4d& matrix, bool local, 
     const int existing = IndexOfNode(node);
     if (!severalAllowed)
     {
-        if (IsBindPose() && DiffersInOtherBindPoses(node, matrix))
-            return -1;
+        // This pose first (either refusal gives -1): a matrix that gets past it is within the
+        // bounds this pose's own entry set, which can never confirm a difference.
         if (existing >= 0 && MatrixAt(existing) != matrix)
+            return -1;
+        if (IsBindPose() && DiffersInOtherBindPoses(node, matrix))
             return -1;
     }
     if (existing >= 0)
@@ -176,26 +225,58 @@ int FbxPose::AppendNodeEntry(FbxNode* node, const Matrix4d& matrix, bool local, 
 }
 
 // The poses that hold the node are among the owners of its links, so only those are asked,
-// not every pose of the manager.
-bool FbxPose::DiffersInOtherBindPoses(const FbxNode* node, const Matrix4d& matrix) const
+// not every pose of the manager; and the node's range answers without asking them at all
+// unless the matrix is beyond a bound whose pose no longer confirms it.
+bool FbxPose::DiffersInOtherBindPoses(FbxNode* node, const Matrix4d& matrix) const
 {
     const FbxObjectManager* manager = OwnerManager();
     if (!manager)
         return false;
-    const PropertyRef& links = node->RootProperty();
-    for (int i = 0; i < links.DestinationCount(); ++i)
+    if (const BindPoseRange* range = node->BindPoseRangeOf())
     {
-        const FbxObject* owner = links.DestinationPropertyAt(i).OwnerObject();
-        if (owner == this || !owner || !owner->RuntimeClassIsA(FbxPose::ClassId))
-            continue;
-        const auto* pose = static_cast<const FbxPose*>(owner);
-        if (!pose->IsBindPose() || !pose->IsInDocumentOf(manager))
-            continue;
-        const int index = pose->IndexOfNode(node);
-        if (index >= 0 && pose->MatrixAt(index) != matrix)
-            return true;
+        const BindPoseRange::Verdict verdict = range->Judge(
+            matrix, [&](int link) { return OtherBindPoseDiffersAt(*node, link, matrix, manager); });
+        if (verdict != BindPoseRange::Verdict::Unsure)
+            return verdict == BindPoseRange::Verdict::Differs;
     }
-    return false;
+    return SurveyBindPoses(node, matrix, manager);
+}
+
+bool FbxPose::SurveyBindPoses(FbxNode* node, const Matrix4d& matrix,
+                              const FbxObjectManager* manager) const
+{
+    BindPoseRange* range = node->BindPoseRangeOf();
+    if (range)
+        range->Clear();
+    bool differs = false;
+    for (int link = 0; link < node->RootProperty().DestinationCount(); ++link)
+    {
+        int entry = -1;
+        const FbxPose* pose = BindPoseHoldingAt(*node, link, entry);
+        if (!pose)
+            continue;
+        const Matrix4d& held = pose->MatrixAt(entry);
+        const bool counts = pose != this && pose->IsInDocumentOf(manager);
+        differs |= counts && held != matrix;
+        // Every bind pose holding the node widens the range (one outside a document may join
+        // one later); a bound keeps the link of a pose that counts where one holds it. The
+        // first holder makes the range: a node that one pose holds needs none.
+        if (!range)
+            range = node->OwnBindPoseRange();
+        if (range)
+            range->Add(held, link, counts);
+    }
+    return differs;
+}
+
+bool FbxPose::OtherBindPoseDiffersAt(const FbxNode& node, int link, const Matrix4d& matrix,
+                                     const FbxObjectManager* manager) const
+{
+    if (link < 0 || link >= node.RootProperty().DestinationCount())
+        return false;
+    int entry = -1;
+    const FbxPose* pose = BindPoseHoldingAt(node, link, entry);
+    return pose && pose != this && pose->IsInDocumentOf(manager) && pose->MatrixAt(entry) != matrix;
 }
 
 // A member of a document (one of its root property's sources) that the manager tracks.
@@ -221,6 +302,9 @@ bool FbxPose::ReplaceEntryAt(int index, const Matrix4d& matrix, bool local)
         return false;
     entries_[index].matrix = matrix;
     entries_[index].local = local;
+    const auto first = entryIndex_.find(entries_[index].node);
+    if (first != entryIndex_.end() && first->second == index)
+        WidenRange(index, BindPoseRange::kNoLink);
     return true;
 }
 
@@ -229,9 +313,14 @@ void FbxPose::RemoveEntryAt(int index)
     Settle();
     if (index < 0 || index >= entries_.Count())
         return;
+    const FbxNode* node = entries_[index].node;
     entries_.RemoveRange(index, 1);
     RebuildEntryIndex();
     RelinkNodes();
+    // A later entry of the node may now be its first.
+    const auto first = entryIndex_.find(node);
+    if (first != entryIndex_.end())
+        WidenRange(first->second, BindPoseRange::kNoLink);
 }
 
 void FbxPose::RemoveEntriesOfNode(const FbxNode* node)
@@ -263,9 +352,12 @@ FbxObject* FbxPose::CopyFrom(const FbxObject& other)
         return this;
     const auto& pose = static_cast<const FbxPose&>(other);
     ParentClass::CopyFrom(other);
+    const bool becomesBind = pose.kind_ == kBindPose && kind_ != kBindPose;
     kind_ = pose.kind_ == kBindPose ? kBindPose : kRestPose;
     pose.Settle();
     Settle();
+    if (becomesBind)
+        WidenAllRanges();
     for (const Entry& entry : pose.entries_)
         if (entry.node && IndexOfNode(entry.node) < 0)
             AddEntry(entry);

@@ -186,8 +186,19 @@ private:
     // The pose must be settled.
     bool AddEntry(const Entry& entry);
     // Whether another bind pose in a document of this pose's manager holds the node with
-    // another matrix (beyond 1e-6).
-    bool DiffersInOtherBindPoses(const FbxNode* node, const Matrix4d& matrix) const;
+    // another matrix (beyond 1e-6). The node's range answers it when it can.
+    bool DiffersInOtherBindPoses(FbxNode* node, const Matrix4d& matrix) const;
+    // The same answer from a visit of every pose that holds the node, which draws the node's
+    // range again from what they hold.
+    bool SurveyBindPoses(FbxNode* node, const Matrix4d& matrix,
+                         const FbxObjectManager* manager) const;
+    // Whether the pose at the node's link counts in that answer and holds another matrix.
+    bool OtherBindPoseDiffersAt(const FbxNode& node, int link, const Matrix4d& matrix,
+                                const FbxObjectManager* manager) const;
+    // A bind pose's first entry of a node widens the node's range (when it has one), so that
+    // the range covers every matrix a bind pose holds for the node.
+    void WidenRange(int index, int32_t link) const;
+    void WidenAllRanges() const;
     bool IsInDocumentOf(const FbxObjectManager* manager) const;
     // Links the entries' nodes to "Nodes" again, in entry order.
     void RelinkNodes();

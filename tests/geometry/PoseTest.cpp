@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,14 @@ namespace
 Matrix4d Translation(double x, double y = 0, double z = 0)
 {
     return Matrix4d(Vec4d(x, y, z), Vec4d(), Vec4d(1, 1, 1));
+}
+
+// The identity with one element set.
+Matrix4d WithElement(int element, double value)
+{
+    Matrix4d matrix;
+    matrix.SetElement(element / 4, element % 4, value);
+    return matrix;
 }
 
 std::vector<std::string> Names(const FbxPose::NodeList& nodes)
@@ -442,5 +451,147 @@ TEST_F(PoseTest, LargeBindPosesAreBuiltAndLeftInLinearTime)
             EXPECT_EQ(pose->NodeAt(i / 2), nodes[i]);
             EXPECT_EQ(pose->MatrixAt(i / 2), Translation(i));
         }
+    }
+}
+
+// Every way a bind pose's matrix for a node comes to count, changes or stops counting reaches
+// the answer of the agreement: a new bind pose of the document asks after each change (and goes
+// again, so each ask stands alone).
+TEST_F(PoseTest, BindPoseAgreementFollowsEveryChangeOfHeldMatrices)
+{
+    FbxDocument* scene = FbxDocument::MakeInManager(manager, "scene");
+    FbxNode* node = Node("a");
+    auto member = [&](bool bind, const Matrix4d& matrix)
+    {
+        FbxPose* pose = FbxPose::MakeInManager(manager, "pose");
+        pose->WritePoseKind(bind);
+        scene->JoinMember(pose);
+        pose->AppendNodeEntry(node, matrix, false, true);
+        return pose;
+    };
+    auto ask = [&](const Matrix4d& matrix)
+    {
+        FbxPose* pose = BindPose();
+        scene->JoinMember(pose);
+        const int index = pose->AppendNodeEntry(node, matrix, false, false);
+        pose->DropObject(false);
+        return index;
+    };
+
+    // A replaced matrix counts with its new value only.
+    FbxPose* first = member(true, Translation(1));
+    EXPECT_EQ(ask(Translation(1)), 0);
+    first->ReplaceEntryAt(0, Translation(2), false);
+    EXPECT_EQ(ask(Translation(1)), -1);
+    EXPECT_EQ(ask(Translation(2)), 0);
+    first->ReplaceEntryAt(0, Translation(1), false);
+
+    // A rest pose that becomes a bind pose counts; a bind pose that becomes a rest pose no
+    // longer does.
+    FbxPose* rest = member(false, Translation(5));
+    EXPECT_EQ(ask(Translation(1)), 0);
+    rest->WritePoseKind(true);
+    EXPECT_EQ(ask(Translation(1)), -1);
+    EXPECT_EQ(ask(Translation(5)), -1);
+    first->WritePoseKind(false);
+    EXPECT_EQ(ask(Translation(5)), 0);
+    EXPECT_EQ(ask(Translation(1)), -1);
+    rest->WritePoseKind(false);
+    first->WritePoseKind(true);
+
+    // A rest pose that copies a bind pose becomes one and keeps its own matrix.
+    FbxPose* copy = member(false, Translation(7));
+    EXPECT_EQ(ask(Translation(1)), 0);
+    copy->CopyFrom(*first);
+    EXPECT_EQ(ask(Translation(1)), -1);
+    EXPECT_EQ(copy->MatrixAt(copy->IndexOfNode(node)), Translation(7));
+    copy->DropObject(false);
+    EXPECT_EQ(ask(Translation(1)), 0);
+
+    // A bind pose counts while it is a member of the document.
+    FbxPose* loose = BindPose();
+    loose->AppendNodeEntry(node, Translation(3), false, true);
+    EXPECT_EQ(ask(Translation(1)), 0);
+    scene->JoinMember(loose);
+    EXPECT_EQ(ask(Translation(1)), -1);
+    scene->DropMember(loose);
+    EXPECT_EQ(ask(Translation(1)), 0);
+    EXPECT_EQ(ask(Translation(3)), -1);
+
+    // A removed entry no longer counts.
+    FbxPose* other = member(true, Translation(4));
+    EXPECT_EQ(ask(Translation(1)), -1);
+    other->RemoveEntryAt(0);
+    EXPECT_EQ(ask(Translation(1)), 0);
+    EXPECT_EQ(ask(Translation(4)), -1);
+    first->RemoveEntriesOfNode(node);
+    EXPECT_EQ(ask(Translation(4)), 0);
+}
+
+// The agreement compares element by element as Matrix4d's equality does: within 1e-6, NaN on
+// either side agreeing with everything, infinity agreeing only with itself.
+TEST_F(PoseTest, BindPoseAgreementComparesAsMatrixEquality)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct
+    {
+        double held[2];
+        double asked;
+        int expected;
+    } cases[] = {
+        {{0.0, 0.0}, 1e-6, 0},         {{0.0, 0.0}, 1.5e-6, -1},    {{0.0, 1e-6}, 5e-7, 0},
+        {{0.0, 1e-6}, -5e-7, -1},      {{0.0, 1e-6}, 1.5e-6, -1},   {{nan, 0.0}, 1e-7, 0},
+        {{nan, nan}, 7.0, 0},          {{0.0, 1.0}, nan, 0},        {{inf, inf}, inf, 0},
+        {{inf, 0.0}, inf, -1},         {{-inf, inf}, 0.0, -1},      {{-inf, -inf}, -inf, 0},
+    };
+    for (const auto& c : cases)
+        for (int element : {0, 5, 12, 15})
+        {
+            FbxDocument* scene = FbxDocument::MakeInManager(manager, "scene");
+            FbxNode* node = Node("a");
+            for (double held : c.held)
+            {
+                FbxPose* pose = BindPose();
+                scene->JoinMember(pose);
+                pose->AppendNodeEntry(node, WithElement(element, held), false, true);
+            }
+            FbxPose* asking = BindPose();
+            scene->JoinMember(asking);
+            EXPECT_EQ(asking->AppendNodeEntry(node, WithElement(element, c.asked), false, false),
+                      c.expected)
+                << c.held[0] << " " << c.held[1] << " asked " << c.asked << " at " << element;
+            // Asked again, now that the node's range is drawn.
+            FbxPose* again = BindPose();
+            scene->JoinMember(again);
+            EXPECT_EQ(again->AppendNodeEntry(node, WithElement(element, c.asked), false, false),
+                      c.expected);
+        }
+}
+
+// Thousands of bind poses holding one node: each append asks the node's range of held
+// matrices instead of every pose before it (20 000 poses asked every earlier one in turn and
+// ran for minutes under ASan). The matrices held differ within the tolerance, and the refused
+// ones are beyond one bound or the other in turn.
+TEST_F(PoseTest, ManyBindPosesOfOneNodeAgreeInLinearTime)
+{
+    constexpr int kPoses = 20000;
+    FbxDocument* scene = FbxDocument::MakeInManager(manager, "scene");
+    FbxNode* node = Node("a");
+    FbxNode* parent = Node("p");
+    for (int i = 0; i < kPoses; ++i)
+    {
+        FbxPose* pose = BindPose();
+        ASSERT_TRUE(scene->JoinMember(pose));
+        ASSERT_EQ(pose->AppendNodeEntry(parent, Translation(2), false, false), 0);
+        ASSERT_EQ(pose->AppendNodeEntry(node, Translation(i % 2 ? 1 + 5e-7 : 1), false, false), 1);
+    }
+    for (int i = 0; i < kPoses; ++i)
+    {
+        FbxPose* pose = BindPose();
+        ASSERT_TRUE(scene->JoinMember(pose));
+        ASSERT_EQ(pose->AppendNodeEntry(node, Translation(i % 2 ? 1 - 8e-7 : 1 + 1.3e-6), false,
+                                        false),
+                  -1);
     }
 }
