@@ -4,10 +4,13 @@
 // joining the same two control points, or goes when there is none; every layer loses the
 // deleted polygons' entries (per polygon, per corner, and the removed edges' per-edge ones).
 #include "geometry/FbxMesh.h"
+
+#include "foundation/KitMemory.h"
 #include "geometry/LayerElementUserData.h"
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 
 namespace kit
 {
@@ -160,11 +163,14 @@ void FbxMesh::RemoveLayerEntries(const KitArray<int32_t>& polygons,
     }
     for (int32_t e : removedEdges)
         removed.edges.Append({e, e + 1});
-    // An element may sit in several slots (the diffuse UV element twice): each goes once.
-    KitArray<LayerElement*> done;
+    // An element may sit in several slots (the diffuse UV element twice, or one element in
+    // every layer): each goes once.
+    std::unordered_set<const LayerElement*, std::hash<const LayerElement*>,
+                       std::equal_to<const LayerElement*>, KitAllocator<const LayerElement*>>
+        done;
     auto visit = [&](LayerElement* element, int32_t kind)
     {
-        if (element && done.Find(element) < 0 && done.Append(element) >= 0)
+        if (element && done.insert(element).second)
             RemoveElementEntries(element, kind, removed);
     };
     for (int32_t i = 0; i < LayerCount(); ++i)

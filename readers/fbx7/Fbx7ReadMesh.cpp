@@ -22,6 +22,7 @@
 #include "readers/fbx7/Fbx7IndexChecks.h"
 
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 namespace kit
@@ -648,9 +649,16 @@ int32_t MeshRead::MappedCount(LayerMappingMode mapping) const
 
 // An element is dropped when its index array points outside its values, or when the array its
 // mapping walks (indices, else values) is shorter than the mesh's points, corners, polygons or
-// edges.
+// edges. One pass over the layers takes the dropped elements out, however many layers there are.
 void MeshRead::DropBadElements()
 {
+    struct Dropped
+    {
+        int32_t kind;
+        bool placed;
+    };
+    KitArray<LayerElement*> dropped;
+    std::unordered_map<const LayerElement*, Dropped> droppedKinds;
     for (int32_t kind = 1; kind <= LayerKind::LastChannel; ++kind)
         for (LayerElement* element : lists_.ofKind[kind])
         {
@@ -668,26 +676,32 @@ void MeshRead::DropBadElements()
             bool bad = walked.Count() < MappedCount(element->MappingMode());
             if (!bad && ownValues && indexed)
                 bad = !IndicesWithin(walked, -1, element->DirectArray()->Count());
-            if (!bad)
-                continue;
-            const bool uv = LayerKind::IsChannel(kind);
-            bool placed = false;
-            for (int32_t l = 0; l < mesh_.LayerCount(); ++l)
-            {
-                MeshLayer* layer = mesh_.LayerAt(l);
-                if (layer->ElementOfKind(kind, uv) != element)
-                    continue;
-                placed = true;
-                if (uv)
-                    layer->AssignUVs(nullptr, kind);
-                else
-                    layer->AssignElementOfKind(nullptr, kind, false);
-            }
-            // An element no layer holds is never used.
-            if (placed)
-                ReportInvalid(element->Name().ConstChars()[0] ? element->Name().ConstChars()
-                                                              : "a layer element");
+            if (bad && droppedKinds.emplace(element, Dropped{kind, false}).second)
+                dropped.Append(element);
         }
+    if (dropped.IsEmpty())
+        return;
+    for (int32_t l = 0; l < mesh_.LayerCount(); ++l)
+    {
+        MeshLayer* layer = mesh_.LayerAt(l);
+        for (int32_t kind = 1; kind <= LayerKind::LastChannel; ++kind)
+        {
+            const bool uv = LayerKind::IsChannel(kind);
+            const auto found = droppedKinds.find(layer->ElementOfKind(kind, uv));
+            if (found == droppedKinds.end() || found->second.kind != kind)
+                continue;
+            found->second.placed = true;
+            if (uv)
+                layer->AssignUVs(nullptr, kind);
+            else
+                layer->AssignElementOfKind(nullptr, kind, false);
+        }
+    }
+    // An element no layer holds is never used.
+    for (const LayerElement* element : dropped)
+        if (droppedKinds[element].placed)
+            ReportInvalid(element->Name().ConstChars()[0] ? element->Name().ConstChars()
+                                                          : "a layer element");
 }
 
 } // namespace

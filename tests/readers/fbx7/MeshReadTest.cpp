@@ -240,3 +240,46 @@ TEST_F(MeshReadTest, IndicesOutsideTheirArraysAreDropped)
     EXPECT_EQ(mesh->LayerAt(0)->Normals(), nullptr);
     EXPECT_EQ(mesh->LayerAt(0)->VertexColors(), nullptr);
 }
+
+// Thousands of layers, each with its own normals that are too few, on a mesh with a polygon
+// outside its points: the polygon's entries leave every element once and every element leaves
+// its layer, at a cost that grows with the layers only once (both asked each element's
+// layers, or the elements seen so far, in turn: quadratic in the layers).
+TEST_F(MeshReadTest, ManyLayersLoseTheirBadElementsInLinearTime)
+{
+    constexpr int32_t kLayers = 20000;
+    FbxMesh* mesh = ReadMesh(
+        [](BinaryFbxWriter& writer)
+        {
+            writer.Begin("Vertices").DoubleArray({0, 0, 0, 1, 0, 0, 1, 1, 0}).End();
+            writer.Begin("PolygonVertexIndex").IntArray({0, 1, -3, 0, 9, -3}).End();
+            for (int32_t i = 0; i < kLayers; ++i)
+            {
+                BeginElement(writer, "LayerElementNormal", 101, "ByPolygonVertex", "Direct");
+                writer.Begin("Normals").DoubleArray({0, 0, 1}).End();
+                writer.End();
+            }
+            BeginElement(writer, "LayerElementSmoothing", 102, "ByPolygon", "Direct");
+            writer.Begin("Smoothing").IntArray({1, 2}).End();
+            writer.End();
+            for (int32_t i = 0; i < kLayers; ++i)
+            {
+                writer.Begin("Layer").Int(i);
+                LayerEntry(writer, "LayerElementNormal", i);
+                LayerEntry(writer, "LayerElementSmoothing", 0);
+                writer.End();
+            }
+        });
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(status.Code(), KitStatus::InvalidParameter);
+    EXPECT_EQ(mesh->PolygonCount(), 1);
+    ASSERT_EQ(mesh->LayerCount(), kLayers);
+    for (int32_t i = 0; i < kLayers; ++i)
+    {
+        ASSERT_EQ(mesh->LayerAt(i)->Normals(), nullptr) << i;
+        ASSERT_NE(mesh->LayerAt(i)->Smoothing(), nullptr) << i;
+    }
+    // The element the layers share lost the dropped polygon's entry once.
+    EXPECT_EQ(Ints(*mesh->LayerAt(kLayers - 1)->Smoothing()->DirectArray()),
+              (std::vector<int32_t>{1}));
+}
