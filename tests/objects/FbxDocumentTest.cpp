@@ -304,9 +304,9 @@ TEST_F(DocumentTest, ReferencesFollowInstancedObjects)
 
 TEST_F(DocumentTest, DeepDocumentNestingIsWalkedWithoutRecursion)
 {
-    // A file may nest documents as deep as it likes: the walks must not recurse per level. For a
-    // walk that did, 20 000 levels on a 256 KiB stack are deeper than 200 000 on a full-size one.
-    constexpr int kDepth = 20000;
+    // A file may nest documents as deep as it likes: the walks must not recurse per level, so
+    // 200 000 levels are walked on a small stack.
+    constexpr int kDepth = 200000;
     std::vector<FbxDocument*> chain{document};
     chain.reserve(kDepth);
     while (int(chain.size()) < kDepth)
