@@ -70,9 +70,12 @@ struct ParentFrame
 // passing through Euler angles would give back to rounding, the scale and shear is the
 // diagonal of the lengths, and the inverse is the transposed rotation divided by them. False
 // for sheared or degenerate axes and near the Euler gimbal lock, whose extraction drops an
-// angle: those take the way through Euler angles.
+// angle: those take the way through Euler angles. So do axes that general inversion takes for
+// singular, so that a child's local matrix does not depend on the way taken.
 bool SplitShearFree(const AffineMatrix& global, ParentFrame& frame)
 {
+    if (global.IsSingular())
+        return false;
     const Vec4d s = global.Scaling();
     Vec4d axes[3];
     for (int i = 0; i < 3; ++i)

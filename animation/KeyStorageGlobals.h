@@ -51,8 +51,7 @@ inline uint64_t KeyEditCount()
 }
 inline void NoteKeyEdit()
 {
-    gKeyEditCount.store(gKeyEditCount.load(std::memory_order_relaxed) + 1,
-                        std::memory_order_relaxed);
+    gKeyEditCount.fetch_add(1, std::memory_order_relaxed);
 }
 } // namespace KeyStorageGlobals
 

@@ -109,6 +109,12 @@ double AffineMatrix::Determinant3x3() const
            m[2][0] * (m[0][1] * m[1][2] - m[0][2] * m[1][1]);
 }
 
+bool AffineMatrix::IsSingular() const
+{
+    const double d = Determinant3x3();
+    return !(d > kSingular || d < -kSingular);
+}
+
 AffineMatrix AffineMatrix::Inverted() const
 {
     AffineMatrix r;

@@ -83,7 +83,10 @@ public:
         return *this;
     }
 
+    // The identity when the axes are singular (IsSingular).
     AffineMatrix Inverted() const;
+    // True when the 3x3 part's determinant is within 2^-52 of zero (or NaN).
+    bool IsSingular() const;
     AffineMatrix Transposed() const;
     double Determinant3x3() const;
     // False when the axes are mirrored ((row 0 x row 1) . row 2 below 0, or NaN).

@@ -421,8 +421,12 @@ TEST_F(EvaluatorTest, ChildrenAgreeWithTheParentRotationThroughEulerAngles)
     sheared->WriteInheritType(kInheritRSrs);
     FbxNode* locked = Child("locked");
     place(locked, Vec4d(0, 1, 0), Vec4d(0, 90, 0), Vec4d(1, 2, 3));
+    // Axes general inversion takes for singular give their children the same local matrix
+    // whichever way the parent is split.
+    FbxNode* tiny = Child("tiny");
+    place(tiny, Vec4d(0, 1, 0), Vec4d(10, 20, 30), Vec4d(1e-6, 1e-6, 1e-6));
     const Vec4d t(1, 0, 2), r(-20, 15, 5), s(1.5, 1, 0.25);
-    for (FbxNode* parent : {mirrored, sheared, locked})
+    for (FbxNode* parent : {mirrored, sheared, locked, tiny})
     {
         SCOPED_TRACE(parent->ReadName());
         FbxNode* child = Child("child", parent);
