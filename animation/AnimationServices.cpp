@@ -29,7 +29,7 @@ void MarkAllStale(FbxObject* evaluator)
 }
 
 // Any evaluator may hold the node, not only the one answering for it now.
-void ForgetNode(FbxObject*, FbxNode*)
+void ForgetNode(FbxNode*)
 {
     NodeTornDown();
 }

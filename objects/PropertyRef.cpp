@@ -1,6 +1,7 @@
 #include "objects/PropertyRef.h"
 
 #include "foundation/KitArray.h"
+#include "foundation/KitStringList.h"
 #include "objects/ClassBuildRecord.h"
 #include "objects/ClassInfo.h"
 #include "objects/ConnectionEvent.h"
@@ -155,8 +156,16 @@ PropertyRef PropertyRef::CreateCopyUnder(const PropertyRef& source, bool reuse) 
           PropertyFlags::CreatedWhileReading, PropertyFlags::UserDefined, PropertyFlags::NotWritten,
           PropertyFlags::Hidden})
         copy.ChangeFlag(bit, (sourceFlags & bit) != 0);
-    for (int32_t i = 0; i < source.EnumLabelCount(); ++i)
-        copy.AddEnumLabel(source.EnumLabelAt(i));
+    // Added in one pass: an enum may carry thousands of labels, each copied onto every object.
+    const int32_t labelCount = source.EnumLabelCount();
+    if (labelCount > 0)
+    {
+        KitStringList labels;
+        for (int32_t i = 0; i < labelCount; ++i)
+            if (const char* text = source.EnumLabelAt(i))
+                labels.Append(text);
+        copy.AddEnumLabels(labels);
+    }
     return copy;
 }
 

@@ -198,10 +198,9 @@ void FbxNode::TearDown(bool recursive)
     if (!ObjectTearDownSwitch())
     {
         LeavePoses();
-        // Told even when no evaluator answers for the node now: one it left may still hold it.
         const auto forgetNode = FbxScene::CurrentEvaluatorHooks().forgetNode;
         if (forgetNode)
-            forgetNode(ExistingEvaluator(), this);
+            forgetNode(this);
     }
     childNames_.Clear();
     FbxObject::TearDown(recursive);

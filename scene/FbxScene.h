@@ -45,9 +45,9 @@ public:
         void (*markNodeStale)(FbxObject* evaluator, FbxNode* node);
         // No cached evaluation is valid any more.
         void (*markAllStale)(FbxObject* evaluator);
-        // The node is being destroyed: nothing cached may keep its address; evaluator is null
-        // when none answers for the node now (one the node left may still hold it).
-        void (*forgetNode)(FbxObject* evaluator, FbxNode* node);
+        // The node is being destroyed: nothing cached by any evaluator may keep its address
+        // (not only the one answering for it now: one it left may still hold it).
+        void (*forgetNode)(FbxNode* node);
     };
     static void InstallEvaluatorHooks(const EvaluatorHooks& hooks);
     static const EvaluatorHooks& CurrentEvaluatorHooks();
