@@ -70,6 +70,15 @@ public:
     {
         return NodeTransforms::LocalTranslationAt(node, time);
     }
+    // A curve node with no channels yet on the node's translation, in one layer of a new stack.
+    FbxAnimCurveNode* ChannelFreeTranslation(FbxNode* node)
+    {
+        FbxAnimLayer* layer = Layer(Stack("take"), "layer");
+        auto* curveNode = FbxAnimCurveNode::MakeInContainer(scene, "T");
+        layer->JoinMember(curveNode);
+        node->lclTranslation.LinkSourceObject(curveNode, 0);
+        return curveNode;
+    }
 };
 
 } // namespace
@@ -259,11 +268,8 @@ TEST_F(EvaluatorTest, FirstLayerChannelsBeyondThreeAreNotRead)
 // added to the curve node and a new parent are still seen at the next time.
 TEST_F(EvaluatorTest, KeptChannelsAndParentsFollowChanges)
 {
-    FbxAnimLayer* layer = Layer(Stack("take"), "layer");
     FbxNode* node = Child("node");
-    auto* curveNode = FbxAnimCurveNode::MakeInContainer(scene, "T");
-    layer->JoinMember(curveNode);
-    node->lclTranslation.LinkSourceObject(curveNode, 0);
+    FbxAnimCurveNode* curveNode = ChannelFreeTranslation(node);
     const DataTypeRef& number = DataTypeOf(StandardDataType::Number);
     curveNode->channels.CreateChild(number, "X", "", false);
     curveNode->AttachCurve(CurveWithKeys({{0, 4.0f}, {10, 4.0f}}), 0, false);
@@ -285,11 +291,8 @@ TEST_F(EvaluatorTest, KeptChannelsAndParentsFollowChanges)
 // both seen at the next time: the kept channel list follows the channels themselves.
 TEST_F(EvaluatorTest, KeptChannelsFollowAChannelRemovedFromTheMiddle)
 {
-    FbxAnimLayer* layer = Layer(Stack("take"), "layer");
     FbxNode* node = Child("node");
-    auto* curveNode = FbxAnimCurveNode::MakeInContainer(scene, "T");
-    layer->JoinMember(curveNode);
-    node->lclTranslation.LinkSourceObject(curveNode, 0);
+    FbxAnimCurveNode* curveNode = ChannelFreeTranslation(node);
     const DataTypeRef& number = DataTypeOf(StandardDataType::Number);
     curveNode->channels.CreateChild(number, "X", "", false);
     PropertyRef y = curveNode->channels.CreateChild(number, "Y", "", false);
