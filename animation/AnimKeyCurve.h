@@ -619,14 +619,18 @@ private:
     void CacheSegment(int i, int j, uint32_t interpolation, float p0, float p1, float p2,
                       float p3) const;
     float ValueInside(int i, int j, double u) const;
+    // Reads the kept control values of the segment when they are current; never keeps any.
     SegmentControls Controls(int i, int j) const;
+    // Keeps the control values of the segment the last evaluation went through (segment_).
+    void KeepSegmentControls();
     // Every change to the keys or their attributes: counted process-wide, and the kept
     // segment controls retired.
-    void KeysEdited() const
+    void KeysEdited()
     {
         KeyStorageGlobals::NoteKeyEdit();
-        keysGeneration_ = KeyStorageGlobals::KeyEditCount();
+        RetireKeptControls();
     }
+    void RetireKeptControls();
     float CubicValue(int i, int j, double u) const;
     WeightedSegment SolveWeighted(int i, int j, double u) const;
     float WeightedCubicValue(int i, int j, double u) const;
@@ -717,18 +721,19 @@ private:
     KeyChangeRecord pending_;
     KitArray<KeyChangeListener> listeners_;
     KitArray<void*> listenerData_;
-    // The inner control values of the unweighted cubic from key i to key i + 1, worked out on
-    // first use and kept while the keys stay, so that sampling meets the auto slopes of each
-    // key once instead of on every pass. An entry counts while its generation is the curve's:
-    // an edit retires them all without a pass over them.
+    // The inner control values of the unweighted cubic from key i to key i + 1, kept by
+    // Evaluate once worked out and kept while the keys stay, so that sampling meets the auto
+    // slopes of each key once instead of on every pass. An entry counts while its generation
+    // is the curve's (never 0): an edit retires them all without a pass over them, and lets
+    // them go once the keys have fallen to half of them, so they never outgrow the keys.
     struct KeptControls
     {
         float p1;
         float p2;
-        uint64_t generation;
+        uint32_t generation;
     };
-    mutable KitArray<KeptControls> keptControls_;
-    mutable uint64_t keysGeneration_ = KeyStorageGlobals::KeyEditCount();
+    KitArray<KeptControls> keptControls_;
+    uint32_t keptGeneration_ = 1;
 };
 
 } // namespace kit

@@ -147,10 +147,14 @@ float AnimKeyCurve::Evaluate(TimeValue time, int* hint)
     }
     const double index = TimeToIndex(time, &found);
     float value = EvaluateAtIndex(index);
+    KeepSegmentControls();
     // Sampling forward through the segments has reached the key that ends the kept one: the
     // next segment is kept at once, so the samples inside it need no walk.
     if (index == segment_.first + 1 && segment_.counter == changeCounter_ && index < n - 1)
+    {
         ValueInside(segment_.first + 1, segment_.first + 2, 0.0);
+        KeepSegmentControls();
+    }
     // Relative repetition shifts each repetition by the curve's rise; keys all at one time have
     // no period to repeat, so the end value holds.
     if (n > 1 && period > 0)
@@ -218,22 +222,40 @@ AnimKeyCurve::SegmentControls AnimKeyCurve::Controls(int i, int j) const
 {
     const float seconds = float(SecondsBetween(Ticks(j), Ticks(i)));
     if (j == i + 1 && i < keptControls_.Count() &&
-        keptControls_[i].generation == keysGeneration_)
+        keptControls_[i].generation == keptGeneration_)
         return {Value(i), keptControls_[i].p1, keptControls_[i].p2, Value(j), seconds};
     const float right = float(double(RightSlopeOfKey(i)) * seconds / 3.0);
     const float left = float(double(LeftSlopeOfKey(j)) * seconds / 3.0);
-    const SegmentControls controls{Value(i), Value(i) + right, Value(j) - left, Value(j),
-                                   seconds};
-    if (j == i + 1)
+    return {Value(i), Value(i) + right, Value(j) - left, Value(j), seconds};
+}
+
+void AnimKeyCurve::KeepSegmentControls()
+{
+    const SegmentCache& s = segment_;
+    if (s.first < 0 || s.counter != changeCounter_ || s.interpolation != KeyFlags::kCubic)
+        return;
+    const int i = s.first;
+    if (i < keptControls_.Count() && keptControls_[i].generation == keptGeneration_)
+        return;
+    // Grown in steps with the keys (amortised); entries not yet worked out never count.
+    while (keptControls_.Count() <= i && keptControls_.Append({0.0f, 0.0f, 0}) >= 0)
     {
-        // Grown in steps with the keys (amortised); entries not yet worked out never count.
-        while (keptControls_.Count() <= i && keptControls_.Append({0.0f, 0.0f, 0}) >= 0)
-        {
-        }
-        if (i < keptControls_.Count())
-            keptControls_[i] = {controls.p1, controls.p2, keysGeneration_};
     }
-    return controls;
+    if (i < keptControls_.Count())
+        keptControls_[i] = {s.p1, s.p2, keptGeneration_};
+}
+
+void AnimKeyCurve::RetireKeptControls()
+{
+    if (++keptGeneration_ == 0)
+    {
+        // Entries of the generation now coming round again would count once more.
+        keptControls_.Clear();
+        keptGeneration_ = 1;
+    }
+    const int segments = count_ > 1 ? count_ - 1 : 0;
+    if (keptControls_.Count() > 2 * segments)
+        keptControls_.Clear();
 }
 
 float AnimKeyCurve::CubicValue(int i, int j, double u) const

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/KitMemory.h"
+
+#include <malloc.h>
+
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 
 using namespace kit;
@@ -35,6 +40,72 @@ CurvePtr Ramp()
 }
 
 constexpr uint32_t kUnlimited = 0xffffffffu;
+
+// The bytes the kit's allocator holds, and the blocks it handed out, while a LiveHeap exists.
+int64_t gLiveBytes = 0;
+int gBlocksTaken = 0;
+
+int64_t BlockBytes(void* block)
+{
+    return block ? int64_t(malloc_usable_size(block)) : 0;
+}
+void* LiveMalloc(size_t size)
+{
+    void* block = std::malloc(size);
+    gLiveBytes += BlockBytes(block);
+    gBlocksTaken += block != nullptr;
+    return block;
+}
+void* LiveCalloc(size_t count, size_t size)
+{
+    void* block = std::calloc(count, size);
+    gLiveBytes += BlockBytes(block);
+    gBlocksTaken += block != nullptr;
+    return block;
+}
+void* LiveRealloc(void* block, size_t size)
+{
+    const int64_t before = BlockBytes(block);
+    void* moved = std::realloc(block, size);
+    if (moved)
+    {
+        gLiveBytes += BlockBytes(moved) - before;
+        ++gBlocksTaken;
+    }
+    return moved;
+}
+void LiveFree(void* block)
+{
+    gLiveBytes -= BlockBytes(block);
+    std::free(block);
+}
+
+struct LiveHeap
+{
+    LiveHeap()
+    {
+        MemoryHooks::SetMalloc(LiveMalloc);
+        MemoryHooks::SetCalloc(LiveCalloc);
+        MemoryHooks::SetRealloc(LiveRealloc);
+        MemoryHooks::SetFree(LiveFree);
+    }
+    ~LiveHeap()
+    {
+        MemoryHooks::SetMalloc(MemoryHooks::RuntimeMalloc());
+        MemoryHooks::SetCalloc(MemoryHooks::RuntimeCalloc());
+        MemoryHooks::SetRealloc(MemoryHooks::RuntimeRealloc());
+        MemoryHooks::SetFree(MemoryHooks::RuntimeFree());
+    }
+};
+
+// Cubic auto keys a second apart with values that vary, all with the default attribute.
+CurvePtr LongCubicCurve(int keys)
+{
+    CurvePtr curve = NewCurve();
+    for (int k = 0; k < keys; ++k)
+        curve->AppendKey(Sec(k), float(k % 7));
+    return curve;
+}
 
 } // namespace
 
@@ -388,4 +459,39 @@ TEST(KeyEvaluation, EditsDropTheSegmentReusedBetweenSamples)
             EXPECT_EQ(curve->Evaluate(Sec(t), &hint), fresh->Evaluate(Sec(t), nullptr))
                 << c.name << " at " << t;
     }
+}
+
+// The control values sampling keeps for each segment go once most keys are gone, and an
+// evaluation through a const curve keeps none (it writes nothing).
+TEST(KeyEvaluation, KeptControlsStayWithinTheKeysAndConstReadsKeepNone)
+{
+    constexpr int kKeys = 2000;
+    CurvePtr sampled = LongCubicCurve(kKeys);
+    CurvePtr twin = LongCubicCurve(kKeys);
+    LiveHeap heap;
+
+    gBlocksTaken = 0;
+    const AnimKeyCurve& constant = *sampled;
+    float constValue = 0.0f;
+    for (int k = 0; k + 1 < kKeys; ++k)
+        constValue += constant.EvaluateAtIndex(k + 0.5);
+    EXPECT_EQ(gBlocksTaken, 0);
+
+    int64_t before = gLiveBytes;
+    float value = 0.0f;
+    int hint = 0;
+    for (int k = 0; k + 1 < kKeys; ++k)
+        value += sampled->Evaluate(Sec(k + 0.5), &hint);
+    EXPECT_EQ(value, constValue);
+    ASSERT_TRUE(sampled->DropKeyRange(2, kKeys - 1));
+    const int64_t sampledChange = gLiveBytes - before;
+
+    before = gLiveBytes;
+    ASSERT_TRUE(twin->DropKeyRange(2, kKeys - 1));
+    const int64_t twinChange = gLiveBytes - before;
+    // Within a key block, which the blocks' pool may keep for either curve; the kept
+    // controls took 12 bytes a segment.
+    EXPECT_LE(sampledChange, twinChange + 1024);
+    // The two keys left still evaluate through their own controls.
+    EXPECT_EQ(sampled->Evaluate(Sec(0.5), nullptr), twin->Evaluate(Sec(0.5), nullptr));
 }
