@@ -6,6 +6,9 @@
 #include "objects/ValueBox.h"
 #include "scene/FbxNode.h"
 
+#include <algorithm>
+#include <atomic>
+#include <mutex>
 #include <new>
 
 namespace kit
@@ -15,8 +18,20 @@ namespace
 {
 uint64_t gGraphVersion = 1;
 uint64_t gNodeWrites = 1;
-uint64_t gNodeTearDowns = 1;
 uint64_t gCacheEpochs = 0;
+
+// The nodes torn down last, each with its property page, at their tear-down count modulo the
+// size: enough for the few nodes an edit removes between two queries. A scene torn down node
+// by node overflows it, and each cache then empties itself once.
+constexpr int kTearDownLogSize = 64;
+struct TornDownNode
+{
+    const FbxNode* node;
+    const PropertyStore* page;
+};
+std::mutex gTearDownMutex;
+TornDownNode gTearDownLog[kTearDownLogSize];
+std::atomic<uint64_t> gNodeTearDowns{1};
 } // namespace
 
 void AnimationGraphChanged()
@@ -39,14 +54,17 @@ uint64_t NodePropertyWriteCount()
     return gNodeWrites;
 }
 
-void NodeTornDown()
+void NodeTornDown(FbxNode* node)
 {
-    ++gNodeTearDowns;
+    const std::lock_guard<std::mutex> lock(gTearDownMutex);
+    const uint64_t count = gNodeTearDowns.load(std::memory_order_relaxed) + 1;
+    gTearDownLog[count % kTearDownLogSize] = {node, node->RootProperty().Page()};
+    gNodeTearDowns.store(count, std::memory_order_release);
 }
 
 uint64_t NodeTearDownCount()
 {
-    return gNodeTearDowns;
+    return gNodeTearDowns.load(std::memory_order_acquire);
 }
 
 // --- NodeEvalRecord ---
@@ -133,6 +151,7 @@ void AnimEvalStateCache::Reset()
     for (int i = 0; i < recordCount_; ++i)
         recordBlocks_[i / kRecordsPerBlock][i % kRecordsPerBlock].~NodeEvalRecord();
     recordCount_ = 0;
+    freeRecords_.Clear();
     nodes_.Clear();
     lastRecords_ = nullptr;
     for (auto& [key, entry] : properties_)
@@ -142,14 +161,76 @@ void AnimEvalStateCache::Reset()
 
 void AnimEvalStateCache::InvalidateNode(const FbxNode* node)
 {
-    NodeRecords* found =
-        nodes_.Find(HashOfNode(node), [node](const NodeRecords& slot) { return slot.node == node; });
+    NodeRecords* found = FindNode(node);
     if (!found)
         return;
     for (auto& row : found->records)
         for (NodeEvalRecord* record : row)
             if (record)
                 record->validity.Invalidate();
+}
+
+uint64_t AnimEvalStateCache::ForgetNodesTornDownSince(uint64_t seen)
+{
+    TornDownNode torn[kTearDownLogSize];
+    int count = 0;
+    uint64_t now;
+    {
+        const std::lock_guard<std::mutex> lock(gTearDownMutex);
+        now = gNodeTearDowns.load(std::memory_order_relaxed);
+        if (IsEmpty())
+            return now;
+        if (now - seen > uint64_t(kTearDownLogSize))
+            count = -1;
+        else
+            for (uint64_t i = seen + 1; i <= now; ++i)
+                torn[count++] = gTearDownLog[i % kTearDownLogSize];
+    }
+    if (count < 0)
+    {
+        Reset();
+        return now;
+    }
+    for (int i = 0; i < count; ++i)
+        ForgetNode(torn[i].node);
+    if (!properties_.empty())
+        std::erase_if(properties_,
+                      [&](auto& entry)
+                      {
+                          const TornDownNode* begin = torn;
+                          const TornDownNode* end = torn + count;
+                          if (std::find_if(begin, end,
+                                           [&](const TornDownNode& t)
+                                           { return t.page == entry.first.page; }) == end)
+                              return false;
+                          KitDelete(entry.second.record);
+                          return true;
+                      });
+    return now;
+}
+
+void AnimEvalStateCache::ForgetNode(const FbxNode* node)
+{
+    NodeRecords* found = FindNode(node);
+    if (!found)
+        return;
+    // A child's record may still point at a forgotten one as its parent record: the child's
+    // link to the node went with the node, so the child looks its parent up again first.
+    for (auto& row : found->records)
+        for (NodeEvalRecord* record : row)
+            if (record)
+            {
+                record->validity.Invalidate();
+                freeRecords_.Append(record);
+            }
+    nodes_.Erase(found);
+    // Erasing may move other slots.
+    lastRecords_ = nullptr;
+}
+
+bool AnimEvalStateCache::HoldsNodeRecord(const FbxNode* node) const
+{
+    return FindNode(node) != nullptr;
 }
 
 void AnimEvalStateCache::DropPropertyRecord(const PropertyRef& property)
@@ -164,6 +245,13 @@ void AnimEvalStateCache::DropPropertyRecord(const PropertyRef& property)
 
 NodeEvalRecord* AnimEvalStateCache::MakeNodeRecord(FbxNode* node)
 {
+    if (freeRecords_.Count() > 0)
+    {
+        NodeEvalRecord* reused = freeRecords_.Last();
+        freeRecords_.RemoveRange(freeRecords_.Count() - 1, 1);
+        *reused = NodeEvalRecord(&node->TransformData(), &stamp_);
+        return reused;
+    }
     const int block = recordCount_ / kRecordsPerBlock;
     if (block == recordBlocks_.Count())
     {
@@ -200,8 +288,7 @@ NodeEvalRecord* AnimEvalStateCache::SlowNodeRecordFor(FbxNode* node, int pivotSe
     if (!lastRecords_ || lastRecords_->node != node)
     {
         const uint64_t hash = HashOfNode(node);
-        lastRecords_ =
-            nodes_.Find(hash, [node](const NodeRecords& slot) { return slot.node == node; });
+        lastRecords_ = FindNode(node);
         if (!lastRecords_)
             lastRecords_ = nodes_.Insert(hash, NodeRecords{node, {}});
         if (!lastRecords_)
@@ -215,7 +302,7 @@ NodeEvalRecord* AnimEvalStateCache::SlowNodeRecordFor(FbxNode* node, int pivotSe
 
 int AnimEvalStateCache::NodeRecordCount() const
 {
-    return recordCount_;
+    return recordCount_ - freeRecords_.Count();
 }
 
 PropertyEvalRecord* AnimEvalStateCache::PropertyValueRecordFor(const PropertyRef& property)

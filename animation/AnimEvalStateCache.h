@@ -42,10 +42,11 @@ uint64_t AnimationGraphVersion();
 void NodePropertyWritten();
 uint64_t NodePropertyWriteCount();
 
-// Called whenever a node is torn down. Records are keyed by node addresses and hold pointers
-// into the node, so every evaluator whose cache holds any record empties it before its next
-// use (FbxAnimEvaluator).
-void NodeTornDown();
+// Called whenever a node is torn down. Records are keyed by node and property addresses and
+// hold pointers into the node, so every cache forgets the node's records before its next use
+// (FbxAnimEvaluator, through ForgetNodesTornDownSince): the last torn-down nodes are logged for
+// that, and a cache that missed more of them than the log keeps empties itself.
+void NodeTornDown(FbxNode* node);
 uint64_t NodeTearDownCount();
 
 // The validity of a record: the stamp of the cache it was evaluated under.
@@ -171,6 +172,10 @@ public:
     void InvalidateNode(const FbxNode* node);
     // The property's record becomes invalid and its curve nodes are forgotten.
     void DropPropertyRecord(const PropertyRef& property);
+    // Forgets the records of the nodes torn down after the tear-down count `seen` (and of
+    // their properties), or every record when the log no longer holds them all; returns the
+    // tear-down count it is now up to.
+    uint64_t ForgetNodesTornDownSince(uint64_t seen);
 
     // The node's record for the pivot set and apply-targets flag, made on first request; null
     // only when memory runs out. The record of pivot set 0 without targets, the one sampling
@@ -181,7 +186,9 @@ public:
     // The curve node of the property that the layer holds; null when none.
     FbxAnimCurveNode* LayerCurveNodeFor(const PropertyRef& property, const FbxAnimLayer* layer);
 
+    // The node records held (made and not forgotten since the last reset).
     int NodeRecordCount() const;
+    bool HoldsNodeRecord(const FbxNode* node) const;
     int PropertyRecordCount() const { return int(properties_.size()); }
     bool IsEmpty() const { return nodes_.Count() == 0 && properties_.empty(); }
 
@@ -231,6 +238,12 @@ private:
     // records: a static pass after each reset would otherwise fetch fresh pages every time.
     static constexpr int kRecordsPerBlock = 64;
     NodeEvalRecord* MakeNodeRecord(FbxNode* node);
+    NodeRecords* FindNode(const FbxNode* node) const
+    {
+        return nodes_.Find(HashOfNode(node),
+                           [node](const NodeRecords& slot) { return slot.node == node; });
+    }
+    void ForgetNode(const FbxNode* node);
     template <class K, class V, class H = std::hash<K>>
     using HashMap =
         std::unordered_map<K, V, H, std::equal_to<K>, KitAllocator<std::pair<const K, V>>>;
@@ -255,6 +268,8 @@ private:
     KitArray<NodeEvalRecord*> recordBlocks_;
     // Records made since the last reset, filling the blocks in order.
     int recordCount_ = 0;
+    // Records of forgotten nodes, taken again before the blocks grow.
+    KitArray<NodeEvalRecord*> freeRecords_;
     HashMap<PropertyKey, PropertyEntry, PropertyKeyHash> properties_;
 };
 

@@ -29,9 +29,9 @@ void MarkAllStale(FbxObject* evaluator)
 }
 
 // Any evaluator may hold the node, not only the one answering for it now.
-void ForgetNode(FbxNode*)
+void ForgetNode(FbxNode* node)
 {
-    NodeTornDown();
+    NodeTornDown(node);
 }
 
 // A pose's bind check asks for a node's global matrix in its static state.

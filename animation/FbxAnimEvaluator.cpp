@@ -62,13 +62,8 @@ bool FbxAnimEvaluator::OnConnectionEvent(const ConnectionEvent& event)
 
 AnimEvalStateCache* FbxAnimEvaluator::LiveCache()
 {
-    const uint64_t tearDowns = NodeTearDownCount();
-    if (cache_ && tearDowns_ != tearDowns)
-    {
-        if (!cache_->IsEmpty())
-            cache_->Reset();
-        tearDowns_ = tearDowns;
-    }
+    if (cache_ && tearDowns_ != NodeTearDownCount())
+        tearDowns_ = cache_->ForgetNodesTornDownSince(tearDowns_);
     return cache_;
 }
 
@@ -111,13 +106,12 @@ const NodeEvalRecord& FbxAnimEvaluator::NodeStateAt(FbxNode* node, TimeValue tim
         NodeEvalRecord* above = below->parentRecord;
         if (below->parentLinks != links || (parent && !above))
         {
+            // Looked up again even for the same parent address: that may be a node made where
+            // a torn-down one was, whose record was forgotten.
             parent = chain_.Last().node->ParentNode();
-            if (parent != below->parentNode || (parent && !above))
-            {
-                above = parent ? cache_->NodeRecordFor(parent, pivotSet, applyTargets) : nullptr;
-                below->parentRecord = above;
-                below->parentNode = parent;
-            }
+            above = parent ? cache_->NodeRecordFor(parent, pivotSet, applyTargets) : nullptr;
+            below->parentRecord = above;
+            below->parentNode = parent;
             below->parentLinks = links;
         }
         if (!above || above->IsValid() || above->pending)

@@ -87,13 +87,14 @@ protected:
     AnimEvalStateCache* Cache() const { return cache_; }
 
 private:
-    // The cache, emptied first when a node was torn down anywhere since it was last used:
+    // The cache, rid first of the records of nodes torn down anywhere since it was last used:
     // records are keyed by node and property addresses and hold pointers into them.
     AnimEvalStateCache* LiveCache();
     // Moves the cache to the time.
     void StepTime(TimeValue time);
 
     AnimEvalStateCache* cache_ = nullptr;
+    // NodeTearDownCount the cache is up to.
     uint64_t tearDowns_ = 0;
     // The scene the evaluator lies in, looked up once per change of its links.
     FbxScene* scene_ = nullptr;

@@ -501,15 +501,45 @@ TEST_F(EvaluatorTest, DestinationPivotSetEvaluatesAndIsPutBack)
 TEST_F(EvaluatorTest, ADestroyedNodeLeavesNoRecordBehind)
 {
     // Records hold pointers into their node: none may outlive it, or a later node at the same
-    // address would be evaluated through them.
+    // address would be evaluated through them. The other nodes keep theirs.
     Layer(Stack("take"), "layer");
     FbxNode* parent = Child("parent");
     FbxNode* node = Child("node", parent);
+    FbxNode* other = Child("other");
     NodeTransforms::GlobalTransformAt(node, Sec(1));
-    ASSERT_GT(Evaluator()->CacheAt(Sec(1)).NodeRecordCount(), 0);
+    NodeTransforms::GlobalTransformAt(other, Sec(1));
+    Evaluator()->StateAsDouble3(node->lclTranslation, Sec(1), false);
+    Evaluator()->StateAsDouble3(other->lclTranslation, Sec(1), false);
+    AnimEvalStateCache& cache = Evaluator()->CacheAt(Sec(1));
+    const int records = cache.NodeRecordCount();
+    ASSERT_TRUE(cache.HoldsNodeRecord(node));
+    const int properties = cache.PropertyRecordCount();
     node->DropObject(false);
-    EXPECT_EQ(Evaluator()->CacheAt(Sec(1)).NodeRecordCount(), 0);
+    EXPECT_FALSE(Evaluator()->CacheAt(Sec(1)).HoldsNodeRecord(node));
+    EXPECT_EQ(cache.NodeRecordCount(), records - 1);
+    EXPECT_EQ(cache.PropertyRecordCount(), properties - 1);
+    EXPECT_TRUE(cache.HoldsNodeRecord(parent));
+    EXPECT_TRUE(cache.HoldsNodeRecord(other));
     ExpectNear(NodeTransforms::GlobalTransformAt(parent, Sec(1)).Translation(), Vec4d(0, 0, 0));
+    // A node made now takes the forgotten record, under the node that remains.
+    FbxNode* later = Child("later", parent);
+    later->lclTranslation.AssignAsDouble3(double3{{1, 2, 3}});
+    ExpectNear(NodeTransforms::GlobalTransformAt(later, Sec(1)).Translation(), Vec4d(1, 2, 3));
+    EXPECT_EQ(cache.NodeRecordCount(), records);
+
+    // More nodes torn down between two uses than the cache can follow one by one: it starts
+    // over, and holds none of them.
+    KitArray<FbxNode*> many;
+    for (int i = 0; i < 100; ++i)
+    {
+        many.Append(Child("many"));
+        NodeTransforms::LocalTransformAt(many.Last(), Sec(1));
+    }
+    for (FbxNode* gone : many)
+        gone->DropObject(false);
+    for (FbxNode* gone : many)
+        EXPECT_FALSE(Evaluator()->CacheAt(Sec(1)).HoldsNodeRecord(gone));
+    ExpectNear(NodeTransforms::GlobalTransformAt(later, Sec(1)).Translation(), Vec4d(1, 2, 3));
 }
 
 // A node that left its scene and is torn down while no evaluator answers for it: the scene's
@@ -524,7 +554,7 @@ TEST_F(EvaluatorTest, ANodeTornDownOutsideItsSceneLeavesNoRecordBehind)
     ASSERT_TRUE(Scene()->DropMember(node));
     ASSERT_EQ(manager->ExistingDefaultEvaluator(), nullptr);
     node->DropObject(false);
-    EXPECT_EQ(Evaluator()->CacheAt(Sec(1)).NodeRecordCount(), 0);
+    EXPECT_FALSE(Evaluator()->CacheAt(Sec(1)).HoldsNodeRecord(node));
 }
 
 TEST_F(EvaluatorTest, EachNodeEvaluatesOncePerTime)
