@@ -37,9 +37,6 @@ void PropertyEntry::Release()
 
 bool PropertyEntry::MakeValue(const void* initial, PropertyTypeCode code)
 {
-    value = ValueBox::CreateInCell(cell, initial, code);
-    if (value)
-        return true;
     value = ValueBox::Create(initial, code);
     if (!value)
         return false;
@@ -52,24 +49,15 @@ void PropertyEntry::ShareValueOf(const PropertyEntry& source)
     if (!source.value || source.value == value)
         return;
     ReleaseValue();
-    if (!source.HoldsValueInCell())
-    {
-        value = source.value;
-        value->Retain();
-        return;
-    }
-    // A value in a cell is never shared: this entry gets a copy in its own cell (the code fits).
-    value = ValueBox::CreateInCell(cell, source.value->Value(), source.value->Code());
+    value = source.value;
+    value->Retain();
 }
 
 void PropertyEntry::ReleaseValue()
 {
     if (!value)
         return;
-    if (HoldsValueInCell())
-        ValueBox::DestroyInCell(value);
-    else
-        value->Release();
+    value->Release();
     value = nullptr;
 }
 
@@ -169,13 +157,7 @@ PropertyEntry* PropertyEntryTable::Insert(int32_t id)
     PropertyEntry* entry = TakeFreeEntry();
     if (!entry)
         return nullptr;
-    // The cell is left as it is: it is made when a value goes in.
-    entry->definition = nullptr;
-    entry->value = nullptr;
-    entry->holder = nullptr;
-    entry->id = id;
-    entry->parentId = -1;
-    entry->flags = {0, 0};
+    *entry = PropertyEntry{nullptr, nullptr, nullptr, id, -1, {0, 0}};
     int32_t index = LowerBound(id);
     if (index < count_)
         memmove(&slots_[index + 1], &slots_[index],

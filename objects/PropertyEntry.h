@@ -60,9 +60,6 @@ struct PropertyEntry
     int32_t id;
     int32_t parentId; // -1 for the root
     PropertyFlagsRecord flags;
-    // Where a value of a small code is kept (see ValueBox::CreateInCell): a written property
-    // then costs no block of its own, and a page goes without a visit to each of its values.
-    alignas(8) unsigned char cell[ValueBox::kCellBytes];
 
     // Holds nothing of its own: such an entry is removed from its page.
     bool IsEmpty() const { return !definition && !value && !holder && flags.setMask == 0; }
@@ -70,14 +67,12 @@ struct PropertyEntry
     void Release();
 
     // An own value of the code for an entry without one (a copy of initial when given, as
-    // ValueBox::Create copies), in the cell when it fits. False when memory runs out.
+    // ValueBox::Create copies). False when memory runs out.
     bool MakeValue(const void* initial, PropertyTypeCode code);
-    // Replaces the own value with source's: its box when it has one of its own, else a copy in
-    // this entry's cell.
+    // Replaces the own value with source's box, shared.
     void ShareValueOf(const PropertyEntry& source);
     // Drops the own value, leaving it null.
     void ReleaseValue();
-    bool HoldsValueInCell() const { return static_cast<const void*>(value) == cell; }
 };
 
 // The entries of one page, sorted by id for binary search and ordered walks. Entries come from

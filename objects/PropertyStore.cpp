@@ -171,7 +171,7 @@ void PropertyStore::ClearEntries()
     for (int32_t i = 0; i < count; ++i)
         __builtin_prefetch(entries_.At(i), 1);
     for (int32_t i = 0; i < count; ++i)
-        if (const PropertyEntry* entry = entries_.At(i); entry->value && !entry->HoldsValueInCell())
+        if (const PropertyEntry* entry = entries_.At(i); entry->value)
             __builtin_prefetch(entry->value, 1);
     for (int32_t i = 0; i < count; ++i)
         entries_.At(i)->Release();

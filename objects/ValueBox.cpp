@@ -25,19 +25,6 @@ void CopyInitial(void* value, const void* initial, PropertyTypeCode code)
 
 } // namespace
 
-ValueBox* ValueBox::MakeAt(unsigned char* block, const void* initial, PropertyTypeCode code)
-{
-    auto* box = ::new (block) ValueBox();
-    box->code_ = code;
-    if (DataTypeSize(code) != 0)
-    {
-        box->value_ = block + kInlineOffset;
-        ConstructValueAt(code, box->value_);
-        CopyInitial(box->value_, initial, code);
-    }
-    return box;
-}
-
 ValueBox* ValueBox::Create(const void* initial, PropertyTypeCode code)
 {
     const size_t valueSize = static_cast<size_t>(DataTypeSize(code));
@@ -46,29 +33,15 @@ ValueBox* ValueBox::Create(const void* initial, PropertyTypeCode code)
     {
         return nullptr;
     }
-    return MakeAt(block, initial, code);
-}
-
-ValueBox* ValueBox::CreateInCell(void* cell, const void* initial, PropertyTypeCode code)
-{
-    static_assert(kInlineOffset == 16, "the cell's size counts a 16-byte box");
-    if (code == TypeCode::Reference ||
-        kInlineOffset + static_cast<size_t>(DataTypeSize(code)) > kCellBytes)
+    auto* box = ::new (block) ValueBox();
+    box->code_ = code;
+    if (valueSize != 0)
     {
-        return nullptr;
+        box->value_ = block + kInlineOffset;
+        ConstructValueAt(code, box->value_);
+        CopyInitial(box->value_, initial, code);
     }
-    ValueBox* box = MakeAt(static_cast<unsigned char*>(cell), initial, code);
-    box->refCount_ = 1;
     return box;
-}
-
-void ValueBox::DestroyInCell(ValueBox* box)
-{
-    if (box->value_ != nullptr)
-    {
-        DestroyValueAt(box->code_, box->value_);
-    }
-    box->~ValueBox();
 }
 
 void ValueBox::Destroy(ValueBox* box)

@@ -2,7 +2,6 @@
 
 #include "objects/PropertyTypeCode.h"
 
-#include <cstddef>
 #include <cstdint>
 
 namespace kit
@@ -25,15 +24,6 @@ public:
     static ValueBox* Clone(const ValueBox& other) { return Create(other.value_, other.code_); }
     // Frees value and box whatever the count; null is accepted.
     static void Destroy(ValueBox* box);
-
-    // The bytes of a record's cell that keeps a box with a value of up to 24 bytes (every code
-    // but Double4, Matrix and Reference, whose value a copy would not carry) in the record
-    // itself, and the box made there (one reference held), or null for the other codes. Freed
-    // with DestroyInCell, never Release or Destroy, and never retained elsewhere: it goes with
-    // its record, and whoever needs its value elsewhere copies it.
-    static constexpr size_t kCellBytes = 16 + 24;
-    static ValueBox* CreateInCell(void* cell, const void* initial, PropertyTypeCode code);
-    static void DestroyInCell(ValueBox* box);
 
     // For a box held inside another record: the value gets a block of its own, which
     // FreeInPlace releases (never Release or Destroy on such a box). False when memory runs
@@ -58,9 +48,6 @@ public:
     bool WriteFrom(const void* source, PropertyTypeCode sourceCode);
 
 private:
-    // The box at the start of block, its value (when the code has one) following it.
-    static ValueBox* MakeAt(unsigned char* block, const void* initial, PropertyTypeCode code);
-
     int32_t refCount_ = 0;
     PropertyTypeCode code_ = TypeCode::None;
     void* value_ = nullptr;

@@ -326,8 +326,8 @@ TEST_F(PropertyStoreTest, PromoteMovesFirstObjectsPropertiesToTheClass)
 
 TEST_F(PropertyStoreTest, PromotedValuesOfEverySizeOutliveTheFirstObject)
 {
-    // Small values live in the entries themselves, large ones and references in boxes of their
-    // own: the class keeps each kind after the first object that made it is gone.
+    // A heap-held text, a large value and a reference: the class keeps each kind after the first
+    // object that made it is gone.
     PropertyStore* root = PropertyStore::MakeTyped("FbxKinds", TypeCode::None);
     ASSERT_NE(root, nullptr);
     PropertyStore* first = NewObject(root);
