@@ -2,8 +2,8 @@
 
 #include "fileio/FieldBytes.h"
 #include "fileio/FieldValues.h"
+#include "fileio/RecordNameHash.h"
 #include "foundation/KitMemory.h"
-#include "foundation/ProcessHashKey.h"
 #include "foundation/SortedStringMap.h"
 
 #include <algorithm>
@@ -23,35 +23,6 @@ constexpr int kNamesSearchedInTurn = 8;
 uint8_t Lower(uint8_t c)
 {
     return c >= 'A' && c <= 'Z' ? uint8_t(c + ('a' - 'A')) : c;
-}
-
-// The eight bytes of word with A-Z turned to a-z (bytes with the high bit set stay as they are).
-uint64_t LowerLetters(uint64_t word)
-{
-    constexpr uint64_t kOnes = 0x0101010101010101ull;
-    const uint64_t low7 = word & (0x7f * kOnes);
-    // No byte carries into the next: each sum stays below 0x100.
-    const uint64_t atLeastA = low7 + (0x80 - 'A') * kOnes;
-    const uint64_t pastZ = low7 + (0x80 - 'Z' - 1) * kOnes;
-    const uint64_t upper = atLeastA & ~pastZ & ~word & (0x80 * kOnes);
-    return word | (upper >> 2);
-}
-
-// Eight bytes a step, folded to lower case as SameNameIgnoringCase folds them, so that only names
-// equal but for the case of letters share a hash by construction. The process key keeps a file
-// from choosing names whose hashes crowd one probe run.
-uint32_t NameHash(const char* name, uint32_t length)
-{
-    constexpr uint64_t kMultiplier = 0x9e3779b97f4a7c15ull;
-    uint64_t hash = length ^ ProcessHashKey();
-    for (uint32_t i = 0; i < length; i += 8)
-    {
-        uint64_t word = 0;
-        std::memcpy(&word, name + i, std::min<uint32_t>(8, length - i));
-        hash = (hash ^ LowerLetters(word)) * kMultiplier;
-        hash ^= hash >> 29;
-    }
-    return uint32_t(hash ^ (hash >> 32));
 }
 
 bool SameNameIgnoringCase(const char* a, const char* b, uint32_t length)
@@ -128,8 +99,9 @@ FieldEntry* FieldScope::FindEntry(const char* name, int* index)
     {
         size_t length = std::strlen(name);
         if (length < UINT32_MAX)
-            entry = hashed_ ? FindKey(name, uint32_t(length), NameHash(name, uint32_t(length)))
-                            : FindKeyInTurn(name, uint32_t(length));
+            entry = hashed_
+                        ? FindKey(name, uint32_t(length), RecordNameHash(name, uint32_t(length)))
+                        : FindKeyInTurn(name, uint32_t(length));
     }
     if (index)
         *index = entry < 0 ? -1 : namePosition_[entry];
@@ -261,7 +233,7 @@ bool FieldScope::FillTable(int slots)
 bool FieldScope::HashKeys()
 {
     for (EntryKey& key : keys_)
-        key.hash = NameHash(key.name, key.length);
+        key.hash = RecordNameHash(key.name, key.length);
     int slots = 16;
     while (slots < (keys_.Count() + 1) * 2)
         slots *= 2;
@@ -291,7 +263,7 @@ int FieldScope::FindOrAddEntry(const char* name, uint32_t length)
     }
     if ((keys_.Count() + 1) * 2 > table_.Count() && !FillTable(table_.Count() * 2))
         return -1;
-    uint32_t hash = NameHash(name, length);
+    uint32_t hash = RecordNameHash(name, length);
     if (int found = FindKey(name, length, hash); found >= 0)
     {
         // A name met again after other names: the records of an entry no longer form one run,

@@ -5,6 +5,7 @@
 
 #include "foundation/KitMemory.h"
 #include "foundation/KitStringList.h"
+#include "foundation/ProcessHashKey.h"
 #include "objects/ConvertValue.h"
 
 #include <string_view>
@@ -162,9 +163,9 @@ int32_t PropertyStore::AddEnumLabels(int32_t id, const KitStringList& texts)
     if (!labels)
         return -1;
     // A file may give an enum thousands of labels: a set of those present spares a search of
-    // the list per label.
+    // the list per label, keyed so that the file cannot choose labels that share a bucket.
     const bool unique = definition->baseCode == TypeCode::Enum;
-    std::unordered_set<std::string_view> present;
+    std::unordered_set<std::string_view, KeyedTextHash> present;
     if (unique)
         for (int i = 0; i < labels->Count(); ++i)
             present.insert(labels->TextAt(i));
