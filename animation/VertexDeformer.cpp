@@ -133,6 +133,26 @@ Vec4d DualMoved(DualQuaternion blend, const Vec4d& point, double weightSum, int3
     return moved;
 }
 
+// The number of distinct nodes on the parent chain from node, when the chain comes round to a
+// loop that onLoop lies on; linear in those nodes.
+int NodesBeforeTheChainComesRound(const FbxNode* node, const FbxNode* onLoop)
+{
+    int loop = 1;
+    for (const FbxNode* next = onLoop->ParentNode(); next != onLoop; next = next->ParentNode())
+        ++loop;
+    // Two walkers a loop apart meet first at the loop's first node.
+    const FbxNode* ahead = node;
+    for (int i = 0; i < loop; ++i)
+        ahead = ahead->ParentNode();
+    int beforeLoop = 0;
+    for (const FbxNode* behind = node; behind != ahead; ++beforeLoop)
+    {
+        behind = behind->ParentNode();
+        ahead = ahead->ParentNode();
+    }
+    return beforeLoop + loop;
+}
+
 } // namespace
 
 bool VertexDeformer::Initialize(FbxNode* node, FbxGeometry* geometry)
@@ -450,8 +470,8 @@ AffineMatrix VertexDeformer::GeometricTransform(const FbxNode* node)
 // Local entries of a rest pose stack up the parent chain until an ancestor has a global
 // matrix (its entry, or the evaluator's when the pose lacks it), step by step, since the
 // chain is as deep as the file makes it. A file may also link parents into a cycle, where no
-// ancestor has one: the stacked entries are of distinct nodes until the chain comes round, so
-// the walk stops before it would stack more entries than the pose holds.
+// ancestor has one: each node of the chain is stacked once, and the walk ends where the chain
+// comes round.
 AffineMatrix VertexDeformer::PoseOrEvaluatedGlobal(FbxNode* node, TimeValue time, FbxPose* pose,
                                                    const AffineMatrix* parentGlobal)
 {
@@ -465,18 +485,29 @@ AffineMatrix VertexDeformer::PoseOrEvaluatedGlobal(FbxNode* node, TimeValue time
     AffineMatrix locals = PoseMatrix(*pose, index);
     if (parentGlobal)
         return *parentGlobal * locals;
-    const int entries = pose->EntryCount();
+    // A second walker climbs two parents per step; it meets the first only on a loop, once
+    // both are in it, and then the chain's count of distinct nodes bounds the walk.
+    const FbxNode* twoPerStep = node;
+    int distinct = -1;
     int stacked = 1;
     for (FbxNode* ancestor = node->ParentNode(); ancestor; ancestor = ancestor->ParentNode())
     {
+        if (distinct < 0 && twoPerStep)
+        {
+            twoPerStep = twoPerStep->ParentNode();
+            twoPerStep = twoPerStep ? twoPerStep->ParentNode() : nullptr;
+            if (twoPerStep == ancestor)
+                distinct = NodesBeforeTheChainComesRound(node, ancestor);
+        }
+        if (stacked == distinct)
+            break;
         index = pose->IndexOfNode(ancestor);
         if (index < 0)
             return NodeTransforms::GlobalTransformAt(ancestor, time) * locals;
         if (!pose->IsLocalMatrixAt(index))
             return PoseMatrix(*pose, index) * locals;
-        if (stacked++ == entries)
-            break;
         locals = PoseMatrix(*pose, index) * locals;
+        ++stacked;
     }
     return locals;
 }

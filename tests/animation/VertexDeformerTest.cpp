@@ -12,6 +12,7 @@
 #include "scene/FbxScene.h"
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 using namespace kit;
@@ -468,8 +469,8 @@ TEST_F(VertexDeformerTest, APoseGivesTheLinkNodesTheirMatrices)
 
 // A file read with the relaxed check can link nodes into a loop of parents. A rest pose with
 // local entries all round the loop names no global matrix to stop at, yet the walk up the
-// parents ends, and each node of the loop counts once; a loop node out of the pose hands the
-// walk to the evaluator, which ends too.
+// parents ends, and each node of the chain counts once, however many other entries the pose
+// holds; a loop node out of the pose hands the walk to the evaluator, which ends too.
 TEST_F(VertexDeformerTest, APoseOnALoopOfParentsStillEnds)
 {
     FbxCluster* cluster = Cluster(Skin(), FbxCluster::kNormalize, 1.0);
@@ -480,14 +481,33 @@ TEST_F(VertexDeformerTest, APoseOnALoopOfParentsStillEnds)
     parent->AttachChild(bone);
     bone->AttachChild(grandparent);
     ASSERT_EQ(grandparent->ParentNode(), bone);
-    FbxPose* rest = FbxPose::MakeInContainer(scene, "rest");
-    for (FbxNode* node : {bone, parent, grandparent})
-        rest->AppendNodeEntry(node, Matrix4d(Translation(1, 0, 0)), true, true);
-    ExpectNear(Deformed(nullptr, rest)[0], Vec4d(4, 0, 0));
+    std::vector<FbxNode*> others;
+    for (int i = 0; i < 50; ++i)
+        others.push_back(Child(("other" + std::to_string(i)).c_str()));
+    auto restPose = [&](const char* name, std::vector<FbxNode*> nodes, bool withOthers)
+    {
+        FbxPose* pose = FbxPose::MakeInContainer(scene, name);
+        if (withOthers)
+            nodes.insert(nodes.end(), others.begin(), others.end());
+        for (FbxNode* node : nodes)
+            pose->AppendNodeEntry(node, Matrix4d(Translation(1, 0, 0)), true, true);
+        return pose;
+    };
+    ExpectNear(Deformed(nullptr, restPose("rest", {bone, parent, grandparent}, false))[0],
+               Vec4d(4, 0, 0));
+    ExpectNear(Deformed(nullptr, restPose("crowded", {bone, parent, grandparent}, true))[0],
+               Vec4d(4, 0, 0));
 
-    FbxPose* partial = FbxPose::MakeInContainer(scene, "partial");
-    for (FbxNode* node : {bone, parent})
-        partial->AppendNodeEntry(node, Matrix4d(Translation(1, 0, 0)), true, true);
+    // The bone's chain may also lead into a loop it is not part of: bone, parent, then
+    // grandparent and great round and round.
+    FbxNode* great = Child("great");
+    great->AttachChild(grandparent);
+    grandparent->AttachChild(great);
+    ASSERT_EQ(great->ParentNode(), grandparent);
+    ExpectNear(Deformed(nullptr, restPose("tail", {bone, parent, grandparent, great}, true))[0],
+               Vec4d(5, 0, 0));
+
+    FbxPose* partial = restPose("partial", {bone, parent}, false);
     const Vec4d moved = Deformed(nullptr, partial)[0];
     EXPECT_TRUE(std::isfinite(moved.x) && std::isfinite(moved.y) && std::isfinite(moved.z));
 }
