@@ -102,6 +102,7 @@ void FieldFile::ResetState()
         FreeAndNull(extracted_.ValueSlotAt(i));
     extracted_.RemoveAll();
     firstFreeMediaNumbers_.clear();
+    mediaNumbersTried_ = 0;
 }
 
 bool FieldFile::PrepareStream()

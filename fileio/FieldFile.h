@@ -315,6 +315,9 @@ public:
     // folder + name, or folder + "<k>/" + name for the smallest k whose path was not extracted
     // yet (that folder made when create is set).
     bool UniqueMediaPath(const char* folder, const char* name, KitString& path, bool create);
+    // The numbered paths UniqueMediaPath has tried since the file was opened, so that tests can
+    // tell that media of one name do not each count up from 1 again.
+    int64_t MediaNumbersTried() const { return mediaNumbersTried_; }
 
     // The number of a version name ("FBX201400" gives 201400), -1 for any other text.
     static int32_t VersionFromName(const char* name);
@@ -402,6 +405,7 @@ private:
     // Per unnumbered media path (ASCII lower case, as extracted_ compares), the number to try
     // first: every smaller one is taken, so many media of one name do not each count up from 1.
     std::unordered_map<std::string, int> firstFreeMediaNumbers_;
+    int64_t mediaNumbersTried_ = 0;
 };
 
 // major = version / 1000, minor = (version % 1000) / 100, revision = version % 100.

@@ -209,6 +209,7 @@ bool FieldFile::UniqueMediaPath(const char* folder, const char* name, KitString&
         char numbered[16];
         std::snprintf(numbered, sizeof numbered, "%d/", k);
         path = base + numbered + name;
+        ++mediaNumbersTried_;
         if (!extracted_.Lookup(path))
         {
             first = k;

@@ -121,8 +121,9 @@ TEST(FieldFileMedia, SameNamesFromDifferentPathsGoToNumberedFolders)
 
 TEST(FieldFileMedia, MediaOfOneNameTakeTheSmallestFreeNumber)
 {
-    // The k-th media of one name takes folder k (remembered per name rather than found by
-    // trying 1, 2, ... again); a number left free by a failed extraction is taken next.
+    // The k-th media of one name takes folder k, remembered per name: trying 1, 2, ... again for
+    // each would try count^2 / 2 numbers. A number left free by a failed extraction is taken
+    // next.
     const int count = 300;
     ScratchFolder scratch;
     std::vector<std::string> contents(count, "image");
@@ -138,6 +139,7 @@ TEST(FieldFileMedia, MediaOfOneNameTakeTheSmallestFreeNumber)
         std::string expected = folder + (number ? std::to_string(number) + "/" : "") + "Wall.png";
         ASSERT_EQ(extracted, i == 2 ? "" : expected);
     }
+    EXPECT_LE(media.File().MediaNumbersTried(), 2 * count);
     // The numbers are the same whatever the case of the name.
     EXPECT_EQ(media.Extract(0, "C:/other/WALL.PNG"),
               folder + std::to_string(count - 1) + "/WALL.PNG");
