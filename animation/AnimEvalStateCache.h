@@ -63,6 +63,9 @@ private:
     uint64_t stamp_ = 0;
 };
 
+// The fields are laid out in the order a sample reads them, the ones only a segment refill or
+// a binding check reads last: sampling 10^4 nodes frame by frame is bound by the lines of
+// memory it touches per node.
 struct NodeEvalRecord
 {
     NodeEvalRecord(NodeTransformData* data, const uint64_t* cacheStamp)
@@ -75,22 +78,37 @@ struct NodeEvalRecord
     static const NodeEvalRecord& None();
 
     EvalStamp validity;
-    // Being evaluated: a query that meets it answers it as it stands.
-    bool pending = false;
     // Set by the evaluator before the record is evaluated: the parent's record (null for a
     // node without parent).
     NodeEvalRecord* parentRecord = nullptr;
+    NodeTransformData* transformData;
+    // The parent node the parent record was looked up for, and ConnectionEnd::LinkChangeCount
+    // then: while no link changes, the node keeps its parent.
+    FbxNode* parentNode = nullptr;
+    uint64_t parentLinks = 0;
+    // Being evaluated: a query that meets it answers it as it stands.
+    bool pending = false;
+    // The node's "TranslationActive", "RotationActive", "ScalingActive" and "InheritType", kept
+    // while no node property is written (NodePropertyWriteCount).
+    struct Settings
+    {
+        uint64_t writeCount = 0; // 0: not read
+        int32_t inheritType = 0;
+        bool translationActive = false;
+        bool rotationActive = false;
+        bool scalingActive = false;
+    };
+    Settings settings;
     Vec4d translation;
     Vec4d rotation; // Euler degrees
     Vec4d scaling;
     AffineMatrix localMatrix;
     AffineMatrix globalMatrix;
-    NodeTransformData* transformData;
 
     // What the evaluator found animating the local translation, rotation and scaling in the
     // first considered layer of the stack, kept across times until the animation graph changes
-    // (or a curve node's channels do): the curve nodes and a copy of their first three
-    // channels with a search hint each, so that a sample reads the curves without going
+    // (or a curve node's channels do): the curve nodes, the key curves of their first three
+    // channels and a search hint each, so that a sample reads the curves without going
     // through the curve nodes. Each channel's curve segment last evaluated is copied too, so
     // that while the time stays inside it and no key of any curve is edited (keyEdits) the
     // sample touches no curve at all.
@@ -102,30 +120,17 @@ struct NodeEvalRecord
         // unchanged.
         uint64_t shapeCount = 0;
         uint64_t keyEdits = 0;
-        FbxAnimCurveNode* firstLayerNodes[3] = {};
-        uint64_t channelsStamps[3] = {};
         int32_t channelCounts[3] = {};
         bool animated[3] = {};
-        AnimKeyCurve::SegmentCache segments[3][3] = {};
         int32_t hints[3][3] = {};
-        FbxAnimCurveNode::ChannelSource channels[3][3] = {};
-    };
-    // The node's "TranslationActive", "RotationActive", "ScalingActive" and "InheritType", kept
-    // while no node property is written (NodePropertyWriteCount).
-    struct Settings
-    {
-        uint64_t writeCount = 0; // 0: not read
-        bool translationActive = false;
-        bool rotationActive = false;
-        bool scalingActive = false;
-        int32_t inheritType = 0;
+        AnimKeyCurve::SegmentCache segments[3][3] = {};
+        // Read on a refill: a channel without key curve is evaluated through its curve node's
+        // channel list, which stays as it was while the channels stamp does.
+        AnimKeyCurve* keys[3][3] = {};
+        FbxAnimCurveNode* firstLayerNodes[3] = {};
+        uint64_t channelsStamps[3] = {};
     };
     Binding binding;
-    Settings settings;
-    // The parent node the parent record was looked up for, and ConnectionEnd::LinkChangeCount
-    // then: while no link changes, the node keeps its parent.
-    FbxNode* parentNode = nullptr;
-    uint64_t parentLinks = 0;
 };
 
 class PropertyEvalRecord

@@ -281,14 +281,14 @@ public:
     // stays.
     struct SegmentCache
     {
-        uint32_t counter = 0;
-        int32_t first = -1; // -1: none
         int64_t startTicks = 0;
         int64_t endTicks = 0;
-        uint32_t interpolation = 0;
         // Constant: p0; linear: p0 and p3; unweighted cubic: the four control values.
         float p0 = 0.0f, p1 = 0.0f, p2 = 0.0f, p3 = 0.0f;
+        int32_t first = -1; // -1: none
+        uint32_t interpolation = 0;
     };
+    static_assert(sizeof(SegmentCache) == 40, "kept nine to a node record");
     // The segment the last evaluation went through; false when none is current.
     bool CurrentSegment(SegmentCache& segment) const;
     // The value Evaluate gives at the tick, the hint set as it sets it; false unless the tick
@@ -698,6 +698,8 @@ private:
     // key blocks nor the slopes of auto keys (costly to find). First in the object, so that such
     // a sample reads one cache line.
     mutable SegmentCache segment_;
+    // The change counter segment_ was kept under.
+    mutable uint32_t segmentCounter_ = 0;
     uint32_t changeCounter_ = 0;
     int32_t count_ = 0;
     float colour_[3] = {1.0f, 1.0f, 1.0f};

@@ -150,7 +150,7 @@ float AnimKeyCurve::Evaluate(TimeValue time, int* hint)
     KeepSegmentControls();
     // Sampling forward through the segments has reached the key that ends the kept one: the
     // next segment is kept at once, so the samples inside it need no walk.
-    if (index == segment_.first + 1 && segment_.counter == changeCounter_ && index < n - 1)
+    if (index == segment_.first + 1 && segmentCounter_ == changeCounter_ && index < n - 1)
     {
         ValueInside(segment_.first + 1, segment_.first + 2, 0.0);
         KeepSegmentControls();
@@ -232,7 +232,7 @@ AnimKeyCurve::SegmentControls AnimKeyCurve::Controls(int i, int j) const
 void AnimKeyCurve::KeepSegmentControls()
 {
     const SegmentCache& s = segment_;
-    if (s.first < 0 || s.counter != changeCounter_ || s.interpolation != KeyFlags::kCubic)
+    if (s.first < 0 || segmentCounter_ != changeCounter_ || s.interpolation != KeyFlags::kCubic)
         return;
     const int i = s.first;
     if (i < keptControls_.Count() && keptControls_[i].generation == keptGeneration_)
@@ -270,17 +270,18 @@ void AnimKeyCurve::CacheSegment(int i, int j, uint32_t interpolation, float p0, 
 {
     if (j != i + 1)
         return;
-    segment_ = {changeCounter_, i, Ticks(i), Ticks(j), interpolation, p0, p1, p2, p3};
+    segment_ = {Ticks(i), Ticks(j), p0, p1, p2, p3, i, interpolation};
+    segmentCounter_ = changeCounter_;
 }
 
 bool AnimKeyCurve::CachedSegmentValue(int64_t ticks, int* hint, float& value) const
 {
-    return segment_.counter == changeCounter_ && SegmentValueAt(segment_, ticks, hint, value);
+    return segmentCounter_ == changeCounter_ && SegmentValueAt(segment_, ticks, hint, value);
 }
 
 bool AnimKeyCurve::CurrentSegment(SegmentCache& segment) const
 {
-    if (segment_.first < 0 || segment_.counter != changeCounter_)
+    if (segment_.first < 0 || segmentCounter_ != changeCounter_)
         return false;
     segment = segment_;
     return true;

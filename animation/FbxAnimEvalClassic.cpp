@@ -229,7 +229,10 @@ void FbxAnimEvalClassic::EvaluateNodeState(NodeEvalRecord& record, FbxNode* node
     if (pivotSet == kDestinationPivotSet)
         NodeTransforms::LoadPivotSetIntoTransformData(node, kDestinationPivotSet);
     ComputeLocalTRS(record, node, time, CurrentStack());
-    record.transformData->WriteInheritType(SettingsOf(record, node).inheritType);
+    // Written only when it differs, so that sampling leaves the node's memory clean.
+    const int32_t inheritType = SettingsOf(record, node).inheritType;
+    if (record.transformData->InheritTypeOf() != inheritType)
+        record.transformData->WriteInheritType(inheritType);
     const NodeEvalRecord* above = record.parentRecord;
     if (above)
     {
@@ -266,7 +269,7 @@ void FbxAnimEvalClassic::BindFirstLayer(NodeEvalRecord::Binding& binding,
             const int count = sources.Count() < 3 ? sources.Count() : 3;
             for (int c = 0; c < count; ++c)
             {
-                binding.channels[k][c] = sources[c];
+                binding.keys[k][c] = sources[c].keys;
                 binding.hints[k][c] = 0;
                 binding.segments[k][c] = AnimKeyCurve::SegmentCache();
             }
@@ -308,17 +311,23 @@ void FbxAnimEvalClassic::EvaluateBoundChannels(NodeEvalRecord::Binding& binding,
     const int64_t ticks = time.Ticks();
     for (int c = 0; c < binding.channelCounts[k]; ++c)
     {
-        const FbxAnimCurveNode::ChannelSource& source = binding.channels[k][c];
         AnimKeyCurve::SegmentCache& segment = binding.segments[k][c];
+        int* hint = &binding.hints[k][c];
         float value;
-        if (AnimKeyCurve::SegmentValueAt(segment, ticks, &binding.hints[k][c], value))
+        if (AnimKeyCurve::SegmentValueAt(segment, ticks, hint, value))
         {
             values[c] = value;
             continue;
         }
-        FbxAnimCurveNode::EvaluateSources(&source, 1, &binding.hints[k][c], &values[c], time);
-        if (!source.keys || !source.keys->CurrentSegment(segment))
-            segment.first = -1;
+        if (AnimKeyCurve* keys = binding.keys[k][c])
+        {
+            values[c] = keys->Evaluate(time, hint);
+            if (!keys->CurrentSegment(segment))
+                segment.first = -1;
+            continue;
+        }
+        FbxAnimCurveNode::EvaluateSources(&binding.firstLayerNodes[k]->ChannelSources()[c], 1,
+                                          hint, &values[c], time);
     }
 }
 
