@@ -616,6 +616,9 @@ private:
     // Evaluation.
     // The value from the segment cache when it holds the time (strictly between its keys).
     bool CachedSegmentValue(int64_t ticks, int* hint, float& value) const;
+    // The value in the segment after the cached one when the time lies strictly inside it:
+    // sampling forward moves there without the walk from the ends of the curve.
+    bool FollowingSegmentValue(int64_t ticks, int* hint, float& value);
     void CacheSegment(int i, int j, uint32_t interpolation, float p0, float p1, float p2,
                       float p3) const;
     float ValueInside(int i, int j, double u) const;
@@ -693,36 +696,6 @@ private:
     AnimKeyData InheritedSample(TimeValue time, int* hint, float* leftSlope);
     bool FlagUnion(uint32_t mask, uint32_t& bits, bool* mixed, KitStatus* status) const;
 
-    // The segment last evaluated between two keys, kept while the change counter stays:
-    // sampling frame by frame mostly stays in one segment, so a sample there needs neither the
-    // key blocks nor the slopes of auto keys (costly to find). First in the object, so that such
-    // a sample reads one cache line.
-    mutable SegmentCache segment_;
-    // The change counter segment_ was kept under.
-    mutable uint32_t segmentCounter_ = 0;
-    uint32_t changeCounter_ = 0;
-    int32_t count_ = 0;
-    float colour_[3] = {1.0f, 1.0f, 1.0f};
-    float defaultValue_ = 0.0f;
-    uint32_t state_ = kStateDeliver | kStateCoalesce;
-    int32_t coalesceThreshold_ = 16;
-    int32_t depth_ = 0;
-    KeySlot** table_ = nullptr; // &firstEntry_ while one entry is enough
-    KeySlot* firstEntry_ = nullptr;
-    int32_t capacity_ = 0;
-    int32_t lastBlock_ = -1;
-    int32_t firstBlockKeys_ = 0; // keys block 0 holds, while it exists
-    int32_t preType_ = kExtrapolateConstant;
-    uint32_t preCount_ = 0;
-    int32_t postType_ = kExtrapolateConstant;
-    uint32_t postCount_ = 0;
-    int32_t userValue_ = 0;
-    int32_t searchHint_ = 0;
-    TimeValue cachedTime_ = TimeValue::Infinite();
-    float cachedValue_ = 0.0f;
-    KeyChangeRecord pending_;
-    KitArray<KeyChangeListener> listeners_;
-    KitArray<void*> listenerData_;
     // The inner control values of the unweighted cubic from key i to key i + 1, kept by
     // Evaluate once worked out and kept while the keys stay, so that sampling meets the auto
     // slopes of each key once instead of on every pass. An entry counts while its generation
@@ -734,8 +707,40 @@ private:
         float p2;
         uint32_t generation;
     };
-    KitArray<KeptControls> keptControls_;
+
+    // What a sample reads comes first, in two cache lines: the segment last evaluated between
+    // two keys, kept while the change counter stays (sampling frame by frame mostly stays in
+    // one segment, so a sample there needs neither the key blocks nor the slopes of auto keys,
+    // costly to find), then what moving to another segment reads.
+    mutable SegmentCache segment_;
+    // The change counter segment_ was kept under.
+    mutable uint32_t segmentCounter_ = 0;
+    uint32_t changeCounter_ = 0;
+    int32_t count_ = 0;
     uint32_t keptGeneration_ = 1;
+    KeySlot** table_ = nullptr; // &firstEntry_ while one entry is enough
+    KeySlot* firstEntry_ = nullptr;
+    KitArray<KeptControls> keptControls_;
+    int32_t preType_ = kExtrapolateConstant;
+    uint32_t preCount_ = 0;
+    int32_t postType_ = kExtrapolateConstant;
+    uint32_t postCount_ = 0;
+    float defaultValue_ = 0.0f;
+    int32_t searchHint_ = 0;
+
+    float colour_[3] = {1.0f, 1.0f, 1.0f};
+    uint32_t state_ = kStateDeliver | kStateCoalesce;
+    int32_t coalesceThreshold_ = 16;
+    int32_t depth_ = 0;
+    int32_t capacity_ = 0;
+    int32_t lastBlock_ = -1;
+    int32_t firstBlockKeys_ = 0; // keys block 0 holds, while it exists
+    int32_t userValue_ = 0;
+    TimeValue cachedTime_ = TimeValue::Infinite();
+    float cachedValue_ = 0.0f;
+    KeyChangeRecord pending_;
+    KitArray<KeyChangeListener> listeners_;
+    KitArray<void*> listenerData_;
 };
 
 } // namespace kit

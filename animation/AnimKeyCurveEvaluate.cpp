@@ -118,7 +118,8 @@ double AnimKeyCurve::TimeToIndex(TimeValue time, int* hint)
 float AnimKeyCurve::Evaluate(TimeValue time, int* hint)
 {
     float cached;
-    if (CachedSegmentValue(time.Ticks(), hint, cached))
+    if (CachedSegmentValue(time.Ticks(), hint, cached) ||
+        FollowingSegmentValue(time.Ticks(), hint, cached))
         return cached;
     const int n = count_;
     if (n == 0)
@@ -277,6 +278,27 @@ void AnimKeyCurve::CacheSegment(int i, int j, uint32_t interpolation, float p0, 
 bool AnimKeyCurve::CachedSegmentValue(int64_t ticks, int* hint, float& value) const
 {
     return segmentCounter_ == changeCounter_ && SegmentValueAt(segment_, ticks, hint, value);
+}
+
+bool AnimKeyCurve::FollowingSegmentValue(int64_t ticks, int* hint, float& value)
+{
+    const int i = segment_.first + 1;
+    if (segment_.first < 0 || segmentCounter_ != changeCounter_ || i + 1 >= count_ ||
+        !(ticks > segment_.endTicks))
+        return false;
+    const int64_t start = segment_.endTicks;
+    const int64_t end = Ticks(i + 1);
+    if (!(ticks < end))
+        return false;
+    // The fractional index as the full walk forms it, so the value is the same to the bit.
+    const double index = i + SecondsBetween(ticks, start) / SecondsBetween(end, start);
+    if (!(index > i && index < i + 1))
+        return false;
+    value = ValueInside(i, i + 1, index - i);
+    KeepSegmentControls();
+    if (hint)
+        *hint = i + 1;
+    return true;
 }
 
 bool AnimKeyCurve::CurrentSegment(SegmentCache& segment) const

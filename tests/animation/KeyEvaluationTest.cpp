@@ -495,3 +495,30 @@ TEST(KeyEvaluation, KeptControlsStayWithinTheKeysAndConstReadsKeepNone)
     // The two keys left still evaluate through their own controls.
     EXPECT_EQ(sampled->Evaluate(Sec(0.5), nullptr), twin->Evaluate(Sec(0.5), nullptr));
 }
+
+// Sampling forward answers from the kept segment or the one after it; each value must be the
+// one the full walk gives, to the bit, whatever the kinds of the keys.
+TEST(KeyEvaluation, SamplingForwardGivesTheWalksValues)
+{
+    AnimKeyData weighted = MakeKey({3, 1.0f, kUserKey | KeyFlags::kWeightedMask});
+    weighted.data.SetShortAt(2, 6000);
+    weighted.data.SetShortAt(3, 6000);
+    CurvePtr sampled = CurveOf({{0, 0.0f, kConstantKey},
+                                {1, 2.0f, kLinearKey},
+                                {1.5, -1.0f, kAutoKey},
+                                {2.25, 4.0f, kTcbKey, 0.3f, -0.2f},
+                                {3.5, 0.5f, kBreakKey, 2.0f, -3.0f},
+                                {4, 1.0f, kAutoKey},
+                                {6, 7.0f, kAutoKey}});
+    sampled->AddKey(weighted.time, weighted, nullptr);
+    CurvePtr walked = NewCurve();
+    walked->CopyKeysFrom(*sampled, true);
+    int hint = 0;
+    for (int step = -5; step < 7 * 30 + 5; ++step)
+    {
+        const TimeValue time = Sec(step / 30.0);
+        walked->DropCache();
+        EXPECT_EQ(sampled->Evaluate(time, &hint), walked->Evaluate(time, nullptr))
+            << "at step " << step;
+    }
+}
