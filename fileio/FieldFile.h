@@ -150,9 +150,10 @@ public:
     // their pages leave resident memory, so that reading a large file does not keep it resident
     // whole beside what is made of it. Reading them after all still works.
     void ForgetChildren();
-    // Starts loading the first bytes of the selected name's next record, for a walk over the
-    // records of one name that lie far apart in the file: they arrive while this one is read.
-    void PrefetchNextRecord();
+    // Starts loading the first bytes of the selected name's record `ahead` records on, for a
+    // walk over the records of one name that lie far apart in the file: they arrive while this
+    // one is read.
+    void PrefetchRecordAhead(int ahead);
     // A value of the selected name's record `ahead` records on, read as NextInt64 would (0 when
     // there is no such record or value), without moving the cursor: a walk over many records
     // starts loading what a later record names while it reads this one.

@@ -144,11 +144,11 @@ void FieldFile::ForgetChildren()
         stream_->ForgetBytes(record->nestedOffset, record->nestedEnd - record->nestedOffset);
 }
 
-void FieldFile::PrefetchNextRecord()
+void FieldFile::PrefetchRecordAhead(int ahead)
 {
     FieldEntry* entry = current_ ? current_->CurrentEntry() : nullptr;
-    if (entry)
-        current_->PrefetchRecord(*entry, entry->readCursor + 1);
+    if (entry && ahead > 0 && entry->readCursor < INT32_MAX - ahead)
+        current_->PrefetchRecord(*entry, entry->readCursor + ahead);
 }
 
 int64_t FieldFile::Int64Ahead(int ahead, int valueIndex)

@@ -94,8 +94,10 @@ void Fbx7ReaderImpl::ReadObjectRecords(FbxDocument* document, const char* typeNa
     while (!cancelled_ && file.SelectField(type.ConstChars()))
     {
         // The records of a type lie among those of the other types; the id map's entries for
-        // later records are a cache miss each too.
-        file.PrefetchNextRecord();
+        // later records are a cache miss each too, and so are the ids themselves unless their
+        // bytes were asked for before.
+        file.PrefetchRecordAhead(1);
+        file.PrefetchRecordAhead(2 * kIdsAhead);
         PrefetchId(file.Int64Ahead(kIdsAhead, 0));
         int64_t id = file.NextInt64();
         const char* name = ObjectNameOf(file.NextString());
