@@ -29,15 +29,15 @@ namespace
 {
 
 // The record's type: the label when it names one, else the type name; null when neither does.
-DataTypeRef RecordDataType(const char* typeName, const char* label)
+DataTypeRef RecordDataType(DataTypeNameCache& types, const char* typeName, const char* label)
 {
     if (*label)
     {
-        const DataTypeRef& byLabel = DataTypeRegistry::FindByName(label);
+        const DataTypeRef& byLabel = types.Find(label);
         if (!byLabel.IsNull())
             return byLabel;
     }
-    return DataTypeRegistry::FindByName(typeName);
+    return types.Find(typeName);
 }
 
 bool CarriesNoValue(const DataTypeRef& type)
@@ -270,7 +270,7 @@ bool Fbx7ReaderImpl::ReadProperties70(FbxObject* object)
             const char* typeName = file.NextString();
             const char* label = file.NextString();
             PropertyRecordFlags flags = PropertyRecordFlags::Parse(file.NextString());
-            DataTypeRef recordType = RecordDataType(typeName, label);
+            DataTypeRef recordType = RecordDataType(dataTypes_, typeName, label);
             if (recordType.IsNull())
                 continue;
 

@@ -12,6 +12,7 @@
 #include "foundation/KitArray.h"
 #include "foundation/KitString.h"
 #include "objects/FbxObject.h"
+#include "readers/fbx7/DataTypeNameCache.h"
 #include "readers/fbx7/FilePresence.h"
 
 #include <cstdint>
@@ -341,6 +342,8 @@ private:
     mutable KitArray<ObjectSlot> unmappedObjects_;
     // Looks for the files textures and videos name; forgotten whenever media are extracted.
     FilePresence mediaFiles_;
+    // The types of the "P" records' type names.
+    DataTypeNameCache dataTypes_;
     // Read from the header extension at open; moves into the document at the read.
     FbxDocumentInfo* headerSceneInfo_ = nullptr;
     // The camera resolution the header named.

@@ -1,0 +1,40 @@
+// The data types of the type names that "P" records give, remembered for the whole read: a
+// file names a few dozen types hundreds of thousands of times, and the registry's own look-up
+// is a search of its ordered names. A name answers exactly as DataTypeRegistry::FindByName
+// answers it (unknown names included); a registration since the last answer empties the cache
+// (the registry is only released while no manager, hence no read, exists).
+#pragma once
+
+#include "objects/DataTypeRef.h"
+
+#include <cstdint>
+
+namespace kit
+{
+
+class DataTypeNameCache
+{
+public:
+    const DataTypeRef& Find(const char* name);
+
+private:
+    // Longer names are looked up in the registry every time.
+    static constexpr uint32_t kMaxName = 39;
+    static constexpr uint32_t kSlots = 64;
+
+    struct Slot
+    {
+        char name[kMaxName + 1];
+        // The name's bytes with its NUL; 0 for an empty slot.
+        uint32_t size;
+        DataTypeRef type;
+    };
+
+    void Clear();
+
+    Slot slots_[kSlots] = {};
+    // The registry's count when the slots were filled.
+    int32_t registered_ = -1;
+};
+
+} // namespace kit
