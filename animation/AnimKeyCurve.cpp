@@ -651,6 +651,52 @@ bool AnimKeyCurve::DropKeyRange(int first, int last)
     return true;
 }
 
+bool AnimKeyCurve::DropKeys(const KitArray<int>& indices)
+{
+    const int dropCount = indices.Count();
+    for (int i = 0; i < dropCount; ++i)
+        if (!ValidIndex(indices[i]) || (i > 0 && indices[i] <= indices[i - 1]))
+            return false;
+    if (dropCount == 0)
+        return true;
+    if (dropCount == count_)
+        return DropKeyRange(0, count_ - 1);
+    // The keys go from the last, as DropKey would take them (a follower's tangent is read from
+    // the key just dropped before it), but each kept key moves once: the kept keys above the one
+    // being dropped wait at the end of the storage, and the few a drop reads (the follower and
+    // the keys after it) are lent back next to it for the drop.
+    constexpr int kLent = 3;
+    BeginChanges();
+    const int total = count_;
+    int waiting = total; // first slot of the kept keys above
+    int top = total - 1; // the highest key not yet dropped or waiting
+    for (int i = dropCount - 1; i >= 0; --i)
+    {
+        const int index = indices[i];
+        const int kept = top - index;
+        MoveKeysUp(index + 1, waiting - kept, kept);
+        waiting -= kept;
+        top = index - 1;
+        const int above = total - waiting;
+        const int lent = std::min(kLent, above);
+        MoveKeysDown(index + 1, waiting, lent);
+        count_ = index + 1 + above;
+        const KeyTangentInfo followerLeft = above > 0 ? LeftTangentOfKey(index + 1) : KeyTangentInfo{};
+        KeyStorageGlobals::ReleaseAttr(Slot(index).attr);
+        MoveKeysDown(index, index + 1, lent);
+        --count_;
+        if (above > 0)
+            SetLeftTangent(index, followerLeft, false);
+        RecordChange(KeyEvents::kKeyRemoved, index);
+        MoveKeysUp(index, waiting, lent);
+    }
+    MoveKeysDown(top + 1, waiting, total - waiting);
+    ZeroSlots(count_, total - count_);
+    DropCache();
+    EndChanges();
+    return true;
+}
+
 bool AnimKeyCurve::DropKeysInTimeRange(TimeValue t0, TimeValue t1, bool inclusive)
 {
     if (count_ == 0)

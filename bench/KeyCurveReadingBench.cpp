@@ -114,47 +114,17 @@ template <class T> void Put(std::string& bytes, T value)
     bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
 }
 
-// A 7.4 binary file with one "AnimationCurve" of n linear keys, one attribute for all.
-std::string OneLongCurve(int n)
+// A child record of the curve: its name, its values' bytes and how many values they are.
+struct Record
 {
-    struct Record
-    {
-        std::string name;
-        std::string values;
-        uint32_t count;
-    };
-    std::vector<int64_t> ticks(static_cast<size_t>(n));
-    std::vector<float> values(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i)
-    {
-        ticks[size_t(i)] = int64_t(i) * (TimeValue::TicksPerSecond / 30);
-        values[size_t(i)] = float(i % 97);
-    }
-    auto array = [](char letter, const void* data, uint32_t count, uint32_t size)
-    {
-        std::string value(1, letter);
-        Put(value, count);
-        Put(value, uint32_t(0));
-        Put(value, count * size);
-        value.append(static_cast<const char*>(data), size_t(count) * size);
-        return value;
-    };
-    const int32_t flags = KeyFlags::kLinear;
-    const float words[4] = {};
-    const int32_t refCount = n;
-    std::string defaultValue(1, 'D');
-    Put(defaultValue, 0.0);
-    std::string version(1, 'I');
-    Put(version, int32_t(4009));
-    const std::vector<Record> children = {
-        {"Default", defaultValue, 1},
-        {"KeyVer", version, 1},
-        {"KeyTime", array('l', ticks.data(), uint32_t(n), 8), 1},
-        {"KeyValueFloat", array('f', values.data(), uint32_t(n), 4), 1},
-        {"KeyAttrFlags", array('i', &flags, 1, 4), 1},
-        {"KeyAttrDataFloat", array('f', words, 4, 4), 1},
-        {"KeyAttrRefCount", array('i', &refCount, 1, 4), 1},
-    };
+    std::string name;
+    std::string values;
+    uint32_t count;
+};
+
+// A 7.4 binary file holding one "AnimationCurve" with these children.
+std::string CurveFile(const std::vector<Record>& children)
+{
     std::string file("Kaydara FBX Binary  ", 20);
     file += '\0';
     file += '\x1a';
@@ -192,10 +162,70 @@ std::string OneLongCurve(int n)
     return file;
 }
 
-void BM_ReadLongCurve(benchmark::State& state)
+// One value of the given type letter.
+template <class T> std::string Value(char letter, T value)
 {
-    const int n = int(state.range(0));
-    const std::string bytes = OneLongCurve(n);
+    std::string bytes(1, letter);
+    Put(bytes, value);
+    return bytes;
+}
+
+// A 7.4 binary file with one "AnimationCurve" of n linear keys, one attribute for all.
+std::string OneLongCurve(int n)
+{
+    std::vector<int64_t> ticks(static_cast<size_t>(n));
+    std::vector<float> values(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+    {
+        ticks[size_t(i)] = int64_t(i) * (TimeValue::TicksPerSecond / 30);
+        values[size_t(i)] = float(i % 97);
+    }
+    auto array = [](char letter, const void* data, uint32_t count, uint32_t size)
+    {
+        std::string value(1, letter);
+        Put(value, count);
+        Put(value, uint32_t(0));
+        Put(value, count * size);
+        value.append(static_cast<const char*>(data), size_t(count) * size);
+        return value;
+    };
+    const int32_t flags = KeyFlags::kLinear;
+    const float words[4] = {};
+    const int32_t refCount = n;
+    return CurveFile({
+        {"Default", Value('D', 0.0), 1},
+        {"KeyVer", Value('I', int32_t(4009)), 1},
+        {"KeyTime", array('l', ticks.data(), uint32_t(n), 8), 1},
+        {"KeyValueFloat", array('f', values.data(), uint32_t(n), 4), 1},
+        {"KeyAttrFlags", array('i', &flags, 1, 4), 1},
+        {"KeyAttrDataFloat", array('f', words, 4, 4), 1},
+        {"KeyAttrRefCount", array('i', &refCount, 1, 4), 1},
+    });
+}
+
+// A 7.4 binary file with one "AnimationCurve" holding an old-style "Key" list of n linear keys
+// whose times go t, t - 5 frames, t + 2 frames, ...: every second key is out of order.
+std::string AlternatingKeyList(int n)
+{
+    const int64_t frame = TimeValue::TicksPerSecond / 30;
+    std::string keys;
+    for (int i = 0; i < n; ++i)
+    {
+        keys += Value('L', int64_t(i % 2 ? i - 5 : i) * frame);
+        keys += Value('D', double(i % 97));
+        keys += Value('C', 'L');
+    }
+    return CurveFile({
+        {"Default", Value('D', 0.0), 1},
+        {"KeyVer", Value('I', int32_t(4005)), 1},
+        {"KeyCount", Value('I', int32_t(n)), 1},
+        {"Key", keys, uint32_t(3 * n)},
+    });
+}
+
+// Reads the file's one curve into keys, once per round.
+void ReadCurveRounds(benchmark::State& state, const std::string& bytes, int expectedKeys)
+{
     KitStatus status;
     FieldFile file(&status, false);
     file.SetVersion7Mode(true);
@@ -214,11 +244,26 @@ void BM_ReadLongCurve(benchmark::State& state)
         file.LeaveChildren();
         benchmark::DoNotOptimize(keys->KeyCount());
     }
-    if (keys->KeyCount() != n)
-        state.SkipWithError("the curve was not read whole");
-    state.SetItemsProcessed(state.iterations() * n);
+    if (keys->KeyCount() != expectedKeys)
+        state.SkipWithError("the curve does not hold the expected keys");
     AnimKeyCurve::Destroy(keys);
 }
+
+void BM_ReadLongCurve(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    ReadCurveRounds(state, OneLongCurve(n), n);
+    state.SetItemsProcessed(state.iterations() * n);
+}
 BENCHMARK(BM_ReadLongCurve)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
+// Half the keys are corrupt and dropped: the drop must stay linear in the keys.
+void BM_ReadAlternatingKeyList(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    ReadCurveRounds(state, AlternatingKeyList(n), n / 2);
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_ReadAlternatingKeyList)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 } // namespace

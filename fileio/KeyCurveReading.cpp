@@ -224,8 +224,7 @@ bool ReadKeys(AnimKeyCurve& curve, FieldFile& file, bool defaultOnly, bool readC
         curve.SetColour(float(colour[0]), float(colour[1]), float(colour[2]));
         file.ReleaseField();
     }
-    for (int i = corrupt.Count() - 1; i >= 0; --i)
-        curve.DropKey(corrupt[i]);
+    curve.DropKeys(corrupt);
     if (!defaultOnly && version < kFirstCurrentTangentVersion && curve.KeyCount() > 0)
         ConvertLegacyTangents(curve);
     curve.DiscardPendingChanges();

@@ -4,6 +4,7 @@
 #include "animation/AnimKeyCurve.h"
 #include "animation/FbxAnimCurve.h"
 #include "fileio/KeyCurveReading.h"
+#include "fileio/KeyListReading.h"
 #include "support/AsciiFbxWriter.h"
 
 #include <bit>
@@ -367,6 +368,142 @@ TEST_F(KeyCurveReadingTest, ListKeysOutOfOrderAreDroppedAndReported)
     EXPECT_EQ(curve->KeyValue(1), 2.0f);
     EXPECT_EQ(curve->KeyValue(2), 4.0f);
     ExpectSound();
+}
+
+// Corrupt keys of a list go in one pass; the curve must be the one that dropping them one by
+// one, from the last, leaves: each follower keeps its left tangent, an emptied curve takes the
+// first key's value as its default.
+TEST_F(KeyCurveReadingTest, CorruptListKeysGoAsIfDroppedOneByOne)
+{
+    struct Case
+    {
+        const char* name;
+        int version;
+        std::function<void(BinaryFbxWriter&)> keys;
+    };
+    auto linear = [](BinaryFbxWriter& k, int64_t t, double v) { k.Long(t).Double(v).Char('L'); };
+    auto user = [](BinaryFbxWriter& k, int64_t t, double v, double right, double nextLeft)
+    { k.Long(t).Double(v).Char('U').Char('s').Double(right).Double(nextLeft).Char('a').Double(0.2).Double(0.6); };
+    auto autoKey = [](BinaryFbxWriter& k, int64_t t, double v)
+    { k.Long(t).Double(v).Char('U').Char('p').Double(0.3).Double(-0.3).Char('n').Char('n'); };
+    const Case cases[] = {
+        {"every second key out of order", 4005,
+         [&](BinaryFbxWriter& k)
+         {
+             for (int i = 0; i < 12; ++i)
+                 linear(k, (i % 2 ? i - 2 : i) * kSecond, i * 1.5);
+         }},
+        {"corrupt first and last keys", 4005,
+         [&](BinaryFbxWriter& k)
+         {
+             k.Long(0).String("x").Char('L');
+             for (int i = 1; i < 6; ++i)
+                 user(k, i * kSecond, i % 3, 0.5 * i, -0.25 * i);
+             linear(k, 2 * kSecond, 7);
+         }},
+        {"all but the first corrupt", 4005,
+         [&](BinaryFbxWriter& k)
+         {
+             for (int i = 0; i < 6; ++i)
+                 user(k, (10 - i) * kSecond, i, 1.0 + i, 2.0 - i);
+         }},
+        {"all but the last corrupt", 4005,
+         [&](BinaryFbxWriter& k)
+         {
+             for (int i = 0; i < 5; ++i)
+                 k.Long(i * kSecond).String("x").Char('L');
+             autoKey(k, 9 * kSecond, 3);
+         }},
+        {"every key corrupt", 4005,
+         [&](BinaryFbxWriter& k)
+         {
+             k.Long(kSecond).Double(4).Char('L');
+             for (int i = 0; i < 4; ++i)
+                 k.Long(i * kSecond).String("x").Char('L');
+         }},
+        {"cubic keys around runs of one, two and three", 4005,
+         [&](BinaryFbxWriter& k)
+         {
+             const int64_t times[] = {0, 1, -5, 2, 3, 1, 0, 4, 5, 2, 2, 3, 6, 7, 8, -1};
+             for (int i = 0; i < 16; ++i)
+             {
+                 const int64_t t = times[i] * kSecond;
+                 if (i % 3 == 0)
+                     user(k, t, i, 0.1 * i, 0.2 - 0.1 * i);
+                 else if (i % 3 == 1)
+                     autoKey(k, t, -i);
+                 else
+                     k.Long(t).Double(i).Char('T').Double(0.1).Double(0.2).Double(0.3);
+             }
+         }},
+        {"runs of every length across storage blocks", 4005,
+         [&](BinaryFbxWriter& k)
+         {
+             uint32_t state = 12345;
+             int64_t t = 0;
+             for (int i = 0; i < 300; ++i)
+             {
+                 state = state * 1103515245u + 12345u;
+                 const bool back = (state >> 16) % 3 == 0;
+                 t += back ? -int64_t(state % 5) * kSecond : kSecond;
+                 if (i % 2)
+                     user(k, t, (state >> 8) % 7, 0.1 * (i % 9), -0.2 * (i % 5));
+                 else
+                     autoKey(k, t, (state >> 4) % 5);
+             }
+         }},
+        {"legacy keys converted after the drop", 0,
+         [&](BinaryFbxWriter& k)
+         {
+             const int64_t times[] = {0, 2, 1, 3, 3, 4, 6, 5};
+             for (int i = 0; i < 8; ++i)
+             {
+                 if (i % 2)
+                     k.Long(times[i] * kSecond).Double(i).Char('U').Char('a');
+                 else
+                     k.Long(times[i] * kSecond).Double(i).Char('U').Char('s').Double(i).Double(-i);
+             }
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto open = [&] { OpenBinary([&](BinaryFbxWriter& w) { KeyList(w, c.version, 99, c.keys); }, 6100); };
+        // The reference: the list read, then its corrupt keys dropped one at a time.
+        open();
+        AnimKeyCurve* reference = AnimKeyCurve::Create();
+        ASSERT_TRUE(file->SelectField("Default"));
+        reference->SetDefaultValue(float(file->NextDouble()));
+        file->ReleaseField();
+        const KitArray<int> corrupt = ReadKeyList(*reference, *file, c.version);
+        EXPECT_FALSE(corrupt.IsEmpty());
+        for (int i = corrupt.Count() - 1; i >= 0; --i)
+            reference->DropKey(corrupt[i]);
+        if (c.version < 4000 && reference->KeyCount() > 0)
+            ConvertLegacyTangents(*reference);
+        reference->CoalesceKeyAttrs(0, reference->KeyCount());
+
+        open();
+        ASSERT_TRUE(Read());
+        ASSERT_EQ(curve->KeyCount(), reference->KeyCount());
+        EXPECT_EQ(curve->DefaultValue(), reference->DefaultValue());
+        for (int k = 0; k < curve->KeyCount(); ++k)
+        {
+            SCOPED_TRACE(k);
+            EXPECT_EQ(curve->KeyTime(k), reference->KeyTime(k));
+            EXPECT_EQ(Bits(curve->KeyValue(k)), Bits(reference->KeyValue(k)));
+            const KeyAttr* got = curve->KeyAttrOf(k);
+            const KeyAttr* want = reference->KeyAttrOf(k);
+            ASSERT_TRUE(got && want);
+            EXPECT_EQ(got->flags, want->flags);
+            for (int w = 0; w < 4; ++w)
+                EXPECT_EQ(got->data.words[w], want->data.words[w]) << "word " << w;
+        }
+        ExpectSound();
+        AnimKeyCurve::Destroy(reference);
+        AnimKeyCurve::Destroy(curve);
+        curve = nullptr;
+    }
 }
 
 TEST_F(KeyCurveReadingTest, AListCountIsNoPromiseOfKeys)
