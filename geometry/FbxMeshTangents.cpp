@@ -11,12 +11,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace kit
 {
 
 namespace
 {
+
+// Lists up to this long are grouped pairwise.
+constexpr int32_t kShortList = 32;
 
 struct TangentRecord
 {
@@ -84,15 +88,15 @@ Vec4d GroupDirection(const Vec4d& sum)
     return direction;
 }
 
-// Assigns groups among the records of one control point in list order: the first record not
-// yet in a group leads one, taking every later free record that shares with it. Long lists
-// (a hub point) look only at the records with nearby normals.
-void GroupRecords(KitArray<TangentRecord>& records, const int32_t* list, int32_t count,
+// Assigns groups among records in list order: the first record not yet in a group leads one,
+// taking every later free record that shares with it. Long lists look only at the records with
+// nearby normals.
+void GroupInOrder(KitArray<TangentRecord>& records, const int32_t* list, int32_t count,
                   int32_t& nextGroup)
 {
     KitArray<Vec4d> normals;
     NearVectorGrid grid;
-    bool gridded = count > 32 && normals.SetSize(count);
+    bool gridded = count > kShortList && normals.SetSize(count);
     for (int32_t i = 0; gridded && i < count; ++i)
         normals[i] = records[list[i]].normal;
     gridded = gridded && grid.Build(normals);
@@ -113,6 +117,40 @@ void GroupRecords(KitArray<TangentRecord>& records, const int32_t* list, int32_t
         else
             for (int32_t j = i + 1; j < count; ++j)
                 join(j);
+    }
+}
+
+// Groups the records of one control point. Records of different UV indices or handedness never
+// share, so a long list (a hub point) is grouped run by run of equal ones, each in list order:
+// otherwise every leader would walk all the records with its normal.
+void GroupRecords(KitArray<TangentRecord>& records, const int32_t* list, int32_t count,
+                  int32_t& nextGroup)
+{
+    KitArray<int32_t> sorted;
+    if (count <= kShortList || !sorted.SetSize(count))
+    {
+        GroupInOrder(records, list, count, nextGroup);
+        return;
+    }
+    std::copy(list, list + count, sorted.begin());
+    // NaN handedness shares with nothing: such records sort last, each its own run.
+    auto classOf = [&](int32_t corner)
+    {
+        const TangentRecord& record = records[corner];
+        const bool nan = std::isnan(record.tangent.w);
+        return std::make_tuple(record.uvIndex, nan, nan ? 0.0 : record.tangent.w);
+    };
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [&](int32_t a, int32_t b) { return classOf(a) < classOf(b); });
+    for (int32_t first = 0; first < count;)
+    {
+        const TangentRecord& head = records[sorted[first]];
+        int32_t end = first + 1;
+        while (end < count && records[sorted[end]].uvIndex == head.uvIndex &&
+               records[sorted[end]].tangent.w == head.tangent.w)
+            ++end;
+        GroupInOrder(records, sorted.Items() + first, end - first, nextGroup);
+        first = end;
     }
 }
 

@@ -259,6 +259,96 @@ TEST_F(MeshNormalsTest, HubPointsShareInLinearTime)
     EXPECT_NEAR(tangents[0].x, 1, 1e-9);
 }
 
+TEST_F(MeshNormalsTest, HubCornersShareByUVIndexHandednessAndNormal)
+{
+    // A fan of triangles round point 0. Each hub corner names a UV index (all of the same value),
+    // its triangle may have mirrored UVs, and its normal leans by an offset in x. Hub corners
+    // share a tangent exactly when the expected labels match: the first free corner leads a group
+    // and takes every later free corner with its UV index, handedness and a normal within 1e-6
+    // of its own.
+    struct HubCorner
+    {
+        int32_t uvIndex;
+        bool mirrored;
+        double lean;
+        int32_t label;
+    };
+    auto pattern = [](int32_t count)
+    {
+        std::vector<HubCorner> corners;
+        for (int32_t t = 0; t < count; ++t)
+            corners.push_back({t % 4, (t / 4) % 2 == 1, 0.0, t % 8});
+        return corners;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<HubCorner> hub;
+    };
+    const Case cases[] = {
+        {"UV indices apart", {{0, false, 0, 0}, {1, false, 0, 1}, {0, false, 0, 0}, {2, false, 0, 2}}},
+        {"handedness apart", {{0, false, 0, 0}, {0, true, 0, 1}, {0, true, 0, 1}, {0, false, 0, 0}}},
+        // Near is no equivalence: the leader takes 0.8e-6 but not 1.6e-6 away.
+        {"a chain of near normals",
+         {{0, false, 0, 0}, {0, false, 0.8e-6, 0}, {0, false, 1.6e-6, 1}, {0, false, 0.4e-6, 0},
+          {0, false, 1.7e-6, 1}}},
+        {"a long list", pattern(40)},
+        {"a long list of one UV index and near normals",
+         [] {
+             std::vector<HubCorner> corners;
+             for (int32_t t = 0; t < 40; ++t)
+                 corners.push_back({5, false, (t % 3) * 0.7e-6, t % 3 == 2 ? 1 : 0});
+             return corners;
+         }()},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const int32_t triangles = int32_t(c.hub.size());
+        FbxMesh* mesh = FbxMesh::MakeInManager(manager, "fan");
+        mesh->ResizeControlPoints(triangles + 2);
+        mesh->ControlPointArray()[0] = Vec4d(0, 0, 0, 1);
+        for (int32_t i = 0; i <= triangles; ++i)
+        {
+            const double angle = 0.05 * i + 0.013 * i * i;
+            mesh->ControlPointArray()[i + 1] = Vec4d(std::cos(angle), std::sin(angle), 0, 1);
+        }
+        std::vector<int32_t> values;
+        std::vector<Vec4d> normals;
+        std::vector<int32_t> uvIndices;
+        // UV values: the hub's (0, 0) under every hub index below 8, then (1, 0) and (0, 1).
+        std::vector<Vec2d> uvs(8, Vec2d(0, 0));
+        uvs.insert(uvs.end(), {{1, 0}, {0, 1}});
+        for (int32_t t = 0; t < triangles; ++t)
+        {
+            const HubCorner& hub = c.hub[size_t(t)];
+            values.insert(values.end(), {0, t + 1, -(t + 2) - 1});
+            Vec4d lean(hub.lean, 0, 1, 0);
+            normals.insert(normals.end(), {lean, Vec4d(0, 0, 1, 0), Vec4d(0, 0, 1, 0)});
+            uvIndices.insert(uvIndices.end(), {hub.uvIndex, hub.mirrored ? 9 : 8, hub.mirrored ? 8 : 9});
+        }
+        ASSERT_TRUE(mesh->AppendPolygonVertexIndices(values.data(), values.size()));
+        PerCorner(*mesh, normals);
+        LayerElementUV* element = mesh->AddUVElement("map", LayerKind::FirstChannel);
+        element->SetMappingMode(LayerMappingMode::ByPolygonVertex);
+        element->SetReferenceMode(LayerReferenceMode::IndexToDirect);
+        element->DirectArray()->AssignDoubleTuples(&uvs[0].x, uvs.size() * 2, 2);
+        element->IndexArray()->AssignValues(uvIndices.data(), int32_t(uvIndices.size()),
+                                            TypeCode::Integer);
+        ASSERT_TRUE(mesh->ComputeTangentsForUVSet(element, 0, true));
+        const std::vector<Vec4d> tangents = Vectors(mesh->LayerAt(0)->Tangents());
+        const std::vector<Vec4d> binormals = Vectors(mesh->LayerAt(0)->Binormals());
+        for (int32_t a = 0; a < triangles; ++a)
+            for (int32_t b = a + 1; b < triangles; ++b)
+            {
+                const bool same = c.hub[size_t(a)].label == c.hub[size_t(b)].label;
+                const size_t ca = size_t(a) * 3, cb = size_t(b) * 3;
+                EXPECT_EQ(tangents[ca] == tangents[cb] && binormals[ca] == binormals[cb], same)
+                    << "hub corners of triangles " << a << " and " << b;
+            }
+    }
+}
+
 TEST_F(MeshNormalsTest, NormalSharingFollowsTheOtherMesh)
 {
     // Three triangles around point 0; points 2 and 3 have two corners each.
