@@ -484,6 +484,50 @@ TEST_F(MeshNormalsTest, CoincidentPointsMergeWithTheirClusters)
     EXPECT_EQ(Ints(map), (std::vector<int32_t>{0, 1, 2, 3, 4}));
 }
 
+TEST_F(MeshNormalsTest, CoincidentPointMapsOfSmallPointSets)
+{
+    // Each point takes the entry of the last earlier point closer than 1e-4 (in distance, not
+    // per axis), else its own.
+    const double nan = std::nan(""), inf = INFINITY;
+    struct Case
+    {
+        const char* name;
+        std::vector<Vec4d> points;
+        std::vector<int32_t> map;
+    };
+    const Case cases[] = {
+        {"equal points", {{1, 2, 3, 1}, {1, 2, 3, 1}, {4, 2, 3, 1}, {1, 2, 3, 1}}, {0, 0, 2, 0}},
+        {"a chain", {{0, 0, 0, 1}, {6e-5, 0, 0, 1}, {1.2e-4, 0, 0, 1}, {1.8e-4, 0, 0, 1}}, {0, 0, 0, 0}},
+        // Point 3 equals point 0, but point 2 is the last close one before it.
+        {"a twin takes the later close point",
+         {{0, 0, 0, 1}, {1.8e-4, 0, 0, 1}, {9e-5, 0, 0, 1}, {0, 0, 0, 1}}, {0, 1, 1, 1}},
+        {"twins after another point", {{5, 5, 5, 1}, {0, 0, 0, 1}, {5, 5, 5, 1}, {0, 0, 0, 1}, {5, 5, 5, 1}},
+         {0, 1, 0, 1, 0}},
+        {"across a cell boundary", {{0.99999e-4, 0, 0, 1}, {1.00001e-4, 0, 0, 1}}, {0, 0}},
+        {"exactly 1e-4 apart", {{0, 0, 0, 1}, {1e-4, 0, 0, 1}}, {0, 1}},
+        {"near per axis, far in distance",
+         {{0, 0, 0, 1}, {8e-5, 8e-5, 0, 1}, {6e-5, 6e-5, 0, 1}}, {0, 1, 1}},
+        {"negative zero", {{0, 0, 0, 1}, {-0.0, 0, -0.0, 1}}, {0, 0}},
+        {"not finite or too far out",
+         {{nan, 0, 0, 1}, {nan, 0, 0, 1}, {inf, 0, 0, 1}, {inf, 0, 0, 1}, {1e300, 0, 0, 1},
+          {1e300, 0, 0, 1}},
+         {0, 1, 2, 3, 4, 5}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        FbxMesh* mesh = FbxMesh::MakeInManager(manager, "points");
+        mesh->ResizeControlPoints(int32_t(c.points.size()));
+        for (size_t i = 0; i < c.points.size(); ++i)
+            mesh->ControlPointArray()[i] = c.points[i];
+        KitArray<int32_t> map;
+        bool found = false;
+        for (size_t i = 0; i < c.map.size(); ++i)
+            found = found || c.map[i] != int32_t(i);
+        EXPECT_EQ(mesh->FindCoincidentControlPoints(map), found);
+        EXPECT_EQ(Ints(map), c.map);
+    }
+}
 TEST_F(MeshNormalsTest, SplitPointsGivesEachNormalAndUVPairAPoint)
 {
     // Two quads sharing points 1 and 2, with a UV seam along that side.
