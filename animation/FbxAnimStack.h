@@ -2,6 +2,7 @@
 // link order; the first is the base layer. The scene's current stack is the one evaluation uses.
 #pragma once
 
+#include "foundation/KitStatus.h"
 #include "foundation/TakeRecord.h"
 #include "foundation/TimeSpan.h"
 #include "objects/FbxCollection.h"
@@ -32,9 +33,10 @@ public:
     // base alone is sampled by the evaluator at start, start + period, ... below stop + period,
     // the samples become the keys of a new base curve node, and the old curve nodes and the
     // other layers go. False (nothing changed) for a stack with one layer, no evaluator or no
-    // scene, a period below one tick, or more samples than resampling allows.
+    // scene, a period below one tick, or more samples than resampling allows; also when the
+    // samples of all sampled components together would pass 2^26 values (status says so).
     bool BakeLayers(FbxAnimEvaluator* evaluator, TimeValue start, TimeValue stop,
-                    TimeValue period);
+                    TimeValue period, KitStatus* status = nullptr);
 
     // Links change what evaluation finds.
     bool OnConnectionEvent(const ConnectionEvent& event) override;

@@ -52,12 +52,23 @@ struct PropertyHash
     }
 };
 
+// The most sampled values of one bake (samples times sampled components): the span, the period
+// and the animated channels all come from the file.
+constexpr int64_t kMaxBakedValues = int64_t(1) << 26;
+
+// How many components of the property are sampled.
+int SampledComponents(const AnimatedProperty& animated)
+{
+    const int components = DataTypeComponentCount(animated.property.BaseTypeCode());
+    return components < 16 ? components : 16;
+}
+
 // Sizes the samples and settles how they are read; false when memory runs out. A property
 // without components is sampled, to no values.
 bool PrepareSamples(AnimatedProperty& animated, int count)
 {
-    const int components = DataTypeComponentCount(animated.property.BaseTypeCode());
-    animated.components = components < 16 ? components : 16;
+    const int components = SampledComponents(animated);
+    animated.components = components;
     animated.readAs = components == 16  ? TypeCode::Matrix
                       : components == 4 ? TypeCode::Double4
                       : components == 3 ? TypeCode::Double3
@@ -172,8 +183,10 @@ void WriteSamples(FbxAnimLayer* base, const AnimatedProperty& animated, TimeValu
 } // namespace
 
 bool FbxAnimStack::BakeLayers(FbxAnimEvaluator* evaluator, TimeValue start, TimeValue stop,
-                              TimeValue period)
+                              TimeValue period, KitStatus* status)
 {
+    if (status)
+        status->Reset();
     FbxScene* scene = FbxScene::SceneOf(this);
     const int layerCount = LayerCount();
     if (layerCount < 2 || !evaluator || !scene)
@@ -188,9 +201,6 @@ bool FbxAnimStack::BakeLayers(FbxAnimEvaluator* evaluator, TimeValue start, Time
     if (steps > AnimKeyCurve::kMaxSampleCount)
         return false;
     const int count = int(steps);
-
-    FbxObject* remembered = scene->CurrentAnimStack();
-    scene->WriteCurrentAnimStackMember(this);
 
     const ObjectFilter curveNodes = ObjectFilter::ForClass(FbxAnimCurveNode::ClassId);
     KitArray<AnimatedProperty*> gathered;
@@ -227,6 +237,22 @@ bool FbxAnimStack::BakeLayers(FbxAnimEvaluator* evaluator, TimeValue start, Time
             }
         }
     }
+    int64_t channels = 0;
+    for (const AnimatedProperty* animated : gathered)
+        channels += animated->offBaseLayer ? SampledComponents(*animated) : 0;
+    if (count * channels > kMaxBakedValues)
+    {
+        gathered.DeleteAllAndFree();
+        if (status)
+            status->SetFormatted(KitStatus::InvalidParameter,
+                                 "Baking %d samples of %lld animated channels would exceed %lld values.",
+                                 count, static_cast<long long>(channels),
+                                 static_cast<long long>(kMaxBakedValues));
+        return false;
+    }
+
+    FbxObject* remembered = scene->CurrentAnimStack();
+    scene->WriteCurrentAnimStackMember(this);
     SampleTimeMajor(*evaluator, gathered, start, period, count);
     FbxAnimLayer* base = LayerAt(0);
     for (AnimatedProperty* animated : gathered)

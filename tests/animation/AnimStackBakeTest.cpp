@@ -2,9 +2,12 @@
 
 #include "animation/FbxAnimCurve.h"
 #include "animation/FbxAnimEvaluator.h"
+#include "foundation/KitMemory.h"
 #include "objects/ValueBox.h"
 #include "scene/FbxScene.h"
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 using namespace kit;
@@ -122,4 +125,56 @@ TEST_F(StackBakeTest, BakingSeveralPropertiesOverSeveralLayersKeepsEveryValue)
     FbxAnimCurveNode* kept = Evaluator()->CachedPropertyCurveNode(child->lclRotation, base);
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(kept->CurveOnChannel(0, 0, nullptr)->KeyTotal(), 3);
+}
+
+namespace
+{
+
+// The largest request made of the kit's heap while watched; requests over the refusal size fail.
+size_t gLargestRequest = 0;
+constexpr size_t kRefusedSize = size_t(1) << 20;
+
+void* WatchedMalloc(size_t size)
+{
+    gLargestRequest = std::max(gLargestRequest, size);
+    return size > kRefusedSize ? nullptr : MemoryHooks::RuntimeMalloc()(size);
+}
+
+void* WatchedRealloc(void* block, size_t size)
+{
+    gLargestRequest = std::max(gLargestRequest, size);
+    return size > kRefusedSize ? nullptr : MemoryHooks::RuntimeRealloc()(block, size);
+}
+
+} // namespace
+
+// Samples times sampled channels have one budget, since the file sets both: 2^24 frames of
+// about 100 animated channels are refused at once, with a status and nothing sampled or changed.
+TEST_F(StackBakeTest, TheSamplesOfAllChannelsShareOneBudget)
+{
+    FbxAnimStack* stack = Stack("take");
+    Layer(stack, "base");
+    FbxAnimLayer* upper = Layer(stack, "upper");
+    for (int n = 0; n < 34; ++n)
+        Animate(upper, Child(("node" + std::to_string(n)).c_str(), nullptr)->lclTranslation, 1.0f, 2.0f);
+    const TimeValue period = Sec(1.0 / 30.0);
+    const TimeValue stop = period * int32_t((1 << 24) - 1);
+    KitStatus status;
+    {
+        const MallocHandler malloc = MemoryHooks::CurrentMalloc();
+        const ReallocHandler realloc = MemoryHooks::CurrentRealloc();
+        gLargestRequest = 0;
+        MemoryHooks::SetMalloc(WatchedMalloc);
+        MemoryHooks::SetRealloc(WatchedRealloc);
+        EXPECT_FALSE(stack->BakeLayers(Evaluator(), Sec(0), stop, period, &status));
+        MemoryHooks::SetMalloc(malloc);
+        MemoryHooks::SetRealloc(realloc);
+    }
+    EXPECT_LE(gLargestRequest, kRefusedSize);
+    EXPECT_STREQ(status.MessageText(),
+                 "Baking 16777216 samples of 102 animated channels would exceed 67108864 values.");
+    EXPECT_EQ(stack->LayerCount(), 2);
+    EXPECT_TRUE(stack->BakeLayers(Evaluator(), Sec(0), Sec(3), period, &status));
+    EXPECT_TRUE(status.IsSuccess());
+    EXPECT_EQ(stack->LayerCount(), 1);
 }
