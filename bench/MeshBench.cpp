@@ -49,10 +49,11 @@ class MeshFixture
 public:
     MeshFixture() : manager_(FbxObjectManager::MakeManager()) {}
     ~MeshFixture() { manager_->DisposeManager(); }
+    FbxMesh* NewMesh(const char* name) { return FbxMesh::MakeInManager(manager_, name); }
     FbxMesh* BuildMesh()
     {
         const Grid& grid = SharedGrid();
-        FbxMesh* mesh = FbxMesh::MakeInManager(manager_, "grid");
+        FbxMesh* mesh = NewMesh("grid");
         mesh->AssignControlPointTriples(grid.points.data(), grid.points.size());
         mesh->AppendPolygonVertexIndices(grid.polygonVertexIndex.data(),
                                          grid.polygonVertexIndex.size());
@@ -130,5 +131,53 @@ void BM_EdgePolygonAdjacency(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * mesh->CornerCount());
 }
 BENCHMARK(BM_EdgePolygonAdjacency)->Unit(benchmark::kMillisecond);
+
+// A hub: n triangles round points 0, 1 and 2 of one flat patch, every corner with its own UV
+// index, so each of the three points carries n corners of one normal that share with none.
+void BM_HubPointTangents(benchmark::State& state)
+{
+    const int32_t triangles = int32_t(state.range(0));
+    MeshFixture fixture;
+    FbxMesh* mesh = fixture.NewMesh("hub");
+    const double points[] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    mesh->AssignControlPointTriples(points, 9);
+    std::vector<int32_t> corners, uvIndices;
+    std::vector<double> uvs;
+    for (int32_t t = 0; t < triangles; ++t)
+    {
+        corners.insert(corners.end(), {0, 1, -3});
+        for (int32_t k = 0; k < 3; ++k)
+        {
+            uvIndices.push_back(3 * t + k);
+            uvs.insert(uvs.end(), {double(k == 1) + t * 1e-3, double(k == 2)});
+        }
+    }
+    mesh->AppendPolygonVertexIndices(corners.data(), corners.size());
+    mesh->ComputeNormals(true, false, false);
+    LayerElementUV* element = mesh->AddUVElement("map", LayerKind::FirstChannel);
+    element->SetMappingMode(LayerMappingMode::ByPolygonVertex);
+    element->SetReferenceMode(LayerReferenceMode::IndexToDirect);
+    element->DirectArray()->AssignDoubleTuples(uvs.data(), uvs.size(), 2);
+    element->IndexArray()->AssignValues(uvIndices.data(), int32_t(uvIndices.size()), TypeCode::Integer);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(mesh->ComputeTangentsForUVSet(element, 0, true));
+    state.SetItemsProcessed(state.iterations() * mesh->CornerCount());
+}
+BENCHMARK(BM_HubPointTangents)->ArgName("triangles")->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// n control points all at one place.
+void BM_CoincidentPointsInOnePlace(benchmark::State& state)
+{
+    const int32_t count = int32_t(state.range(0));
+    MeshFixture fixture;
+    FbxMesh* mesh = fixture.NewMesh("points");
+    const std::vector<double> points(size_t(count) * 3, 0.5);
+    mesh->AssignControlPointTriples(points.data(), points.size());
+    KitArray<int32_t> map;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(mesh->FindCoincidentControlPoints(map));
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_CoincidentPointsInOnePlace)->ArgName("points")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace
