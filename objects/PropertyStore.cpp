@@ -713,7 +713,8 @@ void PropertyStore::PromoteToClassRoot()
         bound = root->IdBound();
     for (int32_t id = 0; id < bound; ++id)
     {
-        PropertyEntry* source = FindInChain(id);
+        PropertyStore* sourcePage = nullptr;
+        PropertyEntry* source = FindInChain(id, &sourcePage);
         if (!source)
             continue;
         PropertyEntry* target = root->MakeLocalEntry(id, 0);
@@ -732,7 +733,11 @@ void PropertyStore::PromoteToClassRoot()
                 target->definition = source->definition;
                 root->nameIndex_.Insert(target->parentId, target->definition->name, id);
             }
-            target->ShareValueOf(*source);
+            // The first object's own value moves to the class. One found below the class root
+            // stays there, read through the chain until the class writes a default of its own:
+            // a shared box would carry that write down into the lower page.
+            if (sourcePage == this)
+                target->ShareValueOf(*source);
             target->flags = source->flags;
         }
         LocalizeDefinition(id, 1);

@@ -367,6 +367,36 @@ TEST_F(PropertyStoreTest, PromotedValuesOfEverySizeOutliveTheFirstObject)
     PropertyStore::Remove(root, 0);
 }
 
+TEST_F(PropertyStoreTest, PromotionSharesNoValueWithAPageBelowTheClassRoot)
+{
+    // A class root instancing a lower page whose first object has no entry of its own: the
+    // properties promotion finds below the root must not hand their boxes to the class.
+    int32_t color = classPage->AddChildOfCode(0, "Color", TypeCode::Double4);
+    int32_t frame = classPage->AddChildOfCode(0, "Frame", TypeCode::Matrix);
+    double lowColor[4] = {1, 2, 3, 4};
+    ASSERT_TRUE(classPage->WriteValue(color, lowColor, TypeCode::Double4, false));
+    PropertyStore* root = NewObject();
+    PropertyStore* first = NewObject(root);
+    ASSERT_TRUE(PropertyHandle(first, 0).PromoteToClassRoot());
+
+    double classColor[4] = {5, 6, 7, 8};
+    ASSERT_TRUE(root->WriteValue(color, classColor, TypeCode::Double4, false));
+    AffineMatrix matrix;
+    matrix.SetRowVector(3, Vec4d(0.0, 9.0, 0.0, 1.0));
+    ASSERT_TRUE(root->WriteValue(frame, &matrix, TypeCode::Matrix, false));
+
+    double read[4] = {};
+    ASSERT_TRUE(classPage->ReadValue(color, read, TypeCode::Double4));
+    EXPECT_EQ(read[1], 2.0);
+    AffineMatrix readMatrix;
+    ASSERT_TRUE(classPage->ReadValue(frame, &readMatrix, TypeCode::Matrix));
+    EXPECT_EQ(readMatrix.Row(3).y, 0.0);
+    ASSERT_TRUE(first->ReadValue(color, read, TypeCode::Double4));
+    EXPECT_EQ(read[1], 6.0);
+    ASSERT_TRUE(first->ReadValue(frame, &readMatrix, TypeCode::Matrix));
+    EXPECT_EQ(readMatrix.Row(3).y, 9.0);
+}
+
 TEST_F(PropertyStoreTest, DerivedTypeStartsWithCopiesOfTheChildren)
 {
     PropertyStore* base = PropertyStore::MakeTyped("Base", TypeCode::Double3);
