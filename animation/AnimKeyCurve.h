@@ -622,8 +622,8 @@ private:
     // Evaluation.
     // The value from the segment cache when it holds the time (strictly between its keys).
     bool CachedSegmentValue(int64_t ticks, int* hint, float& value) const;
-    // The value in the segment after the cached one when the time lies strictly inside it:
-    // sampling forward moves there without the walk from the ends of the curve.
+    // The value at the key that ends the cached segment, or strictly inside the segment after
+    // it: sampling forward moves on without the walk from the ends of the curve.
     bool FollowingSegmentValue(int64_t ticks, int* hint, float& value);
     void CacheSegment(int i, int j, uint32_t interpolation, float p0, float p1, float p2,
                       float p3) const;

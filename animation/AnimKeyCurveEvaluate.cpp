@@ -282,9 +282,24 @@ bool AnimKeyCurve::CachedSegmentValue(int64_t ticks, int* hint, float& value) co
 
 bool AnimKeyCurve::FollowingSegmentValue(int64_t ticks, int* hint, float& value)
 {
+    if (segment_.first < 0 || segmentCounter_ != changeCounter_ || !(ticks >= segment_.endTicks))
+        return false;
+    // The key that ends the kept segment.
     const int i = segment_.first + 1;
-    if (segment_.first < 0 || segmentCounter_ != changeCounter_ || i + 1 >= count_ ||
-        !(ticks > segment_.endTicks))
+    if (ticks == segment_.endTicks)
+    {
+        // Its value, and the segment it starts kept at once, as the walk does there.
+        value = Value(i);
+        if (hint)
+            *hint = i;
+        if (i + 1 < count_)
+        {
+            ValueInside(i, i + 1, 0.0);
+            KeepSegmentControls();
+        }
+        return true;
+    }
+    if (i + 1 >= count_)
         return false;
     const int64_t start = segment_.endTicks;
     const int64_t end = Ticks(i + 1);
