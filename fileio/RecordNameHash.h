@@ -24,13 +24,14 @@ inline uint64_t LowerLetters(uint64_t word)
 }
 
 // Names equal but for the case of letters share a hash; other names collide only by chance.
+// SipHash-1-3: names are short and hashed once per record on hot paths.
 inline uint32_t RecordNameHash(const char* name, uint32_t length)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(name);
     const uint64_t hash =
-        SipHash24Words(ProcessSipKey(), length,
-                       [bytes](size_t i, size_t count)
-                       { return LowerLetters(sip_detail::LoadLittle(bytes + 8 * i, count)); });
+        SipHashWords<1, 3>(ProcessSipKey(), length,
+                           [bytes](size_t i, size_t count)
+                           { return LowerLetters(sip_detail::LoadLittle(bytes + 8 * i, count)); });
     return uint32_t(hash);
 }
 
