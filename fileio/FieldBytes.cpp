@@ -1,6 +1,7 @@
 #include "fileio/FieldBytes.h"
 
 #include "fileio/KitStream.h"
+#include "fileio/PageWarmer.h"
 #include "foundation/KitMemory.h"
 
 namespace kit
@@ -14,6 +15,9 @@ const uint8_t kNoBytes[1] = {0};
 
 void FieldBytes::Release()
 {
+    // Its thread reads the bytes: it ends before they go.
+    KitDelete(warmer_);
+    warmer_ = nullptr;
     FreeAndNull(owned_);
     data_ = nullptr;
     base_ = 0;
@@ -26,6 +30,16 @@ void FieldBytes::View(const uint8_t* data, uint64_t size, uint64_t base)
     data_ = data ? data : kNoBytes;
     size_ = data ? size : 0;
     base_ = base;
+}
+
+void FieldBytes::Warm(uint64_t offset, uint64_t length)
+{
+    if (owned_ || !data_ || length == 0 || !Holds(offset, length))
+        return;
+    if (!warmer_)
+        warmer_ = KitNew<PageWarmer>();
+    if (warmer_)
+        warmer_->Warm(At(offset), size_t(length));
 }
 
 bool FieldBytes::Load(KitStream& stream, uint64_t from)

@@ -9,6 +9,7 @@ namespace kit
 {
 
 class KitStream;
+class PageWarmer;
 
 class FieldBytes
 {
@@ -35,12 +36,16 @@ public:
     }
     // The byte at a file offset inside [Begin, End].
     const uint8_t* At(uint64_t offset) const { return data_ + (offset - base_); }
+    // The bytes [offset, offset + length) will be read soon: a view has their pages touched
+    // on a thread of its own (see PageWarmer) until Release; a copy is resident already.
+    void Warm(uint64_t offset, uint64_t length);
 
 private:
     const uint8_t* data_ = nullptr;
     uint64_t base_ = 0;
     uint64_t size_ = 0;
     uint8_t* owned_ = nullptr;
+    PageWarmer* warmer_ = nullptr;
 };
 
 } // namespace kit

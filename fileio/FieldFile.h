@@ -154,6 +154,10 @@ public:
     // walk over the records of one name that lie far apart in the file: they arrive while this
     // one is read.
     void PrefetchRecordAhead(int ahead);
+    // Has the nested records of the selected name's record `ahead` records on touched in the
+    // background while this one is read, when they are large enough to be worth it (see
+    // FieldBytes::Warm): their first reading then finds them resident.
+    void WarmRecordAhead(int ahead);
     // A value of the selected name's record `ahead` records on, read as NextInt64 would (0 when
     // there is no such record or value), without moving the cursor: a walk over many records
     // starts loading what a later record names while it reads this one.

@@ -151,6 +151,19 @@ void FieldFile::PrefetchRecordAhead(int ahead)
         current_->PrefetchRecord(*entry, entry->readCursor + ahead);
 }
 
+void FieldFile::WarmRecordAhead(int ahead)
+{
+    // Handing a range to the warming thread costs about as much as touching a few pages.
+    constexpr uint64_t kWarmedBytes = uint64_t(64) << 10;
+    FieldEntry* entry = current_ ? current_->CurrentEntry() : nullptr;
+    const FieldRecord* record = entry && ahead > 0 && entry->readCursor < INT32_MAX - ahead
+                                    ? current_->RecordOf(*entry, entry->readCursor + ahead)
+                                    : nullptr;
+    if (record && record->nestedOffset != 0 &&
+        record->nestedEnd >= record->nestedOffset + kWarmedBytes)
+        bytes_.Warm(record->nestedOffset, record->nestedEnd - record->nestedOffset);
+}
+
 int64_t FieldFile::Int64Ahead(int ahead, int valueIndex)
 {
     FieldEntry* entry = current_ ? current_->CurrentEntry() : nullptr;

@@ -98,6 +98,8 @@ void Fbx7ReaderImpl::ReadObjectRecords(FbxDocument* document, const char* typeNa
         // bytes were asked for before.
         file.PrefetchRecordAhead(1);
         file.PrefetchRecordAhead(2 * kIdsAhead);
+        // The next record's pages, when it is large, are touched while this one is read.
+        file.WarmRecordAhead(1);
         PrefetchId(file.Int64Ahead(kIdsAhead, 0));
         int64_t id = file.NextInt64();
         const char* name = ObjectNameOf(file.NextString());

@@ -1,0 +1,76 @@
+#include "fileio/PageWarmer.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace
+{
+
+using kit::PageWarmer;
+
+// Fresh anonymous pages, none resident until read.
+struct FreshPages
+{
+    explicit FreshPages(size_t count)
+        : size(count * size_t(::sysconf(_SC_PAGESIZE))),
+          bytes(static_cast<uint8_t*>(
+              ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)))
+    {
+        // One huge zero page would make a whole run of them resident at the first read.
+        if (bytes != MAP_FAILED)
+            ::madvise(bytes, size, MADV_NOHUGEPAGE);
+    }
+    ~FreshPages() { ::munmap(bytes, size); }
+    size_t Resident(size_t from, size_t length) const
+    {
+        const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+        std::vector<unsigned char> resident(size / page);
+        ::mincore(bytes, size, resident.data());
+        size_t count = 0;
+        for (size_t i = from / page; i < (from + length + page - 1) / page; ++i)
+            count += resident[i] & 1;
+        return count;
+    }
+    size_t size;
+    uint8_t* bytes;
+};
+
+TEST(PageWarmer, TouchesEveryPageOfTheRangeAndNoOther)
+{
+    const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+    FreshPages pages(64);
+    ASSERT_NE(pages.bytes, MAP_FAILED);
+    PageWarmer warmer;
+    EXPECT_TRUE(warmer.Warm(pages.bytes + 8 * page + 100, 20 * page));
+    warmer.WaitIdle();
+    EXPECT_EQ(pages.Resident(8 * page, 21 * page), 21u);
+    EXPECT_EQ(pages.Resident(0, 8 * page), 0u);
+    EXPECT_EQ(pages.Resident(29 * page, 35 * page), 0u);
+    // Nothing to touch: no thread work, no failure.
+    EXPECT_TRUE(warmer.Warm(nullptr, page));
+    EXPECT_TRUE(warmer.Warm(pages.bytes, 0));
+    warmer.WaitIdle();
+    EXPECT_EQ(pages.Resident(0, 8 * page), 0u);
+}
+
+// Ranges named faster than they are touched, then the warmer goes while its thread may still
+// be reading: it waits for the thread, which never reads past the range it was given.
+TEST(PageWarmer, NewRangesReplaceOldOnesAndDestructionWaitsForTheThread)
+{
+    const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+    FreshPages pages(4096);
+    ASSERT_NE(pages.bytes, MAP_FAILED);
+    {
+        PageWarmer warmer;
+        for (size_t start = 0; start < 4000; start += 100)
+            EXPECT_TRUE(warmer.Warm(pages.bytes + start * page, 96 * page));
+    }
+    for (size_t start = 96; start < 4000; start += 100)
+        EXPECT_EQ(pages.Resident(start * page, 4 * page), 0u) << start;
+}
+
+} // namespace
