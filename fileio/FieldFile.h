@@ -34,6 +34,7 @@
 #include "foundation/KitStatus.h"
 #include "foundation/KitString.h"
 #include "foundation/LocalTimeStamp.h"
+#include "foundation/ProcessHashKey.h"
 #include "foundation/SortedStringMap.h"
 #include "foundation/TimeSpan.h"
 
@@ -409,7 +410,7 @@ private:
     SortedStringMap<char*> extracted_;
     // Per unnumbered media path (ASCII lower case, as extracted_ compares), the number to try
     // first: every smaller one is taken, so many media of one name do not each count up from 1.
-    std::unordered_map<std::string, int> firstFreeMediaNumbers_;
+    std::unordered_map<std::string, int, KeyedTextHash> firstFreeMediaNumbers_;
     int64_t mediaNumbersTried_ = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "objects/FbxDocument.h"
 
 #include "foundation/KitMap.h"
+#include "foundation/ProcessHashKey.h"
 #include "objects/ClassRegistry.h"
 #include "objects/ConnectionEvent.h"
 #include "objects/DataTypeRegistry.h"
@@ -359,7 +360,7 @@ int FbxDocument::StoreTakeRecords(const KitArray<const TakeRecord*>& records)
         FbxObject* stack;
         TakeRecord* held;
     };
-    std::unordered_map<std::string_view, Target, std::hash<std::string_view>,
+    std::unordered_map<std::string_view, Target, KeyedTextHash,
                        std::equal_to<std::string_view>,
                        KitAllocator<std::pair<const std::string_view, Target>>>
         targets;

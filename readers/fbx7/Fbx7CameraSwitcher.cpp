@@ -6,6 +6,7 @@
 #include "animation/FbxAnimStack.h"
 #include "animation/PropertyAnimation.h"
 #include "fileio/FieldFile.h"
+#include "foundation/ProcessHashKey.h"
 #include "readers/fbx7/Fbx7ReaderImpl.h"
 #include "scene/FbxCamera.h"
 #include "scene/FbxCameraSwitcher.h"
@@ -37,7 +38,7 @@ KitArray<int32_t> CameraIndexTable(const FbxScene& scene, const FbxCameraSwitche
 {
     KitArray<FbxCamera*> cameras;
     scene.CollectMembers(cameras);
-    std::unordered_map<std::string_view, int32_t> firstByName;
+    std::unordered_map<std::string_view, int32_t, KeyedTextHash> firstByName;
     firstByName.reserve(size_t(cameras.Count()));
     for (int c = 0; c < cameras.Count(); ++c)
         firstByName.emplace(CameraName(*cameras[c]), c + 1);

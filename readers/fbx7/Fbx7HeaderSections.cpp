@@ -7,6 +7,7 @@
 #include "fileio/ReadObjectCreation.h"
 #include "foundation/KitStatus.h"
 #include "foundation/ObjectTypeStatistics.h"
+#include "foundation/ProcessHashKey.h"
 #include "objects/FbxDocument.h"
 #include "objects/FbxDocumentInfo.h"
 #include "objects/FbxObjectManager.h"
@@ -284,7 +285,7 @@ bool Fbx7ReaderImpl::ReadDefinitions(FbxDocument* /*document*/, ObjectTypeList& 
     {
         file.IntOf("Version", 0);
         // Each type is read once; a file may list thousands.
-        std::unordered_set<std::string> listed;
+        std::unordered_set<std::string, KeyedTextHash> listed;
         for (const KitString& type : types)
             listed.insert(type.ConstChars());
         while (file.SelectField("ObjectType"))

@@ -3,6 +3,7 @@
 #include "fileio/FieldFile.h"
 #include "foundation/KitMemory.h"
 #include "foundation/KitStatus.h"
+#include "foundation/ProcessHashKey.h"
 #include "foundation/TakeRecord.h"
 #include "objects/FbxDocument.h"
 #include "readers/fbx7/Fbx7ReaderImpl.h"
@@ -103,7 +104,7 @@ bool Fbx7ReaderImpl::ReadTakes(FbxDocument* document)
     if (file.EnterChildren())
     {
         // The take list by name; of takes of the same name the first is the one matched.
-        std::unordered_map<std::string_view, const TakeRecord*, std::hash<std::string_view>,
+        std::unordered_map<std::string_view, const TakeRecord*, KeyedTextHash,
                            std::equal_to<std::string_view>,
                            KitAllocator<std::pair<const std::string_view, const TakeRecord*>>>
             takesByName;

@@ -4,6 +4,8 @@
 // it may make a folder remembered as missing.
 #pragma once
 
+#include "foundation/ProcessHashKey.h"
+
 #include <string>
 #include <unordered_set>
 
@@ -23,9 +25,9 @@ public:
 
 private:
     // System paths of folders that could not be found: nothing inside them exists either.
-    std::unordered_set<std::string> missingFolders_;
+    std::unordered_set<std::string, KeyedTextHash> missingFolders_;
     // Folders already found, so that a missing file in them costs one look, not two.
-    std::unordered_set<std::string> foundFolders_;
+    std::unordered_set<std::string, KeyedTextHash> foundFolders_;
 };
 
 } // namespace kit

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "foundation/KitString.h"
+#include "foundation/ProcessHashKey.h"
 
 #include <cstdint>
 #include <memory>
@@ -55,7 +56,7 @@ public:
 private:
     std::vector<Entry> entries_;
     // Reference name -> its first entry: object records look their "ReferenceTo" up here.
-    std::unordered_map<std::string, size_t> firstByName_;
+    std::unordered_map<std::string, size_t, KeyedTextHash> firstByName_;
 };
 
 } // namespace kit
