@@ -269,7 +269,9 @@ float AnimKeyCurve::CubicValue(int i, int j, double u) const
 void AnimKeyCurve::CacheSegment(int i, int j, uint32_t interpolation, float p0, float p1,
                                 float p2, float p3) const
 {
-    if (j != i + 1)
+    // A segment between keys that share a time ends where it starts: kept, it would hand the
+    // next Evaluate at that time on to the following key.
+    if (j != i + 1 || Ticks(i) == Ticks(j))
         return;
     segment_ = {Ticks(i), Ticks(j), p0, p1, p2, p3, i, interpolation};
     segmentCounter_ = changeCounter_;

@@ -497,20 +497,26 @@ TEST(KeyEvaluation, KeptControlsStayWithinTheKeysAndConstReadsKeepNone)
 }
 
 // Sampling forward answers from the kept segment or the one after it; each value must be the
-// one the full walk gives, to the bit, whatever the kinds of the keys.
+// one the full walk gives, to the bit, whatever the kinds of the keys. Keys that share a time
+// make zero-length segments, and evaluating a time again must not move on past them.
 TEST(KeyEvaluation, SamplingForwardGivesTheWalksValues)
 {
     AnimKeyData weighted = MakeKey({3, 1.0f, kUserKey | KeyFlags::kWeightedMask});
     weighted.data.SetShortAt(2, 6000);
     weighted.data.SetShortAt(3, 6000);
-    CurvePtr sampled = CurveOf({{0, 0.0f, kConstantKey},
-                                {1, 2.0f, kLinearKey},
-                                {1.5, -1.0f, kAutoKey},
-                                {2.25, 4.0f, kTcbKey, 0.3f, -0.2f},
-                                {3.5, 0.5f, kBreakKey, 2.0f, -3.0f},
-                                {4, 1.0f, kAutoKey},
-                                {6, 7.0f, kAutoKey}});
-    sampled->AddKey(weighted.time, weighted, nullptr);
+    CurvePtr sampled = NewCurve();
+    for (const AnimKeyData& key : {MakeKey({0, 0.0f, kConstantKey}),
+                                   MakeKey({1, 2.0f, kLinearKey}),
+                                   MakeKey({1, 5.0f, kLinearKey}),
+                                   MakeKey({1.5, -1.0f, kAutoKey}),
+                                   MakeKey({2.25, 4.0f, kTcbKey, 0.3f, -0.2f}),
+                                   weighted,
+                                   MakeKey({3.5, 0.5f, kBreakKey, 2.0f, -3.0f}),
+                                   MakeKey({4, 1.0f, kLinearKey}),
+                                   MakeKey({4, 3.0f, kConstantKey}),
+                                   MakeKey({4, -2.0f, kLinearKey}),
+                                   MakeKey({6, 7.0f, kAutoKey})})
+        ASSERT_GE(sampled->AppendKeyData(key), 0);
     CurvePtr walked = NewCurve();
     walked->CopyKeysFrom(*sampled, true);
     int hint = 0;
@@ -518,7 +524,9 @@ TEST(KeyEvaluation, SamplingForwardGivesTheWalksValues)
     {
         const TimeValue time = Sec(step / 30.0);
         walked->DropCache();
-        EXPECT_EQ(sampled->Evaluate(time, &hint), walked->Evaluate(time, nullptr))
-            << "at step " << step;
+        const float expected = walked->Evaluate(time, nullptr);
+        EXPECT_EQ(sampled->Evaluate(time, &hint), expected) << "at step " << step;
+        EXPECT_EQ(sampled->Evaluate(time, &hint), expected) << "again at step " << step;
+        EXPECT_EQ(sampled->Evaluate(time, nullptr), expected) << "unhinted at step " << step;
     }
 }
