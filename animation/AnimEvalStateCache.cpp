@@ -20,17 +20,12 @@ uint64_t gGraphVersion = 1;
 uint64_t gNodeWrites = 1;
 uint64_t gCacheEpochs = 0;
 
-// The nodes torn down last, each with its property page, at their tear-down count modulo the
-// size: enough for the few nodes an edit removes between two queries. A scene torn down node
-// by node overflows it, and each cache then empties itself once.
+// The nodes torn down last, at their tear-down count modulo the size: enough for the few nodes
+// an edit removes between two queries. A scene torn down node by node overflows it, and each
+// cache then empties itself once.
 constexpr int kTearDownLogSize = 64;
-struct TornDownNode
-{
-    const FbxNode* node;
-    const PropertyStore* page;
-};
 std::mutex gTearDownMutex;
-TornDownNode gTearDownLog[kTearDownLogSize];
+const FbxNode* gTearDownLog[kTearDownLogSize];
 std::atomic<uint64_t> gNodeTearDowns{1};
 } // namespace
 
@@ -58,7 +53,7 @@ void NodeTornDown(FbxNode* node)
 {
     const std::lock_guard<std::mutex> lock(gTearDownMutex);
     const uint64_t count = gNodeTearDowns.load(std::memory_order_relaxed) + 1;
-    gTearDownLog[count % kTearDownLogSize] = {node, node->RootProperty().Page()};
+    gTearDownLog[count % kTearDownLogSize] = node;
     gNodeTearDowns.store(count, std::memory_order_release);
 }
 
@@ -154,6 +149,11 @@ void AnimEvalStateCache::Reset()
     freeRecords_.Clear();
     nodes_.Clear();
     lastRecords_ = nullptr;
+    DropPropertyRecords();
+}
+
+void AnimEvalStateCache::DropPropertyRecords()
+{
     for (auto& [key, entry] : properties_)
         KitDelete(entry.record);
     properties_.clear();
@@ -172,7 +172,7 @@ void AnimEvalStateCache::InvalidateNode(const FbxNode* node)
 
 uint64_t AnimEvalStateCache::ForgetNodesTornDownSince(uint64_t seen)
 {
-    TornDownNode torn[kTearDownLogSize];
+    const FbxNode* torn[kTearDownLogSize];
     int count = 0;
     uint64_t now;
     {
@@ -192,20 +192,11 @@ uint64_t AnimEvalStateCache::ForgetNodesTornDownSince(uint64_t seen)
         return now;
     }
     for (int i = 0; i < count; ++i)
-        ForgetNode(torn[i].node);
-    if (!properties_.empty())
-        std::erase_if(properties_,
-                      [&](auto& entry)
-                      {
-                          const TornDownNode* begin = torn;
-                          const TornDownNode* end = torn + count;
-                          if (std::find_if(begin, end,
-                                           [&](const TornDownNode& t)
-                                           { return t.page == entry.first.page; }) == end)
-                              return false;
-                          KitDelete(entry.second.record);
-                          return true;
-                      });
+        ForgetNode(torn[i]);
+    // Objects torn down with a node (its attributes, say) are not logged, and a new object at
+    // one of their addresses must not read their values: every property record goes.
+    if (count > 0)
+        DropPropertyRecords();
     return now;
 }
 

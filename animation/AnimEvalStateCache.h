@@ -177,9 +177,9 @@ public:
     void InvalidateNode(const FbxNode* node);
     // The property's record becomes invalid and its curve nodes are forgotten.
     void DropPropertyRecord(const PropertyRef& property);
-    // Forgets the records of the nodes torn down after the tear-down count `seen` (and of
-    // their properties), or every record when the log no longer holds them all; returns the
-    // tear-down count it is now up to.
+    // Forgets the records of the nodes torn down after the tear-down count `seen` and, when
+    // there were any, every property record; or every record when the log no longer holds
+    // them all. Returns the tear-down count it is now up to.
     uint64_t ForgetNodesTornDownSince(uint64_t seen);
 
     // The node's record for the pivot set and apply-targets flag, made on first request; null
@@ -262,6 +262,8 @@ private:
     // taken only from the cache, and the reset, it was made in.
     static uint64_t NewEpoch();
     NodeEvalRecord* SlowNodeRecordFor(FbxNode* node, int pivotSet, bool applyTargets);
+    // Destroys every property record and forgets every curve node.
+    void DropPropertyRecords();
 
     uint64_t epoch_ = NewEpoch();
     TimeValue time_ = TimeValue::Infinite();

@@ -7,6 +7,7 @@
 #include "animation/PropertyAnimation.h"
 #include "objects/DataTypeRegistry.h"
 #include "objects/PropertyEntry.h"
+#include "scene/FbxCamera.h"
 #include "scene/FbxScene.h"
 
 #include <cmath>
@@ -513,11 +514,12 @@ TEST_F(EvaluatorTest, ADestroyedNodeLeavesNoRecordBehind)
     AnimEvalStateCache& cache = Evaluator()->CacheAt(Sec(1));
     const int records = cache.NodeRecordCount();
     ASSERT_TRUE(cache.HoldsNodeRecord(node));
-    const int properties = cache.PropertyRecordCount();
+    ASSERT_GT(cache.PropertyRecordCount(), 0);
     node->DropObject(false);
     EXPECT_FALSE(Evaluator()->CacheAt(Sec(1)).HoldsNodeRecord(node));
     EXPECT_EQ(cache.NodeRecordCount(), records - 1);
-    EXPECT_EQ(cache.PropertyRecordCount(), properties - 1);
+    // Property records are not kept by node: they all go with any node.
+    EXPECT_EQ(cache.PropertyRecordCount(), 0);
     EXPECT_TRUE(cache.HoldsNodeRecord(parent));
     EXPECT_TRUE(cache.HoldsNodeRecord(other));
     ExpectNear(NodeTransforms::GlobalTransformAt(parent, Sec(1)).Translation(), Vec4d(0, 0, 0));
@@ -540,6 +542,22 @@ TEST_F(EvaluatorTest, ADestroyedNodeLeavesNoRecordBehind)
     for (FbxNode* gone : many)
         EXPECT_FALSE(Evaluator()->CacheAt(Sec(1)).HoldsNodeRecord(gone));
     ExpectNear(NodeTransforms::GlobalTransformAt(later, Sec(1)).Translation(), Vec4d(1, 2, 3));
+}
+
+// An attribute torn down with its node keeps no record either: a new object at its address
+// would read the old values at an unchanged time.
+TEST_F(EvaluatorTest, TearingDownANodeForgetsItsAttributesPropertyRecords)
+{
+    Layer(Stack("take"), "layer");
+    FbxNode* node = Child("cameraNode");
+    FbxCamera* camera = FbxCamera::MakeInContainer(scene, "camera");
+    ASSERT_TRUE(node->ConnectNodeAttribute(camera));
+    Evaluator()->StateAsDouble3(camera->interestPosition, Sec(1), false);
+    AnimEvalStateCache& cache = Evaluator()->CacheAt(Sec(1));
+    ASSERT_GT(cache.PropertyRecordCount(), 0);
+    camera->DropObject(false);
+    node->DropObject(false);
+    EXPECT_EQ(Evaluator()->CacheAt(Sec(1)).PropertyRecordCount(), 0);
 }
 
 // A node that left its scene and is torn down while no evaluator answers for it: the scene's
