@@ -3,7 +3,8 @@
 // evaluated value of each property, and, independent of time, which curve node animates a
 // property in a layer. Asking for another time marks every record invalid at once (a record
 // is valid when it carries the cache's current stamp); records are made on first request and
-// kept until Reset, so sampling frame after frame allocates nothing after the first frame.
+// kept until Reset or a node teardown (which frees that node's records for reuse and drops
+// every property record), so sampling frame after frame allocates nothing after the first frame.
 //
 // A node has one record per pivot set and apply-targets flag, so that a query with other
 // parameters never gets a state computed for different ones. Curve-node look-ups are kept

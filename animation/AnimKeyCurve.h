@@ -163,8 +163,7 @@ public:
     // Removes the keys at these indices (increasing, each a key) in one pass, leaving what
     // dropping them one by one from the last leaves: the key after each run of removed keys
     // keeps its left tangent, and emptying the curve makes the old first key's value the default.
-    // False (nothing removed) for indices out of order or outside the keys, or when memory runs
-    // out.
+    // False (nothing removed) for indices out of order or outside the keys.
     bool DropKeys(const KitArray<int>& indices);
     // Removes the keys in [t0, t1]; without inclusive, keys exactly at t0 or t1 stay.
     bool DropKeysInTimeRange(TimeValue t0, TimeValue t1, bool inclusive);

@@ -133,13 +133,9 @@ void GroupRecords(KitArray<TangentRecord>& records, const int32_t* list, int32_t
         return;
     }
     std::copy(list, list + count, sorted.begin());
-    // NaN handedness shares with nothing: such records sort last, each its own run.
+    // The handedness is a sum of signs averaged over the fans, so always finite and ordered.
     auto classOf = [&](int32_t corner)
-    {
-        const TangentRecord& record = records[corner];
-        const bool nan = std::isnan(record.tangent.w);
-        return std::make_tuple(record.uvIndex, nan, nan ? 0.0 : record.tangent.w);
-    };
+    { return std::make_tuple(records[corner].uvIndex, records[corner].tangent.w); };
     std::stable_sort(sorted.begin(), sorted.end(),
                      [&](int32_t a, int32_t b) { return classOf(a) < classOf(b); });
     for (int32_t first = 0; first < count;)
