@@ -42,6 +42,22 @@ void FieldBytes::Warm(uint64_t offset, uint64_t length)
         warmer_->Warm(At(offset), size_t(length));
 }
 
+void FieldBytes::LeaveWarmed(uint64_t offset, uint64_t length)
+{
+    if (!warmer_ || offset >= End())
+        return;
+    const uint64_t begin = offset > Begin() ? offset : Begin();
+    const uint64_t end = length < End() - offset ? offset + length : End();
+    if (begin < end)
+        warmer_->Leave(At(begin), size_t(end - begin));
+}
+
+void FieldBytes::StopWarming()
+{
+    if (warmer_)
+        warmer_->LeaveAll();
+}
+
 bool FieldBytes::Load(KitStream& stream, uint64_t from)
 {
     Release();

@@ -37,8 +37,14 @@ public:
     // The byte at a file offset inside [Begin, End].
     const uint8_t* At(uint64_t offset) const { return data_ + (offset - base_); }
     // The bytes [offset, offset + length) will be read soon: a view has their pages touched
-    // on a thread of its own (see PageWarmer) until Release; a copy is resident already.
+    // on a thread of its own (see PageWarmer) until Release; a copy is resident already. A
+    // view of a caller's memory block is resident too but warmed all the same: it is not told
+    // apart from a mapped file here, and touching resident pages only costs the thread.
     void Warm(uint64_t offset, uint64_t length);
+    // The pages of [offset, offset + length) are about to leave memory: the thread leaves them.
+    void LeaveWarmed(uint64_t offset, uint64_t length);
+    // Nothing named to Warm will be read: the thread leaves it all.
+    void StopWarming();
 
 private:
     const uint8_t* data_ = nullptr;

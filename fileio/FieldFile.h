@@ -159,6 +159,8 @@ public:
     // background while this one is read, when they are large enough to be worth it (see
     // FieldBytes::Warm): their first reading then finds them resident.
     void WarmRecordAhead(int ahead);
+    // The walk that called WarmRecordAhead ends: what it named is not touched any more.
+    void StopWarming();
     // A value of the selected name's record `ahead` records on, read as NextInt64 would (0 when
     // there is no such record or value), without moving the cursor: a walk over many records
     // starts loading what a later record names while it reads this one.

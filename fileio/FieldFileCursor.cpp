@@ -140,8 +140,11 @@ void FieldFile::LeaveChildren()
 void FieldFile::ForgetChildren()
 {
     const FieldRecord* record = SelectedRecord();
-    if (stream_ && record && record->nestedOffset != 0 && record->nestedEnd > record->nestedOffset)
-        stream_->ForgetBytes(record->nestedOffset, record->nestedEnd - record->nestedOffset);
+    if (!stream_ || !record || record->nestedOffset == 0 || record->nestedEnd <= record->nestedOffset)
+        return;
+    // The warming thread would make the dropped pages resident again.
+    bytes_.LeaveWarmed(record->nestedOffset, record->nestedEnd - record->nestedOffset);
+    stream_->ForgetBytes(record->nestedOffset, record->nestedEnd - record->nestedOffset);
 }
 
 void FieldFile::PrefetchRecordAhead(int ahead)
@@ -162,6 +165,11 @@ void FieldFile::WarmRecordAhead(int ahead)
     if (record && record->nestedOffset != 0 &&
         record->nestedEnd >= record->nestedOffset + kWarmedBytes)
         bytes_.Warm(record->nestedOffset, record->nestedEnd - record->nestedOffset);
+}
+
+void FieldFile::StopWarming()
+{
+    bytes_.StopWarming();
 }
 
 int64_t FieldFile::Int64Ahead(int ahead, int valueIndex)

@@ -1,7 +1,7 @@
 #include "fileio/PageWarmer.h"
 
 #include <algorithm>
-#include <system_error>
+#include <exception>
 
 namespace kit
 {
@@ -41,7 +41,7 @@ bool PageWarmer::Warm(const uint8_t* bytes, size_t length)
         {
             thread_ = std::thread(&PageWarmer::Run, this);
         }
-        catch (const std::system_error&)
+        catch (const std::exception&)
         {
             std::lock_guard<std::mutex> lock(mutex_);
             next_ = nullptr;
@@ -49,7 +49,51 @@ bool PageWarmer::Warm(const uint8_t* bytes, size_t length)
         }
     }
     changed_.notify_all();
+    Claim(bytes, std::min(length, kMaxRange));
     return true;
+}
+
+void PageWarmer::Leave(const uint8_t* bytes, size_t length)
+{
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(bytes);
+    LeaveSpan(begin, begin + length);
+}
+
+void PageWarmer::LeaveAll()
+{
+    LeaveSpan(0, UINTPTR_MAX);
+}
+
+void PageWarmer::LeaveSpan(uintptr_t begin, uintptr_t end)
+{
+    const auto overlaps = [begin, end](const uint8_t* bytes, size_t length) {
+        const uintptr_t from = reinterpret_cast<uintptr_t>(bytes);
+        return bytes && from < end && begin < from + length;
+    };
+    if (claimedBegin_ >= end || begin >= claimedEnd_)
+        return;
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (overlaps(next_, nextLength_))
+        next_ = nullptr;
+    if (busy_ && overlaps(current_, currentLength_))
+    {
+        leaving_ = true;
+        changed_.wait(lock, [this] { return !leaving_; });
+    }
+    // What the thread may touch from now on: the range it is in and the one it takes next.
+    claimedBegin_ = claimedEnd_ = 0;
+    if (busy_)
+        Claim(current_, currentLength_);
+    Claim(next_, nextLength_);
+}
+
+void PageWarmer::Claim(const uint8_t* bytes, size_t length)
+{
+    if (!bytes)
+        return;
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(bytes);
+    claimedBegin_ = claimedBegin_ == claimedEnd_ ? begin : std::min(claimedBegin_, begin);
+    claimedEnd_ = std::max(claimedEnd_, begin + length);
 }
 
 void PageWarmer::WaitIdle()
@@ -69,6 +113,8 @@ void PageWarmer::Run()
         const volatile uint8_t* bytes = next_;
         const size_t length = nextLength_;
         const uint64_t range = named_;
+        current_ = next_;
+        currentLength_ = nextLength_;
         next_ = nullptr;
         busy_ = true;
         lock.unlock();
@@ -79,13 +125,14 @@ void PageWarmer::Run()
                 (void)bytes[page];
             (void)bytes[end - 1];
             lock.lock();
-            const bool wanted = named_ == range && !stopping_;
+            const bool wanted = named_ == range && !leaving_ && !stopping_;
             lock.unlock();
             if (!wanted)
                 break;
         }
         lock.lock();
         busy_ = false;
+        leaving_ = false;
         changed_.notify_all();
     }
 }

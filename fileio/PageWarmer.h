@@ -2,7 +2,9 @@
 // virtual machines the first touch of each page of a mapped file costs microseconds; the thread
 // spends them while the reader works on what it already has. Touching only reads, so the bytes
 // need only stay mapped until the warmer is destroyed (which waits for its thread). A range the
-// thread has not finished when the next one is named is left where it stands.
+// thread has not finished when the next one is named is left where it stands. Touching makes
+// pages resident again, so a reader that drops pages from memory has the thread leave them first
+// (Leave). Warm and Leave are called from one thread, the reader's.
 #pragma once
 
 #include <condition_variable>
@@ -17,8 +19,8 @@ namespace kit
 class PageWarmer
 {
 public:
-    // At most this many bytes of a range are touched, so that warming keeps no more of a file
-    // resident than a reader is about to read.
+    // At most this many bytes of a range are touched, which bounds what a range never read
+    // after all (a walk that stops early) brings into memory.
     static constexpr size_t kMaxRange = size_t(16) << 20;
 
     PageWarmer() = default;
@@ -30,21 +32,40 @@ public:
     // of any range before it; the thread starts with the first range. False when no thread can
     // be started: the bytes are then read cold.
     bool Warm(const uint8_t* bytes, size_t length);
+    // Returns once the thread touches nothing in [bytes, bytes + length) any more, nor will:
+    // the pages there can then leave memory. Ranges elsewhere are still warmed. Costs nothing
+    // when no range named since the thread was last asked overlaps.
+    void Leave(const uint8_t* bytes, size_t length);
+    // Leave for every range: the reader will not read what it named.
+    void LeaveAll();
     // Waits until the thread has finished or left every range named so far.
     void WaitIdle();
 
 private:
     void Run();
+    void LeaveSpan(uintptr_t begin, uintptr_t end);
+    // Widens the claimed span to hold [bytes, bytes + length).
+    void Claim(const uint8_t* bytes, size_t length);
 
     std::mutex mutex_;
     std::condition_variable changed_;
     const uint8_t* next_ = nullptr;
     size_t nextLength_ = 0;
+    // The range the thread is touching while busy_.
+    const uint8_t* current_ = nullptr;
+    size_t currentLength_ = 0;
     // Counts the ranges named; the thread leaves its range as soon as the count moves on.
     uint64_t named_ = 0;
     bool busy_ = false;
+    // Set by Leave when the range the thread is in must be left; the thread clears it when it
+    // leaves or finishes a range.
+    bool leaving_ = false;
     bool stopping_ = false;
     std::thread thread_;
+    // The reader's own view, without the lock: a span holding every range the thread may still
+    // touch, so that Leave elsewhere need not ask the thread.
+    uintptr_t claimedBegin_ = 0;
+    uintptr_t claimedEnd_ = 0;
 };
 
 } // namespace kit

@@ -148,6 +148,7 @@ void Fbx7ReaderImpl::ReadObjectRecords(FbxDocument* document, const char* typeNa
             cancelled_ = true;
         file.ReleaseField();
     }
+    file.StopWarming();
 }
 
 bool Fbx7ReaderImpl::ReadObject(const Fbx7ObjectRecord& record, const Fbx7ObjectRow* row)

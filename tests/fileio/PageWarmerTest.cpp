@@ -73,4 +73,46 @@ TEST(PageWarmer, NewRangesReplaceOldOnesAndDestructionWaitsForTheThread)
         EXPECT_EQ(pages.Resident(start * page, 4 * page), 0u) << start;
 }
 
+// A reader drops pages it has read (as the object walk does behind each record) while the
+// thread may still be touching them, or may yet: once Leave returns they stay dropped, and a
+// later range that does not overlap them is still warmed whole.
+TEST(PageWarmer, LeftPagesStayDroppedAndOtherRangesAreStillWarmed)
+{
+    const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+    const size_t rangePages = PageWarmer::kMaxRange / page;
+    const size_t laterPages = 32;
+    FreshPages pages(rangePages + 64 + laterPages);
+    ASSERT_NE(pages.bytes, MAP_FAILED);
+    uint8_t* const later = pages.bytes + (rangePages + 64) * page;
+    struct Case
+    {
+        const char* name;
+        bool nameLater;
+        bool leaveAll;
+    };
+    for (const Case& c : {Case{"one range, part of it left", false, false},
+                          Case{"left while a later range is named", true, false},
+                          Case{"all left", true, true}})
+    {
+        ::madvise(pages.bytes, pages.size, MADV_DONTNEED);
+        PageWarmer warmer;
+        ASSERT_TRUE(warmer.Warm(pages.bytes, rangePages * page));
+        if (c.nameLater)
+            EXPECT_TRUE(warmer.Warm(later, laterPages * page));
+        if (c.leaveAll)
+            warmer.LeaveAll();
+        else
+            warmer.Leave(pages.bytes + page, page);
+        ::madvise(pages.bytes, pages.size - laterPages * page, MADV_DONTNEED);
+        if (c.leaveAll)
+            ::madvise(later, laterPages * page, MADV_DONTNEED);
+        warmer.WaitIdle();
+        EXPECT_EQ(pages.Resident(0, rangePages * page), 0u) << c.name;
+        if (c.nameLater)
+            EXPECT_EQ(pages.Resident(size_t(later - pages.bytes), laterPages * page),
+                      c.leaveAll ? 0u : laterPages)
+                << c.name;
+    }
+}
+
 } // namespace
