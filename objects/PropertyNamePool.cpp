@@ -2,6 +2,7 @@
 
 #include "foundation/FlatHashTable.h"
 #include "foundation/KitMemory.h"
+#include "foundation/ProcessHashKey.h"
 
 #include <cstring>
 
@@ -10,26 +11,6 @@ namespace kit
 
 namespace
 {
-
-// Eight bytes at a time, each word folded in by a multiply, then the tail: names are hashed on
-// every look-up by name.
-uint32_t HashBytes(const char* bytes, size_t length)
-{
-    uint64_t hash = 0x9e3779b97f4a7c15ull ^ length;
-    size_t i = 0;
-    for (; i + 8 <= length; i += 8)
-    {
-        uint64_t word;
-        memcpy(&word, bytes + i, 8);
-        hash = (hash ^ word) * 0xff51afd7ed558ccdull;
-        hash ^= hash >> 32;
-    }
-    uint64_t tail = 0;
-    memcpy(&tail, bytes + i, length - i);
-    hash = (hash ^ tail) * 0xc4ceb9fe1a85ec53ull;
-    hash ^= hash >> 29;
-    return static_cast<uint32_t>(hash);
-}
 
 // Texts live in large blocks that are only released all together: a pooled pointer never moves.
 class TextArena
@@ -145,6 +126,11 @@ struct PoolAtExit
 
 } // namespace
 
+uint32_t PropertyNamePool::HashOf(const char* bytes, size_t length)
+{
+    return uint32_t(SipHash13(ProcessSipKey(), bytes, length));
+}
+
 bool PropertyNamePool::Create()
 {
     if (!gNamePool)
@@ -168,7 +154,7 @@ PooledName PropertyNamePool::Intern(const char* text)
     if (!text || !Create())
         return nullptr;
     size_t length = strlen(text);
-    const TextSet::Slot* slot = gNamePool->Insert(text, length, HashBytes(text, length));
+    const TextSet::Slot* slot = gNamePool->Insert(text, length, HashOf(text, length));
     return slot ? slot->text : nullptr;
 }
 
@@ -177,7 +163,7 @@ PooledName PropertyNamePool::Find(const char* text)
     if (!gNamePool || !text)
         return nullptr;
     size_t length = strlen(text);
-    const TextSet::Slot* slot = gNamePool->Find(text, length, HashBytes(text, length));
+    const TextSet::Slot* slot = gNamePool->Find(text, length, HashOf(text, length));
     return slot ? slot->text : nullptr;
 }
 
@@ -201,7 +187,8 @@ int32_t PooledPairIds::NumberOf(const char* text, const char* name)
         return -1;
     memcpy(key, name, nameLength + 1);
     memcpy(key + nameLength + 1, text, textLength);
-    const TextSet::Slot* slot = pairs.Insert(key, keyLength, HashBytes(key, keyLength));
+    const TextSet::Slot* slot =
+        pairs.Insert(key, keyLength, PropertyNamePool::HashOf(key, keyLength));
     if (key != stackKey)
         KitFree(key);
     return slot ? slot->number : -1;

@@ -5,6 +5,7 @@
 // distinct (text, name) pairs.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace kit
@@ -24,6 +25,9 @@ bool Exists();
 PooledName Intern(const char* text);
 // The pooled copy of a text without inserting it; null when the text was never pooled.
 PooledName Find(const char* text);
+// The hash the pool files a text under. Keyed by the process's random key: files choose the
+// names, and must not be able to crowd them into one probe run.
+uint32_t HashOf(const char* bytes, size_t length);
 } // namespace PropertyNamePool
 
 // Small integer ids of (text, name) pairs: 0, 1, 2 ... in the order pairs are first seen, never

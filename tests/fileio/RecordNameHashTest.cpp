@@ -2,9 +2,10 @@
 // under a fixed mix spread over a level's table.
 #include "fileio/RecordNameHash.h"
 
+#include "foundation/HashSpread.h"
+
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -35,8 +36,7 @@ TEST(RecordNameHash, NamesChosenToCollideUnderAFixedMixSpreadOut)
     // distinct names that such a hash gives one value. Here they must spread over a table.
     const int bits = 12;
     const int count = 1 << bits;
-    std::vector<uint32_t> slots;
-    const uint32_t mask = uint32_t(2 * count - 1);
+    std::vector<uint64_t> hashes;
     for (int choice = 0; choice < count; ++choice)
     {
         std::string name;
@@ -49,19 +49,7 @@ TEST(RecordNameHash, NamesChosenToCollideUnderAFixedMixSpreadOut)
             bytes[4] = char(uint8_t(bytes[4]) ^ (cancels ? 0x04 : 0));
             name += bytes;
         }
-        slots.push_back(HashOf(name) & mask);
+        hashes.push_back(HashOf(name));
     }
-    // Hashes as good as random fill a table of twice as many slots with a handful per slot at
-    // most; the fixed mix put every name in one.
-    std::sort(slots.begin(), slots.end());
-    int longest = 0;
-    for (size_t i = 0; i < slots.size();)
-    {
-        size_t j = i;
-        while (j < slots.size() && slots[j] == slots[i])
-            ++j;
-        longest = std::max(longest, int(j - i));
-        i = j;
-    }
-    EXPECT_LE(longest, 12);
+    EXPECT_LE(MostKeysInOneSlot(hashes), kMostKeysInOneSlotByChance);
 }
