@@ -1,8 +1,9 @@
 // Hash sets and maps keyed by texts they own, searched with a string_view so that a look-up
-// copies nothing.
+// copies nothing. The texts come from files: they hash with the process's key.
 #pragma once
 
 #include "foundation/KitMemory.h"
+#include "foundation/ProcessHashKey.h"
 
 #include <functional>
 #include <string>
@@ -15,10 +16,9 @@ namespace kit
 
 using TextKey = std::basic_string<char, std::char_traits<char>, KitAllocator<char>>;
 
-struct TextKeyHash
+struct TextKeyHash : KeyedTextHash
 {
     using is_transparent = void;
-    size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
 };
 
 using TextKeySet = std::unordered_set<TextKey, TextKeyHash, std::equal_to<>, KitAllocator<TextKey>>;

@@ -30,7 +30,7 @@ int ReferenceList::ResolveAgainst(FbxObject* document, FbxObject* other, bool fl
     bool outside = flag || document->TopDocument() != other->TopDocument();
     int resolved = 0;
     // The entries by document path and object name, so each object is looked up once.
-    std::unordered_multimap<std::string, size_t> byTarget;
+    std::unordered_multimap<std::string, size_t, KeyedTextHash> byTarget;
     auto target = [](const KitString& path, const KitString& name)
     { return std::string(path.ConstChars()) + '\0' + name.ConstChars(); };
     for (size_t i = 0; i < entries_.size(); ++i)
