@@ -4,7 +4,6 @@
 #pragma once
 
 #include "objects/PropertyTypeCode.h"
-#include "objects/ValueBox.h"
 
 #include <cstdint>
 
@@ -13,6 +12,7 @@ namespace kit
 
 class ConnectionHolder;
 class PropertyStore;
+class ValueBox;
 struct PropertyDefinition;
 
 // The flag word of a property. The store keeps, inherits and compares the low 23 bits and gives

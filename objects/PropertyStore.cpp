@@ -331,8 +331,8 @@ void PropertyStore::CopyExpansion(int32_t newId, PropertyStore* typePage)
     }
 }
 
-// The value is made in the new entry (in its cell when it fits); the definition is released
-// again when there is no memory for either.
+// The value is made in the new entry; the definition is released again when there is no memory
+// for either.
 int32_t PropertyStore::AddNewChild(int32_t parentId, const char* name, PropertyStore* typePage,
                                    PropertyTypeCode code)
 {

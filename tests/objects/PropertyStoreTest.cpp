@@ -324,10 +324,10 @@ TEST_F(PropertyStoreTest, PromoteMovesFirstObjectsPropertiesToTheClass)
     PropertyStore::Remove(root, 0);
 }
 
-TEST_F(PropertyStoreTest, PromotedValuesOfEverySizeOutliveTheFirstObject)
+TEST_F(PropertyStoreTest, PromotedValuesOfEveryKindOutliveTheFirstObject)
 {
-    // A heap-held text, a large value and a reference: the class keeps each kind after the first
-    // object that made it is gone.
+    // A text, a matrix and a reference: the class keeps each kind after the first object that
+    // made it is gone.
     PropertyStore* root = PropertyStore::MakeTyped("FbxKinds", TypeCode::None);
     ASSERT_NE(root, nullptr);
     PropertyStore* first = NewObject(root);
