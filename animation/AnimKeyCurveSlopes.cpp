@@ -90,7 +90,7 @@ double BiasTowards(float& slope, double toward, double away, bool overshootUp)
 
 double AnimKeyCurve::SegmentSlope(int from) const
 {
-    return (Value(from + 1) - Value(from)) / SecondsBetween(Ticks(from + 1), Ticks(from));
+    return SlopeBetween(Value(from + 1) - Value(from), Ticks(from + 1), Ticks(from));
 }
 
 AnimKeyCurve::NeighbourSlopePair AnimKeyCurve::NeighbourSlopes(int index) const
@@ -101,10 +101,11 @@ AnimKeyCurve::NeighbourSlopePair AnimKeyCurve::NeighbourSlopes(int index) const
         return slopes;
     float next = 0.0f;
     float previous = 0.0f;
-    if (index < n - 1)
+    // In single precision, as the tangents were always made; keys of one time have no slope.
+    if (index < n - 1 && Ticks(index + 1) != Ticks(index))
         next = (Value(index + 1) - Value(index)) /
                float(SecondsBetween(Ticks(index + 1), Ticks(index)));
-    if (index > 0)
+    if (index > 0 && Ticks(index) != Ticks(index - 1))
         previous = (Value(index) - Value(index - 1)) /
                    float(SecondsBetween(Ticks(index), Ticks(index - 1)));
     if (index == 0)
@@ -191,7 +192,7 @@ float AnimKeyCurve::AutoSlope(int index, float bias, uint32_t flags, bool left) 
         // The chord between the neighbours (the key itself standing in for a missing one).
         const int from = left ? index - 1 : index + 1;
         const int to = left ? std::min(index + 1, count_ - 1) : std::max(index - 1, 0);
-        return float((Value(from) - Value(to)) / SecondsBetween(Ticks(from), Ticks(to)));
+        return float(SlopeBetween(Value(from) - Value(to), Ticks(from), Ticks(to)));
     }
     const NeighbourSlopePair slopes = NeighbourSlopes(index);
     return float(left ? BlendSlopes(bias, slopes.previous, slopes.next)

@@ -26,6 +26,13 @@ inline double SecondsBetween(int64_t later, int64_t earlier)
     return double(difference) / kKeyTicksPerSecond;
 }
 
+// The change per second from the earlier key to the later; keys of one time (a file may give
+// them) have no slope between them rather than an infinite one.
+inline double SlopeBetween(double change, int64_t later, int64_t earlier)
+{
+    return later != earlier ? change / SecondsBetween(later, earlier) : 0.0;
+}
+
 // a + b in ticks, held at the infinities instead of wrapping.
 inline TimeValue AddTicksSaturating(TimeValue a, int64_t ticks)
 {

@@ -530,3 +530,18 @@ TEST(KeyEvaluation, SamplingForwardGivesTheWalksValues)
         EXPECT_EQ(sampled->Evaluate(time, nullptr), expected) << "unhinted at step " << step;
     }
 }
+
+// A file may give two keys one time; the slope across their zero-length interval must not
+// turn the cubic segments around them into NaN.
+TEST(KeyEvaluation, CubicKeysSharingATimeStayFinite)
+{
+    for (const AnimKeyData& shared : {MakeKey({4, 3.0f, kAutoKey}), MakeKey({4, 3.0f, kTcbKey, 0.3f, -0.2f})})
+    {
+        CurvePtr curve = NewCurve();
+        for (const AnimKeyData& key : {MakeKey({3, 0.5f, kAutoKey}), MakeKey({4, 1.0f, kAutoKey}), shared,
+                                       MakeKey({6, 7.0f, kAutoKey})})
+            ASSERT_GE(curve->AppendKeyData(key), 0);
+        for (int step = 2 * 30; step < 7 * 30; ++step)
+            EXPECT_TRUE(std::isfinite(curve->Evaluate(Sec(step / 30.0), nullptr))) << "at step " << step;
+    }
+}
