@@ -354,6 +354,8 @@ private:
 
     // The cursor.
     FieldRecord* SelectedRecord();
+    // The selected name's record `ahead` records on, if there is one.
+    FieldRecord* RecordAhead(int ahead);
     // The selected record's values and the index of its next value, which the cursor passes.
     bool TakeValue(FieldRecord*& record, int& index);
     FieldValues ValuesOf(FieldRecord& record);

@@ -158,10 +158,7 @@ void FieldFile::WarmRecordAhead(int ahead)
 {
     // Handing a range to the warming thread costs about as much as touching a few pages.
     constexpr uint64_t kWarmedBytes = uint64_t(64) << 10;
-    FieldEntry* entry = current_ ? current_->CurrentEntry() : nullptr;
-    const FieldRecord* record = entry && ahead > 0 && entry->readCursor < INT32_MAX - ahead
-                                    ? current_->RecordOf(*entry, entry->readCursor + ahead)
-                                    : nullptr;
+    const FieldRecord* record = RecordAhead(ahead);
     if (record && record->nestedOffset != 0 &&
         record->nestedEnd >= record->nestedOffset + kWarmedBytes)
         bytes_.Warm(record->nestedOffset, record->nestedEnd - record->nestedOffset);
@@ -174,11 +171,16 @@ void FieldFile::StopWarming()
 
 int64_t FieldFile::Int64Ahead(int ahead, int valueIndex)
 {
-    FieldEntry* entry = current_ ? current_->CurrentEntry() : nullptr;
-    FieldRecord* record = entry && ahead > 0 && entry->readCursor < INT32_MAX - ahead
-                              ? current_->RecordOf(*entry, entry->readCursor + ahead)
-                              : nullptr;
+    FieldRecord* record = RecordAhead(ahead);
     return record ? ValuesOf(*record).Int64At(valueIndex) : 0;
+}
+
+FieldRecord* FieldFile::RecordAhead(int ahead)
+{
+    FieldEntry* entry = current_ ? current_->CurrentEntry() : nullptr;
+    return entry && ahead > 0 && entry->readCursor < INT32_MAX - ahead
+               ? current_->RecordOf(*entry, entry->readCursor + ahead)
+               : nullptr;
 }
 
 void FieldFile::RewindScope()
