@@ -414,10 +414,16 @@ TEST_F(KeyCurveReadingTest, CorruptListKeysGoAsIfDroppedOneByOne)
                  k.Long(i * kSecond).String("x").Char('L');
              autoKey(k, 9 * kSecond, 3);
          }},
-        {"every key corrupt", 4005,
+        {"every key after the first corrupt", 4005,
          [&](BinaryFbxWriter& k)
          {
              k.Long(kSecond).Double(4).Char('L');
+             for (int i = 0; i < 4; ++i)
+                 k.Long(i * kSecond).String("x").Char('L');
+         }},
+        {"every key corrupt", 4005,
+         [&](BinaryFbxWriter& k)
+         {
              for (int i = 0; i < 4; ++i)
                  k.Long(i * kSecond).String("x").Char('L');
          }},
