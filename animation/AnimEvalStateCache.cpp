@@ -27,6 +27,15 @@ constexpr int kTearDownLogSize = 64;
 std::mutex gTearDownMutex;
 const FbxNode* gTearDownLog[kTearDownLogSize];
 std::atomic<uint64_t> gNodeTearDowns{1};
+
+// Every record a node holds, over its pivot sets and target flags.
+template <class Records, class Visit> void ForEachRecordOf(Records& node, Visit visit)
+{
+    for (auto& row : node.records)
+        for (NodeEvalRecord* record : row)
+            if (record)
+                visit(record);
+}
 } // namespace
 
 void AnimationGraphChanged()
@@ -164,10 +173,7 @@ void AnimEvalStateCache::InvalidateNode(const FbxNode* node)
     NodeRecords* found = FindNode(node);
     if (!found)
         return;
-    for (auto& row : found->records)
-        for (NodeEvalRecord* record : row)
-            if (record)
-                record->validity.Invalidate();
+    ForEachRecordOf(*found, [](NodeEvalRecord* record) { record->validity.Invalidate(); });
 }
 
 uint64_t AnimEvalStateCache::ForgetNodesTornDownSince(uint64_t seen)
@@ -207,13 +213,12 @@ void AnimEvalStateCache::ForgetNode(const FbxNode* node)
         return;
     // A child's record may still point at a forgotten one as its parent record: the child's
     // link to the node went with the node, so the child looks its parent up again first.
-    for (auto& row : found->records)
-        for (NodeEvalRecord* record : row)
-            if (record)
-            {
-                record->validity.Invalidate();
-                freeRecords_.Append(record);
-            }
+    ForEachRecordOf(*found,
+                    [this](NodeEvalRecord* record)
+                    {
+                        record->validity.Invalidate();
+                        freeRecords_.Append(record);
+                    });
     nodes_.Erase(found);
     // Erasing may move other slots.
     lastRecords_ = nullptr;
