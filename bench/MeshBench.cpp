@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <random>
 #include <vector>
 
 namespace
@@ -179,5 +180,36 @@ void BM_CoincidentPointsInOnePlace(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_CoincidentPointsInOnePlace)->ArgName("points")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// n distinct control points within 1e-6 of one place (on cell boundaries): all close to each other.
+void BM_CoincidentPointsInOneBall(benchmark::State& state)
+{
+    const int32_t count = int32_t(state.range(0));
+    MeshFixture fixture;
+    FbxMesh* mesh = fixture.NewMesh("points");
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> jitter(-5e-7, 5e-7);
+    std::vector<double> points(size_t(count) * 3);
+    for (double& value : points)
+        value = 0.5 + jitter(random);
+    mesh->AssignControlPointTriples(points.data(), points.size());
+    KitArray<int32_t> map;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(mesh->FindCoincidentControlPoints(map));
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_CoincidentPointsInOneBall)->ArgName("points")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The grid mesh's 2 * 10^6 points, none coincident: the search's cost on an ordinary mesh.
+void BM_CoincidentPointsOfAGrid(benchmark::State& state)
+{
+    MeshFixture fixture;
+    FbxMesh* mesh = fixture.BuildMesh();
+    KitArray<int32_t> map;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(mesh->FindCoincidentControlPoints(map));
+    state.SetItemsProcessed(state.iterations() * mesh->ControlPointCount());
+}
+BENCHMARK(BM_CoincidentPointsOfAGrid)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -5,12 +5,10 @@
 #include "geometry/FbxSkin.h"
 #include "geometry/NearVectorGrid.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstring>
-#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 namespace kit
 {
@@ -62,64 +60,31 @@ bool FbxMesh::FindCoincidentControlPoints(KitArray<int32_t>& map) const
 {
     const int32_t count = ControlPointCount();
     map.Clear();
-    if (!map.SetSize(count))
+    KitArray<Vec4d> positions;
+    if (!map.SetSize(count) || !positions.SetSize(count))
         return false;
-    // Equal positions are looked up as one place, which lists its points in increasing order:
-    // many points in one place cost no more than one. Points with a coordinate that is not
-    // finite are near nothing and take no place.
+    // Points with a coordinate that is not finite (or too large for the grid) are near nothing.
     const Vec4d* points = ControlPointArray();
-    KitArray<int32_t> members, placeOf, placeStart;
-    KitArray<Vec4d> places;
-    if (!members.ReserveCapacity(count) || !placeOf.SetSize(count) ||
-        !placeStart.ReserveCapacity(count + 1) || !places.ReserveCapacity(count))
-        return false;
     for (int32_t i = 0; i < count; ++i)
-        if (std::isfinite(points[i].x) && std::isfinite(points[i].y) && std::isfinite(points[i].z))
-            members.Append(i);
-    auto before = [points](int32_t a, int32_t b)
-    {
-        const Vec4d& p = points[a];
-        const Vec4d& q = points[b];
-        return std::tie(p.x, p.y, p.z, a) < std::tie(q.x, q.y, q.z, b);
-    };
-    std::sort(members.begin(), members.end(), before);
-    std::fill(placeOf.begin(), placeOf.end(), -1);
-    for (int32_t k = 0; k < members.Count(); ++k)
-    {
-        const Vec4d& p = points[members[k]];
-        if (places.IsEmpty() || !(p.x == places.Last().x && p.y == places.Last().y && p.z == places.Last().z))
-        {
-            places.Append(Vec4d(p.x, p.y, p.z, 0.0));
-            placeStart.Append(k);
-        }
-        placeOf[members[k]] = places.Count() - 1;
-    }
-    placeStart.Append(members.Count());
+        positions[i] = Vec4d(points[i].x, points[i].y, points[i].z, 0.0);
     NearVectorGrid grid(kCoincidence);
-    if (!grid.Build(places))
+    if (!grid.Build(positions))
         return false;
     // Point j takes the entry of the last earlier point closer than 1e-4, whose entry is final
-    // by then: in each close place, the last of its points below j.
+    // by then. The search refuses only earlier points that are not close to j, and the points
+    // refused that way around one point are few (they lie apart from each other, near it), so
+    // a dense crowd of points costs no more than a sparse one.
     bool found = false;
     for (int32_t j = 0; j < count; ++j)
     {
-        int32_t last = -1;
-        if (placeOf[j] >= 0)
-        {
-            const Vec4d& here = places[placeOf[j]];
-            grid.VisitNear(here,
-                           [&](int32_t place)
-                           {
-                               const Vec4d d = places[place] - here;
-                               if (!(d.x * d.x + d.y * d.y + d.z * d.z < kCoincidence * kCoincidence))
-                                   return;
-                               const int32_t* first = members.Items() + placeStart[place];
-                               const int32_t* end = members.Items() + placeStart[place + 1];
-                               const int32_t* below = std::lower_bound(first, end, j);
-                               if (below != first && below[-1] > last)
-                                   last = below[-1];
-                           });
-        }
+        const Vec4d& here = positions[j];
+        const int32_t last = grid.LastNearBelow(here, j,
+                                                [&](int32_t i)
+                                                {
+                                                    const Vec4d d = positions[i] - here;
+                                                    return d.x * d.x + d.y * d.y + d.z * d.z <
+                                                           kCoincidence * kCoincidence;
+                                                });
         map[j] = last < 0 ? j : map[last];
         found = found || last >= 0;
     }

@@ -12,7 +12,10 @@ constexpr double kLargestCellNumber = 1e18;
 
 bool CellLess(const int64_t* a, const int64_t* b)
 {
-    return std::lexicographical_compare(a, a + 4, b, b + 4);
+    for (int c = 0; c < 4; ++c)
+        if (a[c] != b[c])
+            return a[c] < b[c];
+    return false;
 }
 } // namespace
 
@@ -32,6 +35,7 @@ bool NearVectorGrid::Build(const KitArray<Vec4d>& vectors)
 {
     vectors_ = &vectors;
     cells_.Clear();
+    blocks_.Clear();
     if (vectors.IsEmpty())
         return true;
     if (!cells_.ReserveCapacity(vectors.Count()))
@@ -48,6 +52,14 @@ bool NearVectorGrid::Build(const KitArray<Vec4d>& vectors)
                   return CellLess(a.coordinates, b.coordinates) ||
                          (!CellLess(b.coordinates, a.coordinates) && a.item < b.item);
               });
+    for (int32_t i = 0; i < cells_.Count(); ++i)
+        if (i == 0 || CellLess(cells_[i - 1].coordinates, cells_[i].coordinates))
+        {
+            Block block{{}, i};
+            std::copy(cells_[i].coordinates, cells_[i].coordinates + 4, block.coordinates);
+            if (blocks_.Append(block) < 0)
+                return false;
+        }
     return true;
 }
 
@@ -56,6 +68,13 @@ const NearVectorGrid::Cell* NearVectorGrid::FirstAt(const int64_t (&coordinates)
     return std::lower_bound(cells_.begin(), cells_.end(), coordinates,
                             [](const Cell& cell, const int64_t(&key)[4])
                             { return CellLess(cell.coordinates, key); });
+}
+
+const NearVectorGrid::Block* NearVectorGrid::FirstBlockAt(const int64_t (&coordinates)[4]) const
+{
+    return std::lower_bound(blocks_.begin(), blocks_.end(), coordinates,
+                            [](const Block& block, const int64_t(&key)[4])
+                            { return CellLess(block.coordinates, key); });
 }
 
 } // namespace kit

@@ -2,12 +2,13 @@
 // (1e-6 unless given) in every component, without comparing every pair: the vectors sit in cells
 // of a grid as wide as the tolerance, so a match lies in the given vector's cell or one of its 80
 // neighbours. Used where corners of one control point (which may be a hub of very many) are
-// grouped by equal normals, and to find coincident control points.
+// grouped by equal normals, and to find coincident control points (the last earlier one near).
 #pragma once
 
 #include "foundation/KitArray.h"
 #include "foundation/Vec4d.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -32,6 +33,11 @@ public:
     // Calls visit (item) for every item near the vector (the item of the vector itself
     // included). Vectors too large for the grid (or not finite) are near nothing.
     template <class Visit> void VisitNear(const Vec4d& vector, Visit&& visit) const;
+    // The largest item below limit near the vector that accept (item) takes, or -1. The near
+    // items are tried from limit downwards, so the cost is the items refused above the answer:
+    // however many crowd one cell, a search that stops at its first take pays little.
+    template <class Accept>
+    int32_t LastNearBelow(const Vec4d& vector, int32_t limit, Accept&& accept) const;
 
 private:
     struct Cell
@@ -39,14 +45,31 @@ private:
         int64_t coordinates[4];
         int32_t item;
     };
+    // The entries of one cell: cells_[start] up to the next block's start.
+    struct Block
+    {
+        int64_t coordinates[4];
+        int32_t start;
+    };
     // False for a vector off the grid.
     bool CellOf(const Vec4d& vector, int64_t (&coordinates)[4]) const;
-    // The first cell entry not below the coordinates.
+    // The first cell entry, and the first block, not below the coordinates.
     const Cell* FirstAt(const int64_t (&coordinates)[4]) const;
+    const Block* FirstBlockAt(const int64_t (&coordinates)[4]) const;
+    // Calls visit (first, end) with the entries of each cell that has some in the home cell or
+    // next to it: one search per run of three cells that differ only in the last coordinate.
+    template <class Visit> void VisitNeighbourCells(const int64_t (&home)[4], Visit&& visit) const;
+    // The cell's coordinates moved by -1, 0 or +1 on each axis, as neighbour 0 to 80 says.
+    static void Neighbour(const int64_t (&home)[4], int neighbour, int64_t (&coordinates)[4])
+    {
+        for (int c = 0, code = neighbour; c < 4; ++c, code /= 3)
+            coordinates[c] = home[c] + code % 3 - 1;
+    }
 
     double tolerance_;
     const KitArray<Vec4d>* vectors_ = nullptr;
     KitArray<Cell> cells_;
+    KitArray<Block> blocks_;
 };
 
 template <class Visit> void NearVectorGrid::VisitNear(const Vec4d& vector, Visit&& visit) const
@@ -58,8 +81,7 @@ template <class Visit> void NearVectorGrid::VisitNear(const Vec4d& vector, Visit
     for (int neighbour = 0; neighbour < 81; ++neighbour)
     {
         int64_t coordinates[4];
-        for (int c = 0, code = neighbour; c < 4; ++c, code /= 3)
-            coordinates[c] = home[c] + code % 3 - 1;
+        Neighbour(home, neighbour, coordinates);
         for (const Cell* it = FirstAt(coordinates);
              it != end && it->coordinates[0] == coordinates[0] &&
              it->coordinates[1] == coordinates[1] && it->coordinates[2] == coordinates[2] &&
@@ -68,6 +90,66 @@ template <class Visit> void NearVectorGrid::VisitNear(const Vec4d& vector, Visit
             if (Near(vector, (*vectors_)[it->item], tolerance_))
                 visit(it->item);
     }
+}
+
+template <class Visit>
+void NearVectorGrid::VisitNeighbourCells(const int64_t (&home)[4], Visit&& visit) const
+{
+    // Neighbours 0 to 26 are those one below the home cell in the last coordinate.
+    for (int neighbour = 0; neighbour < 27; ++neighbour)
+    {
+        int64_t coordinates[4];
+        Neighbour(home, neighbour, coordinates);
+        for (const Block* block = FirstBlockAt(coordinates);
+             block != blocks_.end() && block->coordinates[0] == coordinates[0] &&
+             block->coordinates[1] == coordinates[1] && block->coordinates[2] == coordinates[2] &&
+             block->coordinates[3] <= home[3] + 1;
+             ++block)
+            visit(cells_.begin() + block->start,
+                  block + 1 == blocks_.end() ? cells_.end() : cells_.begin() + block[1].start);
+    }
+}
+
+template <class Accept>
+int32_t NearVectorGrid::LastNearBelow(const Vec4d& vector, int32_t limit, Accept&& accept) const
+{
+    int64_t home[4];
+    if (!CellOf(vector, home))
+        return -1;
+    // Per neighbour cell holding items below limit: its first entry and the entry after the next
+    // one to try. The highest untried item of all of them goes next.
+    const Cell* firsts[81];
+    const Cell* tops[81];
+    int heads = 0;
+    VisitNeighbourCells(home,
+                        [&](const Cell* first, const Cell* end)
+                        {
+                            const Cell* top = std::lower_bound(first, end, limit,
+                                                               [](const Cell& cell, int32_t item)
+                                                               { return cell.item < item; });
+                            if (top != first)
+                            {
+                                firsts[heads] = first;
+                                tops[heads++] = top;
+                            }
+                        });
+    while (heads > 0)
+    {
+        int highest = 0;
+        for (int h = 1; h < heads; ++h)
+            if (tops[h][-1].item > tops[highest][-1].item)
+                highest = h;
+        const int32_t item = (--tops[highest])->item;
+        if (Near(vector, (*vectors_)[item], tolerance_) && accept(item))
+            return item;
+        if (tops[highest] == firsts[highest])
+        {
+            --heads;
+            firsts[highest] = firsts[heads];
+            tops[highest] = tops[heads];
+        }
+    }
+    return -1;
 }
 
 } // namespace kit
