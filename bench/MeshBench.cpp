@@ -166,6 +166,28 @@ void BM_HubPointTangents(benchmark::State& state)
 }
 BENCHMARK(BM_HubPointTangents)->ArgName("triangles")->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
+// A shape's normals made to share as its base mesh's do, at a hub: n triangles round points 0, 1
+// and 2 of one flat patch, so each of the three points carries n corners of one normal.
+void BM_HubPointNormalSharing(benchmark::State& state)
+{
+    const int32_t triangles = int32_t(state.range(0));
+    MeshFixture fixture;
+    FbxMesh* base = fixture.NewMesh("base");
+    const double points[] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    base->AssignControlPointTriples(points, 9);
+    std::vector<int32_t> corners;
+    for (int32_t t = 0; t < triangles; ++t)
+        corners.insert(corners.end(), {0, 1, -3});
+    base->AppendPolygonVertexIndices(corners.data(), corners.size());
+    base->ComputeNormals(true, false, false);
+    FbxMesh* shape = fixture.NewMesh("shape");
+    shape->CopyFrom(*base);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(shape->MatchNormalSharing(base));
+    state.SetItemsProcessed(state.iterations() * base->CornerCount());
+}
+BENCHMARK(BM_HubPointNormalSharing)->ArgName("triangles")->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
 // n control points all at one place.
 void BM_CoincidentPointsInOnePlace(benchmark::State& state)
 {

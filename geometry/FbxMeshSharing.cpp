@@ -92,33 +92,33 @@ void SharedEntries(const int32_t* corners, int32_t count, const NormalValues& mi
                    NormalValues& others, KitArray<int32_t>& shared)
 {
     shared.Clear();
+    // The corners that have an entry: the entry, and the normal it holds in the other mesh (which
+    // has the same layout, so the same entries).
     KitArray<int32_t> entries;
     KitArray<Vec4d> normals;
-    if (!entries.SetSize(count) || !normals.SetSize(count))
+    if (!entries.ReserveCapacity(count) || !normals.ReserveCapacity(count))
         return;
     for (int32_t i = 0; i < count; ++i)
     {
-        entries[i] = mine.EntryOf(corners[i]);
-        // The other mesh has the same layout, so the same entries.
-        normals[i] = entries[i] >= 0 ? others.At(entries[i]) : Vec4d();
+        const int32_t entry = mine.EntryOf(corners[i]);
+        if (entry >= 0)
+        {
+            entries.Append(entry);
+            normals.Append(others.At(entry));
+        }
     }
-    // An entry belongs when another corner's entry holds an equal normal in the other mesh.
+    // An entry belongs when another corner's entry holds an equal normal in the other mesh. A
+    // long list (a hub point) asks the grid for any such corner, which stops at the first.
     NearVectorGrid grid;
     const bool gridded = count > 32 && grid.Build(normals);
-    for (int32_t i = 0; i < count; ++i)
+    for (int32_t i = 0; i < entries.Count(); ++i)
     {
-        if (entries[i] < 0)
-            continue;
         bool match = false;
-        auto check = [&](int32_t j)
-        {
-            match = match || (j != i && entries[j] >= 0 && NearVectorGrid::Near(normals[i], normals[j]));
-        };
         if (gridded)
-            grid.VisitNear(normals[i], check);
+            match = grid.LastNearBelow(normals[i], entries.Count(), [i](int32_t j) { return j != i; }) >= 0;
         else
-            for (int32_t j = 0; j < count && !match; ++j)
-                check(j);
+            for (int32_t j = 0; j < entries.Count() && !match; ++j)
+                match = j != i && NearVectorGrid::Near(normals[i], normals[j]);
         if (match)
             shared.Append(entries[i]);
     }

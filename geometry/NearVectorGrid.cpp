@@ -72,9 +72,12 @@ const NearVectorGrid::Cell* NearVectorGrid::FirstAt(const int64_t (&coordinates)
 
 const NearVectorGrid::Block* NearVectorGrid::FirstBlockAt(const int64_t (&coordinates)[4]) const
 {
-    return std::lower_bound(blocks_.begin(), blocks_.end(), coordinates,
-                            [](const Block& block, const int64_t(&key)[4])
-                            { return CellLess(block.coordinates, key); });
+    return std::lower_bound(blocks_.begin(), blocks_.end(), coordinates, BlockBefore);
+}
+
+bool NearVectorGrid::BlockBefore(const Block& block, const int64_t (&coordinates)[4])
+{
+    return CellLess(block.coordinates, coordinates);
 }
 
 } // namespace kit

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 
 namespace kit
 {
@@ -56,8 +57,9 @@ private:
     // The first cell entry, and the first block, not below the coordinates.
     const Cell* FirstAt(const int64_t (&coordinates)[4]) const;
     const Block* FirstBlockAt(const int64_t (&coordinates)[4]) const;
+    static bool BlockBefore(const Block& block, const int64_t (&coordinates)[4]);
     // Calls visit (first, end) with the entries of each cell that has some in the home cell or
-    // next to it: one search per run of three cells that differ only in the last coordinate.
+    // next to it.
     template <class Visit> void VisitNeighbourCells(const int64_t (&home)[4], Visit&& visit) const;
     // The cell's coordinates moved by -1, 0 or +1 on each axis, as neighbour 0 to 80 says.
     static void Neighbour(const int64_t (&home)[4], int neighbour, int64_t (&coordinates)[4])
@@ -95,18 +97,41 @@ template <class Visit> void NearVectorGrid::VisitNear(const Vec4d& vector, Visit
 template <class Visit>
 void NearVectorGrid::VisitNeighbourCells(const int64_t (&home)[4], Visit&& visit) const
 {
-    // Neighbours 0 to 26 are those one below the home cell in the last coordinate.
+    auto visitBlock = [&](const Block* block)
+    {
+        visit(cells_.begin() + block->start,
+              block + 1 == blocks_.end() ? cells_.end() : cells_.begin() + block[1].start);
+    };
+    // All neighbours lie between the lowest and the highest one in the cell order. When that
+    // span holds few cells (a crowded neighbourhood), they are tried one by one.
+    int64_t lowest[4], beyond[4];
+    Neighbour(home, 0, lowest);
+    Neighbour(home, 80, beyond);
+    ++beyond[3];
+    const Block* first = FirstBlockAt(lowest);
+    const Block* end = FirstBlockAt(beyond);
+    if (end - first <= 27)
+    {
+        for (const Block* block = first; block != end; ++block)
+            if (std::abs(block->coordinates[0] - home[0]) <= 1 &&
+                std::abs(block->coordinates[1] - home[1]) <= 1 &&
+                std::abs(block->coordinates[2] - home[2]) <= 1 &&
+                std::abs(block->coordinates[3] - home[3]) <= 1)
+                visitBlock(block);
+        return;
+    }
+    // Else one search per run of three cells that differ only in the last coordinate
+    // (neighbours 0 to 26 are those one below the home cell in it).
     for (int neighbour = 0; neighbour < 27; ++neighbour)
     {
         int64_t coordinates[4];
         Neighbour(home, neighbour, coordinates);
-        for (const Block* block = FirstBlockAt(coordinates);
-             block != blocks_.end() && block->coordinates[0] == coordinates[0] &&
+        for (const Block* block = std::lower_bound(first, end, coordinates, BlockBefore);
+             block != end && block->coordinates[0] == coordinates[0] &&
              block->coordinates[1] == coordinates[1] && block->coordinates[2] == coordinates[2] &&
              block->coordinates[3] <= home[3] + 1;
              ++block)
-            visit(cells_.begin() + block->start,
-                  block + 1 == blocks_.end() ? cells_.end() : cells_.begin() + block[1].start);
+            visitBlock(block);
     }
 }
 
