@@ -76,7 +76,7 @@ uint64_t NodeTearDownCount()
 const NodeEvalRecord& NodeEvalRecord::None()
 {
     static constexpr uint64_t kNeverCurrent = 0;
-    static const NodeEvalRecord none(nullptr, &kNeverCurrent);
+    static const NodeEvalRecord none(nullptr, nullptr, &kNeverCurrent);
     return none;
 }
 
@@ -131,6 +131,9 @@ AffineMatrix PropertyEvalRecord::ValueAsMatrix() const
 
 void AnimEvalStateCache::WriteTime(TimeValue time)
 {
+    const bool finite = time != TimeValue::Infinite() && time_ != TimeValue::Infinite();
+    // Wrapping: a step that large predicts nothing anyway.
+    stepTicks_ = finite ? int64_t(uint64_t(time.Ticks()) - uint64_t(time_.Ticks())) : 0;
     time_ = time;
     ++stamp_;
 }
@@ -151,6 +154,7 @@ void AnimEvalStateCache::Reset()
 {
     epoch_ = NewEpoch();
     time_ = TimeValue::Infinite();
+    stepTicks_ = 0;
     ++stamp_;
     for (int i = 0; i < recordCount_; ++i)
         recordBlocks_[i / kRecordsPerBlock][i % kRecordsPerBlock].~NodeEvalRecord();
@@ -158,7 +162,42 @@ void AnimEvalStateCache::Reset()
     freeRecords_.Clear();
     nodes_.Clear();
     lastRecords_ = nullptr;
+    ForgetHints();
     DropPropertyRecords();
+}
+
+void AnimEvalStateCache::ForgetHints()
+{
+    ++hintEpoch_;
+    for (NodeEvalRecord*& recent : recentlyEvaluated_)
+        recent = nullptr;
+}
+
+AnimEvalStateCache::EvaluationHints AnimEvalStateCache::NoteEvaluation(NodeEvalRecord* record)
+{
+    for (int stage = 0; stage < kHintStages; ++stage)
+    {
+        // The record evaluated that many evaluations before this one.
+        NodeEvalRecord* before =
+            recentlyEvaluated_[(evaluations_ - kHintDistances[stage]) % kRecentCount];
+        if (!before)
+            continue;
+        if (before->hintEpoch != hintEpoch_)
+        {
+            for (NodeEvalRecord*& hint : before->hints)
+                hint = nullptr;
+            before->hintEpoch = hintEpoch_;
+        }
+        before->hints[stage] = record;
+        if (stage == kHintLater)
+            before->laterQueriedFields = record->node->QueriedFields();
+    }
+    recentlyEvaluated_[evaluations_ % kRecentCount] = record;
+    ++evaluations_;
+    if (record->hintEpoch != hintEpoch_)
+        return {};
+    return {record->hints[kHintNext], record->hints[kHintNear], record->hints[kHintSoon],
+            record->hints[kHintLater], record->laterQueriedFields};
 }
 
 void AnimEvalStateCache::DropPropertyRecords()
@@ -222,6 +261,7 @@ void AnimEvalStateCache::ForgetNode(const FbxNode* node)
     nodes_.Erase(found);
     // Erasing may move other slots.
     lastRecords_ = nullptr;
+    ForgetHints();
 }
 
 bool AnimEvalStateCache::HoldsNodeRecord(const FbxNode* node) const
@@ -245,7 +285,7 @@ NodeEvalRecord* AnimEvalStateCache::MakeNodeRecord(FbxNode* node)
     {
         NodeEvalRecord* reused = freeRecords_.Last();
         freeRecords_.RemoveRange(freeRecords_.Count() - 1, 1);
-        *reused = NodeEvalRecord(&node->TransformData(), &stamp_);
+        *reused = NodeEvalRecord(node, &node->TransformData(), &stamp_);
         return reused;
     }
     const int block = recordCount_ / kRecordsPerBlock;
@@ -261,7 +301,7 @@ NodeEvalRecord* AnimEvalStateCache::MakeNodeRecord(FbxNode* node)
     }
     NodeEvalRecord* slot = &recordBlocks_[block][recordCount_ % kRecordsPerBlock];
     ++recordCount_;
-    return new (slot) NodeEvalRecord(&node->TransformData(), &stamp_);
+    return new (slot) NodeEvalRecord(node, &node->TransformData(), &stamp_);
 }
 
 NodeEvalRecord* AnimEvalStateCache::NodeRecordFor(FbxNode* node, int pivotSet, bool applyTargets)

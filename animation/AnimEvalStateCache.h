@@ -64,13 +64,25 @@ private:
     uint64_t stamp_ = 0;
 };
 
-// The fields are laid out in the order a sample reads them, the ones only a segment refill or
-// a binding check reads last: sampling 10^4 nodes frame by frame is bound by the lines of
-// memory it touches per node.
+// The distances, in evaluations, of the records whose memory evaluating a record fetches
+// ahead (FbxAnimEvalClassic::FetchAhead): each stage reads only what the stage before it
+// fetched, so that fetching never waits.
+enum EvaluationHintStage
+{
+    kHintNext,  // 1 on: the keys of the curves that leave their kept segments
+    kHintNear,  // 2 on: those curves, and the record's results
+    kHintSoon,  // 4 on: the record's binding and settings, the node's transform data
+    kHintLater, // 10 on: the record's first line and the node's queried fields (addresses only)
+    kHintStages
+};
+constexpr int kHintDistances[kHintStages] = {1, 2, 4, 10};
+
+// The fields are laid out in the order a sample reads them, in the parts FetchAhead fetches
+// them by: sampling 10^4 nodes frame by frame is bound by the lines of memory it touches.
 struct NodeEvalRecord
 {
-    NodeEvalRecord(NodeTransformData* data, const uint64_t* cacheStamp)
-        : validity(cacheStamp), transformData(data)
+    NodeEvalRecord(FbxNode* evaluated, NodeTransformData* data, const uint64_t* cacheStamp)
+        : validity(cacheStamp), node(evaluated), transformData(data)
     {
     }
     bool IsValid() const { return validity.IsValid(); }
@@ -78,10 +90,12 @@ struct NodeEvalRecord
     // memory): identity matrices and zero values, never valid.
     static const NodeEvalRecord& None();
 
+    // What a query and the walk up the parents read.
     EvalStamp validity;
     // Set by the evaluator before the record is evaluated: the parent's record (null for a
     // node without parent).
     NodeEvalRecord* parentRecord = nullptr;
+    FbxNode* node;
     NodeTransformData* transformData;
     // The parent node the parent record was looked up for, and ConnectionEnd::LinkChangeCount
     // then: while no link changes, the node keeps its parent.
@@ -89,6 +103,15 @@ struct NodeEvalRecord
     uint64_t parentLinks = 0;
     // Being evaluated: a query that meets it answers it as it stands.
     bool pending = false;
+
+    // Sampling evaluates the same records in the same order frame after frame, so the records
+    // evaluated after this one the last time likely follow it again: hints[s] is the one
+    // evaluated kHintDistances[s] after it (AnimEvalStateCache::NoteEvaluation). They are read
+    // through only while hintEpoch is the cache's (no record was forgotten since); the later
+    // one, and where its node's queried fields lie, are only addresses to fetch from.
+    NodeEvalRecord* hints[kHintStages] = {};
+    const void* laterQueriedFields = nullptr;
+    uint64_t hintEpoch = 0;
     // The node's "TranslationActive", "RotationActive", "ScalingActive" and "InheritType", kept
     // while no node property is written (NodePropertyWriteCount).
     struct Settings
@@ -100,11 +123,6 @@ struct NodeEvalRecord
         bool scalingActive = false;
     };
     Settings settings;
-    Vec4d translation;
-    Vec4d rotation; // Euler degrees
-    Vec4d scaling;
-    AffineMatrix localMatrix;
-    AffineMatrix globalMatrix;
 
     // What the evaluator found animating the local translation, rotation and scaling in the
     // first considered layer of the stack, kept across times until the animation graph changes
@@ -123,6 +141,9 @@ struct NodeEvalRecord
         uint64_t keyEdits = 0;
         int32_t channelCounts[3] = {};
         bool animated[3] = {};
+        // Bit 3 k + c: the channel's kept segment does not hold the time expected next (the
+        // last time plus the last step), so evaluating there will read the curve.
+        uint16_t leaving = 0;
         int32_t hints[3][3] = {};
         AnimKeyCurve::SegmentCache segments[3][3] = {};
         // Read on a refill: a channel without key curve is evaluated through its curve node's
@@ -132,6 +153,13 @@ struct NodeEvalRecord
         uint64_t channelsStamps[3] = {};
     };
     Binding binding;
+
+    // The results.
+    Vec4d translation;
+    Vec4d rotation; // Euler degrees
+    Vec4d scaling;
+    AffineMatrix localMatrix;
+    AffineMatrix globalMatrix;
 };
 
 class PropertyEvalRecord
@@ -171,6 +199,9 @@ public:
     TimeValue TimeOf() const { return time_; }
     // Stores the time; every node and property record becomes invalid.
     void WriteTime(TimeValue time);
+    // The ticks the time expected next lies after this one: the last step between two finite
+    // times, 0 without one.
+    int64_t StepTicks() const { return stepTicks_; }
     // Destroys every record and forgets every curve node; the time becomes the infinite time.
     void Reset();
 
@@ -191,6 +222,21 @@ public:
     PropertyEvalRecord* PropertyValueRecordFor(const PropertyRef& property);
     // The curve node of the property that the layer holds; null when none.
     FbxAnimCurveNode* LayerCurveNodeFor(const PropertyRef& property, const FbxAnimLayer* layer);
+
+    // What the evaluator may fetch ahead while it evaluates a record: the records evaluated
+    // kHintDistances after it the last time, null unless they are records held now, and for
+    // the later one only addresses.
+    struct EvaluationHints
+    {
+        const NodeEvalRecord* next;
+        const NodeEvalRecord* near;
+        const NodeEvalRecord* soon;
+        const void* later;
+        const void* laterQueriedFields;
+    };
+    // Notes that the record is evaluated now (it becomes a hint of the records evaluated
+    // before it) and returns its own hints.
+    EvaluationHints NoteEvaluation(NodeEvalRecord* record);
 
     // The node records held (made and not forgotten since the last reset).
     int NodeRecordCount() const;
@@ -270,6 +316,7 @@ private:
     TimeValue time_ = TimeValue::Infinite();
     // Raised with every new time and reset; 0 is never current.
     uint64_t stamp_ = 1;
+    int64_t stepTicks_ = 0;
     FlatHashTable<NodeRecords, NodeRecordsTraits> nodes_;
     // The records of the node asked for last (until the table grows).
     NodeRecords* lastRecords_ = nullptr;
@@ -279,6 +326,16 @@ private:
     // Records of forgotten nodes, taken again before the blocks grow.
     KitArray<NodeEvalRecord*> freeRecords_;
     HashMap<PropertyKey, PropertyEntry, PropertyKeyHash> properties_;
+    // The records evaluated last, the latest at evaluations_ - 1 (modulo the size), and the
+    // epoch of the hints: raised, and the ring emptied, whenever a record is forgotten, so that
+    // no hint written before is read through.
+    // A power of two, so that the index wraps with the count.
+    static constexpr int kRecentCount = 16;
+    static_assert(kRecentCount >= kHintDistances[kHintLater]);
+    NodeEvalRecord* recentlyEvaluated_[kRecentCount] = {};
+    uint64_t evaluations_ = 0;
+    uint64_t hintEpoch_ = 1;
+    void ForgetHints();
 };
 
 } // namespace kit

@@ -300,6 +300,21 @@ public:
     // lies strictly inside the segment.
     static bool SegmentValueAt(const SegmentCache& segment, int64_t ticks, int* hint,
                                float& value);
+    // Whether SegmentValueAt answers the tick from the segment (else Evaluate reads the curve).
+    static bool SegmentHolds(const SegmentCache& segment, int64_t ticks)
+    {
+        return segment.first >= 0 && ticks > segment.startTicks && ticks < segment.endTicks;
+    }
+    // Asks for the memory that moving on from the current segment reads to be fetched ahead:
+    // the curve's own fields, which the caller fetched, are read here.
+    void PrefetchFollowingSegment() const;
+    // The lines of the curve that Evaluate reads before the keys (segment_ to keptControls_);
+    // the curve is not read, so it may be one that is gone.
+    static void PrefetchCurve(const AnimKeyCurve* curve)
+    {
+        __builtin_prefetch(&curve->segment_);
+        __builtin_prefetch(reinterpret_cast<const char*>(&curve->keptControls_ + 1) - 1);
+    }
 
     // Evaluates only when the time differs from the cached one.
     double EvaluateCached(TimeValue time, int* hint);

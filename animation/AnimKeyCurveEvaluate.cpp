@@ -326,6 +326,19 @@ bool AnimKeyCurve::CurrentSegment(SegmentCache& segment) const
     return true;
 }
 
+void AnimKeyCurve::PrefetchFollowingSegment() const
+{
+    // What FollowingSegmentValue reads: the key that ends the kept segment, the next one, and
+    // the kept control values of the segment between them.
+    const int i = segment_.first + 1;
+    if (segment_.first < 0 || i + 1 >= count_)
+        return;
+    __builtin_prefetch(&Slot(i));
+    __builtin_prefetch(&Slot(i + 1));
+    if (i < keptControls_.Count())
+        __builtin_prefetch(&keptControls_[i]);
+}
+
 bool AnimKeyCurve::SegmentValueAt(const SegmentCache& s, int64_t ticks, int* hint, float& value)
 {
     if (s.first < 0 || !(ticks > s.startTicks) || !(ticks < s.endTicks))

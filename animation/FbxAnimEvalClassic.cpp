@@ -11,6 +11,9 @@
 #include "scene/FbxNode.h"
 #include "scene/FbxScene.h"
 
+#include <cstddef>
+#include <type_traits>
+
 namespace kit
 {
 
@@ -226,6 +229,7 @@ bool FbxAnimEvalClassic::BlendLayerCurveNode(double* values, int count, const Pr
 void FbxAnimEvalClassic::EvaluateNodeState(NodeEvalRecord& record, FbxNode* node, TimeValue time,
                                            int pivotSet, bool applyTargets)
 {
+    FetchAhead(Cache()->NoteEvaluation(&record));
     if (pivotSet == kDestinationPivotSet)
         NodeTransforms::LoadPivotSetIntoTransformData(node, kDestinationPivotSet);
     ComputeLocalTRS(record, node, time, CurrentStack());
@@ -282,6 +286,7 @@ void FbxAnimEvalClassic::BindFirstLayer(NodeEvalRecord::Binding& binding,
                        CachedPropertyCurveNode(property, layers[i].layer) != nullptr;
         binding.animated[k] = animated;
     }
+    binding.leaving = 0;
     binding.version = layersVersion_;
     binding.stack = layersStack_;
     binding.shapeCount = PropertyStore::ShapeChangeCount();
@@ -306,7 +311,8 @@ bool FbxAnimEvalClassic::BindingCurrent(NodeEvalRecord::Binding& binding,
 }
 
 void FbxAnimEvalClassic::EvaluateBoundChannels(NodeEvalRecord::Binding& binding, int k,
-                                                double* values, TimeValue time)
+                                                double* values, TimeValue time,
+                                                int64_t nextTicks)
 {
     const int64_t ticks = time.Ticks();
     for (int c = 0; c < binding.channelCounts[k]; ++c)
@@ -317,18 +323,86 @@ void FbxAnimEvalClassic::EvaluateBoundChannels(NodeEvalRecord::Binding& binding,
         if (AnimKeyCurve::SegmentValueAt(segment, ticks, hint, value))
         {
             values[c] = value;
-            continue;
         }
-        if (AnimKeyCurve* keys = binding.keys[k][c])
+        else if (AnimKeyCurve* keys = binding.keys[k][c])
         {
             values[c] = keys->Evaluate(time, hint);
             if (!keys->CurrentSegment(segment))
                 segment.first = -1;
+        }
+        else
+        {
+            FbxAnimCurveNode::EvaluateSources(&binding.firstLayerNodes[k]->ChannelSources()[c],
+                                              1, hint, &values[c], time);
             continue;
         }
-        FbxAnimCurveNode::EvaluateSources(&binding.firstLayerNodes[k]->ChannelSources()[c], 1,
-                                          hint, &values[c], time);
+        const uint16_t bit = uint16_t(1u << (3 * k + c));
+        binding.leaving = AnimKeyCurve::SegmentHolds(segment, nextTicks)
+                              ? uint16_t(binding.leaving & ~bit)
+                              : uint16_t(binding.leaving | bit);
     }
+}
+
+namespace
+{
+// Asks for the lines from begin to end (exclusive) to be fetched, for writing.
+void PrefetchSpan(const void* begin, size_t bytes)
+{
+    const char* start = static_cast<const char*>(begin);
+    for (size_t offset = 0; offset < bytes; offset += 64)
+        __builtin_prefetch(start + offset, 1);
+    __builtin_prefetch(start + bytes - 1, 1);
+}
+
+// Whether the record's key curves are the ones evaluating it would read, so still there.
+bool BindingStands(const NodeEvalRecord::Binding& binding)
+{
+    return binding.version == AnimationGraphVersion() &&
+           binding.shapeCount == PropertyStore::ShapeChangeCount();
+}
+
+static_assert(std::is_standard_layout_v<NodeEvalRecord>, "fetched by its parts' offsets");
+constexpr size_t kRecordFirstLine = 64;
+constexpr size_t kRecordResults = offsetof(NodeEvalRecord, translation);
+} // namespace
+
+void FbxAnimEvalClassic::FetchAhead(const AnimEvalStateCache::EvaluationHints& hints)
+{
+    if (hints.later)
+    {
+        __builtin_prefetch(hints.later, 1);
+        const char* queried = static_cast<const char*>(hints.laterQueriedFields);
+        __builtin_prefetch(queried, 1);
+        __builtin_prefetch(queried + 63, 1);
+    }
+    // Its first line came with the later stage.
+    if (const NodeEvalRecord* soon = hints.soon)
+    {
+        const char* start = reinterpret_cast<const char*>(soon);
+        PrefetchSpan(start + kRecordFirstLine, kRecordResults - kRecordFirstLine);
+        soon->transformData->PrefetchEvaluatedFields();
+    }
+    // Its binding came with the soon stage.
+    if (const NodeEvalRecord* near = hints.near)
+    {
+        const char* start = reinterpret_cast<const char*>(near);
+        PrefetchSpan(start + kRecordResults, sizeof(NodeEvalRecord) - kRecordResults);
+        const NodeEvalRecord::Binding& binding = near->binding;
+        if (BindingStands(binding))
+            for (unsigned leaving = binding.leaving; leaving != 0; leaving &= leaving - 1)
+            {
+                const int bit = __builtin_ctz(leaving);
+                AnimKeyCurve::PrefetchCurve(binding.keys[bit / 3][bit % 3]);
+            }
+    }
+    // Its curves came with the near stage.
+    const NodeEvalRecord* next = hints.next;
+    if (next && BindingStands(next->binding))
+        for (unsigned leaving = next->binding.leaving; leaving != 0; leaving &= leaving - 1)
+        {
+            const int bit = __builtin_ctz(leaving);
+            next->binding.keys[bit / 3][bit % 3]->PrefetchFollowingSegment();
+        }
 }
 
 const NodeEvalRecord::Settings& FbxAnimEvalClassic::SettingsOf(NodeEvalRecord& record,
@@ -363,6 +437,8 @@ void FbxAnimEvalClassic::ComputeLocalTRS(NodeEvalRecord& record, FbxNode* node, 
             if (!(*layers)[i].muted && (*layers)[i].holdsObjects)
                 first = i;
     NodeEvalRecord::Binding& binding = record.binding;
+    const int64_t nextTicks =
+        int64_t(uint64_t(time.Ticks()) + uint64_t(Cache()->StepTicks()));
     if (first >= 0 && !BindingCurrent(binding, stack))
         BindFirstLayer(binding, properties, *layers, first);
     if (first >= 0 && binding.keyEdits != KeyStorageGlobals::KeyEditCount())
@@ -384,7 +460,7 @@ void FbxAnimEvalClassic::ComputeLocalTRS(NodeEvalRecord& record, FbxNode* node, 
         values[k] = Vec4d(0.0, 0.0, 0.0, 1.0);
         // The first layer replaces; its channels beyond the three components are not read.
         const int channelCount = binding.channelCounts[k];
-        EvaluateBoundChannels(binding, k, values[k].Data(), time);
+        EvaluateBoundChannels(binding, k, values[k].Data(), time, nextTicks);
         bool fromLayers = channelCount > 0;
         for (int i = first + 1; i < layers->Count(); ++i)
         {

@@ -68,9 +68,14 @@ private:
     void BindFirstLayer(NodeEvalRecord::Binding& binding, const PropertyRef* const properties[3],
                         const KitArray<LayerState>& layers, int first);
     // The first layer's channels of the local translation (k 0), rotation (1) or scaling (2)
-    // into values[0 .. count - 1], from the kept curve segments where they hold the time.
+    // into values[0 .. count - 1], from the kept curve segments where they hold the time;
+    // marks the channels leaving their segments before the ticks expected next.
     static void EvaluateBoundChannels(NodeEvalRecord::Binding& binding, int k, double* values,
-                                      TimeValue time);
+                                      TimeValue time, int64_t nextTicks);
+    // Fetches ahead what the records likely evaluated next will read: the whole record kLater
+    // evaluations on, the node and the curves leaving their kept segments kSoon on, the keys of
+    // those curves for the next one.
+    static void FetchAhead(const AnimEvalStateCache::EvaluationHints& hints);
     // The record's node settings, read again after any node property was written.
     static const NodeEvalRecord::Settings& SettingsOf(NodeEvalRecord& record,
                                                       const FbxNode* node);

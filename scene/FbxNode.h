@@ -243,6 +243,9 @@ public:
         uint64_t stamp = 0;
     };
     EvaluationRecordSlot& EvaluationRecordSlotOf() const { return evaluationRecord_; }
+    // Where the fields a sampling query reads (the evaluator found, the record slot) lie,
+    // within 64 bytes from there: sampling a large scene fetches them ahead of the query.
+    const void* QueriedFields() const { return &evaluator_; }
 
     NodeTransformData& TransformData() { return transformData_; }
     const NodeTransformData& TransformData() const { return transformData_; }

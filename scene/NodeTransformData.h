@@ -125,6 +125,15 @@ public:
     AffineMatrix ComposeGlobal(const Vec4d& translation, const AffineMatrix& globalRotation,
                                const AffineMatrix& globalScaleShear) const;
 
+    // Asks for the lines every evaluation reads (presence bits and inherit type, the rotation
+    // limits' switch, the limit-only flag) to be fetched ahead.
+    void PrefetchEvaluatedFields() const
+    {
+        __builtin_prefetch(&presence_);
+        __builtin_prefetch(&rotationLimits_);
+        __builtin_prefetch(&limitOnly_);
+    }
+
 private:
     static constexpr uint8_t kRotationOffset = 0x1;
     static constexpr uint8_t kRotationPivot = 0x2;

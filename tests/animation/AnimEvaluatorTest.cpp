@@ -13,6 +13,7 @@
 #include <cmath>
 #include <numbers>
 #include <pthread.h>
+#include <unordered_map>
 
 using namespace kit;
 using animtest::AnimationTest;
@@ -542,6 +543,68 @@ TEST_F(EvaluatorTest, ADestroyedNodeLeavesNoRecordBehind)
     for (FbxNode* gone : many)
         EXPECT_FALSE(Evaluator()->CacheAt(Sec(1)).HoldsNodeRecord(gone));
     ExpectNear(NodeTransforms::GlobalTransformAt(later, Sec(1)).Translation(), Vec4d(1, 2, 3));
+}
+
+TEST_F(EvaluatorTest, SamplingInLastFramesOrderFollowsNodesThatGoAndCome)
+{
+    // Sampling fetches ahead the records evaluated after each one the frame before. Nodes torn
+    // down with their curves, nodes made, a reset and another order between frames change
+    // nothing but what is fetched (and nothing freed is read: this runs under the sanitizers).
+    FbxAnimLayer* layer = Layer(Stack("take"), "layer");
+    KitArray<FbxNode*> nodes;
+    std::unordered_map<FbxNode*, double> offsets;
+    std::unordered_map<FbxNode*, FbxObject*> curvesOf;
+    auto add = [&](FbxNode* parent)
+    {
+        FbxNode* node = Child("node", parent);
+        const double k = double(nodes.Count());
+        // x = k + t over the first ten seconds.
+        curvesOf[node] = Animate(layer, node->lclTranslation, Vec4d(k, 0, 0), Vec4d(k + 10, 0, 0));
+        offsets[node] = k;
+        nodes.Append(node);
+        return node;
+    };
+    for (int chain = 0; chain < 6; ++chain)
+    {
+        FbxNode* parent = nullptr;
+        for (int depth = 0; depth < 4; ++depth)
+            parent = add(parent);
+    }
+    auto sampleAll = [&](double seconds, bool leafFirst)
+    {
+        for (int n = 0; n < nodes.Count(); ++n)
+        {
+            FbxNode* node = nodes[leafFirst ? nodes.Count() - 1 - n : n];
+            double global = 0.0;
+            for (FbxNode* up = node; offsets.count(up); up = up->ParentNode())
+                global += offsets[up] + seconds;
+            EXPECT_NEAR(NodeTransforms::LocalTransformAt(node, Sec(seconds)).Translation().x,
+                        offsets[node] + seconds, 1e-4);
+            EXPECT_NEAR(NodeTransforms::GlobalTransformAt(node, Sec(seconds)).Translation().x,
+                        global, 1e-4);
+        }
+    };
+    auto dropLeaf = [&](int index)
+    {
+        FbxNode* leaf = nodes[index];
+        nodes.RemoveRange(index, 1);
+        offsets.erase(leaf);
+        curvesOf[leaf]->DropObject(true);
+        leaf->DropObject(false);
+    };
+    for (int frame = 0; frame < 12; ++frame)
+    {
+        const double seconds = frame * 0.25;
+        sampleAll(seconds, frame < 8);
+        if (frame == 2)
+            for (int chain = 5; chain >= 0; chain -= 2)
+                dropLeaf(chain * 4 + 3);
+        if (frame == 4)
+            for (int i = 0; i < 3; ++i)
+                add(nodes[i * 4]);
+        if (frame == 6)
+            Evaluator()->MarkAllStale();
+    }
 }
 
 // An attribute torn down with its node keeps no record either: a new object at its address
