@@ -27,6 +27,8 @@ public:
     void Release();
 
     bool IsLoaded() const { return data_ != nullptr; }
+    // A copy read through the stream, resident as a whole (not a view of the stream's memory).
+    bool IsCopy() const { return owned_ != nullptr; }
     uint64_t Begin() const { return base_; }
     uint64_t End() const { return base_ + size_; }
     // Whether [offset, offset + length) lies inside the bytes.

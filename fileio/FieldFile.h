@@ -151,14 +151,18 @@ public:
     // their pages leave resident memory, so that reading a large file does not keep it resident
     // whole beside what is made of it. Reading them after all still works.
     void ForgetChildren();
-    // Starts loading the first bytes of the selected name's record `ahead` records on, for a
-    // walk over the records of one name that lie far apart in the file: they arrive while this
-    // one is read.
-    void PrefetchRecordAhead(int ahead);
+    // Starts loading the selected name's record `ahead` records on (its first maxLines cache
+    // lines), for a walk over the records of one name that lie far apart in the file: they
+    // arrive while this one is read.
+    void PrefetchRecordAhead(int ahead, int maxLines);
     // Has the nested records of the selected name's record `ahead` records on touched in the
     // background while this one is read, when they are large enough to be worth it (see
     // FieldBytes::Warm): their first reading then finds them resident.
     void WarmRecordAhead(int ahead);
+    // Has the nested records of the current level's first record of this name touched in the
+    // background (as WarmRecordAhead does), whatever their size: for a section that is read
+    // after the one about to be read. Nothing happens when the level has no such record.
+    void WarmChildrenOf(const char* name);
     // The walk that called WarmRecordAhead ends: what it named is not touched any more.
     void StopWarming();
     // A value of the selected name's record `ahead` records on, read as NextInt64 would (0 when

@@ -147,11 +147,11 @@ void FieldFile::ForgetChildren()
     stream_->ForgetBytes(record->nestedOffset, record->nestedEnd - record->nestedOffset);
 }
 
-void FieldFile::PrefetchRecordAhead(int ahead)
+void FieldFile::PrefetchRecordAhead(int ahead, int maxLines)
 {
     FieldEntry* entry = current_ ? current_->CurrentEntry() : nullptr;
     if (entry && ahead > 0 && entry->readCursor < INT32_MAX - ahead)
-        current_->PrefetchRecord(*entry, entry->readCursor + ahead);
+        current_->PrefetchRecord(*entry, entry->readCursor + ahead, maxLines);
 }
 
 void FieldFile::WarmRecordAhead(int ahead)
@@ -161,6 +161,14 @@ void FieldFile::WarmRecordAhead(int ahead)
     const FieldRecord* record = RecordAhead(ahead);
     if (record && record->nestedOffset != 0 &&
         record->nestedEnd >= record->nestedOffset + kWarmedBytes)
+        bytes_.Warm(record->nestedOffset, record->nestedEnd - record->nestedOffset);
+}
+
+void FieldFile::WarmChildrenOf(const char* name)
+{
+    FieldEntry* entry = current_ ? current_->FindEntry(name) : nullptr;
+    const FieldRecord* record = entry ? current_->RecordOf(*entry, 0) : nullptr;
+    if (record && record->nestedOffset != 0 && record->nestedEnd > record->nestedOffset)
         bytes_.Warm(record->nestedOffset, record->nestedEnd - record->nestedOffset);
 }
 

@@ -116,10 +116,8 @@ FieldRecord* FieldScope::RecordOf(const FieldEntry& entry, int index)
     return &records_[contiguous_ ? record : grouped_[record]];
 }
 
-void FieldScope::PrefetchRecord(const FieldEntry& entry, int index)
+void FieldScope::PrefetchRecord(const FieldEntry& entry, int index, int maxLines)
 {
-    // The values, then the header of its first nested record: what a reader touches first.
-    constexpr uint64_t kLines = 4;
     constexpr uint64_t kLine = 64;
     // A walk does much work per record, which pushes the level's own arrays out of the caches:
     // their entries are fetched this many records ahead, so that the file's bytes can be.
@@ -132,11 +130,24 @@ void FieldScope::PrefetchRecord(const FieldEntry& entry, int index)
         __builtin_prefetch(later);
     if (const FieldRecord* later = RecordOf(entry, index + kArraysAhead); later && later->valueCount)
         __builtin_prefetch(&values_[int(later->firstValue)]);
-    uint64_t start = record->valueCount ? values_[int(record->firstValue)].offset
-                                        : record->nestedOffset;
-    for (uint64_t line = 0; start != 0 && line < kLines; ++line)
-        if (bytes_->Holds(start + line * kLine, 1))
-            __builtin_prefetch(bytes_->At(start + line * kLine));
+    // The values, then the nested records: what a reader touches, in that order.
+    uint64_t start = record->nestedOffset;
+    uint64_t end = record->nestedEnd;
+    if (record->valueCount)
+    {
+        const FieldValue& first = values_[int(record->firstValue)];
+        const FieldValue& last = values_[int(record->firstValue + record->valueCount - 1)];
+        start = first.offset;
+        if (record->nestedOffset == 0)
+            end = last.offset + last.length;
+    }
+    if (start == 0 || end <= start || maxLines <= 0)
+        return;
+    end = std::min(end, start + uint64_t(maxLines) * kLine);
+    if (!bytes_->Holds(start, end - start))
+        return;
+    for (uint64_t line = start & ~(kLine - 1); line < end; line += kLine)
+        __builtin_prefetch(bytes_->At(std::max(line, start)));
 }
 
 FieldValues FieldScope::ValuesOf(FieldRecord& record)

@@ -63,8 +63,9 @@ public:
     // The index-th record of an entry in file order, or null.
     FieldRecord* RecordOf(const FieldEntry& entry, int index);
     int RecordCount() const { return records_.Count(); }
-    // Asks the processor to load the first bytes of an entry's index-th record, if there is one.
-    void PrefetchRecord(const FieldEntry& entry, int index);
+    // Asks the processor to load an entry's index-th record, if there is one: the cache lines
+    // of its values and nested records, at most maxLines of them.
+    void PrefetchRecord(const FieldEntry& entry, int index, int maxLines);
     // The values of a record of this level.
     FieldValues ValuesOf(FieldRecord& record);
 

@@ -5,6 +5,7 @@
 #include "fileio/FieldArray.h"
 #include "fileio/FieldBytes.h"
 #include "fileio/FieldScope.h"
+#include "fileio/TailWarmer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -21,6 +22,13 @@ struct RecordHeader
     uint64_t listLength;
     unsigned nameLength;
 };
+
+// Levels of at least this many bytes whose first kTailProbeRecords records average at most
+// kTailRecordSize bytes (so that nearly every page holds a record header) have their pages
+// touched from the back while they are counted.
+constexpr uint64_t kTailWarmedLevel = uint64_t(32) << 20;
+constexpr uint64_t kTailProbeRecords = 64;
+constexpr uint64_t kTailRecordSize = 4096;
 
 uint64_t HeaderSize(uint32_t width)
 {
@@ -105,8 +113,17 @@ bool FieldScope::ParseBinary()
     // what a level needs. Counts are bounded by the bytes that hold them.
     uint64_t records = 0;
     uint64_t values = 0;
+    // This pass is the first touch of a level's pages, which costs far more than reading them.
+    // Where they are all touched (a large level of small records, such as "Objects" in a file
+    // of many small objects) a thread touches them from the back meanwhile.
+    TailWarmer tail;
+    const bool warmTail = limit_ - start_ >= kTailWarmedLevel && !bytes.IsCopy();
     for (uint64_t position = start_; limit_ - position >= headerSize;)
     {
+        if (warmTail && records == kTailProbeRecords &&
+            (position - start_) / records <= kTailRecordSize)
+            tail.Start(bytes.At(position), bytes.At(limit_));
+        tail.ReaderAt(bytes.At(position));
         RecordHeader record = ReadHeader(bytes.At(position), width_, swap_);
         // The bounds of the pass below, so that a value list longer than its record cannot
         // announce more values than its bytes hold.
@@ -118,6 +135,7 @@ bool FieldScope::ParseBinary()
         values += std::min(record.valueCount, record.listLength / 2);
         position = record.end;
     }
+    tail.Stop();
     if (!ReserveRecords(records, true) || !ReserveValues(values, true))
         return false;
     uint64_t position = start_;

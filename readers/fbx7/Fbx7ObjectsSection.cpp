@@ -58,6 +58,9 @@ bool Fbx7ReaderImpl::ReadObjects(FbxDocument* document, ObjectTypeList& types,
     FieldFile& file = *file_;
     if (!file.SelectField("Objects"))
         return true;
+    // The first reading of the connections' bytes waits on the system for every page; a
+    // thread does it while the objects are read.
+    file.WarmChildrenOf("Connections");
     if (!file.EnterChildren())
     {
         file.ReleaseField();
@@ -90,14 +93,18 @@ void Fbx7ReaderImpl::ReadObjectRecords(FbxDocument* document, const char* typeNa
     const char* rowSubType = nullptr;
     FbxDocument* rowTarget = nullptr;
     constexpr int kIdsAhead = 4;
+    // Object records are mostly under 4 KiB; the id is among a record's first bytes.
+    constexpr int kRecordLines = 64;
+    constexpr int kIdLines = 1;
     // The texts read here stay in the "Objects" level while the record's own level is read.
     while (!cancelled_ && file.SelectField(type.ConstChars()))
     {
-        // The records of a type lie among those of the other types; the id map's entries for
-        // later records are a cache miss each too, and so are the ids themselves unless their
-        // bytes were asked for before.
-        file.PrefetchRecordAhead(1);
-        file.PrefetchRecordAhead(2 * kIdsAhead);
+        // The records of a type lie among those of the other types, so each is a run of cache
+        // misses: the next one is loaded whole (up to kRecordLines) while this one is read. The
+        // id map's entries for later records are a miss each too, and so are the ids
+        // themselves unless their bytes were asked for before.
+        file.PrefetchRecordAhead(1, kRecordLines);
+        file.PrefetchRecordAhead(2 * kIdsAhead, kIdLines);
         // The next record's pages, when it is large, are touched while this one is read.
         file.WarmRecordAhead(1);
         PrefetchId(file.Int64Ahead(kIdsAhead, 0));

@@ -170,6 +170,31 @@ TEST(BinaryRecords, NamesAreFoundInLevelsOfFewAndManyNames)
     }
 }
 
+// Levels of tens of MiB of small records have their pages touched by a second thread while
+// they are counted: every record is still read, and a level cut short still fails.
+TEST(BinaryRecords, LargeLevelsOfSmallRecordsParseWholeOrFail)
+{
+    const int count = 11500;
+    const std::string payload(3000, 'x');
+    BinaryFbxWriter file = Writer();
+    for (int i = 0; i < count; ++i)
+        file.Begin("Model").Int(i).Raw(payload).End();
+    const std::string bytes = file.Finish();
+    ASSERT_GT(bytes.size(), size_t(32) << 20);
+
+    auto levels = ParsedLevels::Binary(bytes);
+    FieldScope& top = levels->Top();
+    ASSERT_TRUE(top.Parse());
+    ASSERT_EQ(top.RecordCount(), count);
+    FieldEntry* models = top.FindEntry("Model");
+    ASSERT_NE(models, nullptr);
+    EXPECT_EQ(top.ValuesOf(*top.RecordOf(*models, count - 1)).Int32At(0), count - 1);
+
+    // The last records' end lies past the bytes.
+    auto cut = ParsedLevels::Binary(bytes.substr(0, bytes.size() - 1500));
+    EXPECT_FALSE(cut->Top().Parse());
+}
+
 TEST(BinaryRecords, ValueCountZeroSkipsTheListButKeepsNestedRecords)
 {
     BinaryFbxWriter file = Writer();
