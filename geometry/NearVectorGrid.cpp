@@ -70,14 +70,4 @@ const NearVectorGrid::Cell* NearVectorGrid::FirstAt(const int64_t (&coordinates)
                             { return CellLess(cell.coordinates, key); });
 }
 
-const NearVectorGrid::Block* NearVectorGrid::FirstBlockAt(const int64_t (&coordinates)[4]) const
-{
-    return std::lower_bound(blocks_.begin(), blocks_.end(), coordinates, BlockBefore);
-}
-
-bool NearVectorGrid::BlockBefore(const Block& block, const int64_t (&coordinates)[4])
-{
-    return CellLess(block.coordinates, coordinates);
-}
-
 } // namespace kit

@@ -54,13 +54,13 @@ private:
     };
     // False for a vector off the grid.
     bool CellOf(const Vec4d& vector, int64_t (&coordinates)[4]) const;
-    // The first cell entry, and the first block, not below the coordinates.
+    // The first cell entry not below the coordinates.
     const Cell* FirstAt(const int64_t (&coordinates)[4]) const;
-    const Block* FirstBlockAt(const int64_t (&coordinates)[4]) const;
-    static bool BlockBefore(const Block& block, const int64_t (&coordinates)[4]);
-    // Calls visit (first, end) with the entries of each cell that has some in the home cell or
-    // next to it.
-    template <class Visit> void VisitNeighbourCells(const int64_t (&home)[4], Visit&& visit) const;
+    // Calls visit (first, end) with the entries of each cell of the blocks first to end that is
+    // the home cell or next to it; the blocks agree on the axes before the given one.
+    template <class Visit>
+    void VisitNeighbourCells(const int64_t (&home)[4], int axis, const Block* first,
+                             const Block* end, Visit& visit) const;
     // The cell's coordinates moved by -1, 0 or +1 on each axis, as neighbour 0 to 80 says.
     static void Neighbour(const int64_t (&home)[4], int neighbour, int64_t (&coordinates)[4])
     {
@@ -95,43 +95,31 @@ template <class Visit> void NearVectorGrid::VisitNear(const Vec4d& vector, Visit
 }
 
 template <class Visit>
-void NearVectorGrid::VisitNeighbourCells(const int64_t (&home)[4], Visit&& visit) const
+void NearVectorGrid::VisitNeighbourCells(const int64_t (&home)[4], int axis, const Block* first,
+                                         const Block* end, Visit& visit) const
 {
-    auto visitBlock = [&](const Block* block)
-    {
-        visit(cells_.begin() + block->start,
-              block + 1 == blocks_.end() ? cells_.end() : cells_.begin() + block[1].start);
-    };
-    // All neighbours lie between the lowest and the highest one in the cell order. When that
-    // span holds few cells (a crowded neighbourhood), they are tried one by one.
-    int64_t lowest[4], beyond[4];
-    Neighbour(home, 0, lowest);
-    Neighbour(home, 80, beyond);
-    ++beyond[3];
-    const Block* first = FirstBlockAt(lowest);
-    const Block* end = FirstBlockAt(beyond);
-    if (end - first <= 27)
+    // Few cells are tried one by one.
+    if (axis == 4 || end - first <= 8)
     {
         for (const Block* block = first; block != end; ++block)
             if (std::abs(block->coordinates[0] - home[0]) <= 1 &&
                 std::abs(block->coordinates[1] - home[1]) <= 1 &&
                 std::abs(block->coordinates[2] - home[2]) <= 1 &&
                 std::abs(block->coordinates[3] - home[3]) <= 1)
-                visitBlock(block);
+                visit(cells_.begin() + block->start,
+                      block + 1 == blocks_.end() ? cells_.end() : cells_.begin() + block[1].start);
         return;
     }
-    // Else one search per run of three cells that differ only in the last coordinate
-    // (neighbours 0 to 26 are those one below the home cell in it).
-    for (int neighbour = 0; neighbour < 27; ++neighbour)
+    // Else the cells one below, at and one above the home cell on this axis: the cells of the
+    // span agree on the axes before it, so they are in order on this one.
+    auto before = [axis](const Block& block, int64_t value) { return block.coordinates[axis] < value; };
+    for (int64_t value = home[axis] - 1; value <= home[axis] + 1; ++value)
     {
-        int64_t coordinates[4];
-        Neighbour(home, neighbour, coordinates);
-        for (const Block* block = std::lower_bound(first, end, coordinates, BlockBefore);
-             block != end && block->coordinates[0] == coordinates[0] &&
-             block->coordinates[1] == coordinates[1] && block->coordinates[2] == coordinates[2] &&
-             block->coordinates[3] <= home[3] + 1;
-             ++block)
-            visitBlock(block);
+        first = std::lower_bound(first, end, value, before);
+        const Block* next = std::lower_bound(first, end, value + 1, before);
+        if (next != first)
+            VisitNeighbourCells(home, axis + 1, first, next, visit);
+        first = next;
     }
 }
 
@@ -146,18 +134,17 @@ int32_t NearVectorGrid::LastNearBelow(const Vec4d& vector, int32_t limit, Accept
     const Cell* firsts[81];
     const Cell* tops[81];
     int heads = 0;
-    VisitNeighbourCells(home,
-                        [&](const Cell* first, const Cell* end)
-                        {
-                            const Cell* top = std::lower_bound(first, end, limit,
-                                                               [](const Cell& cell, int32_t item)
-                                                               { return cell.item < item; });
-                            if (top != first)
-                            {
-                                firsts[heads] = first;
-                                tops[heads++] = top;
-                            }
-                        });
+    auto addHead = [&](const Cell* first, const Cell* end)
+    {
+        const Cell* top = std::lower_bound(first, end, limit,
+                                           [](const Cell& cell, int32_t item) { return cell.item < item; });
+        if (top != first)
+        {
+            firsts[heads] = first;
+            tops[heads++] = top;
+        }
+    };
+    VisitNeighbourCells(home, 0, blocks_.begin(), blocks_.end(), addHead);
     while (heads > 0)
     {
         int highest = 0;
