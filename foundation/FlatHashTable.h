@@ -15,7 +15,8 @@
 namespace kit
 {
 
-template <class Slot, class Traits> class FlatHashTable
+template <class Slot, class Traits, SmallBlockPool::Arena kArena = SmallBlockPool::Arena::Shared>
+class FlatHashTable
 {
     static_assert(std::is_trivially_copyable_v<Slot>);
 
@@ -26,6 +27,11 @@ public:
     ~FlatHashTable() { Clear(); }
 
     int32_t Count() const { return count_; }
+    // Whether the slots sit in a pooled block (a large table's come from the heap).
+    bool InPooledBlock() const
+    {
+        return sizeof(Slot) * (size_t(mask_) + 1) <= SmallBlockPool::kLargestPooled;
+    }
 
     // The slot for which matches(slot) holds, searched along the hash's probe run; null when none.
     template <class Matches> Slot* Find(uint64_t hash, Matches matches) const
@@ -91,7 +97,7 @@ public:
     void Clear()
     {
         if (slots_)
-            SmallBlockPool::Give(slots_, sizeof(Slot) * (size_t(mask_) + 1));
+            SmallBlockPool::Give(slots_, sizeof(Slot) * (size_t(mask_) + 1), kArena);
         slots_ = nullptr;
         mask_ = 0;
         count_ = 0;
@@ -110,7 +116,7 @@ private:
         uint32_t grown = capacity ? capacity * 2 : kFirstCapacity;
         while (grown < uint32_t(count) * 2)
             grown *= 2;
-        Slot* fresh = static_cast<Slot*>(SmallBlockPool::Take(sizeof(Slot) * grown));
+        Slot* fresh = static_cast<Slot*>(SmallBlockPool::Take(sizeof(Slot) * grown, kArena));
         if (!fresh)
             return false;
         for (uint32_t i = 0; i < grown; ++i)
@@ -126,7 +132,7 @@ private:
             fresh[i] = slots_[j];
         }
         if (slots_)
-            SmallBlockPool::Give(slots_, sizeof(Slot) * capacity);
+            SmallBlockPool::Give(slots_, sizeof(Slot) * capacity, kArena);
         slots_ = fresh;
         mask_ = mask;
         return true;

@@ -46,16 +46,22 @@ struct Pool
     SizeClass classes[kClasses];
     Slab* slabs = nullptr;
     int64_t blocksOut = 0;
+    bool discarding = false;
 };
 
-Pool gPool;
+Pool gPools[2];
+
+Pool& PoolOf(SmallBlockPool::Arena arena)
+{
+    return gPools[arena == SmallBlockPool::Arena::Objects ? 1 : 0];
+}
 
 size_t ClassOf(size_t size)
 {
     return size == 0 ? 0 : (size - 1) / kGranule;
 }
 
-void* Carve(SizeClass& sizeClass, size_t blockSize)
+void* Carve(Pool& pool, SizeClass& sizeClass, size_t blockSize)
 {
     if (size_t(sizeClass.limit - sizeClass.cursor) < blockSize)
     {
@@ -63,9 +69,9 @@ void* Carve(SizeClass& sizeClass, size_t blockSize)
         Slab* slab = static_cast<Slab*>(KitMalloc(slabSize));
         if (!slab)
             return nullptr;
-        slab->next = gPool.slabs;
+        slab->next = pool.slabs;
         slab->size = slabSize;
-        gPool.slabs = slab;
+        pool.slabs = slab;
         if (sizeClass.nextSlab < kLargestSlab)
             sizeClass.nextSlab *= 2;
         sizeClass.cursor = reinterpret_cast<unsigned char*>(slab + 1);
@@ -77,18 +83,31 @@ void* Carve(SizeClass& sizeClass, size_t blockSize)
     return block;
 }
 
+void FreeSlabs(Pool& pool)
+{
+    for (Slab* slab = pool.slabs; slab;)
+    {
+        Slab* next = slab->next;
+        KIT_UNPOISON(slab, slab->size);
+        KitFree(slab);
+        slab = next;
+    }
+    pool = Pool();
+}
+
 } // namespace
 
 namespace SmallBlockPool
 {
 
-void* Take(size_t size)
+void* Take(size_t size, Arena arena)
 {
     if (size > kLargestPooled)
         return KitMalloc(size);
+    Pool& pool = PoolOf(arena);
     const size_t index = ClassOf(size);
     const size_t blockSize = (index + 1) * kGranule;
-    SizeClass& sizeClass = gPool.classes[index];
+    SizeClass& sizeClass = pool.classes[index];
     void* block = sizeClass.free;
     if (block)
     {
@@ -97,16 +116,16 @@ void* Take(size_t size)
     }
     else
     {
-        block = Carve(sizeClass, blockSize);
+        block = Carve(pool, sizeClass, blockSize);
         if (!block)
             return nullptr;
         KIT_UNPOISON(block, blockSize);
     }
-    ++gPool.blocksOut;
+    ++pool.blocksOut;
     return block;
 }
 
-void Give(void* block, size_t size)
+void Give(void* block, size_t size, Arena arena)
 {
     if (!block)
         return;
@@ -115,32 +134,45 @@ void Give(void* block, size_t size)
         KitFree(block);
         return;
     }
+    Pool& pool = PoolOf(arena);
+    if (pool.discarding)
+        return;
     const size_t index = ClassOf(size);
-    SizeClass& sizeClass = gPool.classes[index];
+    SizeClass& sizeClass = pool.classes[index];
     std::memcpy(block, &sizeClass.free, sizeof(void*));
     sizeClass.free = block;
     KIT_POISON(block, (index + 1) * kGranule);
-    --gPool.blocksOut;
+    --pool.blocksOut;
 }
 
-int64_t BlocksOut()
+int64_t BlocksOut(Arena arena)
 {
-    return gPool.blocksOut;
+    return PoolOf(arena).blocksOut;
 }
 
 bool ReleaseIfIdle()
 {
-    if (gPool.blocksOut != 0)
-        return false;
-    for (Slab* slab = gPool.slabs; slab;)
-    {
-        Slab* next = slab->next;
-        KIT_UNPOISON(slab, slab->size);
-        KitFree(slab);
-        slab = next;
-    }
-    gPool = Pool();
-    return true;
+    for (Pool& pool : gPools)
+        if (pool.blocksOut == 0 && !pool.discarding)
+            FreeSlabs(pool);
+    return gPools[0].blocksOut == 0;
+}
+
+void Discard(Arena arena)
+{
+    PoolOf(arena).discarding = true;
+}
+
+bool Discarding(Arena arena)
+{
+    return PoolOf(arena).discarding;
+}
+
+void ReleaseDiscarded(Arena arena)
+{
+    Pool& pool = PoolOf(arena);
+    if (pool.discarding)
+        FreeSlabs(pool);
 }
 
 } // namespace SmallBlockPool

@@ -40,7 +40,7 @@ bool ObjectTearDownSwitch()
 
 ConnectionHolder* ConnectionHolder::Make(PropertyStore* page, int32_t id)
 {
-    void* block = SmallBlockPool::Take(sizeof(ConnectionHolder));
+    void* block = SmallBlockPool::Take(sizeof(ConnectionHolder), SmallBlockPool::Arena::Objects);
     return block ? ::new (block) ConnectionHolder(page, id) : nullptr;
 }
 
@@ -57,7 +57,7 @@ void ConnectionHolder::Release(ConnectionHolder* holder)
     if (gTearDownSwitch)
         holder->end_.DropLinks();
     holder->~ConnectionHolder();
-    SmallBlockPool::Give(holder, sizeof(ConnectionHolder));
+    SmallBlockPool::Give(holder, sizeof(ConnectionHolder), SmallBlockPool::Arena::Objects);
 }
 
 ConnectionEnd* ConnectionHolder::EndOf(const PropertyHandle& property)
@@ -86,6 +86,7 @@ ConnectionEnd* ConnectionHolder::MakeEndOf(const PropertyHandle& property)
                 page->MakeLocalEntry(property.Id(), 1);
             return nullptr;
         }
+        page->NoteOutsideParts(*own);
     }
     return &own->holder->end_;
 }

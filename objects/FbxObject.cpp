@@ -166,9 +166,7 @@ void FbxObject::TearDown(bool recursive)
     userData_ = nullptr;
     userDataCount_ = 0;
 
-    PropertyHandle root = root_.Handle();
-    if (root.Exists())
-        root.Remove();
+    PropertyStore::RemovePage(root_.Handle().Page());
     root_ = PropertyRef();
 
     const ClassRef classRef = ClassOf();
@@ -230,7 +228,7 @@ void FbxObject::DropObject(bool recursive)
         manager_->UntrackObject(this);
     TearDown(recursive);
     this->~FbxObject();
-    SmallBlockPool::Give(block, blockBytes);
+    SmallBlockPool::Give(block, blockBytes, SmallBlockPool::Arena::Objects);
 }
 
 // --- Copies ---

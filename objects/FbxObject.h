@@ -66,7 +66,7 @@ public:
     template <class T>
     static T* Instantiate(FbxObjectManager* manager, const char* name, FbxObject* source)
     {
-        void* block = SmallBlockPool::Take(sizeof(T));
+        void* block = SmallBlockPool::Take(sizeof(T), SmallBlockPool::Arena::Objects);
         if (!block)
             return nullptr;
         T* object = ::new (block) T(manager, name);

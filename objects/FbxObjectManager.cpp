@@ -107,6 +107,10 @@ void FbxObjectManager::MakeLibraries()
 FbxObjectManager::~FbxObjectManager()
 {
     bool last = gLiveManagers == 1;
+    // Everything in the object arena is this manager's now: the teardown skips returning what
+    // goes with the arena, and the arena goes at the end.
+    if (last)
+        SmallBlockPool::Discard(SmallBlockPool::Arena::Objects);
     // Queued objects are already destroyed: they leave the lists before the lists are emptied,
     // and from here on removals apply at once, or the loops below would never end.
     if (deferrals_ > 0)
@@ -151,6 +155,7 @@ FbxObjectManager::~FbxObjectManager()
     if (last)
     {
         PropertyNamePool::Destroy();
+        SmallBlockPool::ReleaseDiscarded(SmallBlockPool::Arena::Objects);
         SmallBlockPool::ReleaseIfIdle();
         TempFileObjectStore::Shutdown();
         ReleaseObjectFilterFactory();

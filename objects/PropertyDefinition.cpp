@@ -8,11 +8,35 @@
 namespace kit
 {
 
+namespace
+{
+int64_t gHoldingOwnMemory = 0;
+} // namespace
+
+int64_t PropertyDefinition::CountHoldingOwnMemory()
+{
+    return gHoldingOwnMemory;
+}
+
+bool PropertyDefinition::HoldsOwnMemory() const
+{
+    for (void* bound : bounds)
+        if (bound)
+            return true;
+    return enumLabels != nullptr;
+}
+
+void PropertyDefinition::NoteOwnMemory()
+{
+    if (!HoldsOwnMemory())
+        ++gHoldingOwnMemory;
+}
+
 PropertyDefinition* PropertyDefinition::Make(const char* name, PropertyStore* typePage,
                                              PropertyTypeCode code)
 {
-    PropertyDefinition* definition =
-        static_cast<PropertyDefinition*>(SmallBlockPool::Take(sizeof(PropertyDefinition)));
+    PropertyDefinition* definition = static_cast<PropertyDefinition*>(
+        SmallBlockPool::Take(sizeof(PropertyDefinition), SmallBlockPool::Arena::Objects));
     if (!definition)
         return nullptr;
     *definition = PropertyDefinition{};
@@ -24,8 +48,8 @@ PropertyDefinition* PropertyDefinition::Make(const char* name, PropertyStore* ty
 
 PropertyDefinition* PropertyDefinition::MakeReduced(const PropertyDefinition& source)
 {
-    PropertyDefinition* definition =
-        static_cast<PropertyDefinition*>(SmallBlockPool::Take(sizeof(PropertyDefinition)));
+    PropertyDefinition* definition = static_cast<PropertyDefinition*>(
+        SmallBlockPool::Take(sizeof(PropertyDefinition), SmallBlockPool::Arena::Objects));
     if (!definition)
         return nullptr;
     *definition = PropertyDefinition{};
@@ -39,6 +63,8 @@ void PropertyDefinition::Release()
 {
     if (--refCount > 0)
         return;
+    if (HoldsOwnMemory())
+        --gHoldingOwnMemory;
     for (void* bound : bounds)
     {
         if (bound)
@@ -48,7 +74,7 @@ void PropertyDefinition::Release()
         }
     }
     KitDelete(enumLabels);
-    SmallBlockPool::Give(this, sizeof(PropertyDefinition));
+    SmallBlockPool::Give(this, sizeof(PropertyDefinition), SmallBlockPool::Arena::Objects);
 }
 
 } // namespace kit

@@ -38,6 +38,13 @@ struct PropertyDefinition
     // The reduced copy that survives the loss of its page: name and type only.
     static PropertyDefinition* MakeReduced(const PropertyDefinition& source);
 
+    // Definitions alive that hold memory of their own (bounds or labels). While there are any, a
+    // page holding definitions releases them one by one even when the object arena is discarded.
+    static int64_t CountHoldingOwnMemory();
+    bool HoldsOwnMemory() const;
+    // Called just before the definition takes its first bound or its label list.
+    void NoteOwnMemory();
+
     void Retain() { ++refCount; }
     // Frees the definition with its bounds and labels when the last reference goes (at once for
     // a definition never retained).

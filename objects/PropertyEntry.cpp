@@ -102,6 +102,21 @@ PropertyEntry* PropertyEntryTable::After(int32_t id) const
     return index < count_ ? slots_[index].entry : nullptr;
 }
 
+namespace
+{
+// Blocks double with the table (4 entries first, at most 1024 at a time), so a page that holds a
+// few own entries stays small and a large one allocates rarely; an object's page (a few dozen
+// entries) keeps to blocks the pool serves.
+constexpr int32_t kPooledEntries = int32_t(
+    (SmallBlockPool::kLargestPooled - sizeof(void*) - sizeof(size_t)) / sizeof(PropertyEntry));
+} // namespace
+
+bool PropertyEntryTable::InPooledBlocks() const
+{
+    return sizeof(Slot) * static_cast<size_t>(capacity_) <= SmallBlockPool::kLargestPooled &&
+           allocated_ <= 4 * kPooledEntries;
+}
+
 PropertyEntry* PropertyEntryTable::TakeFreeEntry()
 {
     if (PropertyEntry* entry = freeList_)
@@ -112,17 +127,14 @@ PropertyEntry* PropertyEntryTable::TakeFreeEntry()
     // A new block's memory is cold: each entry is touched only when handed out.
     if (freshCount_ == 0)
     {
-        // Blocks double with the table (4 entries first, at most 1024 at a time), so a page
-        // that holds a few own entries stays small and a large one allocates rarely; an
-        // object's page (a few dozen entries) keeps to blocks the pool serves.
-        constexpr int32_t kPooledEntries =
-            int32_t((SmallBlockPool::kLargestPooled - sizeof(Block)) / sizeof(PropertyEntry));
+        static_assert(sizeof(Block) == sizeof(void*) + sizeof(size_t)); // kPooledEntries
         int32_t blockEntries = allocated_ < 4 ? 4 : (allocated_ > 1024 ? 1024 : allocated_);
         if (allocated_ < 4 * kPooledEntries && blockEntries > kPooledEntries)
             blockEntries = kPooledEntries;
         const size_t bytes =
             sizeof(Block) + sizeof(PropertyEntry) * static_cast<size_t>(blockEntries);
-        Block* block = static_cast<Block*>(SmallBlockPool::Take(bytes));
+        Block* block =
+            static_cast<Block*>(SmallBlockPool::Take(bytes, SmallBlockPool::Arena::Objects));
         if (!block)
             return nullptr;
         static_assert(sizeof(Block) % alignof(PropertyEntry) == 0);
@@ -144,13 +156,14 @@ PropertyEntry* PropertyEntryTable::Insert(int32_t id)
         int32_t newCapacity = capacity_ ? capacity_ * 2 : 4;
         if (capacity_ > INT32_MAX / 2)
             return nullptr;
-        Slot* grown = static_cast<Slot*>(
-            SmallBlockPool::Take(sizeof(Slot) * static_cast<size_t>(newCapacity)));
+        Slot* grown = static_cast<Slot*>(SmallBlockPool::Take(
+            sizeof(Slot) * static_cast<size_t>(newCapacity), SmallBlockPool::Arena::Objects));
         if (!grown)
             return nullptr;
         if (count_)
             memcpy(grown, slots_, sizeof(Slot) * static_cast<size_t>(count_));
-        SmallBlockPool::Give(slots_, sizeof(Slot) * static_cast<size_t>(capacity_));
+        SmallBlockPool::Give(slots_, sizeof(Slot) * static_cast<size_t>(capacity_),
+                             SmallBlockPool::Arena::Objects);
         slots_ = grown;
         capacity_ = newCapacity;
     }
@@ -183,14 +196,15 @@ bool PropertyEntryTable::Erase(int32_t id)
 
 void PropertyEntryTable::FreeAll()
 {
-    SmallBlockPool::Give(slots_, sizeof(Slot) * static_cast<size_t>(capacity_));
+    SmallBlockPool::Give(slots_, sizeof(Slot) * static_cast<size_t>(capacity_),
+                         SmallBlockPool::Arena::Objects);
     slots_ = nullptr;
     count_ = 0;
     capacity_ = 0;
     while (blocks_)
     {
         Block* next = blocks_->next;
-        SmallBlockPool::Give(blocks_, blocks_->bytes);
+        SmallBlockPool::Give(blocks_, blocks_->bytes, SmallBlockPool::Arena::Objects);
         blocks_ = next;
     }
     freeList_ = nullptr;

@@ -100,6 +100,9 @@ public:
     // Takes the entry out (its parts must be released); false when the id is absent.
     bool Erase(int32_t id);
     void FreeAll();
+    // True only when every block of the table came from the small-block pool (a large table's
+    // come from the heap).
+    bool InPooledBlocks() const;
 
 private:
     struct Slot

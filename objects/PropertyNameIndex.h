@@ -15,6 +15,7 @@ class PropertyNameIndex
 {
 public:
     int32_t Count() const { return table_.Count(); }
+    bool InPooledBlock() const { return table_.InPooledBlock(); }
     // -1 when absent.
     int32_t Find(int32_t parentId, PooledName name) const;
     // Keeps an existing id for the same key (and remembers that a duplicate was met); false only
@@ -45,7 +46,7 @@ private:
     static uint64_t Hash(int32_t parentId, PooledName name);
     Slot* FindSlot(int32_t parentId, PooledName name) const;
 
-    FlatHashTable<Slot, Traits> table_;
+    FlatHashTable<Slot, Traits, SmallBlockPool::Arena::Objects> table_;
     bool sawDuplicate_ = false;
     uint32_t version_ = 0;
 };

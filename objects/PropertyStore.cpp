@@ -12,6 +12,14 @@ namespace kit
 namespace
 {
 uint64_t gShapeChanges = 1;
+
+// What a page's entries hold outside the object arena (PropertyStore::outsideParts_).
+enum OutsidePart : uint8_t
+{
+    kValueWithMemory = 1, // a string or blob value
+    kDefinition = 2,      // outside only while some definition holds bounds or labels
+    kHolderBelowRoot = 4, // a property's link lists and views
+};
 } // namespace
 
 // --- Making and destroying pages ---
@@ -20,16 +28,17 @@ PropertyStore* PropertyStore::Allocate(IdFamily* family)
 {
     if (!family)
     {
-        family = static_cast<IdFamily*>(SmallBlockPool::Take(sizeof(IdFamily)));
+        family = static_cast<IdFamily*>(
+            SmallBlockPool::Take(sizeof(IdFamily), SmallBlockPool::Arena::Objects));
         if (!family)
             return nullptr;
         *family = IdFamily{0, 0};
     }
-    void* block = SmallBlockPool::Take(sizeof(PropertyStore));
+    void* block = SmallBlockPool::Take(sizeof(PropertyStore), SmallBlockPool::Arena::Objects);
     if (!block)
     {
         if (family->pageCount == 0)
-            SmallBlockPool::Give(family, sizeof(IdFamily));
+            SmallBlockPool::Give(family, sizeof(IdFamily), SmallBlockPool::Arena::Objects);
         return nullptr;
     }
     PropertyStore* page = ::new (block) PropertyStore();
@@ -97,11 +106,17 @@ void PropertyStore::DetachInstance(PropertyStore* instance)
     int32_t index = instance->slotInInstanced_;
     if (index < 0 || index >= instances_.Count() || instances_[index] != instance)
         return;
+    instance->slotInInstanced_ = -1;
+    instances_[index] = nullptr;
+    // Pages left to a discarded arena leave their slots empty; the last page fills the slot.
+    while (!instances_.IsEmpty() && !instances_.Last())
+        instances_.RemoveRange(instances_.Count() - 1, 1);
+    if (index >= instances_.Count())
+        return;
     PropertyStore* last = instances_.Last();
     instances_[index] = last;
     last->slotInInstanced_ = index;
     instances_.RemoveRange(instances_.Count() - 1, 1);
-    instance->slotInInstanced_ = -1;
 }
 
 PropertyStore* PropertyStore::InstanceAt(int32_t index) const
@@ -145,6 +160,7 @@ void PropertyStore::MakeSelfContained(PropertyStore* instance)
             flags.values &= PropertyFlags::StoredMask;
             flags.setMask = PropertyFlags::StoredMask;
         }
+        instance->NoteOutsideParts(*own);
     }
     instance->instanced_ = nullptr;
 }
@@ -153,6 +169,8 @@ PropertyStore::~PropertyStore()
 {
     for (PropertyStore* instance : instances_)
     {
+        if (!instance)
+            continue;
         MakeSelfContained(instance);
         instance->slotInInstanced_ = -1;
     }
@@ -160,7 +178,7 @@ PropertyStore::~PropertyStore()
     if (instanced_)
         instanced_->DetachInstance(this);
     if (family_ && --family_->pageCount == 0)
-        SmallBlockPool::Give(family_, sizeof(IdFamily));
+        SmallBlockPool::Give(family_, sizeof(IdFamily), SmallBlockPool::Arena::Objects);
 }
 
 void PropertyStore::ClearEntries()
@@ -179,6 +197,52 @@ void PropertyStore::ClearEntries()
     nameIndex_.Clear();
 }
 
+void PropertyStore::RemovePage(PropertyStore* page)
+{
+    if (!page || !page->CanBeLeftToArena())
+    {
+        Remove(page, 0);
+        return;
+    }
+    if (PropertyEntry* root = page->entries_.Find(0); root && root->holder)
+    {
+        CurrentConnectionHolderHooks().release(root->holder);
+        root->holder = nullptr;
+    }
+    page->instances_.Clear();
+    if (PropertyStore* instanced = page->instanced_)
+    {
+        const int32_t slot = page->slotInInstanced_;
+        if (slot >= 0 && slot < instanced->instances_.Count() &&
+            instanced->instances_[slot] == page)
+            instanced->instances_[slot] = nullptr;
+    }
+}
+
+bool PropertyStore::CanBeLeftToArena() const
+{
+    if (!SmallBlockPool::Discarding(SmallBlockPool::Arena::Objects))
+        return false;
+    if ((outsideParts_ & (kValueWithMemory | kHolderBelowRoot)) ||
+        ((outsideParts_ & kDefinition) && PropertyDefinition::CountHoldingOwnMemory() > 0))
+        return false;
+    // Pages instancing this one need it; one instancing an object's page (a clone) is counted
+    // among that object's instances, which stay exact.
+    if (!instances_.IsEmpty() || (instanced_ && instanced_->owner_))
+        return false;
+    return entries_.InPooledBlocks() && nameIndex_.InPooledBlock();
+}
+
+void PropertyStore::NoteOutsideParts(const PropertyEntry& entry)
+{
+    if (entry.value && ValueOwnsMemory(entry.value->Code()))
+        outsideParts_ |= kValueWithMemory;
+    if (entry.definition)
+        outsideParts_ |= kDefinition;
+    if (entry.holder && entry.id != 0)
+        outsideParts_ |= kHolderBelowRoot;
+}
+
 bool PropertyStore::Remove(PropertyStore* page, int32_t id)
 {
     if (!page)
@@ -186,7 +250,7 @@ bool PropertyStore::Remove(PropertyStore* page, int32_t id)
     if (id == 0)
     {
         page->~PropertyStore();
-        SmallBlockPool::Give(page, sizeof(PropertyStore));
+        SmallBlockPool::Give(page, sizeof(PropertyStore), SmallBlockPool::Arena::Objects);
         return true;
     }
     PropertyEntry* entry = page->entries_.Find(id);
@@ -297,6 +361,7 @@ int32_t PropertyStore::AddEntry(int32_t parentId, PropertyDefinition* definition
     entry->flags = PropertyFlagsRecord{0, PropertyFlags::StoredMask};
     if (definition)
         nameIndex_.Insert(parentId, definition->name, id);
+    NoteOutsideParts(*entry);
     if (expand && definition && definition->typePage)
         CopyExpansion(id, definition->typePage);
     return id;
@@ -327,7 +392,11 @@ void PropertyStore::CopyExpansion(int32_t newId, PropertyStore* typePage)
         }
         const ConnectionHolderHooks& hooks = CurrentConnectionHolderHooks();
         if (typePage->HolderOf(child) && hooks.make)
-            entries_.Find(copyId)->holder = hooks.make(this, copyId);
+        {
+            PropertyEntry* copy = entries_.Find(copyId);
+            copy->holder = hooks.make(this, copyId);
+            NoteOutsideParts(*copy);
+        }
     }
 }
 
@@ -345,11 +414,13 @@ int32_t PropertyStore::AddNewChild(int32_t parentId, const char* name, PropertyS
         definition->Release();
         return -1;
     }
-    if (!entries_.Find(id)->MakeValue(nullptr, code))
+    PropertyEntry* entry = entries_.Find(id);
+    if (!entry->MakeValue(nullptr, code))
     {
         EraseOwnEntry(id);
         return -1;
     }
+    NoteOutsideParts(*entry);
     if (definition->typePage)
         CopyExpansion(id, definition->typePage);
     return id;
@@ -481,6 +552,7 @@ ValueBox* PropertyStore::LocalizeValue(int32_t id, int mode)
                 entries_.Erase(id);
             return nullptr;
         }
+        NoteOutsideParts(*own);
         return own->value;
     }
     if (mode == 1)
@@ -739,6 +811,7 @@ void PropertyStore::PromoteToClassRoot()
             if (sourcePage == this)
                 target->ShareValueOf(*source);
             target->flags = source->flags;
+            root->NoteOutsideParts(*target);
         }
         LocalizeDefinition(id, 1);
         LocalizeValue(id, 1);

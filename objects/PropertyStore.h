@@ -68,6 +68,14 @@ public:
     // removed. Refused (false) when the page only inherits the id. Leaves the name index
     // without the removed id.
     static bool Remove(PropertyStore* page, int32_t id);
+    // Destroys and frees a whole page, as Remove(page, 0). While the object arena is discarded
+    // (the last manager going), a page whose parts all live in that arena is left to go with
+    // it: only its root's holder is released, the one part an object's page holds outside.
+    static void RemovePage(PropertyStore* page);
+    // Notes the parts of an own entry that hold memory outside the object arena: a page holding
+    // any is released part by part even when the arena is discarded. Every change that gives an
+    // entry a part calls it.
+    void NoteOutsideParts(const PropertyEntry& entry);
 
     PropertyStore(const PropertyStore&) = delete;
     PropertyStore& operator=(const PropertyStore&) = delete;
@@ -224,6 +232,7 @@ private:
     void RemoveIfEmpty(PropertyEntry* entry);
     void CopyExpansion(int32_t newId, PropertyStore* typePage);
     void DetachInstance(PropertyStore* instance);
+    bool CanBeLeftToArena() const;
     void MakeSelfContained(PropertyStore* instance);
     void ForgetInNameIndex(int32_t id, int32_t parentId, PooledName name);
     // The smallest id under parentId with that exact name along the chain, or -1.
@@ -235,6 +244,7 @@ private:
     PropertyStore* instanced_ = nullptr;
     KitArray<PropertyStore*> instances_;
     int32_t slotInInstanced_ = -1; // this page's index in instanced_->instances_
+    uint8_t outsideParts_ = 0;     // OutsidePart bits, never cleared
     FbxObject* owner_ = nullptr;
     int32_t nameIndexUsers_ = 0;
     // The properties whose definition this page holds, by (parent id, name).

@@ -27,7 +27,12 @@ KitStringList* EnumLabelsOf(PropertyDefinition* definition)
     if (!definition || !IsEnumCode(definition->baseCode))
         return nullptr;
     if (!definition->enumLabels)
-        definition->enumLabels = KitNew<KitStringList>();
+    {
+        KitStringList* labels = KitNew<KitStringList>();
+        if (labels)
+            definition->NoteOwnMemory();
+        definition->enumLabels = labels;
+    }
     return definition->enumLabels;
 }
 
@@ -128,17 +133,18 @@ bool PropertyStore::StoreBound(int32_t id, int slot, const void* src, PropertyTy
         int32_t size = DataTypeSize(definition->baseCode);
         if (size <= 0)
             return false;
-        bound = KitMalloc(static_cast<size_t>(size));
-        if (!bound)
+        void* fresh = KitMalloc(static_cast<size_t>(size));
+        if (!fresh)
             return false;
         // A constructed value, so that converting into it is sound for every code, strings
         // and blobs included.
-        if (!ConstructValueAt(definition->baseCode, bound))
+        if (!ConstructValueAt(definition->baseCode, fresh))
         {
-            KitFree(bound);
-            bound = nullptr;
+            KitFree(fresh);
             return false;
         }
+        definition->NoteOwnMemory();
+        bound = fresh;
     }
     return ConvertValue(bound, definition->baseCode, src, srcCode);
 }

@@ -156,6 +156,11 @@ void DestroyValueAt(PropertyTypeCode code, void* buffer)
     }
 }
 
+bool ValueOwnsMemory(PropertyTypeCode code)
+{
+    return code == TypeCode::String || code == TypeCode::Blob;
+}
+
 void* NewValueOfType(PropertyTypeCode code)
 {
     const int32_t size = DataTypeSize(code);

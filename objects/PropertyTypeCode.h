@@ -52,6 +52,8 @@ inline constexpr int32_t kLargestValueSize = 128;
 bool ConstructValueAt(PropertyTypeCode code, void* buffer);
 // Destroys a value built by ConstructValueAt; the buffer itself stays.
 void DestroyValueAt(PropertyTypeCode code, void* buffer);
+// Whether a value of the code holds memory of its own, which DestroyValueAt frees.
+bool ValueOwnsMemory(PropertyTypeCode code);
 
 // A KitMalloc buffer holding the zero value; null for code 0, codes outside the table, and
 // when memory runs out. FreeValueOfType destroys and frees it (a null buffer is accepted) and

@@ -28,7 +28,8 @@ void CopyInitial(void* value, const void* initial, PropertyTypeCode code)
 ValueBox* ValueBox::Create(const void* initial, PropertyTypeCode code)
 {
     const size_t valueSize = static_cast<size_t>(DataTypeSize(code));
-    auto* block = static_cast<unsigned char*>(SmallBlockPool::Take(kInlineOffset + valueSize));
+    auto* block = static_cast<unsigned char*>(
+        SmallBlockPool::Take(kInlineOffset + valueSize, SmallBlockPool::Arena::Objects));
     if (block == nullptr)
     {
         return nullptr;
@@ -54,7 +55,8 @@ void ValueBox::Destroy(ValueBox* box)
     {
         DestroyValueAt(box->code_, box->value_);
     }
-    SmallBlockPool::Give(box, kInlineOffset + static_cast<size_t>(DataTypeSize(box->code_)));
+    SmallBlockPool::Give(box, kInlineOffset + static_cast<size_t>(DataTypeSize(box->code_)),
+                         SmallBlockPool::Arena::Objects);
 }
 
 bool ValueBox::InitInPlace(const void* initial, PropertyTypeCode code)

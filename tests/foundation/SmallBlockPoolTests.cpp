@@ -47,3 +47,55 @@ TEST(SmallBlockPool, LargeBlocksAndReleaseWhenIdle)
         EXPECT_EQ(SmallBlockPool::BlocksOut(), 0);
     }
 }
+
+TEST(SmallBlockPool, DiscardedArenaGoesWholeAndLeavesTheSharedOneAlone)
+{
+    using SmallBlockPool::Arena;
+    const int64_t sharedBefore = SmallBlockPool::BlocksOut(Arena::Shared);
+    void* shared = SmallBlockPool::Take(48, Arena::Shared);
+    ASSERT_NE(shared, nullptr);
+    std::memset(shared, 0x5A, 48);
+
+    const int64_t objectsBefore = SmallBlockPool::BlocksOut(Arena::Objects);
+    void* kept = SmallBlockPool::Take(48, Arena::Objects);
+    void* given = SmallBlockPool::Take(48, Arena::Objects);
+    void* large = SmallBlockPool::Take(SmallBlockPool::kLargestPooled + 16, Arena::Objects);
+    ASSERT_NE(kept, nullptr);
+    ASSERT_NE(given, nullptr);
+    ASSERT_NE(large, nullptr);
+    EXPECT_NE(kept, shared);
+    EXPECT_EQ(SmallBlockPool::BlocksOut(Arena::Objects), objectsBefore + 2);
+    if (objectsBefore != 0)
+    {
+        SmallBlockPool::Give(kept, 48, Arena::Objects);
+        SmallBlockPool::Give(given, 48, Arena::Objects);
+        SmallBlockPool::Give(large, SmallBlockPool::kLargestPooled + 16, Arena::Objects);
+        SmallBlockPool::Give(shared, 48, Arena::Shared);
+        GTEST_SKIP() << "an object arena in use by others cannot be discarded here";
+    }
+
+    SmallBlockPool::Discard(Arena::Objects);
+    EXPECT_TRUE(SmallBlockPool::Discarding(Arena::Objects));
+    EXPECT_FALSE(SmallBlockPool::Discarding(Arena::Shared));
+    // A return is ignored: the block is not handed out again while the arena is discarded.
+    SmallBlockPool::Give(given, 48, Arena::Objects);
+    EXPECT_EQ(SmallBlockPool::BlocksOut(Arena::Objects), 2);
+    void* fresh = SmallBlockPool::Take(48, Arena::Objects);
+    EXPECT_NE(fresh, given);
+    // A heap block still goes back to the heap (the leak checker sees it otherwise).
+    SmallBlockPool::Give(large, SmallBlockPool::kLargestPooled + 16, Arena::Objects);
+
+    SmallBlockPool::ReleaseDiscarded(Arena::Objects);
+    EXPECT_FALSE(SmallBlockPool::Discarding(Arena::Objects));
+    EXPECT_EQ(SmallBlockPool::BlocksOut(Arena::Objects), 0);
+    // The shared arena's block is untouched and still counted.
+    EXPECT_EQ(static_cast<unsigned char*>(shared)[47], 0x5A);
+    EXPECT_EQ(SmallBlockPool::BlocksOut(Arena::Shared), sharedBefore + 1);
+    SmallBlockPool::Give(shared, 48, Arena::Shared);
+
+    // The released arena serves again.
+    void* again = SmallBlockPool::Take(48, Arena::Objects);
+    ASSERT_NE(again, nullptr);
+    SmallBlockPool::Give(again, 48, Arena::Objects);
+    EXPECT_EQ(SmallBlockPool::BlocksOut(Arena::Objects), 0);
+}

@@ -73,18 +73,18 @@ TEST(ValueBox, CodesWithoutValue)
 
 TEST(ValueBox, FreedAtTheLastRelease)
 {
-    const int64_t outBefore = SmallBlockPool::BlocksOut();
+    const int64_t outBefore = SmallBlockPool::BlocksOut(SmallBlockPool::Arena::Objects);
     ValueBox* box = ValueBox::Create(nullptr, T::Double3);
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(SmallBlockPool::BlocksOut(), outBefore + 1);
+    EXPECT_EQ(SmallBlockPool::BlocksOut(SmallBlockPool::Arena::Objects), outBefore + 1);
     box->Retain();
     box->Retain();
     EXPECT_EQ(box->RefCount(), 2);
     box->Release();
-    EXPECT_EQ(SmallBlockPool::BlocksOut(), outBefore + 1);
+    EXPECT_EQ(SmallBlockPool::BlocksOut(SmallBlockPool::Arena::Objects), outBefore + 1);
     EXPECT_EQ(box->RefCount(), 1);
     box->Release();
-    EXPECT_EQ(SmallBlockPool::BlocksOut(), outBefore);
+    EXPECT_EQ(SmallBlockPool::BlocksOut(SmallBlockPool::Arena::Objects), outBefore);
 }
 
 TEST(ValueBox, InPlaceBox)
