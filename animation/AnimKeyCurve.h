@@ -312,8 +312,11 @@ public:
     // the curve is not read, so it may be one that is gone.
     static void PrefetchCurve(const AnimKeyCurve* curve)
     {
-        __builtin_prefetch(&curve->segment_);
-        __builtin_prefetch(reinterpret_cast<const char*>(&curve->keptControls_ + 1) - 1);
+        const char* start = reinterpret_cast<const char*>(&curve->segment_);
+        const char* end = reinterpret_cast<const char*>(&curve->keptControls_ + 1);
+        for (const char* line = start; line < end; line += 64)
+            __builtin_prefetch(line);
+        __builtin_prefetch(end - 1);
     }
 
     // Evaluates only when the time differs from the cached one.

@@ -363,6 +363,8 @@ bool BindingStands(const NodeEvalRecord::Binding& binding)
 
 static_assert(std::is_standard_layout_v<NodeEvalRecord>, "fetched by its parts' offsets");
 constexpr size_t kRecordFirstLine = 64;
+// What only binding a record reads lies between its binding and its results.
+constexpr size_t kRecordBindingSources = offsetof(NodeEvalRecord, binding.firstLayerNodes);
 constexpr size_t kRecordResults = offsetof(NodeEvalRecord, translation);
 } // namespace
 
@@ -379,7 +381,7 @@ void FbxAnimEvalClassic::FetchAhead(const AnimEvalStateCache::EvaluationHints& h
     if (const NodeEvalRecord* soon = hints.soon)
     {
         const char* start = reinterpret_cast<const char*>(soon);
-        PrefetchSpan(start + kRecordFirstLine, kRecordResults - kRecordFirstLine);
+        PrefetchSpan(start + kRecordFirstLine, kRecordBindingSources - kRecordFirstLine);
         soon->transformData->PrefetchEvaluatedFields();
     }
     // Its binding came with the soon stage.

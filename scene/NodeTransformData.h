@@ -125,13 +125,12 @@ public:
     AffineMatrix ComposeGlobal(const Vec4d& translation, const AffineMatrix& globalRotation,
                                const AffineMatrix& globalScaleShear) const;
 
-    // Asks for the lines every evaluation reads (presence bits and inherit type, the rotation
-    // limits' switch, the limit-only flag) to be fetched ahead.
+    // Asks for what every evaluation reads (presence bits, limit-only flag, inherit type, the
+    // rotation limits' switch) to be fetched ahead.
     void PrefetchEvaluatedFields() const
     {
         __builtin_prefetch(&presence_);
         __builtin_prefetch(&rotationLimits_);
-        __builtin_prefetch(&limitOnly_);
     }
 
 private:
@@ -145,16 +144,17 @@ private:
         return rotationLimits_.IsActive() && (!limitOnly_ || force);
     }
 
+    // What every evaluation reads comes first, within a few bytes (PrefetchEvaluatedFields).
     uint8_t presence_ = 0;
+    bool limitOnly_ = false;
     InheritType inheritType_ = kInheritRrSs;
+    TransformLimit rotationLimits_;
     Vec4d rotationOffset_;
     Vec4d rotationPivot_;
     Vec4d scalingOffset_;
     Vec4d scalingPivot_;
     TransformLimit translationLimits_;
-    TransformLimit rotationLimits_;
     TransformLimit scalingLimits_;
-    bool limitOnly_ = false;
     RotationPrePost rotation_;
 };
 
