@@ -87,6 +87,31 @@ private:
     const int32_t* indices_ = nullptr;
 };
 
+// Marks the normals that another one of the list is near, for a long list (a hub point): the
+// grid gives each normal the last near one before it, in list order and then in reverse. Each
+// search only walks past normals not near it, which lie apart from each other, so many equal or
+// close normals cost no more than a few. False when memory runs out.
+bool MarkNearOnes(const KitArray<Vec4d>& normals, KitArray<uint8_t>& marked)
+{
+    const int32_t count = normals.Count();
+    KitArray<Vec4d> reversed;
+    if (!reversed.SetSize(count))
+        return false;
+    std::reverse_copy(normals.begin(), normals.end(), reversed.begin());
+    std::fill(marked.begin(), marked.end(), uint8_t(0));
+    NearVectorGrid grid;
+    const KitArray<Vec4d>* const lists[] = {&normals, &reversed};
+    for (const KitArray<Vec4d>* list : lists)
+    {
+        if (!grid.Build(*list))
+            return false;
+        for (int32_t i = 0; i < count; ++i)
+            if (grid.LastNearBelow((*list)[i], i, [](int32_t) { return true; }) >= 0)
+                marked[list == &normals ? i : count - 1 - i] = 1;
+    }
+    return true;
+}
+
 // The entries of one control point's corners that share a normal in the other mesh, each once.
 void SharedEntries(const int32_t* corners, int32_t count, const NormalValues& mine,
                    NormalValues& others, KitArray<int32_t>& shared)
@@ -107,18 +132,14 @@ void SharedEntries(const int32_t* corners, int32_t count, const NormalValues& mi
             normals.Append(others.At(entry));
         }
     }
-    // An entry belongs when another corner's entry holds an equal normal in the other mesh. A
-    // long list (a hub point) asks the grid for any such corner, which stops at the first.
-    NearVectorGrid grid;
-    const bool gridded = count > 32 && grid.Build(normals);
+    // An entry belongs when another corner's entry holds an equal normal in the other mesh.
+    KitArray<uint8_t> marked;
+    const bool gridded = count > 32 && marked.SetSize(normals.Count()) && MarkNearOnes(normals, marked);
     for (int32_t i = 0; i < entries.Count(); ++i)
     {
-        bool match = false;
-        if (gridded)
-            match = grid.LastNearBelow(normals[i], entries.Count(), [i](int32_t j) { return j != i; }) >= 0;
-        else
-            for (int32_t j = 0; j < entries.Count() && !match; ++j)
-                match = j != i && NearVectorGrid::Near(normals[i], normals[j]);
+        bool match = gridded && marked[i];
+        for (int32_t j = 0; !gridded && j < entries.Count() && !match; ++j)
+            match = j != i && NearVectorGrid::Near(normals[i], normals[j]);
         if (match)
             shared.Append(entries[i]);
     }

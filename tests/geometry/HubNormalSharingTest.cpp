@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -137,6 +138,30 @@ TEST_F(HubNormalSharingTest, AHubOfOneNormalCostsNoPairwiseSearch)
     ASSERT_EQ(values.size(), 150000u);
     for (const Vec4d& value : values)
         ASSERT_TRUE(value.x == 0 && value.y == 0 && value.z == 1);
+}
+
+TEST_F(HubNormalSharingTest, AHubOfTwoCloseNormalsCostsNoPairwiseSearch)
+{
+    // Three hubs of 5 * 10^4 corners. The first half of each hub's corners name one normal, the
+    // rest another in the next grid cell, not equal to it: no corner may walk past all of them.
+    const int32_t triangles = 50000;
+    std::vector<int32_t> indices(size_t(triangles) * 3);
+    for (size_t c = 0; c < indices.size(); ++c)
+        indices[c] = c < indices.size() / 2 ? 0 : 1;
+    FbxMesh* base = Hub(triangles);
+    SetNormals(*base, {{0, 0, 1, 0}, {1.5e-6, 0, 1, 0}}, indices);
+    FbxMesh* shape = Hub(triangles);
+    SetNormals(*shape, {{0, 0, 1, 0}, {0, 1, 0, 0}}, indices);
+    ASSERT_TRUE(shape->MatchNormalSharing(base));
+    // Each entry shares with the corners naming it too: both take the unit mean.
+    const std::vector<Vec4d> values = Values(*shape);
+    ASSERT_EQ(values.size(), 2u);
+    for (const Vec4d& value : values)
+    {
+        EXPECT_EQ(value.x, 0);
+        EXPECT_NEAR(value.y, std::sqrt(0.5), 1e-12);
+        EXPECT_NEAR(value.z, std::sqrt(0.5), 1e-12);
+    }
 }
 
 } // namespace
