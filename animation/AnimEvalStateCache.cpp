@@ -141,7 +141,7 @@ void AnimEvalStateCache::WriteTime(TimeValue time)
 AnimEvalStateCache::~AnimEvalStateCache()
 {
     Reset();
-    for (NodeEvalRecord* block : recordBlocks_)
+    for (void* block : recordBlocks_)
         KitFree(block);
 }
 
@@ -157,7 +157,7 @@ void AnimEvalStateCache::Reset()
     stepTicks_ = 0;
     ++stamp_;
     for (int i = 0; i < recordCount_; ++i)
-        recordBlocks_[i / kRecordsPerBlock][i % kRecordsPerBlock].~NodeEvalRecord();
+        RecordsOfBlock(i / kRecordsPerBlock)[i % kRecordsPerBlock].~NodeEvalRecord();
     recordCount_ = 0;
     freeRecords_.Clear();
     nodes_.Clear();
@@ -291,15 +291,15 @@ NodeEvalRecord* AnimEvalStateCache::MakeNodeRecord(FbxNode* node)
     const int block = recordCount_ / kRecordsPerBlock;
     if (block == recordBlocks_.Count())
     {
-        auto* fresh =
-            static_cast<NodeEvalRecord*>(KitMalloc(sizeof(NodeEvalRecord) * kRecordsPerBlock));
+        void* fresh =
+            KitMalloc(sizeof(NodeEvalRecord) * kRecordsPerBlock + alignof(NodeEvalRecord) - 1);
         if (!fresh || recordBlocks_.Append(fresh) < 0)
         {
             KitFree(fresh);
             return nullptr;
         }
     }
-    NodeEvalRecord* slot = &recordBlocks_[block][recordCount_ % kRecordsPerBlock];
+    NodeEvalRecord* slot = &RecordsOfBlock(block)[recordCount_ % kRecordsPerBlock];
     ++recordCount_;
     return new (slot) NodeEvalRecord(node, &node->TransformData(), &stamp_);
 }

@@ -78,8 +78,9 @@ enum EvaluationHintStage
 constexpr int kHintDistances[kHintStages] = {1, 2, 4, 10};
 
 // The fields are laid out in the order a sample reads them, in the parts FetchAhead fetches
-// them by: sampling 10^4 nodes frame by frame is bound by the lines of memory it touches.
-struct NodeEvalRecord
+// them by, from the start of a cache line: sampling 10^4 nodes frame by frame is bound by the
+// lines of memory it touches.
+struct alignas(64) NodeEvalRecord
 {
     NodeEvalRecord(FbxNode* evaluated, NodeTransformData* data, const uint64_t* cacheStamp)
         : validity(cacheStamp), node(evaluated), transformData(data)
@@ -320,7 +321,14 @@ private:
     FlatHashTable<NodeRecords, NodeRecordsTraits> nodes_;
     // The records of the node asked for last (until the table grows).
     NodeRecords* lastRecords_ = nullptr;
-    KitArray<NodeEvalRecord*> recordBlocks_;
+    // The blocks as allocated; their records start at the first line boundary in them.
+    KitArray<void*> recordBlocks_;
+    NodeEvalRecord* RecordsOfBlock(int block) const
+    {
+        constexpr uintptr_t kMask = alignof(NodeEvalRecord) - 1;
+        const uintptr_t raw = reinterpret_cast<uintptr_t>(recordBlocks_[block]);
+        return reinterpret_cast<NodeEvalRecord*>((raw + kMask) & ~kMask);
+    }
     // Records made since the last reset, filling the blocks in order.
     int recordCount_ = 0;
     // Records of forgotten nodes, taken again before the blocks grow.
