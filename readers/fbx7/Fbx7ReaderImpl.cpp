@@ -109,7 +109,7 @@ void Fbx7ReaderImpl::RegisterObject(int64_t id, FbxObject* object)
     unmappedObjects_.Append(ObjectSlot{object, id});
 }
 
-void Fbx7ReaderImpl::MapLoggedObjects() const
+void Fbx7ReaderImpl::MapLoggedObjects()
 {
     if (unmappedObjects_.IsEmpty())
         return;
@@ -186,16 +186,6 @@ ClassRef Fbx7ReaderImpl::SceneClass()
     return FbxScene::ClassId;
 }
 
-bool Fbx7ReaderImpl::IdOfObject(const FbxObject* object, int64_t& id) const
-{
-    MapLoggedObjects();
-    const ObjectSlot* entry = objectIds_.Find(HashPointer(object), [object](const ObjectSlot& slot)
-                                              { return slot.object == object; });
-    if (entry)
-        id = entry->id;
-    return entry != nullptr;
-}
-
 void Fbx7ReaderImpl::ClearIdMap()
 {
     ids_.Clear();
@@ -219,12 +209,6 @@ const std::vector<Fbx7ReaderImpl::NodeName>& Fbx7ReaderImpl::SortedNodeNames()
         nodeNamesSorted_ = true;
     }
     return nodeNames_;
-}
-
-void Fbx7ReaderImpl::EraseNodeNameAt(size_t index)
-{
-    if (index < nodeNames_.size())
-        nodeNames_.erase(nodeNames_.begin() + std::ptrdiff_t(index));
 }
 
 } // namespace kit

@@ -128,8 +128,6 @@ public:
     // The root node of a scene; null for other documents.
     static FbxObject* SceneRootNode(FbxObject* document);
     static ClassRef SceneClass();
-    // The id recorded for the object; false when it has none.
-    bool IdOfObject(const FbxObject* object, int64_t& id) const;
     void ClearIdMap();
     int32_t IdCount() const { return ids_.Count(); }
 
@@ -143,7 +141,6 @@ public:
         FbxNode* node;
     };
     const std::vector<NodeName>& SortedNodeNames();
-    void EraseNodeNameAt(size_t index);
 
     // --- Property blocks ---
     // Reads the "Properties70" block at the current level into the object; always true.
@@ -318,7 +315,7 @@ private:
     static uint64_t HashId(int64_t id);
     static uint64_t HashPointer(const void* pointer);
     // Enters the logged registrations into objectIds_.
-    void MapLoggedObjects() const;
+    void MapLoggedObjects();
 
     FbxDocument* MakeSubDocument(const char* className, const char* name, bool hasRootNode);
     void ReadRootNode(FbxDocument* document, int64_t id);
@@ -335,11 +332,11 @@ private:
     std::vector<NodeName> nodeNames_;
     bool nodeNamesSorted_ = true;
     FlatHashTable<IdSlot, IdTraits> ids_;
-    // The (object, id) map serves only the rare look-ups by object, so registrations are
-    // logged in order and entered into it when it is first asked: a read saves one random
-    // memory access per object.
-    mutable FlatHashTable<ObjectSlot, ObjectTraits> objectIds_;
-    mutable KitArray<ObjectSlot> unmappedObjects_;
+    // The (object, id) map serves only the rare unregistering, so registrations are logged in
+    // order and entered into it when it is first asked: a read saves one random memory access
+    // per object.
+    FlatHashTable<ObjectSlot, ObjectTraits> objectIds_;
+    KitArray<ObjectSlot> unmappedObjects_;
     // Looks for the files textures and videos name; forgotten whenever media are extracted.
     FilePresence mediaFiles_;
     // The types of the "P" records' type names.

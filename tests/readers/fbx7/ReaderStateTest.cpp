@@ -143,25 +143,23 @@ TEST_F(ReaderStateTest, IdsAndObjectsKeepTheirFirstEntry)
     state.RegisterObject(6, a);
     EXPECT_EQ(state.ObjectById(5), a);
     EXPECT_EQ(state.ObjectById(6), a);
-    int64_t id = 0;
-    ASSERT_TRUE(state.IdOfObject(a, id));
-    EXPECT_EQ(id, 5);
-    ASSERT_TRUE(state.IdOfObject(b, id));
-    EXPECT_EQ(id, 5);
-    // Id 5 names a: forgetting b leaves it.
+    // Id 5 names a: forgetting b (recorded under 5 too) leaves it.
     state.UnregisterObject(b);
     EXPECT_EQ(state.ObjectById(5), a);
-    EXPECT_FALSE(state.IdOfObject(b, id));
+    // a is forgotten under its first id only.
     state.UnregisterObject(a);
     EXPECT_EQ(state.ObjectById(5), nullptr);
     EXPECT_EQ(state.ObjectById(6), a);
-    EXPECT_FALSE(state.IdOfObject(a, id));
-    // Objects registered after a look-up by object are found by it too, under their first id.
+    state.UnregisterObject(a);
+    EXPECT_EQ(state.ObjectById(6), a);
+    // Objects registered after the object map was first asked are found in it too, under
+    // their first id.
     FbxObject* c = FbxObject::MakeInManager(manager, "c");
     state.RegisterObject(7, c);
     state.RegisterObject(8, c);
-    ASSERT_TRUE(state.IdOfObject(c, id));
-    EXPECT_EQ(id, 7);
+    state.UnregisterObject(c);
+    EXPECT_EQ(state.ObjectById(7), nullptr);
+    EXPECT_EQ(state.ObjectById(8), c);
 }
 
 TEST_F(ReaderStateTest, IdsChosenToUndoAFixedMixStillSpreadOut)

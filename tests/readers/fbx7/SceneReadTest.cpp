@@ -63,8 +63,8 @@ TEST_F(SceneReadTest, IdZeroIsTheRootNodeAndSceneRowsMakeTheirObjects)
     EXPECT_NE(ObjectById(2), nullptr);
     FbxGlobalSettings* settings = scene->GlobalSettingsOf();
     EXPECT_EQ(settings->FindPropertyByPath("UpAxis", true).ValueAsInteger(), 2);
-    int64_t id = 0;
-    EXPECT_FALSE(reader->State().IdOfObject(settings, id));
+    // The settings record makes no object of its own: only the node and the deformer have ids.
+    EXPECT_EQ(reader->State().IdCount(), 2);
 }
 
 TEST_F(SceneReadTest, GlobalSettingsArePreReadFromTheTopLevelOrFromObjectsInSevenZero)
