@@ -19,6 +19,7 @@ void FieldBytes::Release()
     KitDelete(warmer_);
     warmer_ = nullptr;
     FreeAndNull(owned_);
+    mapped_ = false;
     data_ = nullptr;
     base_ = 0;
     size_ = 0;
@@ -34,7 +35,7 @@ void FieldBytes::View(const uint8_t* data, uint64_t size, uint64_t base)
 
 void FieldBytes::Warm(uint64_t offset, uint64_t length)
 {
-    if (owned_ || !data_ || length == 0 || !Holds(offset, length))
+    if (!mapped_ || length == 0 || !Holds(offset, length))
         return;
     if (!warmer_)
         warmer_ = KitNew<PageWarmer>();
@@ -68,6 +69,7 @@ bool FieldBytes::Load(KitStream& stream, uint64_t from)
     {
         from = from < viewSize ? from : viewSize;
         View(view + from, viewSize - from, from);
+        mapped_ = stream.ReadsMappedFile();
         return true;
     }
     int64_t position = stream.Tell();

@@ -1,6 +1,7 @@
 // The bytes of a file from some offset to its end, in memory, where records are parsed in place:
 // a view of the stream's own memory (a mapped file or a memory block), or else one copy read
 // through the stream (a caller's stream, a decrypting stream). Offsets are file offsets.
+// Only a mapped file's pages may still be outside memory, so only its view is warmed (Warm).
 #pragma once
 
 #include <cstdint>
@@ -27,8 +28,9 @@ public:
     void Release();
 
     bool IsLoaded() const { return data_ != nullptr; }
-    // A copy read through the stream, resident as a whole (not a view of the stream's memory).
-    bool IsCopy() const { return owned_ != nullptr; }
+    // A view of a mapped file, whose pages come into memory as they are first touched; a copy
+    // and a caller's block are resident as a whole.
+    bool IsMapped() const { return mapped_; }
     uint64_t Begin() const { return base_; }
     uint64_t End() const { return base_ + size_; }
     // Whether [offset, offset + length) lies inside the bytes.
@@ -38,10 +40,9 @@ public:
     }
     // The byte at a file offset inside [Begin, End].
     const uint8_t* At(uint64_t offset) const { return data_ + (offset - base_); }
-    // The bytes [offset, offset + length) will be read soon: a view has their pages touched
-    // on a thread of its own (see PageWarmer) until Release; a copy is resident already. A
-    // view of a caller's memory block is resident too but warmed all the same: it is not told
-    // apart from a mapped file here, and touching resident pages only costs the thread.
+    // The bytes [offset, offset + length) will be read soon: a mapped file has their pages
+    // touched on a thread of its own (see PageWarmer) until Release; other bytes are resident
+    // already and start no thread.
     void Warm(uint64_t offset, uint64_t length);
     // The pages of [offset, offset + length) are about to leave memory: the thread leaves them.
     void LeaveWarmed(uint64_t offset, uint64_t length);
@@ -53,6 +54,7 @@ private:
     uint64_t base_ = 0;
     uint64_t size_ = 0;
     uint8_t* owned_ = nullptr;
+    bool mapped_ = false;
     PageWarmer* warmer_ = nullptr;
 };
 

@@ -117,7 +117,7 @@ bool FieldScope::ParseBinary()
     // Where they are all touched (a large level of small records, such as "Objects" in a file
     // of many small objects) a thread touches them from the back meanwhile.
     TailWarmer tail;
-    const bool warmTail = limit_ - start_ >= kTailWarmedLevel && !bytes.IsCopy();
+    const bool warmTail = limit_ - start_ >= kTailWarmedLevel && bytes.IsMapped();
     for (uint64_t position = start_; limit_ - position >= headerSize;)
     {
         if (warmTail && records == kTailProbeRecords &&

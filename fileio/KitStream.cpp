@@ -228,8 +228,13 @@ bool KitStream::HasError() const
 
 void KitStream::ForgetBytes(uint64_t offset, uint64_t length)
 {
-    if (auto* mapped = wrapped_ ? nullptr : dynamic_cast<MappedFile*>(file_))
+    if (MappedFile* mapped = OwnMappedFile())
         mapped->ForgetRange(offset, length);
+}
+
+MappedFile* KitStream::OwnMappedFile() const
+{
+    return wrapped_ ? nullptr : dynamic_cast<MappedFile*>(file_);
 }
 
 const uint8_t* KitStream::MemoryView(uint64_t* size) const

@@ -15,6 +15,8 @@
 namespace kit
 {
 
+class MappedFile;
+
 class KitStream
 {
 public:
@@ -66,6 +68,9 @@ public:
     // mapped file or memory block has one: a wrapping stream is always read through Read, so
     // that what it does to the bytes is never bypassed.
     const uint8_t* MemoryView(uint64_t* size) const;
+    // Whether the stream reads its own mapped file, whose pages come into memory as they are
+    // first touched (unlike a caller's memory block, resident already).
+    bool ReadsMappedFile() const { return OwnMappedFile() != nullptr; }
     // The bytes [offset, offset + length) will not be read again soon: a stream reading its own
     // mapped file lets their pages leave resident memory (a later read maps them in again from
     // the file); any other stream keeps its bytes as they are.
@@ -79,6 +84,8 @@ protected:
     // The file that the innermost stream drives, or null.
     KitFile* InnermostFile() const;
     void ReleaseFile();
+    // The mapped file this stream reads itself (not through a wrapped stream), or null.
+    MappedFile* OwnMappedFile() const;
 
     uint64_t userValue_;
     KitStream* wrapped_;

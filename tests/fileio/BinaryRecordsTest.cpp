@@ -1,13 +1,16 @@
 // Binary levels: record widths and byte orders, the layout rules of records and values, and
 // files broken in one bound each.
+#include "../foundation/ScratchFolder.h"
 #include "AllocationWatch.h"
 #include "ScopeFixture.h"
+#include "fileio/KitStream.h"
 #include "support/BinaryFbxWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -182,17 +185,31 @@ TEST(BinaryRecords, LargeLevelsOfSmallRecordsParseWholeOrFail)
     const std::string bytes = file.Finish();
     ASSERT_GT(bytes.size(), size_t(32) << 20);
 
-    auto levels = ParsedLevels::Binary(bytes);
-    FieldScope& top = levels->Top();
-    ASSERT_TRUE(top.Parse());
-    ASSERT_EQ(top.RecordCount(), count);
-    FieldEntry* models = top.FindEntry("Model");
-    ASSERT_NE(models, nullptr);
-    EXPECT_EQ(top.ValuesOf(*top.RecordOf(*models, count - 1)).Int32At(0), count - 1);
-
+    // Read from mapped files, whose levels this large are touched from both ends at once.
+    ScratchFolder scratch;
+    auto parsed =
+        [&scratch](const std::string& written, const std::function<void(FieldScope&)>& check)
+    {
+        KitStream stream;
+        ASSERT_TRUE(stream.OpenCached(scratch.Write("large.fbx", written).c_str(), 1, true, 0));
+        FieldBytes mapped;
+        ASSERT_TRUE(mapped.Load(stream, 0));
+        ASSERT_TRUE(mapped.IsMapped());
+        FieldScope top(&mapped, 27, mapped.End(), true, false, 0);
+        check(top);
+    };
+    parsed(bytes,
+           [&](FieldScope& top)
+           {
+               ASSERT_TRUE(top.Parse());
+               ASSERT_EQ(top.RecordCount(), count);
+               FieldEntry* models = top.FindEntry("Model");
+               ASSERT_NE(models, nullptr);
+               EXPECT_EQ(top.ValuesOf(*top.RecordOf(*models, count - 1)).Int32At(0), count - 1);
+           });
     // The last records' end lies past the bytes.
-    auto cut = ParsedLevels::Binary(bytes.substr(0, bytes.size() - 1500));
-    EXPECT_FALSE(cut->Top().Parse());
+    parsed(bytes.substr(0, bytes.size() - 1500),
+           [](FieldScope& top) { EXPECT_FALSE(top.Parse()); });
 }
 
 TEST(BinaryRecords, ValueCountZeroSkipsTheListButKeepsNestedRecords)

@@ -48,10 +48,13 @@ private:
     size_t at_ = 0;
 };
 
-std::string Loaded(KitStream& stream, uint64_t from)
+// The bytes loaded from the offset on; mapped tells whether they are a mapped file's view (only
+// that is warmed on threads).
+std::string Loaded(KitStream& stream, uint64_t from, bool mapped = false)
 {
     FieldBytes bytes;
     EXPECT_TRUE(bytes.Load(stream, from));
+    EXPECT_EQ(bytes.IsMapped(), mapped);
     return std::string(reinterpret_cast<const char*>(bytes.At(bytes.Begin())),
                        size_t(bytes.End() - bytes.Begin()));
 }
@@ -74,7 +77,7 @@ TEST(KitStream, PathsAreMappedAndReadLikeFiles)
     char tail[8] = {};
     EXPECT_EQ(stream.Read(tail, 8), 3u);
     EXPECT_STREQ(tail, "nd\n");
-    EXPECT_EQ(Loaded(stream, 2), "line one\nsecond\n");
+    EXPECT_EQ(Loaded(stream, 2, true), "line one\nsecond\n");
     EXPECT_EQ(stream.Tell(), 18);
     EXPECT_EQ(stream.Write("x", 1), 0u);
     stream.Close();
@@ -107,7 +110,7 @@ TEST(KitStream, FilesThatCannotBeMappedAreBuffered)
     writer.Close();
     KitStream reader;
     ASSERT_TRUE(reader.OpenCached(written.c_str(), 1, true, 0));
-    EXPECT_EQ(Loaded(reader, 0), "value 42\n");
+    EXPECT_EQ(Loaded(reader, 0, true), "value 42\n");
 }
 
 TEST(KitStream, CallerStreamsAndWrappingStreamsAreCopied)
@@ -130,6 +133,8 @@ TEST(KitStream, CallerStreamsAndWrappingStreamsAreCopied)
     KitStream* inner = KitNew<KitStream>();
     ASSERT_TRUE(inner->OpenMemory(block, 12));
     EXPECT_NE(inner->MemoryView(&size), nullptr);
+    // A caller's block is viewed in place, but is resident already.
+    EXPECT_EQ(Loaded(*inner, 7), "block");
     KitStream wrapper(0, inner, KitStream::kReading, true);
     EXPECT_TRUE(wrapper.IsOpen());
     EXPECT_EQ(wrapper.MemoryView(&size), nullptr);
@@ -162,11 +167,11 @@ TEST(KitStream, ForgottenBytesReadTheSameAndOnlyMappedFilesForgetThem)
     std::string path = scratch.Write("pages.fbx", text);
     KitStream mapped;
     ASSERT_TRUE(mapped.OpenCached(path.c_str(), 1, true, 8));
-    EXPECT_EQ(Loaded(mapped, 0), text);
+    EXPECT_EQ(Loaded(mapped, 0, true), text);
     mapped.ForgetBytes(100, 3 * 4096 + 7);
     mapped.ForgetBytes(0, uint64_t(1) << 40); // past the end: clipped
     mapped.ForgetBytes(uint64_t(1) << 40, 10);
-    EXPECT_EQ(Loaded(mapped, 0), text);
+    EXPECT_EQ(Loaded(mapped, 0, true), text);
 
     std::vector<char> block(text.begin(), text.end());
     KitStream memory;
