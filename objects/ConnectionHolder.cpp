@@ -2,6 +2,7 @@
 
 #include "foundation/SmallBlockPool.h"
 #include "objects/PropertyEntry.h"
+#include "objects/PropertyRef.h"
 #include "objects/PropertyStore.h"
 
 #include <new>
@@ -36,6 +37,17 @@ void SetObjectTearDownSwitch(bool on)
 bool ObjectTearDownSwitch()
 {
     return gTearDownSwitch;
+}
+
+// A page's owner is set once, before anything links to the page.
+ConnectionHolder::ConnectionHolder(PropertyStore* page, int32_t id)
+    : end_(this), page_(page), id_(id), ownerSeesUnlinks_(false)
+{
+    if (const FbxObject* owner = page ? page->Owner() : nullptr)
+    {
+        const PropertyOwnerHooks& hooks = CurrentPropertyOwnerHooks();
+        ownerSeesUnlinks_ = !hooks.ignoresUnlinks || !hooks.ignoresUnlinks(owner);
+    }
 }
 
 ConnectionHolder* ConnectionHolder::Make(PropertyStore* page, int32_t id)

@@ -44,18 +44,22 @@ public:
     PropertyStore* Page() const { return page_; }
     int32_t Id() const { return id_; }
     int32_t ReferenceCount() const { return references_; }
+    // Whether the page's owner would be told of an unlink (false without an owner), kept here
+    // so that a teardown removing many links need not visit each partner's page and object.
+    bool OwnerSeesUnlinks() const { return ownerSeesUnlinks_; }
 
     ConnectionHolder(const ConnectionHolder&) = delete;
     ConnectionHolder& operator=(const ConnectionHolder&) = delete;
 
 private:
-    ConnectionHolder(PropertyStore* page, int32_t id) : end_(this), page_(page), id_(id) {}
+    ConnectionHolder(PropertyStore* page, int32_t id);
     ~ConnectionHolder() = default;
 
     int32_t references_ = 1;
     ConnectionEnd end_;
     PropertyStore* page_;
     int32_t id_;
+    bool ownerSeesUnlinks_;
 };
 
 } // namespace kit

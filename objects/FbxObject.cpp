@@ -50,6 +50,7 @@ void InstallOwnerHooks()
     { return owner->OnPropertyEvent(kind, property); };
     hooks.onConnectionEvent = &OwnConnectionHook;
     hooks.objectClass = [] { return FbxObject::ClassId; };
+    hooks.ignoresUnlinks = [](const FbxObject* owner) { return owner->HookIgnoresUnlinks(); };
     InstallPropertyOwnerHooks(hooks);
 }
 
@@ -145,8 +146,11 @@ void FbxObject::TearDown(bool recursive)
     {
         // Destroying an owned source removes its link, so the index stays; a source whose link
         // stayed in place is passed over rather than visited again. The root's end lives as
-        // long as its page, which goes after this.
+        // long as its page, which goes after this. An owner that owns nothing leaves its
+        // sources unvisited: at a large scene's end each is a cold object away.
         const ConnectionEnd* end = root_.End();
+        if (end && end->SourceCount() > 0 && !MayOwnForDestroy(this, recursive))
+            end = nullptr;
         int index = 0;
         while (end && index < end->SourceCount())
         {
@@ -185,8 +189,7 @@ void FbxObject::TearDown(bool recursive)
 bool FbxObject::SeesUnlinkEvents(const ConnectionEnd* end)
 {
     const ConnectionHolder* holder = ConnectionHolder::Of(end);
-    const FbxObject* owner = holder ? holder->Page()->Owner() : nullptr;
-    return owner && !owner->hookIgnoresUnlinks_;
+    return holder && holder->OwnerSeesUnlinks();
 }
 
 // As the root property's UnlinkAllSources and UnlinkAllDestinations, but a link whose two owners

@@ -230,6 +230,8 @@ public:
     int ReleaseContent();
 
     EventEmitter& Emitter() { return emitter_; }
+    // Whether the class's connection hook passes unlink events over (ConnectionHookIgnoresUnlinks).
+    bool HookIgnoresUnlinks() const { return hookIgnoresUnlinks_; }
 
 private:
     // Whether the owner of the link end would see an unlink event; an end without owner would not.

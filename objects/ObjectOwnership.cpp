@@ -35,4 +35,12 @@ bool OwnsForDestroy(const FbxObject* owner, const FbxObject* source, bool recurs
     return recursive;
 }
 
+bool MayOwnForDestroy(const FbxObject* owner, bool recursive)
+{
+    return owner &&
+           (recursive || owner->RuntimeClassIsA(kScene.Get()) ||
+            owner->RuntimeClassIsA(kNode.Get()) || owner->RuntimeClassIsA(kGeometry.Get()) ||
+            owner->RuntimeClassIsA(kSkin.Get()));
+}
+
 } // namespace kit

@@ -10,5 +10,7 @@ namespace kit
 class FbxObject;
 
 bool OwnsForDestroy(const FbxObject* owner, const FbxObject* source, bool recursive);
+// False when OwnsForDestroy is false for every source of the owner.
+bool MayOwnForDestroy(const FbxObject* owner, bool recursive);
 
 } // namespace kit

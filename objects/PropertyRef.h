@@ -45,6 +45,8 @@ struct PropertyOwnerHooks
     bool (*onConnectionEvent)(FbxObject* owner, const ConnectionEvent& event);
     // The root class of every object, which the "objects only" link filters take.
     ClassRef (*objectClass)();
+    // Whether the owner's connection hook passes unlink events over (null: it may not).
+    bool (*ignoresUnlinks)(const FbxObject* owner);
 };
 void InstallPropertyOwnerHooks(const PropertyOwnerHooks& hooks);
 const PropertyOwnerHooks& CurrentPropertyOwnerHooks();
