@@ -45,8 +45,8 @@ public:
         if (element.UsesIndexArray())
         {
             indexCount_ = element.IndexArray()->Count();
-            indices_ = indexCount_ > 0 ? static_cast<const int32_t*>(
-                                             element.IndexArray()->LockData(kReadAccess, TypeCode::Integer))
+            indices_ = indexCount_ > 0 ? static_cast<const int32_t*>(element.IndexArray()->LockData(
+                                             kReadAccess, TypeCode::Integer))
                                        : nullptr;
             if (!indices_)
                 indexCount_ = 0;
@@ -134,7 +134,8 @@ void SharedEntries(const int32_t* corners, int32_t count, const NormalValues& mi
     }
     // An entry belongs when another corner's entry holds an equal normal in the other mesh.
     KitArray<uint8_t> marked;
-    const bool gridded = count > 32 && marked.SetSize(normals.Count()) && MarkNearOnes(normals, marked);
+    const bool gridded =
+        count > 32 && marked.SetSize(normals.Count()) && MarkNearOnes(normals, marked);
     for (int32_t i = 0; i < entries.Count(); ++i)
     {
         bool match = gridded && marked[i];

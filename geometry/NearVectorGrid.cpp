@@ -63,11 +63,4 @@ bool NearVectorGrid::Build(const KitArray<Vec4d>& vectors)
     return true;
 }
 
-const NearVectorGrid::Cell* NearVectorGrid::FirstAt(const int64_t (&coordinates)[4]) const
-{
-    return std::lower_bound(cells_.begin(), cells_.end(), coordinates,
-                            [](const Cell& cell, const int64_t(&key)[4])
-                            { return CellLess(cell.coordinates, key); });
-}
-
 } // namespace kit

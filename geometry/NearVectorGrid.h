@@ -54,19 +54,11 @@ private:
     };
     // False for a vector off the grid.
     bool CellOf(const Vec4d& vector, int64_t (&coordinates)[4]) const;
-    // The first cell entry not below the coordinates.
-    const Cell* FirstAt(const int64_t (&coordinates)[4]) const;
     // Calls visit (first, end) with the entries of each cell of the blocks first to end that is
     // the home cell or next to it; the blocks agree on the axes before the given one.
     template <class Visit>
     void VisitNeighbourCells(const int64_t (&home)[4], int axis, const Block* first,
                              const Block* end, Visit& visit) const;
-    // The cell's coordinates moved by -1, 0 or +1 on each axis, as neighbour 0 to 80 says.
-    static void Neighbour(const int64_t (&home)[4], int neighbour, int64_t (&coordinates)[4])
-    {
-        for (int c = 0, code = neighbour; c < 4; ++c, code /= 3)
-            coordinates[c] = home[c] + code % 3 - 1;
-    }
 
     double tolerance_;
     const KitArray<Vec4d>* vectors_ = nullptr;
@@ -79,19 +71,13 @@ template <class Visit> void NearVectorGrid::VisitNear(const Vec4d& vector, Visit
     int64_t home[4];
     if (!CellOf(vector, home))
         return;
-    const Cell* end = cells_.end();
-    for (int neighbour = 0; neighbour < 81; ++neighbour)
+    auto visitCell = [&](const Cell* first, const Cell* end)
     {
-        int64_t coordinates[4];
-        Neighbour(home, neighbour, coordinates);
-        for (const Cell* it = FirstAt(coordinates);
-             it != end && it->coordinates[0] == coordinates[0] &&
-             it->coordinates[1] == coordinates[1] && it->coordinates[2] == coordinates[2] &&
-             it->coordinates[3] == coordinates[3];
-             ++it)
+        for (const Cell* it = first; it != end; ++it)
             if (Near(vector, (*vectors_)[it->item], tolerance_))
                 visit(it->item);
-    }
+    };
+    VisitNeighbourCells(home, 0, blocks_.begin(), blocks_.end(), visitCell);
 }
 
 template <class Visit>
@@ -112,7 +98,8 @@ void NearVectorGrid::VisitNeighbourCells(const int64_t (&home)[4], int axis, con
     }
     // Else the cells one below, at and one above the home cell on this axis: the cells of the
     // span agree on the axes before it, so they are in order on this one.
-    auto before = [axis](const Block& block, int64_t value) { return block.coordinates[axis] < value; };
+    auto before = [axis](const Block& block, int64_t value)
+    { return block.coordinates[axis] < value; };
     for (int64_t value = home[axis] - 1; value <= home[axis] + 1; ++value)
     {
         first = std::lower_bound(first, end, value, before);
@@ -136,8 +123,8 @@ int32_t NearVectorGrid::LastNearBelow(const Vec4d& vector, int32_t limit, Accept
     int heads = 0;
     auto addHead = [&](const Cell* first, const Cell* end)
     {
-        const Cell* top = std::lower_bound(first, end, limit,
-                                           [](const Cell& cell, int32_t item) { return cell.item < item; });
+        const Cell* top = std::lower_bound(
+            first, end, limit, [](const Cell& cell, int32_t item) { return cell.item < item; });
         if (top != first)
         {
             firsts[heads] = first;
