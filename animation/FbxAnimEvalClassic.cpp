@@ -363,8 +363,6 @@ bool BindingStands(const NodeEvalRecord::Binding& binding)
 
 static_assert(std::is_standard_layout_v<NodeEvalRecord>, "fetched by its parts' offsets");
 constexpr size_t kRecordFirstLine = 64;
-// What only binding a record reads lies between its binding and its results.
-constexpr size_t kRecordBindingSources = offsetof(NodeEvalRecord, binding.firstLayerNodes);
 constexpr size_t kRecordResults = offsetof(NodeEvalRecord, translation);
 } // namespace
 
@@ -377,11 +375,12 @@ void FbxAnimEvalClassic::FetchAhead(const AnimEvalStateCache::EvaluationHints& h
         __builtin_prefetch(queried, 1);
         __builtin_prefetch(queried + 63, 1);
     }
-    // Its first line came with the later stage.
+    // Its first line came with the later stage. Its whole binding is fetched: an evaluation
+    // reads a channel without key curve through the first layer's curve node.
     if (const NodeEvalRecord* soon = hints.soon)
     {
         const char* start = reinterpret_cast<const char*>(soon);
-        PrefetchSpan(start + kRecordFirstLine, kRecordBindingSources - kRecordFirstLine);
+        PrefetchSpan(start + kRecordFirstLine, kRecordResults - kRecordFirstLine);
         soon->transformData->PrefetchEvaluatedFields();
     }
     // Its binding came with the soon stage.

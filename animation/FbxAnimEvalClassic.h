@@ -72,9 +72,10 @@ private:
     // marks the channels leaving their segments before the ticks expected next.
     static void EvaluateBoundChannels(NodeEvalRecord::Binding& binding, int k, double* values,
                                       TimeValue time, int64_t nextTicks);
-    // Fetches ahead what the records likely evaluated next will read: the whole record kLater
-    // evaluations on, the node and the curves leaving their kept segments kSoon on, the keys of
-    // those curves for the next one.
+    // Fetches ahead what the records likely evaluated next will read, in the stages of
+    // EvaluationHintStage: the record's first line and the node's queried fields 10 evaluations
+    // on; its settings and binding and the node's transform data 4 on; its results and the
+    // curves leaving their kept segments 2 on; those curves' keys 1 on.
     static void FetchAhead(const AnimEvalStateCache::EvaluationHints& hints);
     // The record's node settings, read again after any node property was written.
     static const NodeEvalRecord::Settings& SettingsOf(NodeEvalRecord& record,

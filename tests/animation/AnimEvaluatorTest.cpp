@@ -548,8 +548,8 @@ TEST_F(EvaluatorTest, ADestroyedNodeLeavesNoRecordBehind)
 TEST_F(EvaluatorTest, SamplingInLastFramesOrderFollowsNodesThatGoAndCome)
 {
     // Sampling fetches ahead the records evaluated after each one the frame before. Nodes torn
-    // down with their curves, nodes made, a reset and another order between frames change
-    // nothing but what is fetched (and nothing freed is read: this runs under the sanitizers).
+    // down with their curves, nodes made, a reset and another order between frames leave every
+    // answer as it was.
     FbxAnimLayer* layer = Layer(Stack("take"), "layer");
     KitArray<FbxNode*> nodes;
     std::unordered_map<FbxNode*, double> offsets;
@@ -604,6 +604,36 @@ TEST_F(EvaluatorTest, SamplingInLastFramesOrderFollowsNodesThatGoAndCome)
                 add(nodes[i * 4]);
         if (frame == 6)
             Evaluator()->MarkAllStale();
+    }
+}
+
+// A curve torn down while its node stays leaves the node's record, and the hint to it from the
+// record evaluated before it, in place: fetching ahead must not read the curve's keys through
+// them. Keys every second and frames between keys make each sample leave its segments.
+TEST_F(EvaluatorTest, SamplingOnAfterACurveGoesWhileItsNodeStaysReadsNothingFreed)
+{
+    FbxAnimLayer* layer = Layer(Stack("take"), "layer");
+    KitArray<FbxNode*> nodes;
+    KitArray<FbxAnimCurve*> curves;
+    for (int n = 0; n < 6; ++n)
+    {
+        FbxNode* node = Child("node");
+        FbxAnimCurve* curve =
+            CurveWithKeys({{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}});
+        layer->NewCurveNodeForProperty(node->lclTranslation)->AttachCurve(curve, 0, false);
+        nodes.Append(node);
+        curves.Append(curve);
+    }
+    constexpr int kDropped = 3;
+    for (int frame = 0; frame < 5; ++frame)
+    {
+        const double seconds = frame + 0.5;
+        for (int n = 0; n < nodes.Count(); ++n)
+            EXPECT_NEAR(Translation(nodes[n], Sec(seconds)).x,
+                        n == kDropped && frame > 2 ? 0.0 : seconds, 1e-4)
+                << "node " << n << ", frame " << frame;
+        if (frame == 2)
+            curves[kDropped]->DropObject(true);
     }
 }
 
