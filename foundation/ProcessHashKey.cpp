@@ -29,13 +29,6 @@ void DrawRandomWords(uint64_t* words, size_t count)
 }
 } // namespace
 
-uint64_t DrawProcessHashKey()
-{
-    uint64_t key = 0;
-    DrawRandomWords(&key, 1);
-    return key;
-}
-
 SipKey DrawProcessSipKey()
 {
     uint64_t words[2] = {0, 0};

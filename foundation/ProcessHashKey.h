@@ -12,14 +12,7 @@
 namespace kit
 {
 
-uint64_t DrawProcessHashKey();
 SipKey DrawProcessSipKey();
-
-inline uint64_t ProcessHashKey()
-{
-    static const uint64_t key = DrawProcessHashKey();
-    return key;
-}
 
 inline const SipKey& ProcessSipKey()
 {

@@ -6,12 +6,12 @@
 #include "foundation/KitMemory.h"
 #include "foundation/KitStatus.h"
 #include "foundation/ObjectTypeStatistics.h"
-#include "foundation/ProcessHashKey.h"
 #include "foundation/ProgressReport.h"
 #include "foundation/TakeRecord.h"
 #include "objects/FbxDocument.h"
 #include "objects/FbxDocumentInfo.h"
 #include "objects/FbxObjectManager.h"
+#include "readers/fbx7/ObjectIdHash.h"
 #include "scene/FbxGlobalSettings.h"
 #include "scene/FbxNode.h"
 #include "scene/FbxScene.h"
@@ -83,14 +83,7 @@ void Fbx7ReaderImpl::ProgressStep(const char* text)
 
 uint64_t Fbx7ReaderImpl::HashId(int64_t id)
 {
-    // Ids from files are often sequential or share their high bits: mix every bit in. The
-    // process key keeps a file from choosing ids that undo the mix into one probe run.
-    uint64_t x = uint64_t(id) ^ ProcessHashKey();
-    x ^= x >> 30;
-    x *= 0xbf58476d1ce4e5b9ull;
-    x ^= x >> 27;
-    x *= 0x94d049bb133111ebull;
-    return x ^ (x >> 31);
+    return ObjectIdHash(id);
 }
 
 uint64_t Fbx7ReaderImpl::HashPointer(const void* pointer)

@@ -1,4 +1,5 @@
 #include "Fbx7ReadFixture.h"
+#include "FixedMixCollisions.h"
 
 #include "fileio/FbxIOSettings.h"
 #include "foundation/KitStatus.h"
@@ -8,6 +9,7 @@
 
 #include <clocale>
 #include <string>
+#include <vector>
 
 using namespace kit;
 using kit_test::BinaryFbxWriter;
@@ -166,35 +168,16 @@ TEST_F(ReaderStateTest, IdsChosenToUndoAFixedMixStillSpreadOut)
 {
     // Ids whose fixed 64-bit mix would end in 32 zero bits: without a key of the process's own,
     // every one of them would land in one probe run, and entering them would take quadratic time.
-    auto unshift = [](uint64_t y, int k)
-    {
-        uint64_t x = y;
-        for (int i = 0; i < 64 / k + 1; ++i)
-            x = y ^ (x >> k);
-        return x;
-    };
-    auto inverse = [](uint64_t odd)
-    {
-        uint64_t x = odd;
-        for (int i = 0; i < 6; ++i)
-            x *= 2 - odd * x;
-        return x;
-    };
-    auto unmix = [&](uint64_t hash)
-    {
-        uint64_t x = unshift(hash, 31) * inverse(0x94d049bb133111ebull);
-        x = unshift(x, 27) * inverse(0xbf58476d1ce4e5b9ull);
-        return int64_t(unshift(x, 30));
-    };
     ASSERT_TRUE(Open(Written(7400, 0)));
     Fbx7ReaderImpl& state = reader->State();
     FbxObject* object = FbxObject::MakeInManager(manager, "o");
     const uint64_t count = 1 << 16;
-    for (uint64_t i = 1; i <= count; ++i)
-        state.RegisterObject(unmix(i << 32), object);
+    const std::vector<int64_t> ids = kit_test::IdsCollidingUnderAFixedMix(count + 1, 0);
+    for (uint64_t i = 0; i < count; ++i)
+        state.RegisterObject(ids[i], object);
     EXPECT_EQ(state.IdCount(), int32_t(count));
-    EXPECT_EQ(state.ObjectById(unmix(count << 32)), object);
-    EXPECT_EQ(state.ObjectById(unmix((count + 1) << 32)), nullptr);
+    EXPECT_EQ(state.ObjectById(ids[count - 1]), object);
+    EXPECT_EQ(state.ObjectById(ids[count]), nullptr);
 }
 
 TEST_F(ReaderStateTest, TheImporterReadsSevenFilesWithThisReader)
