@@ -8,9 +8,12 @@
 #include <sanitizer/asan_interface.h>
 #define KIT_POISON(block, size) ASAN_POISON_MEMORY_REGION(block, size)
 #define KIT_UNPOISON(block, size) ASAN_UNPOISON_MEMORY_REGION(block, size)
+// Reads a byte of a block being returned, so that returning it twice is reported.
+#define KIT_TOUCH(block) ((void)*static_cast<volatile unsigned char*>(block))
 #else
 #define KIT_POISON(block, size) ((void)(block), (void)(size))
 #define KIT_UNPOISON(block, size) ((void)(block), (void)(size))
+#define KIT_TOUCH(block) ((void)(block))
 #endif
 
 namespace kit
@@ -135,9 +138,15 @@ void Give(void* block, size_t size, Arena arena)
         return;
     }
     Pool& pool = PoolOf(arena);
-    if (pool.discarding)
-        return;
     const size_t index = ClassOf(size);
+    if (pool.discarding)
+    {
+        // Not kept for reuse, but still dead to the sanitizer: a teardown that reads what it
+        // already gave back is reported as on the normal path.
+        KIT_TOUCH(block);
+        KIT_POISON(block, (index + 1) * kGranule);
+        return;
+    }
     SizeClass& sizeClass = pool.classes[index];
     std::memcpy(block, &sizeClass.free, sizeof(void*));
     sizeClass.free = block;

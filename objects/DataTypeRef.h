@@ -21,6 +21,7 @@ public:
     constexpr DataTypeRef(PropertyStore* page, int32_t id) : page_(page), id_(id) {}
 
     // A new data-type page with that name and base code; the null handle when memory runs out.
+    // Like every page, the caller's page must be removed before the last manager is disposed.
     static DataTypeRef MakeNamed(const char* name, PropertyTypeCode code);
     // A new data-type page that takes its base code from another type and starts with copies
     // of that type's child properties.

@@ -146,7 +146,8 @@ namespace DataTypeRegistry
 // Registers the 112 standard types in order and points their handles at them.
 void RegisterAll();
 // A new type of that name and code, entered in the registry unless FindByName already knows
-// the name (then the registry keeps the first one and the new type is the caller's).
+// the name (then the registry keeps the first one and the new type is the caller's, to be removed
+// before the last manager is disposed, when the object arena goes whole).
 DataTypeRef Register(const char* name, PropertyTypeCode code);
 // The registered type of a name, compared without regard to ASCII case, else the type of one
 // of the older file type names ("bool", "int", "ColorRGB", "ColorRGBA", "KTime", "KTimeCode",

@@ -217,6 +217,8 @@ void PropertyStore::RemovePage(PropertyStore* page)
             instanced->instances_[slot] == page)
             instanced->instances_[slot] = nullptr;
     }
+    // Nothing is kept; under the sanitizer this marks the page dead.
+    SmallBlockPool::Give(page, sizeof(PropertyStore), SmallBlockPool::Arena::Objects);
 }
 
 bool PropertyStore::CanBeLeftToArena() const

@@ -55,6 +55,8 @@ class PropertyStore
 {
 public:
     // Making pages; each returns the new page (its root is id 0), null when memory runs out.
+    // Pages live in the object arena, which goes whole with the last object manager: a page
+    // kept outside a manager must be removed before the last manager is disposed.
     // An empty page: root named "" with no value code.
     static PropertyStore* MakeEmpty();
     // A page holding nothing that instances another; it joins the other's id family.
@@ -70,7 +72,9 @@ public:
     static bool Remove(PropertyStore* page, int32_t id);
     // Destroys and frees a whole page, as Remove(page, 0). While the object arena is discarded
     // (the last manager going), a page whose parts all live in that arena is left to go with
-    // it: only its root's holder is released, the one part an object's page holds outside.
+    // it: only its root's holder is released (the one part an object's page holds outside),
+    // its list of instances is freed, and its slot in the instanced page's list is left empty,
+    // so a class page may count and return null instances while the arena is discarded.
     static void RemovePage(PropertyStore* page);
     // Notes the parts of an own entry that hold memory outside the object arena: a page holding
     // any is released part by part even when the arena is discarded. Every change that gives an

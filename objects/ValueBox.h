@@ -11,6 +11,8 @@ namespace kit
 // count (0 after creation), the value's code and its buffer. A box from Create holds its value
 // in the same block, so a property value costs one allocation. Reads and writes convert
 // through ConvertValue. A box that was created and never retained is freed only by Destroy.
+// Boxes live in the object arena, which goes whole with the last object manager: a box held
+// outside a manager must be destroyed before the last manager is disposed.
 class ValueBox
 {
 public:

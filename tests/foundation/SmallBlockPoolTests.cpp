@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 using namespace kit;
 
 TEST(SmallBlockPool, ReturnedBlocksAreReusedPerSizeClass)
@@ -64,15 +68,9 @@ TEST(SmallBlockPool, DiscardedArenaGoesWholeAndLeavesTheSharedOneAlone)
     ASSERT_NE(given, nullptr);
     ASSERT_NE(large, nullptr);
     EXPECT_NE(kept, shared);
-    EXPECT_EQ(SmallBlockPool::BlocksOut(Arena::Objects), objectsBefore + 2);
-    if (objectsBefore != 0)
-    {
-        SmallBlockPool::Give(kept, 48, Arena::Objects);
-        SmallBlockPool::Give(given, 48, Arena::Objects);
-        SmallBlockPool::Give(large, SmallBlockPool::kLargestPooled + 16, Arena::Objects);
-        SmallBlockPool::Give(shared, 48, Arena::Shared);
-        GTEST_SKIP() << "an object arena in use by others cannot be discarded here";
-    }
+    // Nothing else in this binary takes object-arena blocks, so it may be discarded here.
+    ASSERT_EQ(objectsBefore, 0);
+    EXPECT_EQ(SmallBlockPool::BlocksOut(Arena::Objects), 2);
 
     SmallBlockPool::Discard(Arena::Objects);
     EXPECT_TRUE(SmallBlockPool::Discarding(Arena::Objects));
@@ -80,6 +78,11 @@ TEST(SmallBlockPool, DiscardedArenaGoesWholeAndLeavesTheSharedOneAlone)
     // A return is ignored: the block is not handed out again while the arena is discarded.
     SmallBlockPool::Give(given, 48, Arena::Objects);
     EXPECT_EQ(SmallBlockPool::BlocksOut(Arena::Objects), 2);
+#if defined(__SANITIZE_ADDRESS__)
+    // Yet it is dead to the sanitizer: a teardown reading it again is reported.
+    EXPECT_TRUE(__asan_address_is_poisoned(given));
+    EXPECT_FALSE(__asan_address_is_poisoned(kept));
+#endif
     void* fresh = SmallBlockPool::Take(48, Arena::Objects);
     EXPECT_NE(fresh, given);
     // A heap block still goes back to the heap (the leak checker sees it otherwise).

@@ -7,11 +7,17 @@
 #include "foundation/KitBlob.h"
 #include "foundation/KitString.h"
 #include "foundation/SmallBlockPool.h"
+#include "objects/ClassInfo.h"
 #include "objects/DataTypeRegistry.h"
 #include "objects/FbxDocument.h"
 #include "objects/ObjectClass.h"
 
 #include <string>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
 
 using namespace kit;
 using S = StandardDataType;
@@ -21,15 +27,65 @@ namespace
 {
 
 int gDestroyed = 0;
+// While set, each item's destructor notes the class page's instance count: pages left to the
+// arena do not leave the class's instance list.
+bool gNoteInstances = false;
+std::vector<int32_t> gInstancesSeen;
 
 class DisposalItem : public ObjectClass<DisposalItem, FbxObject>
 {
 public:
     DisposalItem(FbxObjectManager* manager, const char* name) : ObjectClass(manager, name) {}
-    ~DisposalItem() override { ++gDestroyed; }
+    ~DisposalItem() override
+    {
+        ++gDestroyed;
+        if (gNoteInstances)
+        {
+            const PropertyHandle* classPage = ClassInfo::ClassPage(ClassId);
+            gInstancesSeen.push_back(classPage && classPage->Exists() ? classPage->InstanceCount()
+                                                                      : -1);
+        }
+#if defined(__SANITIZE_ADDRESS__)
+        // An object destroyed earlier, and its page, are dead to the sanitizer even while the
+        // arena is discarded, so a stale read in a teardown is still reported.
+        if (peer_)
+            peerDead_ = __asan_address_is_poisoned(peer_) && __asan_address_is_poisoned(peerPage_);
+#endif
+    }
+    DisposalItem* peer_ = nullptr;
+    PropertyStore* peerPage_ = nullptr;
+    static inline bool peerDead_ = false;
 };
 
-const ClassTableRow kRows[] = {ClassRow<DisposalItem>("DisposalItem", nullptr, nullptr, nullptr)};
+// A class whose first object gives its text property a default, kept on the class root.
+class LabelledItem : public ObjectClass<LabelledItem, FbxObject>
+{
+public:
+    LabelledItem(FbxObjectManager* manager, const char* name) : ObjectClass(manager, name) {}
+    ~LabelledItem() override { ++gDestroyed; }
+    void BuildClassProperties(bool firstObject) override
+    {
+        PropertyRef label =
+            PropertyRef::CreateOnObject(this, DataTypeOf(S::KString), "Label", "", true);
+        if (firstObject)
+        {
+            KitString value(std::string(200, 'd').c_str());
+            EXPECT_TRUE(label.WriteTyped(&value, TypeCode::String, false));
+        }
+    }
+};
+
+const ClassTableRow kRows[] = {ClassRow<DisposalItem>("DisposalItem", nullptr, nullptr, nullptr),
+                               ClassRow<LabelledItem>("LabelledItem", nullptr, nullptr, nullptr)};
+
+void WriteNote(FbxObject* object, const char* name, const std::string& text)
+{
+    KitString value(text.c_str());
+    PropertyRef property = object->LookupProperty(name, true);
+    if (!property.Exists())
+        property = PropertyRef::CreateOnObject(object, DataTypeOf(S::KString), name, "", true);
+    EXPECT_TRUE(property.WriteTyped(&value, TypeCode::String, false));
+}
 
 class ManagerDisposalTest : public ObjectManagerTest
 {
@@ -41,7 +97,7 @@ protected:
         gDestroyed = 0;
     }
 
-    static constexpr int kKinds = 7;
+    static constexpr int kKinds = 11;
 
     // Items of one class in turn: plain ones (all parts in the arena) between ones holding a
     // kind of part that lives outside it (kinds first to last); returns how many were made.
@@ -65,13 +121,8 @@ protected:
             switch (i)
             {
             case 0:
-            {
-                KitString value(text.c_str());
-                PropertyRef property =
-                    PropertyRef::CreateOnObject(item, DataTypeOf(S::KString), "Note", "", true);
-                EXPECT_TRUE(property.WriteTyped(&value, TypeCode::String, false));
+                WriteNote(item, "Note", text);
                 break;
-            }
             case 1:
             {
                 KitBlob value = KitBlob::FromBytes(text.data(), int64_t(text.size()));
@@ -101,13 +152,60 @@ protected:
                                                 ("P" + std::to_string(p)).c_str(), "", true)
                         .AssignAsDouble(p);
                 break;
-            default:
+            case 6:
                 // An instance of the plain item: its page instances the plain one's page.
                 if (plain->MakeClone(1, nullptr, nullptr))
                     ++made;
                 else
                     ADD_FAILURE() << "no clone";
                 break;
+            case 7:
+            case 8:
+            {
+                // The first object's text goes to the class root; a second object writing its
+                // own takes a copy of it.
+                made += i == 7 ? 1 : 2;
+                EXPECT_NE(LabelledItem::MakeInManager(owner, "first"), nullptr);
+                if (i == 8)
+                {
+                    LabelledItem* second = LabelledItem::MakeInManager(owner, "second");
+                    if (!second)
+                        return made;
+                    WriteNote(second, "Label", text);
+                }
+                break;
+            }
+            case 9:
+            {
+                // A clone outliving its source takes the source's text as its own.
+                WriteNote(item, "Note", text);
+                if (item->MakeClone(1, nullptr, nullptr))
+                    ++made;
+                else
+                    ADD_FAILURE() << "no clone";
+                item->DropObject(false);
+                break;
+            }
+            default:
+            {
+                // A property of a type whose child holds a link gets a link of its own.
+                DataTypeRef linked = DataTypeRegistry::FindByName("DisposalLinked");
+                if (linked.SameAs(UndefinedDataType()))
+                {
+                    linked = DataTypeRegistry::Register("DisposalLinked", TypeCode::None);
+                    PropertyStore* typePage = linked.Page();
+                    const int32_t port =
+                        typePage ? typePage->AddChildOfCode(0, "Port", TypeCode::Double) : -1;
+                    if (port < 0)
+                        return made;
+                    typePage->OwnEntry(port)->holder =
+                        CurrentConnectionHolderHooks().make(typePage, port);
+                    EXPECT_NE(typePage->HolderOf(port), nullptr);
+                }
+                PropertyRef property = PropertyRef::CreateOnObject(item, linked, "Linked", "", true);
+                EXPECT_TRUE(property.Exists());
+                break;
+            }
             }
         }
         return made;
@@ -153,12 +251,50 @@ TEST_F(ManagerDisposalTest, LastManagerReleasesWhatLivesOutsideTheArena)
     EXPECT_EQ(item->LookupProperty("Weight", true).ValueAsDouble(), 4.0);
 }
 
+TEST_F(ManagerDisposalTest, LastManagerLeavesPlainPagesToTheArenaYetKeepsThemDead)
+{
+    std::vector<DisposalItem*> items;
+    for (int i = 0; i < 6; ++i)
+    {
+        DisposalItem* item = DisposalItem::MakeInManager(manager, "plain");
+        ASSERT_NE(item, nullptr);
+        if (i % 2)
+            ASSERT_TRUE(PropertyRef::CreateOnObject(item, DataTypeOf(S::Number), "Weight", "", true)
+                            .AssignAsDouble(2.5));
+        items.push_back(item);
+    }
+    // The first item goes first: the last one reads it in its destructor.
+    items.back()->peer_ = items.front();
+    items.back()->peerPage_ = items.front()->RootProperty().Handle().Page();
+    DisposalItem::peerDead_ = false;
+    gInstancesSeen.clear();
+    gNoteInstances = true;
+    manager->DisposeManager();
+    manager = nullptr;
+    gNoteInstances = false;
+
+    // Not one page went the long way, which would have taken it out of the class's list.
+    // (The class page itself may be gone before the last destructor: -1.)
+    ASSERT_EQ(gInstancesSeen.size(), items.size());
+    for (int32_t seen : gInstancesSeen)
+        EXPECT_TRUE(seen == int32_t(items.size()) || seen == -1) << seen;
+    EXPECT_EQ(gInstancesSeen.front(), int32_t(items.size()));
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_TRUE(DisposalItem::peerDead_);
+#endif
+}
+
 TEST_F(ManagerDisposalTest, ManagerThatIsNotTheLastGivesBackEveryBlock)
 {
     DisposalItem* survivor = DisposalItem::MakeInManager(manager, "survivor");
     ASSERT_NE(survivor, nullptr);
     ASSERT_TRUE(PropertyRef::CreateOnObject(survivor, DataTypeOf(S::Number), "Weight", "", true)
                     .AssignAsDouble(7));
+    // The class roots and the linked type stay with the registries, not the second manager.
+    FbxObject* firstScene = Make(ClassNamed("FbxScene", FbxDocument::ClassId), "first scene");
+    ASSERT_NE(firstScene, nullptr);
+    MakeItems(manager, firstScene, 7, kKinds - 1);
+    const int destroyedBefore = gDestroyed;
 
     const int64_t before = SmallBlockPool::BlocksOut(Arena::Objects);
     FbxObjectManager* second = FbxObjectManager::MakeManager();
@@ -170,13 +306,13 @@ TEST_F(ManagerDisposalTest, ManagerThatIsNotTheLastGivesBackEveryBlock)
     EXPECT_GT(SmallBlockPool::BlocksOut(Arena::Objects), before);
 
     second->DisposeManager();
-    EXPECT_EQ(gDestroyed, made);
+    EXPECT_EQ(gDestroyed, destroyedBefore + made);
     EXPECT_FALSE(SmallBlockPool::Discarding(Arena::Objects));
     EXPECT_EQ(SmallBlockPool::BlocksOut(Arena::Objects), before);
     EXPECT_EQ(survivor->LookupProperty("Weight", true).ValueAsDouble(), 7.0);
 
     // Dropping an object keeps the normal path too.
     survivor->DropObject(false);
-    EXPECT_EQ(gDestroyed, made + 1);
+    EXPECT_EQ(gDestroyed, destroyedBefore + made + 1);
     EXPECT_LT(SmallBlockPool::BlocksOut(Arena::Objects), before);
 }
