@@ -1,5 +1,7 @@
 #include "fileio/PageWarmer.h"
 
+#include "fileio/PageTouchStep.h"
+
 #include <algorithm>
 #include <exception>
 
@@ -8,8 +10,6 @@ namespace kit
 
 namespace
 {
-// Smaller than any page size Linux uses, so that every page is read.
-constexpr size_t kStep = 4096;
 // Pages touched between looks at whether the range is still wanted.
 constexpr size_t kPagesPerLook = 16;
 } // namespace
@@ -118,10 +118,10 @@ void PageWarmer::Run()
         next_ = nullptr;
         busy_ = true;
         lock.unlock();
-        for (size_t offset = 0; offset < length; offset += kStep * kPagesPerLook)
+        for (size_t offset = 0; offset < length; offset += kPageTouchStep * kPagesPerLook)
         {
-            const size_t end = std::min(length, offset + kStep * kPagesPerLook);
-            for (size_t page = offset; page < end; page += kStep)
+            const size_t end = std::min(length, offset + kPageTouchStep * kPagesPerLook);
+            for (size_t page = offset; page < end; page += kPageTouchStep)
                 (void)bytes[page];
             (void)bytes[end - 1];
             lock.lock();

@@ -1,15 +1,11 @@
 #include "fileio/TailWarmer.h"
 
+#include "fileio/PageTouchStep.h"
+
 #include <exception>
 
 namespace kit
 {
-
-namespace
-{
-// Smaller than any page size Linux uses, so that every page is read.
-constexpr uintptr_t kStep = 4096;
-} // namespace
 
 bool TailWarmer::Start(const uint8_t* reader, const uint8_t* end)
 {
@@ -39,13 +35,13 @@ void TailWarmer::Run(const volatile uint8_t* begin, const volatile uint8_t* end)
 {
     // From the last byte down, one byte per page, while the reader is still before it.
     const uintptr_t first = reinterpret_cast<uintptr_t>(begin);
-    for (uintptr_t at = reinterpret_cast<uintptr_t>(end) - 1;; at -= kStep)
+    for (uintptr_t at = reinterpret_cast<uintptr_t>(end) - 1;; at -= kPageTouchStep)
     {
         if (stopping_.load(std::memory_order_relaxed) ||
             at < reader_.load(std::memory_order_relaxed))
             return;
         (void)*reinterpret_cast<const volatile uint8_t*>(at);
-        if (at - first < kStep)
+        if (at - first < kPageTouchStep)
             return;
     }
 }

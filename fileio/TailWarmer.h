@@ -1,7 +1,9 @@
 // Touches the pages of a byte range from its end backwards on a thread of its own, while a
 // reader goes through the range from its front: on virtual machines the first touch of each page
 // of a mapped file costs microseconds, and two threads get through a range faster than one. The
-// thread stops where it meets the reader, so it touches nothing the reader would not have.
+// thread stops where it meets the reader, or when stopped. It touches every page above the
+// reader, also those a reader that jumps over bytes (record bodies, bytes past an end mark)
+// would not have: the caller starts it only where it expects nearly every page to be read.
 // Start, ReaderAt and Stop are called from the reader's thread; the bytes must stay mapped until
 // Stop (or the destructor) returns.
 #pragma once

@@ -59,7 +59,9 @@ bool Fbx7ReaderImpl::ReadObjects(FbxDocument* document, ObjectTypeList& types,
     if (!file.SelectField("Objects"))
         return true;
     // The first reading of the connections' bytes waits on the system for every page; a
-    // thread does it while the objects are read.
+    // thread touches them (their first PageWarmer::kMaxRange bytes) meanwhile, mostly while the
+    // objects' level is parsed: the walk below hands the thread its large records instead, and
+    // the end of the first type's walk stops it.
     file.WarmChildrenOf("Connections");
     if (!file.EnterChildren())
     {

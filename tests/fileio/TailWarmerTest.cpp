@@ -35,24 +35,25 @@ TEST(TailWarmer, TouchesFromTheEndDownToTheReaderAndNoFurther)
     EXPECT_FALSE(warmer.Start(pages.bytes + 8 * page, pages.bytes + 8 * page));
 }
 
-// The reader passes the thread's start: the thread stops there, and once Stop returns it
-// touches nothing more.
-TEST(TailWarmer, StopsWhereTheReaderIsAndWhenStopped)
+// The reader moves on while the thread runs. Where the thread then stops depends on when it
+// sees the reader, but whatever the timing it touches one run of pages down from the end, none
+// below where the reader started, and none once Stop has returned.
+TEST(TailWarmer, TouchesOneRunFromTheEndAndNothingOnceStopped)
 {
     const size_t page = size_t(::sysconf(_SC_PAGESIZE));
-    const size_t count = 16384;
-    FreshPages pages(count);
+    FreshPages pages(64);
     ASSERT_NE(pages.bytes, MAP_FAILED);
     TailWarmer warmer;
-    ASSERT_TRUE(warmer.Start(pages.bytes, pages.bytes + count * page));
-    warmer.ReaderAt(pages.bytes + count * page);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    const size_t touched = pages.Resident(0, count * page);
-    EXPECT_LT(touched, count / 2);
+    ASSERT_TRUE(warmer.Start(pages.bytes + 16 * page, pages.bytes + 64 * page));
+    warmer.ReaderAt(pages.bytes + 40 * page);
+    warmer.ReaderAt(pages.bytes + 64 * page);
     warmer.Stop();
-    const size_t afterStop = pages.Resident(0, count * page);
+    const size_t touched = pages.Resident(0, 64 * page);
+    EXPECT_EQ(pages.Resident(0, 16 * page), 0u);
+    EXPECT_EQ(pages.Resident((64 - touched) * page, touched * page), touched);
+    // Gives a thread left running the time to show itself.
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(pages.Resident(0, count * page), afterStop);
+    EXPECT_EQ(pages.Resident(0, 64 * page), touched);
 }
 
 } // namespace
