@@ -140,25 +140,21 @@ bool ConstructValueAt(PropertyTypeCode code, void* buffer)
     }
 }
 
-void DestroyValueAt(PropertyTypeCode code, void* buffer)
-{
-    switch (code)
-    {
-    case TypeCode::String:
-        static_cast<KitString*>(buffer)->~KitString();
-        break;
-    case TypeCode::Blob:
-        static_cast<KitBlob*>(buffer)->~KitBlob();
-        break;
-    default:
-        // Every other value type is trivially destructible.
-        break;
-    }
-}
-
 bool ValueOwnsMemory(PropertyTypeCode code)
 {
     return code == TypeCode::String || code == TypeCode::Blob;
+}
+
+void DestroyValueAt(PropertyTypeCode code, void* buffer)
+{
+    // Gated by ValueOwnsMemory, so that the last manager's teardown, which skips values that own
+    // nothing, and this destruction can never disagree on a type.
+    if (!ValueOwnsMemory(code))
+        return;
+    if (code == TypeCode::String)
+        static_cast<KitString*>(buffer)->~KitString();
+    else
+        static_cast<KitBlob*>(buffer)->~KitBlob();
 }
 
 void* NewValueOfType(PropertyTypeCode code)
