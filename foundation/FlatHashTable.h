@@ -30,7 +30,7 @@ public:
     // Whether the slots sit in a pooled block (a large table's come from the heap).
     bool InPooledBlock() const
     {
-        return sizeof(Slot) * (size_t(mask_) + 1) <= SmallBlockPool::kLargestPooled;
+        return SmallBlockPool::Pooled(sizeof(Slot) * (size_t(mask_) + 1));
     }
 
     // The slot for which matches(slot) holds, searched along the hash's probe run; null when none.

@@ -105,7 +105,7 @@ namespace SmallBlockPool
 
 void* Take(size_t size, Arena arena)
 {
-    if (size > kLargestPooled)
+    if (!Pooled(size))
         return KitMalloc(size);
     Pool& pool = PoolOf(arena);
     const size_t index = ClassOf(size);
@@ -132,7 +132,7 @@ void Give(void* block, size_t size, Arena arena)
 {
     if (!block)
         return;
-    if (size > kLargestPooled)
+    if (!Pooled(size))
     {
         KitFree(block);
         return;

@@ -21,6 +21,11 @@ namespace kit
 namespace SmallBlockPool
 {
 constexpr size_t kLargestPooled = 1024;
+// Whether a block of the size comes from the pool (larger ones go to the heap).
+constexpr bool Pooled(size_t size)
+{
+    return size <= kLargestPooled;
+}
 
 enum class Arena
 {

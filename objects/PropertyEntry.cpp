@@ -113,7 +113,7 @@ constexpr int32_t kPooledEntries = int32_t(
 
 bool PropertyEntryTable::InPooledBlocks() const
 {
-    return sizeof(Slot) * static_cast<size_t>(capacity_) <= SmallBlockPool::kLargestPooled &&
+    return SmallBlockPool::Pooled(sizeof(Slot) * static_cast<size_t>(capacity_)) &&
            allocated_ <= 4 * kPooledEntries;
 }
 
