@@ -173,7 +173,7 @@ void AnimEvalStateCache::ForgetHints()
         recent = nullptr;
 }
 
-AnimEvalStateCache::EvaluationHints AnimEvalStateCache::NoteEvaluation(NodeEvalRecord* record)
+AnimEvalStateCache::EvaluationHints AnimEvalStateCache::NoteEvaluationAhead(NodeEvalRecord* record)
 {
     for (int stage = 0; stage < kHintStages; ++stage)
     {
@@ -304,19 +304,6 @@ NodeEvalRecord* AnimEvalStateCache::MakeNodeRecord(FbxNode* node)
     return new (slot) NodeEvalRecord(node, &node->TransformData(), &stamp_);
 }
 
-NodeEvalRecord* AnimEvalStateCache::NodeRecordFor(FbxNode* node, int pivotSet, bool applyTargets)
-{
-    if (pivotSet != 0 || applyTargets)
-        return SlowNodeRecordFor(node, pivotSet, applyTargets);
-    FbxNode::EvaluationRecordSlot& slot = node->EvaluationRecordSlotOf();
-    if (slot.stamp == epoch_)
-        return static_cast<NodeEvalRecord*>(slot.record);
-    NodeEvalRecord* record = SlowNodeRecordFor(node, 0, false);
-    if (record)
-        slot = {record, epoch_};
-    return record;
-}
-
 NodeEvalRecord* AnimEvalStateCache::SlowNodeRecordFor(FbxNode* node, int pivotSet,
                                                       bool applyTargets)
 {
@@ -333,6 +320,8 @@ NodeEvalRecord* AnimEvalStateCache::SlowNodeRecordFor(FbxNode* node, int pivotSe
     NodeEvalRecord*& record = lastRecords_->records[pivotSet != 0][applyTargets];
     if (!record)
         record = MakeNodeRecord(node);
+    if (record && pivotSet == 0 && !applyTargets)
+        node->EvaluationRecordSlotOf() = {record, epoch_};
     return record;
 }
 

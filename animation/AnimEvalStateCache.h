@@ -20,6 +20,7 @@
 #include "foundation/KitMemory.h"
 #include "foundation/TimeValue.h"
 #include "objects/PropertyRef.h"
+#include "scene/FbxNode.h"
 
 #include <cstdint>
 #include <functional>
@@ -218,7 +219,14 @@ public:
     // The node's record for the pivot set and apply-targets flag, made on first request; null
     // only when memory runs out. The record of pivot set 0 without targets, the one sampling
     // asks for, is also kept on the node, stamped with this cache's epoch.
-    NodeEvalRecord* NodeRecordFor(FbxNode* node, int pivotSet, bool applyTargets);
+    NodeEvalRecord* NodeRecordFor(FbxNode* node, int pivotSet, bool applyTargets)
+    {
+        if (pivotSet == 0 && !applyTargets)
+            if (const FbxNode::EvaluationRecordSlot& slot = node->EvaluationRecordSlotOf();
+                slot.stamp == epoch_)
+                return static_cast<NodeEvalRecord*>(slot.record);
+        return SlowNodeRecordFor(node, pivotSet, applyTargets);
+    }
     // The property's record, made on first request; null only when memory runs out.
     PropertyEvalRecord* PropertyValueRecordFor(const PropertyRef& property);
     // The curve node of the property that the layer holds; null when none.
@@ -236,8 +244,15 @@ public:
         const void* laterQueriedFields;
     };
     // Notes that the record is evaluated now (it becomes a hint of the records evaluated
-    // before it) and returns its own hints.
-    EvaluationHints NoteEvaluation(NodeEvalRecord* record);
+    // before it) and returns its own hints; none while the cache holds fewer records than
+    // kFetchAheadFrom, whose memory stays in the nearer caches from one frame to the next.
+    EvaluationHints NoteEvaluation(NodeEvalRecord* record)
+    {
+        if (recordCount_ < kFetchAheadFrom)
+            return {};
+        return NoteEvaluationAhead(record);
+    }
+    static constexpr int kFetchAheadFrom = 256;
 
     // The node records held (made and not forgotten since the last reset).
     int NodeRecordCount() const;
@@ -309,7 +324,10 @@ private:
     // Unique across caches and renewed by every reset, so that a record kept on a node is
     // taken only from the cache, and the reset, it was made in.
     static uint64_t NewEpoch();
+    // Finds or makes the record in the table; a record of pivot set 0 without targets is also
+    // kept on the node.
     NodeEvalRecord* SlowNodeRecordFor(FbxNode* node, int pivotSet, bool applyTargets);
+    EvaluationHints NoteEvaluationAhead(NodeEvalRecord* record);
     // Destroys every property record and forgets every curve node.
     void DropPropertyRecords();
 

@@ -227,12 +227,12 @@ bool FbxAnimEvalClassic::BlendLayerCurveNode(double* values, int count, const Pr
 // --- Nodes ---
 
 void FbxAnimEvalClassic::EvaluateNodeState(NodeEvalRecord& record, FbxNode* node, TimeValue time,
-                                           int pivotSet, bool applyTargets)
+                                           FbxAnimStack* stack, int pivotSet, bool applyTargets)
 {
     FetchAhead(Cache()->NoteEvaluation(&record));
     if (pivotSet == kDestinationPivotSet)
         NodeTransforms::LoadPivotSetIntoTransformData(node, kDestinationPivotSet);
-    ComputeLocalTRS(record, node, time, CurrentStack());
+    ComputeLocalTRS(record, node, time, stack);
     // Written only when it differs, so that sampling leaves the node's memory clean.
     const int32_t inheritType = SettingsOf(record, node).inheritType;
     if (record.transformData->InheritTypeOf() != inheritType)

@@ -28,8 +28,8 @@ public:
     }
 
 protected:
-    void EvaluateNodeState(NodeEvalRecord& record, FbxNode* node, TimeValue time, int pivotSet,
-                           bool applyTargets) override;
+    void EvaluateNodeState(NodeEvalRecord& record, FbxNode* node, TimeValue time,
+                           FbxAnimStack* stack, int pivotSet, bool applyTargets) override;
     void EvaluatePropertyState(PropertyEvalRecord& record, const PropertyRef& property,
                                TimeValue time) override;
 

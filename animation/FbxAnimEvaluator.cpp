@@ -120,10 +120,11 @@ const NodeEvalRecord& FbxAnimEvaluator::NodeStateAt(FbxNode* node, TimeValue tim
         chain_.Append({parent, above});
         below = above;
     }
+    FbxAnimStack* stack = CurrentStack();
     for (int i = chain_.Count() - 1; i >= base; --i)
     {
         const PendingNode pending = chain_[i];
-        EvaluateNodeState(*pending.record, pending.node, time, pivotSet, applyTargets);
+        EvaluateNodeState(*pending.record, pending.node, time, stack, pivotSet, applyTargets);
         pending.record->pending = false;
     }
     chain_.RemoveRange(base, chain_.Count() - base);

@@ -78,9 +78,9 @@ public:
     FbxAnimEvaluator(FbxObjectManager* manager, const char* name) : ObjectClass(manager, name) {}
 
 protected:
-    // Fill the record (parents are valid by then) and make it valid.
+    // Fill the record (parents are valid by then) and make it valid; stack: CurrentStack().
     virtual void EvaluateNodeState(NodeEvalRecord& record, FbxNode* node, TimeValue time,
-                                   int pivotSet, bool applyTargets) = 0;
+                                   FbxAnimStack* stack, int pivotSet, bool applyTargets) = 0;
     virtual void EvaluatePropertyState(PropertyEvalRecord& record, const PropertyRef& property,
                                        TimeValue time) = 0;
 

@@ -53,6 +53,14 @@ public:
         (parent ? parent : Scene()->RootNodeOf())->AttachChild(node);
         return node;
     }
+    // That many nodes without animation under the scene's root node.
+    KitArray<FbxNode*> StaticNodes(int count)
+    {
+        KitArray<FbxNode*> nodes;
+        for (int i = 0; i < count; ++i)
+            nodes.Append(Child("static"));
+        return nodes;
+    }
     // Curves on every channel of the property's curve node in the layer, each constant at the
     // vector's component (a key at 0 s and one at 10 s).
     FbxAnimCurveNode* Animate(FbxAnimLayer* layer, const PropertyRef& property, const Vec4d& at,
@@ -570,8 +578,12 @@ TEST_F(EvaluatorTest, SamplingInLastFramesOrderFollowsNodesThatGoAndCome)
         for (int depth = 0; depth < 4; ++depth)
             parent = add(parent);
     }
+    // Enough nodes besides that the cache fetches ahead at all.
+    const KitArray<FbxNode*> padding = StaticNodes(AnimEvalStateCache::kFetchAheadFrom);
     auto sampleAll = [&](double seconds, bool leafFirst)
     {
+        for (FbxNode* node : padding)
+            NodeTransforms::GlobalTransformAt(node, Sec(seconds));
         for (int n = 0; n < nodes.Count(); ++n)
         {
             FbxNode* node = nodes[leafFirst ? nodes.Count() - 1 - n : n];
@@ -624,10 +636,13 @@ TEST_F(EvaluatorTest, SamplingOnAfterACurveGoesWhileItsNodeStaysReadsNothingFree
         nodes.Append(node);
         curves.Append(curve);
     }
+    const KitArray<FbxNode*> padding = StaticNodes(AnimEvalStateCache::kFetchAheadFrom);
     constexpr int kDropped = 3;
     for (int frame = 0; frame < 5; ++frame)
     {
         const double seconds = frame + 0.5;
+        for (FbxNode* node : padding)
+            NodeTransforms::GlobalTransformAt(node, Sec(seconds));
         for (int n = 0; n < nodes.Count(); ++n)
             EXPECT_NEAR(Translation(nodes[n], Sec(seconds)).x,
                         n == kDropped && frame > 2 ? 0.0 : seconds, 1e-4)
