@@ -143,6 +143,8 @@ struct alignas(64) NodeEvalRecord
         uint64_t keyEdits = 0;
         int32_t channelCounts[3] = {};
         bool animated[3] = {};
+        // Whether a considered layer follows the first one, so that blending needs the layers.
+        bool laterLayers = false;
         // Bit 3 k + c: the channel's kept segment does not hold the time expected next (the
         // last time plus the last step), so evaluating there will read the curve.
         uint16_t leaving = 0;

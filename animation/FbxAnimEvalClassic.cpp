@@ -286,6 +286,9 @@ void FbxAnimEvalClassic::BindFirstLayer(NodeEvalRecord::Binding& binding,
                        CachedPropertyCurveNode(property, layers[i].layer) != nullptr;
         binding.animated[k] = animated;
     }
+    binding.laterLayers = false;
+    for (int i = first + 1; !binding.laterLayers && i < layers.Count(); ++i)
+        binding.laterLayers = !layers[i].muted && layers[i].holdsObjects;
     binding.leaving = 0;
     binding.version = layersVersion_;
     binding.stack = layersStack_;
@@ -293,9 +296,9 @@ void FbxAnimEvalClassic::BindFirstLayer(NodeEvalRecord::Binding& binding,
 }
 
 bool FbxAnimEvalClassic::BindingCurrent(NodeEvalRecord::Binding& binding,
-                                        const FbxAnimStack* stack) const
+                                        const FbxAnimStack* stack)
 {
-    if (binding.version != layersVersion_ || binding.stack != stack)
+    if (binding.version != AnimationGraphVersion() || binding.stack != stack)
         return false;
     // Channels come and go with properties: while no page anywhere gained or lost one, the
     // curve nodes need not be looked at.
@@ -310,11 +313,13 @@ bool FbxAnimEvalClassic::BindingCurrent(NodeEvalRecord::Binding& binding,
     return true;
 }
 
-void FbxAnimEvalClassic::EvaluateBoundChannels(NodeEvalRecord::Binding& binding, int k,
-                                                double* values, TimeValue time,
-                                                int64_t nextTicks)
+// Inline: called once per evaluation and property, where its call cost as much as its loop.
+inline unsigned FbxAnimEvalClassic::EvaluateBoundChannels(NodeEvalRecord::Binding& binding, int k,
+                                                          double* values, TimeValue time,
+                                                          int64_t nextTicks)
 {
     const int64_t ticks = time.Ticks();
+    unsigned leaving = 0;
     for (int c = 0; c < binding.channelCounts[k]; ++c)
     {
         AnimKeyCurve::SegmentCache& segment = binding.segments[k][c];
@@ -336,11 +341,10 @@ void FbxAnimEvalClassic::EvaluateBoundChannels(NodeEvalRecord::Binding& binding,
                                               1, hint, &values[c], time);
             continue;
         }
-        const uint16_t bit = uint16_t(1u << (3 * k + c));
-        binding.leaving = AnimKeyCurve::SegmentHolds(segment, nextTicks)
-                              ? uint16_t(binding.leaving & ~bit)
-                              : uint16_t(binding.leaving | bit);
+        if (!AnimKeyCurve::SegmentHolds(segment, nextTicks))
+            leaving |= 1u << (3 * k + c);
     }
+    return leaving;
 }
 
 namespace
@@ -428,41 +432,55 @@ void FbxAnimEvalClassic::ComputeLocalTRS(NodeEvalRecord& record, FbxNode* node, 
     const PropertyRef* properties[3] = {&node->lclTranslation, &node->lclRotation,
                                         &node->lclScaling};
     const BlendKind kinds[3] = {BlendKind::kTranslation, BlendKind::kRotation, BlendKind::kScaling};
-    Vec4d values[3];
-    // Which layers count: unmuted ones that hold anything.
-    const KitArray<LayerState>* layers =
-        stack && time != TimeValue::Infinite() ? &LayersOf(stack) : nullptr;
+    Vec4d values[3] = {Vec4d(0.0, 0.0, 0.0, 1.0), Vec4d(0.0, 0.0, 0.0, 1.0),
+                       Vec4d(0.0, 0.0, 0.0, 1.0)};
+    NodeEvalRecord::Binding& binding = record.binding;
+    // A binding made for the stack and animation graph stands for its first layer: the layers
+    // are looked at again only to blend later ones, or to bind.
+    const bool finite = stack && time != TimeValue::Infinite();
+    bool bound = finite && BindingCurrent(binding, stack);
+    const KitArray<LayerState>* layers = nullptr;
     int first = -1;
-    if (layers)
+    if (finite && (!bound || binding.laterLayers))
+    {
+        // Which layers count: unmuted ones that hold anything.
+        layers = &LayersOf(stack);
         for (int i = 0; i < layers->Count() && first < 0; ++i)
             if (!(*layers)[i].muted && (*layers)[i].holdsObjects)
                 first = i;
-    NodeEvalRecord::Binding& binding = record.binding;
-    const int64_t nextTicks =
-        int64_t(uint64_t(time.Ticks()) + uint64_t(Cache()->StepTicks()));
-    if (first >= 0 && !BindingCurrent(binding, stack))
-        BindFirstLayer(binding, properties, *layers, first);
-    if (first >= 0 && binding.keyEdits != KeyStorageGlobals::KeyEditCount())
+        if (first >= 0 && !bound)
+            BindFirstLayer(binding, properties, *layers, first);
+        bound = first >= 0;
+    }
+    if (bound)
     {
-        // Some curve's keys were edited: every kept segment may be out of date.
-        for (auto& segments : binding.segments)
-            for (AnimKeyCurve::SegmentCache& segment : segments)
-                segment.first = -1;
-        binding.keyEdits = KeyStorageGlobals::KeyEditCount();
+        if (binding.keyEdits != KeyStorageGlobals::KeyEditCount())
+        {
+            // Some curve's keys were edited: every kept segment may be out of date.
+            for (auto& segments : binding.segments)
+                for (AnimKeyCurve::SegmentCache& segment : segments)
+                    segment.first = -1;
+            binding.keyEdits = KeyStorageGlobals::KeyEditCount();
+        }
+        // The first layer replaces; its channels beyond the three components are not read.
+        const int64_t nextTicks =
+            int64_t(uint64_t(time.Ticks()) + uint64_t(Cache()->StepTicks()));
+        unsigned leaving = 0;
+        for (int k = 0; k < 3; ++k)
+            leaving |= EvaluateBoundChannels(binding, k, values[k].Data(), time, nextTicks);
+        binding.leaving = uint16_t(leaving);
     }
     for (int k = 0; k < 3; ++k)
     {
         const PropertyRef& property = *properties[k];
-        if (first < 0 || !binding.animated[k])
+        if (!bound || !binding.animated[k])
         {
             values[k] = StaticTriple(property);
             continue;
         }
-        values[k] = Vec4d(0.0, 0.0, 0.0, 1.0);
-        // The first layer replaces; its channels beyond the three components are not read.
-        const int channelCount = binding.channelCounts[k];
-        EvaluateBoundChannels(binding, k, values[k].Data(), time, nextTicks);
-        bool fromLayers = channelCount > 0;
+        if (!binding.laterLayers)
+            continue;
+        bool fromLayers = binding.channelCounts[k] > 0;
         for (int i = first + 1; i < layers->Count(); ++i)
         {
             const LayerState& layer = (*layers)[i];

@@ -62,16 +62,17 @@ private:
                          FbxAnimStack* stack);
     // Whether the binding was made for this stack and animation graph, and the curve nodes
     // it copied channels from have kept them.
-    bool BindingCurrent(NodeEvalRecord::Binding& binding, const FbxAnimStack* stack) const;
+    static bool BindingCurrent(NodeEvalRecord::Binding& binding, const FbxAnimStack* stack);
     // Finds the curve nodes of the local translation, rotation and scaling in the first
     // considered layer with their channels, and whether any considered layer animates each.
     void BindFirstLayer(NodeEvalRecord::Binding& binding, const PropertyRef* const properties[3],
                         const KitArray<LayerState>& layers, int first);
     // The first layer's channels of the local translation (k 0), rotation (1) or scaling (2)
     // into values[0 .. count - 1], from the kept curve segments where they hold the time;
-    // marks the channels leaving their segments before the ticks expected next.
-    static void EvaluateBoundChannels(NodeEvalRecord::Binding& binding, int k, double* values,
-                                      TimeValue time, int64_t nextTicks);
+    // returns the leaving bits (Binding::leaving) of the channels whose segments end before
+    // the ticks expected next.
+    static unsigned EvaluateBoundChannels(NodeEvalRecord::Binding& binding, int k, double* values,
+                                          TimeValue time, int64_t nextTicks);
     // Fetches ahead what the records likely evaluated next will read, in the stages of
     // EvaluationHintStage: the record's first line and the node's queried fields 10 evaluations
     // on; its settings and binding and the node's transform data 4 on; its results and the

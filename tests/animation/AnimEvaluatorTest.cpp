@@ -236,6 +236,23 @@ TEST_F(EvaluatorTest, ALayerThatHoldsNothingIsNotTheFirst)
     ExpectNear(Translation(node, Sec(2)), Vec4d(10, 10, 10));
 }
 
+// A node bound while its first layer was the only one to blend reads the layers again once a
+// later layer holds a curve node, and at every time after.
+TEST_F(EvaluatorTest, ALaterLayerBlendsFromTheTimeItHoldsACurveNode)
+{
+    FbxAnimStack* stack = Stack("take");
+    FbxAnimLayer* first = Layer(stack, "first");
+    FbxAnimLayer* second = Layer(stack, "second");
+    FbxNode* node = Child("node");
+    Animate(first, node->lclTranslation, Vec4d(10, 10, 10));
+    ExpectNear(Translation(node, Sec(1)), Vec4d(10, 10, 10));
+    Animate(second, node->lclTranslation, Vec4d(1, 2, 3));
+    ExpectNear(Translation(node, Sec(2)), Vec4d(11, 12, 13));
+    ExpectNear(Translation(node, Sec(3)), Vec4d(11, 12, 13));
+    second->mute.AssignAsBool(true);
+    ExpectNear(Translation(node, Sec(4)), Vec4d(10, 10, 10));
+}
+
 TEST_F(EvaluatorTest, RotationAndScalingBlends)
 {
     FbxAnimStack* stack = Stack("take");
