@@ -56,10 +56,6 @@ PropertyTypeCode ReadTypeFor(int components)
     }
 }
 
-// How far from perpendicular (as a cosine) the axes of a global matrix may be, and still be
-// taken as free of shear: rounding only.
-constexpr double kShearTolerance = 1e-12;
-
 // A parent's global matrix split into its rotation and its scale and shear (translations
 // dropped), as the children compose with them, and its inverse.
 struct ParentFrame
@@ -69,53 +65,29 @@ struct ParentFrame
     AffineMatrix inverse;
 };
 
-// Without shear the axes, divided by their lengths (Scaling), already are the rotation that
-// passing through Euler angles would give back to rounding, the scale and shear is the
-// diagonal of the lengths, and the inverse is the transposed rotation divided by them. False
-// for sheared or degenerate axes and near the Euler gimbal lock, whose extraction drops an
-// angle: those take the way through Euler angles. So do axes that general inversion takes for
-// singular, so that a child's local matrix does not depend on the way taken.
-bool SplitShearFree(const AffineMatrix& global, ParentFrame& frame)
-{
-    if (global.IsSingular())
-        return false;
-    const Vec4d s = global.Scaling();
-    Vec4d axes[3];
-    for (int i = 0; i < 3; ++i)
-    {
-        if (!(s[i] != 0.0))
-            return false;
-        axes[i] = global.Row(i) / s[i];
-    }
-    if (!(std::fabs(axes[0].Dot3(axes[1])) <= kShearTolerance &&
-          std::fabs(axes[0].Dot3(axes[2])) <= kShearTolerance &&
-          std::fabs(axes[1].Dot3(axes[2])) <= kShearTolerance))
-        return false;
-    if (!(std::sqrt(axes[0].x * axes[0].x + axes[0].y * axes[0].y) > EulerGimbalThreshold()))
-        return false;
-    frame.rotation = AffineMatrix();
-    frame.scaleShear = AffineMatrix();
-    frame.inverse = AffineMatrix();
-    for (int i = 0; i < 3; ++i)
-    {
-        frame.rotation.SetRowVector(i, Vec4d(axes[i].x, axes[i].y, axes[i].z, 0.0));
-        frame.scaleShear.Element(i, i) = s[i];
-        for (int j = 0; j < 3; ++j)
-            frame.inverse.Element(i, j) = axes[j][i] / s[j];
-    }
-    const Vec4d t = global.Translation();
-    for (int j = 0; j < 3; ++j)
-        frame.inverse.Element(3, j) = -(t.x * frame.inverse.Element(0, j) +
-                                        t.y * frame.inverse.Element(1, j) +
-                                        t.z * frame.inverse.Element(2, j));
-    return true;
-}
-
-ParentFrame FrameOf(const AffineMatrix& global)
+// split: the global matrix's shear-free frame, null when it has none; then the rotation passes
+// through Euler angles.
+ParentFrame FrameOf(const AffineMatrix& global, const ShearFreeFrame* split)
 {
     ParentFrame frame;
-    if (SplitShearFree(global, frame))
+    if (split)
+    {
+        // Without shear the inverse is the transposed rotation divided by the scale.
+        for (int i = 0; i < 3; ++i)
+        {
+            const Vec4d& axis = split->axes[i];
+            frame.rotation.SetRowVector(i, Vec4d(axis.x, axis.y, axis.z, 0.0));
+            frame.scaleShear.Element(i, i) = split->scale[i];
+            for (int j = 0; j < 3; ++j)
+                frame.inverse.Element(i, j) = split->axes[j][i] / split->scale[j];
+        }
+        const Vec4d t = global.Translation();
+        for (int j = 0; j < 3; ++j)
+            frame.inverse.Element(3, j) = -(t.x * frame.inverse.Element(0, j) +
+                                            t.y * frame.inverse.Element(1, j) +
+                                            t.z * frame.inverse.Element(2, j));
         return frame;
+    }
     frame.rotation.SetRotationEulerXYZ(global.EulerRotation());
     frame.scaleShear = frame.rotation.Inverted() * global;
     frame.inverse = global.Inverted();
@@ -237,20 +209,7 @@ void FbxAnimEvalClassic::EvaluateNodeState(NodeEvalRecord& record, FbxNode* node
     const int32_t inheritType = SettingsOf(record, node).inheritType;
     if (record.transformData->InheritTypeOf() != inheritType)
         record.transformData->WriteInheritType(inheritType);
-    const NodeEvalRecord* above = record.parentRecord;
-    if (above)
-    {
-        const ParentFrame parent = FrameOf(above->globalMatrix);
-        ComputeGlobalMatrix(record, node, above, &parent.rotation, &parent.scaleShear, time,
-                            pivotSet, applyTargets);
-        record.localMatrix = parent.inverse * record.globalMatrix;
-    }
-    else
-    {
-        ComputeGlobalMatrix(record, node, nullptr, nullptr, nullptr, time, pivotSet,
-                            applyTargets);
-        record.localMatrix = record.globalMatrix;
-    }
+    ComputeMatrices(record, node, record.parentRecord, time, pivotSet, applyTargets);
     if (pivotSet == kDestinationPivotSet)
         NodeTransforms::LoadPivotSetIntoTransformData(node, kSourcePivotSet);
     record.validity.MarkValid();
@@ -533,33 +492,45 @@ void FbxAnimEvalClassic::ComputeLocalTRS(NodeEvalRecord& record, FbxNode* node, 
     record.scaling = values[2];
 }
 
-void FbxAnimEvalClassic::ComputeGlobalMatrix(NodeEvalRecord& record, FbxNode* node,
-                                             const NodeEvalRecord* above,
-                                             const AffineMatrix* parentRotation,
-                                             const AffineMatrix* parentScaleShear,
-                                             TimeValue time, int pivotSet, bool applyTargets)
+void FbxAnimEvalClassic::ComputeMatrices(NodeEvalRecord& record, FbxNode* node,
+                                         const NodeEvalRecord* above, TimeValue time,
+                                         int pivotSet, bool applyTargets)
 {
     const NodeTransformData& data = *record.transformData;
     AffineMatrix localRotation;
     data.RotationMatrixFromEuler(localRotation, record.rotation, false);
-    const AffineMatrix localScaling = ScalingMatrix(record.scaling);
-    const Vec4d pivoted = data.PivotedTranslation(record.translation, localRotation, localScaling);
+    const Vec4d pivoted = record.translation + data.PivotTerms(localRotation, record.scaling);
+    ShearFreeFrame split;
+    const bool shearFree = above && SplitShearFree(above->globalMatrix, split);
+    FbxNode* target = applyTargets ? node->LookAtTargetNode() : nullptr;
+    if (!target && (!above || shearFree))
+    {
+        const Vec4d translation =
+            above ? above->globalMatrix.TransformPoint(pivoted) : pivoted;
+        data.ComposeUnderShearFree(above ? &split : nullptr, above ? above->scaling : Vec4d(),
+                                   localRotation, record.scaling, translation, pivoted,
+                                   record.globalMatrix, record.localMatrix);
+        return;
+    }
 
+    // Through the scale and shear products.
+    const AffineMatrix localScaling = ScalingMatrix(record.scaling);
     AffineMatrix globalRotation = localRotation;
     AffineMatrix globalScaleShear = localScaling;
     Vec4d translation = pivoted;
+    ParentFrame parent;
     if (above)
     {
-        const AffineMatrix& parentGlobal = above->globalMatrix;
-        globalRotation = *parentRotation * localRotation;
+        parent = FrameOf(above->globalMatrix, shearFree ? &split : nullptr);
+        globalRotation = parent.rotation * localRotation;
         globalScaleShear =
-            data.GlobalScaleShear(*parentScaleShear, localScaling, localRotation, above->scaling);
-        translation = parentGlobal.TransformPoint(pivoted);
+            data.GlobalScaleShear(parent.scaleShear, localScaling, localRotation, above->scaling);
+        translation = above->globalMatrix.TransformPoint(pivoted);
     }
-    if (applyTargets)
-        if (FbxNode* target = node->LookAtTargetNode())
-            LookAtRotation(globalRotation, node, target, translation, time, pivotSet);
+    if (target)
+        LookAtRotation(globalRotation, node, target, translation, time, pivotSet);
     record.globalMatrix = data.ComposeGlobal(translation, globalRotation, globalScaleShear);
+    record.localMatrix = above ? parent.inverse * record.globalMatrix : record.globalMatrix;
 }
 
 bool FbxAnimEvalClassic::LookAtRotation(AffineMatrix& rotation, FbxNode* node, FbxNode* target,

@@ -81,12 +81,10 @@ private:
     // The record's node settings, read again after any node property was written.
     static const NodeEvalRecord::Settings& SettingsOf(NodeEvalRecord& record,
                                                       const FbxNode* node);
-    // above: the parent's record, null for a node without parent; then the rotation and the
-    // scale and shear of its global matrix.
-    void ComputeGlobalMatrix(NodeEvalRecord& record, FbxNode* node, const NodeEvalRecord* above,
-                             const AffineMatrix* parentRotation,
-                             const AffineMatrix* parentScaleShear, TimeValue time, int pivotSet,
-                             bool applyTargets);
+    // The record's global and local matrices from its local values; above: the parent's
+    // record, null for a node without parent.
+    void ComputeMatrices(NodeEvalRecord& record, FbxNode* node, const NodeEvalRecord* above,
+                         TimeValue time, int pivotSet, bool applyTargets);
     // The global rotation that turns the node's X axis to the target at the translation.
     bool LookAtRotation(AffineMatrix& rotation, FbxNode* node, FbxNode* target,
                         const Vec4d& translation, TimeValue time, int pivotSet);

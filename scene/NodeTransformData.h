@@ -22,6 +22,21 @@ enum InheritType : int32_t
     kInheritRrs = 2,  // the parent's own local scaling is not inherited
 };
 
+// A global matrix whose axes are perpendicular, split: the axes divided by their lengths (the
+// rotation) and the lengths (the diagonal scale and shear), all three negated when the axes are
+// mirrored, as AffineMatrix::Scaling gives them.
+struct ShearFreeFrame
+{
+    Vec4d axes[3];
+    Vec4d scale;
+};
+
+// Fills the frame and returns true when the global matrix is free of shear to rounding. False
+// for sheared or degenerate axes and near the Euler gimbal lock, whose extraction drops an
+// angle: those split through Euler angles, and results must not depend on the way taken. So
+// do axes that general inversion takes for singular.
+bool SplitShearFree(const AffineMatrix& global, ShearFreeFrame& frame);
+
 // The rotation part: pre- and post-rotation around the ordered rotation.
 class RotationPrePost
 {
@@ -104,7 +119,13 @@ public:
 
     // Roff + Rp + R * (-Rp + Soff + Sp - S * Sp), each term only when present; S holds the
     // local scaling on its diagonal.
-    Vec4d PivotTerms(const AffineMatrix& rotation, const AffineMatrix& scaling) const;
+    Vec4d PivotTerms(const AffineMatrix& rotation, const AffineMatrix& scaling) const
+    {
+        return PivotTerms(rotation, Vec4d(scaling.Element(0, 0), scaling.Element(1, 1),
+                                          scaling.Element(2, 2)));
+    }
+    // The same with the local scaling as a vector.
+    Vec4d PivotTerms(const AffineMatrix& rotation, const Vec4d& scaling) const;
     Vec4d PivotedTranslation(const Vec4d& t, const AffineMatrix& rotation,
                              const AffineMatrix& scaling) const
     {
@@ -124,6 +145,17 @@ public:
                                   const Vec4d& parentLocalScaling) const;
     AffineMatrix ComposeGlobal(const Vec4d& translation, const AffineMatrix& globalRotation,
                                const AffineMatrix& globalScaleShear) const;
+
+    // What GlobalScaleShear and ComposeGlobal give, and the local matrix (the parent's inverse
+    // times the global one), when the parent's global matrix splits into a shear-free frame
+    // (null: no parent, whose global matrix is the local one): the scale and shear products
+    // shrink to scaling the local rotation's rows and columns, and the parent's rotation
+    // cancels from the local matrix. globalTranslation is the pivoted translation placed by
+    // the parent's global matrix, localTranslation the pivoted translation itself.
+    void ComposeUnderShearFree(const ShearFreeFrame* parent, const Vec4d& parentLocalScaling,
+                               const AffineMatrix& localRotation, const Vec4d& localScaling,
+                               const Vec4d& globalTranslation, const Vec4d& localTranslation,
+                               AffineMatrix& global, AffineMatrix& local) const;
 
     // Asks for what every evaluation reads (presence bits, limit-only flag, inherit type, the
     // rotation limits' switch) to be fetched ahead.

@@ -134,6 +134,65 @@ TEST(NodeTransformData, InheritTypesShapeTheInheritedScaling)
     ExpectNear(global, AffineMatrix(Vec4d(1, 2, 3), Vec4d(0, 0, 45), Vec4d(3, 3, 3)));
 }
 
+// The shear-free composition gives what the scale and shear products and the parent's inverse
+// give, for every inherit type, with and without parent, under plain, mirrored and uniformly
+// scaled parents; a sheared parent has no shear-free frame.
+TEST(NodeTransformData, ComposingUnderAShearFreeParentMatchesTheProducts)
+{
+    const AffineMatrix parents[] = {
+        AffineMatrix(Vec4d(1, -2, 3), Vec4d(30, -40, 50), Vec4d(2, 0.5, 3)),
+        AffineMatrix(Vec4d(4, 5, 6), Vec4d(-10, 20, 170), Vec4d(2, -1, 3)),
+        AffineMatrix(Vec4d(), Vec4d(0, 0, 90), Vec4d(4, 4, 4)),
+    };
+    const Vec4d parentLocalScaling(2, 0.5, 1.5);
+    AffineMatrix localRotation;
+    localRotation.SetRotationEulerXYZ(Vec4d(-20, 15, 75));
+    const Vec4d localScaling(1.5, -1, 0.25);
+    const Vec4d pivoted(0.5, 7, -3);
+    for (int32_t type : {kInheritRrSs, kInheritRSrs, kInheritRrs})
+    {
+        NodeTransformData data;
+        data.WriteInheritType(type);
+        for (const AffineMatrix& parent : parents)
+        {
+            SCOPED_TRACE(testing::Message() << type << " " << parent.Element(3, 0));
+            ShearFreeFrame frame;
+            ASSERT_TRUE(SplitShearFree(parent, frame));
+            AffineMatrix rotation, scaleShear;
+            for (int i = 0; i < 3; ++i)
+            {
+                rotation.SetRowVector(i, frame.axes[i]);
+                scaleShear.Element(i, i) = frame.scale[i];
+            }
+            const AffineMatrix expected = data.ComposeGlobal(
+                parent.TransformPoint(pivoted), rotation * localRotation,
+                data.GlobalScaleShear(scaleShear, Scaling(1.5, -1, 0.25), localRotation,
+                                      parentLocalScaling));
+            AffineMatrix global, local;
+            data.ComposeUnderShearFree(&frame, parentLocalScaling, localRotation, localScaling,
+                                       parent.TransformPoint(pivoted), pivoted, global, local);
+            ExpectNear(global, expected, 1e-12);
+            ExpectNear(local, parent.Inverted() * expected, 1e-12);
+        }
+        AffineMatrix global, local;
+        data.ComposeUnderShearFree(nullptr, parentLocalScaling, localRotation, localScaling,
+                                   pivoted, pivoted, global, local);
+        const AffineMatrix expected =
+            data.ComposeGlobal(pivoted, localRotation, Scaling(1.5, -1, 0.25));
+        ExpectNear(global, expected, 1e-12);
+        ExpectNear(local, expected, 1e-12);
+    }
+
+    ShearFreeFrame frame;
+    // A non-uniform scale applied after a rotation shears the axes.
+    EXPECT_FALSE(SplitShearFree(Scaling(2, 1, 1) * AffineMatrix(Vec4d(), Vec4d(0, 0, 30),
+                                                                 Vec4d(1, 1, 1)),
+                                frame));
+    // Gimbal lock and axes inversion takes for singular split through Euler angles.
+    EXPECT_FALSE(SplitShearFree(AffineMatrix(Vec4d(), Vec4d(0, 90, 0), Vec4d(1, 2, 3)), frame));
+    EXPECT_FALSE(SplitShearFree(Scaling(1e-6, 1e-6, 1e-6), frame));
+}
+
 TEST(NodeTransformData, RotationActiveAppliesOrderAndPrePost)
 {
     NodeTransformData data;
