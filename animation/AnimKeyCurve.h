@@ -642,11 +642,19 @@ private:
     // The value at the key that ends the cached segment, or strictly inside the segment after
     // it: sampling forward moves on without the walk from the ends of the curve.
     bool FollowingSegmentValue(int64_t ticks, int* hint, float& value);
-    void CacheSegment(int i, int j, uint32_t interpolation, float p0, float p1, float p2,
-                      float p3) const;
-    float ValueInside(int i, int j, double u) const;
+    // The segment from key i to key i + 1 as a SegmentCache describes it; first is -1 for one
+    // that none describes (weighted cubic, unknown interpolation).
+    SegmentCache SegmentFrom(int i) const;
+    // Keeps the segment as segment_, unless its keys share a time: kept, it would hand the next
+    // Evaluate at that time on to the following key.
+    void CacheSegment(const SegmentCache& segment) const;
+    // Sampling forward has reached key i: the segment it starts is kept at once, so the samples
+    // inside it need no walk.
+    void EnterSegment(int i);
+    // The value at fraction u of the segment from key i to key i + 1.
+    float ValueInside(int i, double u) const;
     // Reads the kept control values of the segment when they are current; never keeps any.
-    SegmentControls Controls(int i, int j) const;
+    SegmentControls Controls(int i) const;
     // Keeps the control values of the segment the last evaluation went through (segment_).
     void KeepSegmentControls();
     // Every change to the keys or their attributes: counted process-wide, and the kept
@@ -657,13 +665,12 @@ private:
         RetireKeptControls();
     }
     void RetireKeptControls();
-    float CubicValue(int i, int j, double u) const;
-    WeightedSegment SolveWeighted(int i, int j, double u) const;
-    float WeightedCubicValue(int i, int j, double u) const;
+    WeightedSegment SolveWeighted(int i, double u) const;
+    float WeightedCubicValue(int i, double u) const;
     float SlopeAtTimeOnSide(TimeValue time, int* hint, bool right);
-    double SegmentSlope(int from) const;
-    float AutoSlope(int index, float bias, uint32_t flags, bool left) const;
-    float TcbSlope(int index, const KeyAttr& tcb, bool left) const;
+    // Keys from..to (clipped to the keys), read once for the slope rules.
+    struct Neighbourhood;
+    Neighbourhood KeysAround(int from, int to) const;
     bool RightSideHas(int index, uint32_t bit) const;
     bool LeftSideEditable(int index) const;
     bool RightSideEditable(int index) const;

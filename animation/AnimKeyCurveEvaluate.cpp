@@ -4,6 +4,7 @@
 #include "animation/AnimKeyCurve.h"
 
 #include "animation/KeyBezier.h"
+#include "animation/KeyNeighbourhood.h"
 #include "animation/KeyTimeMath.h"
 
 #include <algorithm>
@@ -38,6 +39,22 @@ CasteljauLevels Casteljau(float p0, float p1, float p2, float p3, double u)
     const float b0 = float(a01 + (double(a12) - a01) * u);
     const float b1 = float(a12 + (double(a23) - a12) * u);
     return {b0, b1, float(b0 + (double(b1) - b0) * u)};
+}
+
+// The value at fraction u of a described segment.
+float ValueOnSegment(const AnimKeyCurve::SegmentCache& s, double u)
+{
+    switch (s.interpolation)
+    {
+    case KeyFlags::kConstant:
+        return s.p0;
+    case KeyFlags::kLinear:
+        return float(s.p0 + double(s.p3 - s.p0) * u);
+    case KeyFlags::kCubic:
+        return Casteljau(s.p0, s.p1, s.p2, s.p3, u).value;
+    default:
+        return 0.0f;
+    }
 }
 
 } // namespace
@@ -149,13 +166,9 @@ float AnimKeyCurve::Evaluate(TimeValue time, int* hint)
     const double index = TimeToIndex(time, &found);
     float value = EvaluateAtIndex(index);
     KeepSegmentControls();
-    // Sampling forward through the segments has reached the key that ends the kept one: the
-    // next segment is kept at once, so the samples inside it need no walk.
+    // Sampling forward through the segments has reached the key that ends the kept one.
     if (index == segment_.first + 1 && segmentCounter_ == changeCounter_ && index < n - 1)
-    {
-        ValueInside(segment_.first + 1, segment_.first + 2, 0.0);
-        KeepSegmentControls();
-    }
+        EnterSegment(segment_.first + 1);
     // Relative repetition shifts each repetition by the curve's rise; keys all at one time have
     // no period to repeat, so the end value holds.
     if (n > 1 && period > 0)
@@ -188,46 +201,70 @@ float AnimKeyCurve::EvaluateAtIndex(double index) const
     if (index >= n - 1)
         return Value(n - 1);
     const int i = int(std::floor(index));
-    const int j = int(std::ceil(index));
-    if (i == j)
+    if (i == index)
         return Value(i);
-    return ValueInside(i, j, index - i);
+    return ValueInside(i, index - i);
 }
 
-float AnimKeyCurve::ValueInside(int i, int j, double u) const
+float AnimKeyCurve::ValueInside(int i, double u) const
 {
-    const KeyAttr& attr = Attr(i);
-    switch (attr.Interpolation())
+    const SegmentCache segment = SegmentFrom(i);
+    if (segment.first >= 0)
+    {
+        CacheSegment(segment);
+        return ValueOnSegment(segment, u);
+    }
+    return segment.interpolation == KeyFlags::kCubic ? WeightedCubicValue(i, u) : 0.0f;
+}
+
+AnimKeyCurve::SegmentCache AnimKeyCurve::SegmentFrom(int i) const
+{
+    const KeySlot& from = Slot(i);
+    const KeySlot& to = Slot(i + 1);
+    const KeyAttr& attr = from.attr ? *from.attr : *KeyStorageGlobals::DefaultAttr();
+    SegmentCache s;
+    s.startTicks = from.time.Ticks();
+    s.endTicks = to.time.Ticks();
+    s.interpolation = attr.Interpolation();
+    switch (s.interpolation)
     {
     case KeyFlags::kConstant:
-    {
-        const float value = attr.Has(KeyFlags::kConstantNext) ? Value(j) : Value(i);
-        CacheSegment(i, j, KeyFlags::kConstant, value, 0.0f, 0.0f, 0.0f);
-        return value;
-    }
+        s.p0 = attr.Has(KeyFlags::kConstantNext) ? to.value : from.value;
+        break;
     case KeyFlags::kLinear:
-    {
-        const float rise = Value(j) - Value(i);
-        CacheSegment(i, j, KeyFlags::kLinear, Value(i), 0.0f, 0.0f, Value(j));
-        return float(Value(i) + double(rise) * u);
-    }
+        s.p0 = from.value;
+        s.p3 = to.value;
+        break;
     case KeyFlags::kCubic:
-        return attr.Has(KeyFlags::kWeightedMask) ? WeightedCubicValue(i, j, u)
-                                                 : CubicValue(i, j, u);
-    default:
-        return 0.0f;
+    {
+        if (attr.Has(KeyFlags::kWeightedMask))
+            return s;
+        const SegmentControls c = Controls(i);
+        s.p0 = c.p0;
+        s.p1 = c.p1;
+        s.p2 = c.p2;
+        s.p3 = c.p3;
+        break;
     }
+    default:
+        return s;
+    }
+    s.first = i;
+    return s;
 }
 
-AnimKeyCurve::SegmentControls AnimKeyCurve::Controls(int i, int j) const
+AnimKeyCurve::SegmentControls AnimKeyCurve::Controls(int i) const
 {
-    const float seconds = float(SecondsBetween(Ticks(j), Ticks(i)));
-    if (j == i + 1 && i < keptControls_.Count() &&
-        keptControls_[i].generation == keptGeneration_)
-        return {Value(i), keptControls_[i].p1, keptControls_[i].p2, Value(j), seconds};
-    const float right = float(double(RightSlopeOfKey(i)) * seconds / 3.0);
-    const float left = float(double(LeftSlopeOfKey(j)) * seconds / 3.0);
-    return {Value(i), Value(i) + right, Value(j) - left, Value(j), seconds};
+    if (i < keptControls_.Count() && keptControls_[i].generation == keptGeneration_)
+        return {Value(i), keptControls_[i].p1, keptControls_[i].p2, Value(i + 1),
+                float(SecondsBetween(Ticks(i + 1), Ticks(i)))};
+    const Neighbourhood keys = KeysAround(i - 1, i + 2);
+    const float seconds = float(SecondsBetween(keys.Ticks(i + 1), keys.Ticks(i)));
+    const Neighbourhood::SidePair slopes = keys.SegmentSlopes(i);
+    const float right = float(double(slopes.right) * seconds / 3.0);
+    const float left = float(double(slopes.left) * seconds / 3.0);
+    return {keys.Value(i), keys.Value(i) + right, keys.Value(i + 1) - left, keys.Value(i + 1),
+            seconds};
 }
 
 void AnimKeyCurve::KeepSegmentControls()
@@ -236,13 +273,10 @@ void AnimKeyCurve::KeepSegmentControls()
     if (s.first < 0 || segmentCounter_ != changeCounter_ || s.interpolation != KeyFlags::kCubic)
         return;
     const int i = s.first;
-    if (i < keptControls_.Count() && keptControls_[i].generation == keptGeneration_)
+    // Sized once for every segment; entries not yet worked out never count.
+    if (i >= keptControls_.Count() && !keptControls_.SetSize(count_ - 1))
         return;
-    // Grown in steps with the keys (amortised); entries not yet worked out never count.
-    while (keptControls_.Count() <= i && keptControls_.Append({0.0f, 0.0f, 0}) >= 0)
-    {
-    }
-    if (i < keptControls_.Count())
+    if (keptControls_[i].generation != keptGeneration_)
         keptControls_[i] = {s.p1, s.p2, keptGeneration_};
 }
 
@@ -259,22 +293,20 @@ void AnimKeyCurve::RetireKeptControls()
         keptControls_.Clear();
 }
 
-float AnimKeyCurve::CubicValue(int i, int j, double u) const
+void AnimKeyCurve::CacheSegment(const SegmentCache& segment) const
 {
-    const SegmentControls c = Controls(i, j);
-    CacheSegment(i, j, KeyFlags::kCubic, c.p0, c.p1, c.p2, c.p3);
-    return Casteljau(c.p0, c.p1, c.p2, c.p3, u).value;
+    if (segment.startTicks == segment.endTicks)
+        return;
+    segment_ = segment;
+    segmentCounter_ = changeCounter_;
 }
 
-void AnimKeyCurve::CacheSegment(int i, int j, uint32_t interpolation, float p0, float p1,
-                                float p2, float p3) const
+void AnimKeyCurve::EnterSegment(int i)
 {
-    // A segment between keys that share a time ends where it starts: kept, it would hand the
-    // next Evaluate at that time on to the following key.
-    if (j != i + 1 || Ticks(i) == Ticks(j))
-        return;
-    segment_ = {Ticks(i), Ticks(j), p0, p1, p2, p3, i, interpolation};
-    segmentCounter_ = changeCounter_;
+    const SegmentCache segment = SegmentFrom(i);
+    if (segment.first >= 0)
+        CacheSegment(segment);
+    KeepSegmentControls();
 }
 
 bool AnimKeyCurve::CachedSegmentValue(int64_t ticks, int* hint, float& value) const
@@ -295,10 +327,7 @@ bool AnimKeyCurve::FollowingSegmentValue(int64_t ticks, int* hint, float& value)
         if (hint)
             *hint = i;
         if (i + 1 < count_)
-        {
-            ValueInside(i, i + 1, 0.0);
-            KeepSegmentControls();
-        }
+            EnterSegment(i);
         return true;
     }
     if (i + 1 >= count_)
@@ -311,7 +340,7 @@ bool AnimKeyCurve::FollowingSegmentValue(int64_t ticks, int* hint, float& value)
     const double index = i + SecondsBetween(ticks, start) / SecondsBetween(end, start);
     if (!(index > i && index < i + 1))
         return false;
-    value = ValueInside(i, i + 1, index - i);
+    value = ValueInside(i, index - i);
     KeepSegmentControls();
     if (hint)
         *hint = i + 1;
@@ -348,45 +377,35 @@ bool AnimKeyCurve::SegmentValueAt(const SegmentCache& s, int64_t ticks, int* hin
         s.first + SecondsBetween(ticks, s.startTicks) / SecondsBetween(s.endTicks, s.startTicks);
     if (!(index < s.first + 1))
         return false;
-    const double u = index - s.first;
-    switch (s.interpolation)
-    {
-    case KeyFlags::kConstant:
-        value = s.p0;
-        break;
-    case KeyFlags::kLinear:
-        value = float(s.p0 + double(s.p3 - s.p0) * u);
-        break;
-    default:
-        value = Casteljau(s.p0, s.p1, s.p2, s.p3, u).value;
-        break;
-    }
+    value = ValueOnSegment(s, index - s.first);
     if (hint)
         *hint = s.first + 1;
     return true;
 }
 
-AnimKeyCurve::WeightedSegment AnimKeyCurve::SolveWeighted(int i, int j, double u) const
+AnimKeyCurve::WeightedSegment AnimKeyCurve::SolveWeighted(int i, double u) const
 {
+    const int j = i + 1;
     const float rightWeight = RightWeightOfKey(i);
     const float leftWeight = LeftWeightOfKey(j);
-    const float seconds = float(SecondsBetween(Ticks(j), Ticks(i)));
+    const Neighbourhood keys = KeysAround(i - 1, j + 1);
+    const float seconds = float(SecondsBetween(keys.Ticks(j), keys.Ticks(i)));
     WeightedSegment segment;
     segment.parameter = SolveBezierParameter(&WeightedTimeOffset, 0.0f, 1.0f, float(u),
                                              rightWeight, leftWeight);
-    segment.p1 = Value(i) + float(double(RightSlopeOfKey(i)) * seconds) * rightWeight;
-    segment.p2 = Value(j) - float(double(LeftSlopeOfKey(j)) * seconds) * leftWeight;
+    segment.p1 = keys.Value(i) + float(double(keys.RightSlope(i)) * seconds) * rightWeight;
+    segment.p2 = keys.Value(j) - float(double(keys.LeftSlope(j)) * seconds) * leftWeight;
     segment.rightWeight = rightWeight;
     segment.leftWeight = leftWeight;
     segment.seconds = seconds;
     return segment;
 }
 
-float AnimKeyCurve::WeightedCubicValue(int i, int j, double u) const
+float AnimKeyCurve::WeightedCubicValue(int i, double u) const
 {
-    const WeightedSegment s = SolveWeighted(i, j, u);
+    const WeightedSegment s = SolveWeighted(i, u);
     // The value curve read from its end, like the time curve.
-    return Casteljau(Value(j), s.p2, s.p1, Value(i), s.parameter).value;
+    return Casteljau(Value(i + 1), s.p2, s.p1, Value(i), s.parameter).value;
 }
 
 float AnimKeyCurve::SolveBezierParameter(BezierFunction g, float lower, float upper, float target,
@@ -476,7 +495,7 @@ float AnimKeyCurve::SlopeAtTimeOnSide(TimeValue time, int* hint, bool right)
     if (!attr.Has(KeyFlags::kWeightedMask))
     {
         // The derivative of the value Bezier: de Casteljau over the control differences.
-        const SegmentControls c = Controls(i, j);
+        const SegmentControls c = Controls(i);
         const double d0 = double(c.p1) - c.p0;
         const double d1 = double(c.p2) - c.p1;
         const double d2 = double(c.p3) - c.p2;
@@ -484,7 +503,7 @@ float AnimKeyCurve::SlopeAtTimeOnSide(TimeValue time, int* hint, bool right)
         const double e1 = d1 + (d2 - d1) * u;
         return float(3.0 * (e0 + (e1 - e0) * u) / c.seconds);
     }
-    const WeightedSegment s = SolveWeighted(i, j, u);
+    const WeightedSegment s = SolveWeighted(i, u);
     const CasteljauLevels value = Casteljau(Value(j), s.p2, s.p1, Value(i), s.parameter);
     const CasteljauLevels timing =
         Casteljau(1.0f, 1.0f - s.leftWeight, s.rightWeight, 0.0f, s.parameter);

@@ -3,6 +3,7 @@
 #include "animation/AnimKeyCurve.h"
 
 #include "animation/KeyBezier.h"
+#include "animation/KeyNeighbourhood.h"
 #include "animation/KeyTimeMath.h"
 
 #include <algorithm>
@@ -248,8 +249,9 @@ void AnimKeyCurve::TcbFromSlopes(int index, float leftSlope, float rightSlope, f
         tension = 0.0f;
         return;
     }
-    const double previous = index > 0 ? SegmentSlope(index - 1) : 0.0;
-    const double next = index < n - 1 ? SegmentSlope(index) : 0.0;
+    const Neighbourhood keys = KeysAround(index - 1, index + 1);
+    const double previous = index > 0 ? keys.SegmentSlope(index - 1) : 0.0;
+    const double next = index < n - 1 ? keys.SegmentSlope(index) : 0.0;
     // The end keys' formulas are twice the inner ones with the missing segment slope 0.
     const double half = index == 0 || index == n - 1 ? 0.5 : 1.0;
     const double left = leftSlope * half;

@@ -3,6 +3,7 @@
 // the weights and velocities of each side.
 #include "animation/AnimKeyCurve.h"
 
+#include "animation/KeyNeighbourhood.h"
 #include "animation/KeyTimeMath.h"
 
 #include <algorithm>
@@ -88,33 +89,39 @@ double BiasTowards(float& slope, double toward, double away, bool overshootUp)
 
 } // namespace
 
-double AnimKeyCurve::SegmentSlope(int from) const
-{
-    return SlopeBetween(Value(from + 1) - Value(from), Ticks(from + 1), Ticks(from));
-}
-
 AnimKeyCurve::NeighbourSlopePair AnimKeyCurve::NeighbourSlopes(int index) const
 {
-    const int n = count_;
-    NeighbourSlopePair slopes;
-    if (n < 2 || !ValidIndex(index))
-        return slopes;
-    float next = 0.0f;
-    float previous = 0.0f;
-    // In single precision, as the tangents were always made; keys of one time have no slope.
-    if (index < n - 1 && Ticks(index + 1) != Ticks(index))
-        next = (Value(index + 1) - Value(index)) /
-               float(SecondsBetween(Ticks(index + 1), Ticks(index)));
-    if (index > 0 && Ticks(index) != Ticks(index - 1))
-        previous = (Value(index) - Value(index - 1)) /
-                   float(SecondsBetween(Ticks(index), Ticks(index - 1)));
-    if (index == 0)
-        previous = next;
-    if (index == n - 1)
-        next = previous;
-    slopes.previous = previous;
-    slopes.next = next;
-    return slopes;
+    if (count_ < 2 || !ValidIndex(index))
+        return {};
+    return KeysAround(index - 1, index + 1).NeighbourSlopes(index);
+}
+
+float AnimKeyCurve::ProgressiveClampSlope(int index) const
+{
+    if (index <= 0 || index >= count_ - 1)
+        return 0.0f;
+    return KeysAround(index - 1, index + 1).ProgressiveClampSlope(index);
+}
+
+AnimKeyCurve::FlatSides AnimKeyCurve::ClampTest(int index) const
+{
+    if (!ValidIndex(index))
+        return {};
+    return KeysAround(index - 1, index + 1).ClampTest(index);
+}
+
+float AnimKeyCurve::LeftSlopeOfKey(int index) const
+{
+    if (!ValidIndex(index))
+        return 0.0f;
+    return KeysAround(index - 1, index + 1).LeftSlope(index);
+}
+
+float AnimKeyCurve::RightSlopeOfKey(int index) const
+{
+    if (!ValidIndex(index))
+        return 0.0f;
+    return KeysAround(index - 1, index + 1).RightSlope(index);
 }
 
 double AnimKeyCurve::BlendSlopes(double bias, double previous, double next)
@@ -137,9 +144,35 @@ double AnimKeyCurve::BiasForSlopeRight(float& slope, double previous, double nex
     return BiasTowards(slope, next, previous, next >= previous);
 }
 
-float AnimKeyCurve::ProgressiveClampSlope(int index) const
+// --- The rules over a neighbourhood ---
+
+double AnimKeyCurve::Neighbourhood::SegmentSlope(int from) const
 {
-    if (index <= 0 || index >= count_ - 1)
+    return SlopeBetween(Value(from + 1) - Value(from), Ticks(from + 1), Ticks(from));
+}
+
+AnimKeyCurve::NeighbourSlopePair AnimKeyCurve::Neighbourhood::NeighbourSlopes(int index) const
+{
+    const int n = count;
+    float next = 0.0f;
+    float previous = 0.0f;
+    // In single precision, as the tangents were always made; keys of one time have no slope.
+    if (index < n - 1 && Ticks(index + 1) != Ticks(index))
+        next = (Value(index + 1) - Value(index)) /
+               float(SecondsBetween(Ticks(index + 1), Ticks(index)));
+    if (index > 0 && Ticks(index) != Ticks(index - 1))
+        previous = (Value(index) - Value(index - 1)) /
+                   float(SecondsBetween(Ticks(index), Ticks(index - 1)));
+    if (index == 0)
+        previous = next;
+    if (index == n - 1)
+        next = previous;
+    return {previous, next};
+}
+
+float AnimKeyCurve::Neighbourhood::ProgressiveClampSlope(int index) const
+{
+    if (index <= 0 || index >= count - 1)
         return 0.0f;
     const float next = 3.0f * (Value(index + 1) - Value(index)) /
                        float(SecondsBetween(Ticks(index + 1), Ticks(index)));
@@ -154,11 +187,9 @@ float AnimKeyCurve::ProgressiveClampSlope(int index) const
     return rising ? std::min({chord, next, previous}) : std::max({chord, next, previous});
 }
 
-AnimKeyCurve::FlatSides AnimKeyCurve::ClampTest(int index) const
+AnimKeyCurve::FlatSides AnimKeyCurve::Neighbourhood::ClampTest(int index) const
 {
     FlatSides flat;
-    if (!ValidIndex(index))
-        return flat;
     const KeyAttr& attr = Attr(index);
     if ((attr.flags & (kClamp | kAuto)) != (kClamp | kAuto))
         return flat;
@@ -174,7 +205,7 @@ AnimKeyCurve::FlatSides AnimKeyCurve::ClampTest(int index) const
             return flat;
         }
     }
-    if (index < count_ - 1 && std::fabs(Value(index) - Value(index + 1)) <= 1e-4f)
+    if (index < count - 1 && std::fabs(Value(index) - Value(index + 1)) <= 1e-4f)
     {
         flat.right = true;
         if (!broken && previousCubic)
@@ -183,25 +214,21 @@ AnimKeyCurve::FlatSides AnimKeyCurve::ClampTest(int index) const
     return flat;
 }
 
-float AnimKeyCurve::AutoSlope(int index, float bias, uint32_t flags, bool left) const
+float AnimKeyCurve::Neighbourhood::AutoSlope(int index, float bias, uint32_t flags,
+                                             bool left) const
 {
     if ((flags & kClampProgressive) == kClampProgressive)
         return ProgressiveClampSlope(index);
     if ((flags & kTimeIndependent) && std::fabs(bias) < 0.01f)
-    {
-        // The chord between the neighbours (the key itself standing in for a missing one).
-        const int from = left ? index - 1 : index + 1;
-        const int to = left ? std::min(index + 1, count_ - 1) : std::max(index - 1, 0);
-        return float(SlopeBetween(Value(from) - Value(to), Ticks(from), Ticks(to)));
-    }
+        return ChordSlope(index, left);
     const NeighbourSlopePair slopes = NeighbourSlopes(index);
     return float(left ? BlendSlopes(bias, slopes.previous, slopes.next)
                       : BlendSlopesRight(bias, slopes.previous, slopes.next));
 }
 
-float AnimKeyCurve::TcbSlope(int index, const KeyAttr& tcb, bool left) const
+float AnimKeyCurve::Neighbourhood::TcbSlope(int index, const KeyAttr& tcb, bool left) const
 {
-    const int n = count_;
+    const int n = count;
     const double tension = tcb.Word(0);
     const double continuity = tcb.Word(1);
     const double bias = tcb.Word(2);
@@ -218,13 +245,11 @@ float AnimKeyCurve::TcbSlope(int index, const KeyAttr& tcb, bool left) const
     return float((1 - tension) * 0.5 * (incoming + outgoing));
 }
 
-float AnimKeyCurve::LeftSlopeOfKey(int index) const
+float AnimKeyCurve::Neighbourhood::LeftSlope(int index) const
 {
-    const int n = count_;
-    if (!ValidIndex(index))
-        return 0.0f;
+    const int n = count;
     if (index == 0)
-        return n > 1 ? RightSlopeOfKey(0) : 0.0f;
+        return n > 1 ? RightSlope(0) : 0.0f;
     const KeyAttr& previous = Attr(index - 1);
     switch (previous.Interpolation())
     {
@@ -265,20 +290,18 @@ float AnimKeyCurve::LeftSlopeOfKey(int index) const
         if (IsAutoMode(previousMode))
             return AutoSlope(index, previous.Word(1), previous.flags, true);
         if (previousMode == kTcb)
-            return key.Interpolation() == kLinear && !last ? RightSlopeOfKey(index) : 0.0f;
+            return key.Interpolation() == kLinear && !last ? RightSlope(index) : 0.0f;
         return IsUserMode(previousMode) ? previous.Word(1) : 0.0f;
     default:
         return 0.0f;
     }
 }
 
-float AnimKeyCurve::RightSlopeOfKey(int index) const
+float AnimKeyCurve::Neighbourhood::RightSlope(int index) const
 {
-    const int n = count_;
-    if (!ValidIndex(index))
-        return 0.0f;
+    const int n = count;
     if (index == n - 1)
-        return n > 1 ? LeftSlopeOfKey(index) : 0.0f;
+        return n > 1 ? LeftSlope(index) : 0.0f;
     const KeyAttr& key = Attr(index);
     switch (key.Interpolation())
     {

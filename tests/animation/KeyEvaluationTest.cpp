@@ -6,6 +6,7 @@
 
 #include <malloc.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -543,5 +544,127 @@ TEST(KeyEvaluation, CubicKeysSharingATimeStayFinite)
             ASSERT_GE(curve->AppendKeyData(key), 0);
         for (int step = 2 * 30; step < 7 * 30; ++step)
             EXPECT_TRUE(std::isfinite(curve->Evaluate(Sec(step / 30.0), nullptr))) << "at step " << step;
+    }
+}
+
+// Moving on to the next segment works its control values out from the keys around it at once,
+// with a shortcut for the common auto keys; sampled forward (twice, the second pass reading the
+// kept controls) each value must be the full walk's to the bit, whatever the keys' kinds,
+// biases, weights, shared times, extrapolation, and runs that cross a key block.
+TEST(KeyEvaluation, RandomCurvesSampledForwardGiveTheWalksBits)
+{
+    constexpr uint32_t kCubic = KeyFlags::kCubic;
+    const uint32_t kinds[] = {
+        kConstantKey,
+        kConstantKey | KeyFlags::kConstantNext,
+        kLinearKey,
+        kAutoKey,
+        KeyFlags::kDefault,
+        kAutoKey | KeyFlags::kClamp,
+        KeyFlags::kDefault | KeyFlags::kClamp,
+        kAutoKey | KeyFlags::kClampProgressive,
+        kCubic | KeyFlags::kAutoBreak | KeyFlags::kTimeIndependent,
+        kCubic | KeyFlags::kAutoBreak | KeyFlags::kClamp,
+        kUserKey,
+        kBreakKey,
+        kTcbKey,
+        kUserKey | KeyFlags::kWeightedMask,
+        KeyFlags::kDefault | KeyFlags::kWeightedRight,
+        kUserKey | KeyFlags::kWeightedNextLeft,
+    };
+    // Kinds near the shortcut's: each differs from it in one way that changes the slopes.
+    const uint32_t nearKinds[] = {
+        KeyFlags::kDefault,
+        KeyFlags::kDefault | KeyFlags::kClamp,
+        KeyFlags::kDefault | KeyFlags::kBreak,
+        KeyFlags::kDefault | KeyFlags::kBreak | KeyFlags::kClamp,
+        kAutoKey,
+        KeyFlags::kDefault | KeyFlags::kClampProgressive,
+        kCubic | KeyFlags::kTcb | KeyFlags::kTimeIndependent,
+    };
+    const float words[] = {0.0f, 0.0f, 0.005f, -0.009f, 50.0f, -100.0f, 100.0f, 600.0f, -0.3f};
+    uint32_t seed = 28;
+    auto next = [&seed](uint32_t range)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % range;
+    };
+    for (int c = 0; c < 150; ++c)
+    {
+        // Every third curve has only default keys (the shortcut's kind), some of those without
+        // a record at all; every third has keys of kinds near it.
+        const bool plain = c % 3 == 0;
+        const bool near = c % 3 == 1;
+        CurvePtr sampled = NewCurve();
+        const int count = 1 + int(next(60));
+        std::vector<int64_t> ticks;
+        std::vector<float> values;
+        int frame = 0;
+        for (int k = 0; k < count; ++k)
+        {
+            frame += next(6) == 0 ? 0 : 1 + int(next(8));
+            AnimKeyData key = MakeKey(
+                {frame / 30.0, next(3) == 0 ? float(next(3)) : float(next(2000)) / 100.0f - 10.0f,
+                 plain  ? KeyFlags::kDefault
+                 : near ? nearKinds[next(std::size(nearKinds))]
+                        : kinds[next(std::size(kinds))],
+                 words[next(std::size(words))], words[next(std::size(words))]});
+            key.data.SetFloatAt(2, float(int(next(200)) - 100) / 100.0f);
+            if (key.flags & KeyFlags::kWeightedMask)
+            {
+                key.data.SetShortAt(2, int16_t(500 + next(9000)));
+                key.data.SetShortAt(3, int16_t(500 + next(9000)));
+            }
+            ASSERT_GE(plain ? sampled->AppendKey(key.time, key.value) : sampled->AppendKeyData(key),
+                      0);
+            ticks.push_back(key.time.Ticks());
+            values.push_back(key.value);
+        }
+        if (c % 6 == 3)
+        {
+            ASSERT_TRUE(sampled->SetKeyTimes(ticks.data(), count));
+            ASSERT_TRUE(sampled->SetKeyValues(values.data(), count));
+        }
+        sampled->SetPreExtrapolationType(int32_t(1 + next(5)));
+        sampled->SetPreExtrapolationCount(next(3));
+        sampled->SetPostExtrapolationType(int32_t(1 + next(5)));
+        sampled->SetPostExtrapolationCount(next(3));
+        CurvePtr walked = NewCurve();
+        walked->CopyKeysFrom(*sampled, true);
+        // The walk takes the shortcut too; keys that state the slopes the rules give each key
+        // (user break keys) evaluate the same without it. All keys are cubic there.
+        CurvePtr stated;
+        if (plain || near)
+        {
+            stated = NewCurve();
+            stated->CopyKeysFrom(*sampled, false);
+            for (int k = 0; k < count; ++k)
+            {
+                AnimKeyData key = sampled->KeyDataAt(k);
+                key.flags = KeyFlags::kCubic | KeyFlags::kUserBreak;
+                key.data.SetFloatAt(0, sampled->RightSlopeOfKey(k));
+                key.data.SetFloatAt(1, k + 1 < count ? sampled->LeftSlopeOfKey(k + 1) : 0.0f);
+                ASSERT_GE(stated->AppendKeyData(key), 0);
+            }
+        }
+        int hint = 0;
+        for (int pass = 0; pass < 2; ++pass)
+            for (int f = -3; f <= frame + 3; ++f)
+            {
+                walked->DropCache();
+                const float expected = walked->Evaluate(Sec(f / 30.0), nullptr);
+                const float value = sampled->Evaluate(Sec(f / 30.0), &hint);
+                ASSERT_EQ(std::bit_cast<uint32_t>(value), std::bit_cast<uint32_t>(expected))
+                    << "curve " << c << " pass " << pass << " frame " << f;
+                if (stated)
+                {
+                    // Walked the same way: which of two keys at one time a search meets
+                    // depends on where the last search ended.
+                    stated->DropCache();
+                    ASSERT_EQ(std::bit_cast<uint32_t>(stated->Evaluate(Sec(f / 30.0), nullptr)),
+                              std::bit_cast<uint32_t>(expected))
+                        << "stated slopes, curve " << c << " frame " << f;
+                }
+            }
     }
 }
