@@ -173,7 +173,7 @@ void AnimEvalStateCache::ForgetHints()
         recent = nullptr;
 }
 
-AnimEvalStateCache::EvaluationHints AnimEvalStateCache::NoteEvaluationAhead(NodeEvalRecord* record)
+AnimEvalStateCache::EvaluationHints AnimEvalStateCache::NoteEvaluation(NodeEvalRecord* record)
 {
     for (int stage = 0; stage < kHintStages; ++stage)
     {
@@ -353,18 +353,26 @@ FbxAnimCurveNode* AnimEvalStateCache::LayerCurveNodeFor(const PropertyRef& prope
     for (const LayerCurveNode& known : entry.curveNodes)
         if (known.layer == layer)
             return known.curveNode;
+    FbxAnimCurveNode* found = FindLayerCurveNode(property, layer);
+    entry.curveNodes.Append({layer, found});
+    return found;
+}
+
+FbxAnimCurveNode* AnimEvalStateCache::FindLayerCurveNode(const PropertyRef& property,
+                                                         const FbxAnimLayer* layer)
+{
     // The property's first curve node that the layer holds.
+    if (!property.Exists() || !layer)
+        return nullptr;
     const ObjectFilter curveNodes = ObjectFilter::ForClass(FbxAnimCurveNode::ClassId);
-    FbxAnimCurveNode* found = nullptr;
     const int count = property.SourceObjectCountOf(curveNodes);
-    for (int i = 0; i < count && !found; ++i)
+    for (int i = 0; i < count; ++i)
     {
         FbxObject* candidate = property.SourceObjectOfAt(curveNodes, i);
         if (layer->HoldsMember(candidate))
-            found = static_cast<FbxAnimCurveNode*>(candidate);
+            return static_cast<FbxAnimCurveNode*>(candidate);
     }
-    entry.curveNodes.Append({layer, found});
-    return found;
+    return nullptr;
 }
 
 } // namespace kit

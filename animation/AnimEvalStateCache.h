@@ -233,6 +233,9 @@ public:
     PropertyEvalRecord* PropertyValueRecordFor(const PropertyRef& property);
     // The curve node of the property that the layer holds; null when none.
     FbxAnimCurveNode* LayerCurveNodeFor(const PropertyRef& property, const FbxAnimLayer* layer);
+    // The same, looked up without keeping it (binding keeps what it finds itself).
+    static FbxAnimCurveNode* FindLayerCurveNode(const PropertyRef& property,
+                                                const FbxAnimLayer* layer);
 
     // What the evaluator may fetch ahead while it evaluates a record: the records evaluated
     // kHintDistances after it the last time, null unless they are records held now, and for
@@ -245,16 +248,13 @@ public:
         const void* later;
         const void* laterQueriedFields;
     };
-    // Notes that the record is evaluated now (it becomes a hint of the records evaluated
-    // before it) and returns its own hints; none while the cache holds fewer records than
+    // Whether evaluations fetch ahead at all: not while the cache holds fewer records than
     // kFetchAheadFrom, whose memory stays in the nearer caches from one frame to the next.
-    EvaluationHints NoteEvaluation(NodeEvalRecord* record)
-    {
-        if (recordCount_ < kFetchAheadFrom)
-            return {};
-        return NoteEvaluationAhead(record);
-    }
+    bool FetchesAhead() const { return recordCount_ >= kFetchAheadFrom; }
     static constexpr int kFetchAheadFrom = 256;
+    // Notes that the record is evaluated now (it becomes a hint of the records evaluated
+    // before it) and returns its own hints.
+    EvaluationHints NoteEvaluation(NodeEvalRecord* record);
 
     // The node records held (made and not forgotten since the last reset).
     int NodeRecordCount() const;
@@ -329,7 +329,6 @@ private:
     // Finds or makes the record in the table; a record of pivot set 0 without targets is also
     // kept on the node.
     NodeEvalRecord* SlowNodeRecordFor(FbxNode* node, int pivotSet, bool applyTargets);
-    EvaluationHints NoteEvaluationAhead(NodeEvalRecord* record);
     // Destroys every property record and forgets every curve node.
     void DropPropertyRecords();
 

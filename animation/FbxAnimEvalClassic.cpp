@@ -201,7 +201,8 @@ bool FbxAnimEvalClassic::BlendLayerCurveNode(double* values, int count, const Pr
 void FbxAnimEvalClassic::EvaluateNodeState(NodeEvalRecord& record, FbxNode* node, TimeValue time,
                                            FbxAnimStack* stack, int pivotSet, bool applyTargets)
 {
-    FetchAhead(Cache()->NoteEvaluation(&record));
+    if (Cache()->FetchesAhead())
+        FetchAhead(Cache()->NoteEvaluation(&record));
     if (pivotSet == kDestinationPivotSet)
         NodeTransforms::LoadPivotSetIntoTransformData(node, kDestinationPivotSet);
     ComputeLocalTRS(record, node, time, stack);
@@ -222,7 +223,8 @@ void FbxAnimEvalClassic::BindFirstLayer(NodeEvalRecord::Binding& binding,
     for (int k = 0; k < 3; ++k)
     {
         const PropertyRef& property = *properties[k];
-        FbxAnimCurveNode* curveNode = CachedPropertyCurveNode(property, layers[first].layer);
+        FbxAnimCurveNode* curveNode =
+            AnimEvalStateCache::FindLayerCurveNode(property, layers[first].layer);
         binding.firstLayerNodes[k] = curveNode;
         binding.channelCounts[k] = 0;
         if (curveNode)

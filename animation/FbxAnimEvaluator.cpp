@@ -80,8 +80,9 @@ AnimEvalStateCache& FbxAnimEvaluator::CacheAt(TimeValue time)
     return *cache_;
 }
 
-const NodeEvalRecord& FbxAnimEvaluator::NodeStateAt(FbxNode* node, TimeValue time, int pivotSet,
-                                                    bool applyTargets, bool force)
+const NodeEvalRecord& FbxAnimEvaluator::EvaluatedNodeState(FbxNode* node, TimeValue time,
+                                                           int pivotSet, bool applyTargets,
+                                                           bool force)
 {
     if (!node || !cache_)
         return NodeEvalRecord::None();

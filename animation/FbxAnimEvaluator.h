@@ -31,7 +31,16 @@ public:
     // The record of the node for these parameters, evaluated when not valid (or forced);
     // NodeTransforms asks it for the node's evaluator, the usual way in.
     const NodeEvalRecord& NodeStateAt(FbxNode* node, TimeValue time, int pivotSet,
-                                      bool applyTargets, bool force);
+                                      bool applyTargets, bool force)
+    {
+        // Most queries while sampling find a valid record at the cache's time: answered inline.
+        if (node && cache_ && !force && tearDowns_ == NodeTearDownCount() &&
+            cache_->TimeOf() == time)
+            if (const NodeEvalRecord* record = cache_->NodeRecordFor(node, pivotSet, applyTargets);
+                record && record->IsValid())
+                return *record;
+        return EvaluatedNodeState(node, time, pivotSet, applyTargets, force);
+    }
 
     // The property's evaluated state; its value is not valid for a property whose base type
     // has no 1, 2, 3, 4 or 16 components.
@@ -87,6 +96,9 @@ protected:
     AnimEvalStateCache* Cache() const { return cache_; }
 
 private:
+    // NodeStateAt after its inline answer: evaluates the record and the ancestors' when needed.
+    const NodeEvalRecord& EvaluatedNodeState(FbxNode* node, TimeValue time, int pivotSet,
+                                             bool applyTargets, bool force);
     // The cache, rid first of the records of nodes torn down anywhere since it was last used:
     // records are keyed by node and property addresses and hold pointers into them.
     AnimEvalStateCache* LiveCache();

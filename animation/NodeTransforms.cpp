@@ -1,6 +1,7 @@
 #include "animation/NodeTransforms.h"
 
 #include "animation/FbxAnimCurveNode.h"
+#include "animation/FbxAnimEvalClassic.h"
 #include "animation/FbxAnimEvaluator.h"
 #include "animation/FbxAnimLayer.h"
 #include "animation/FbxAnimStack.h"
@@ -40,7 +41,12 @@ bool AccumulateObject(const FbxObject* object, TimeSpan& span, const FbxAnimLaye
 FbxAnimEvaluator* NodeTransforms::EvaluatorFor(const FbxNode* node)
 {
     FbxObject* evaluator = node ? node->EvaluatorOf() : nullptr;
-    return evaluator && evaluator->ClassOf().IsA(FbxAnimEvaluator::ClassId)
+    if (!evaluator)
+        return nullptr;
+    // Asked twice per node and frame: the one evaluator class is known without a class walk.
+    const ClassRef evaluatorClass = evaluator->ClassOf();
+    return evaluatorClass == FbxAnimEvalClassic::ClassId ||
+                   evaluatorClass.IsA(FbxAnimEvaluator::ClassId)
                ? static_cast<FbxAnimEvaluator*>(evaluator)
                : nullptr;
 }
