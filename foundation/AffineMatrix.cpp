@@ -19,6 +19,47 @@ constexpr double kOrderedGimbal = 3.552713678800501e-15; // 2^-48
 
 double g_eulerGimbalThreshold = 1.9073486328125e-06; // 2^-19
 
+// The sine and cosine of an angle in degrees. Whole quarter turns come off exactly in degrees,
+// so right angles give exact zeros and ones and large angles lose nothing to a rounded pi;
+// the rest, within 45 degrees, goes through the Taylor series (terms to 2^-53 of the result).
+// Angles too large to hold a fraction of a degree, infinities and NaN take the library's way.
+void SinCosDegrees(double degrees, double& s, double& c)
+{
+    if (!(std::fabs(degrees) < 1e15))
+    {
+        s = std::sin(degrees * kDegToRad);
+        c = std::cos(degrees * kDegToRad);
+        return;
+    }
+    constexpr double kRoundToInteger = 6755399441055744.0; // 1.5 * 2^52
+    const double quarters = (degrees * (1.0 / 90.0) + kRoundToInteger) - kRoundToInteger;
+    const double x = (degrees - quarters * 90.0) * kDegToRad;
+    const double z = x * x;
+    const double sinTail =
+        -1.0 / 6.0 +
+        z * (1.0 / 120.0 +
+             z * (-1.0 / 5040.0 +
+                  z * (1.0 / 362880.0 +
+                       z * (-1.0 / 39916800.0 +
+                            z * (1.0 / 6227020800.0 +
+                                 z * (-1.0 / 1307674368000.0 + z * (1.0 / 355687428096000.0)))))));
+    const double cosTail =
+        1.0 / 24.0 +
+        z * (-1.0 / 720.0 +
+             z * (1.0 / 40320.0 +
+                  z * (-1.0 / 3628800.0 +
+                       z * (1.0 / 479001600.0 +
+                            z * (-1.0 / 87178291200.0 + z * (1.0 / 20922789888000.0))))));
+    const double sinX = x + x * z * sinTail;
+    const double cosX = (1.0 - 0.5 * z) + z * z * cosTail;
+    // Turned by n quarters: (sin, cos) becomes (cos, -sin), (-sin, -cos), (-cos, sin).
+    const int n = int(int64_t(quarters) & 3);
+    const double a = (n & 1) ? cosX : sinX;
+    const double b = (n & 1) ? sinX : cosX;
+    s = (n & 2) ? -a : a;
+    c = ((n + 1) & 2) ? -b : b;
+}
+
 int32_t ValidOrder(int32_t order)
 {
     return order >= 0 && order < RotationOrderCount ? order : 0;
@@ -204,22 +245,22 @@ Vec4d AffineMatrix::EulerRotation() const
 
 void AffineMatrix::SetRotationEulerXYZ(const Vec4d& e)
 {
-    const double x = e.x * kDegToRad;
-    const double y = e.y * kDegToRad;
-    const double z = e.z * kDegToRad;
-    const double cx = std::cos(x), sx = std::sin(x);
-    const double cy = std::cos(y), sy = std::sin(y);
-    const double cz = std::cos(z), sz = std::sin(z);
+    double sx, cx, sy, cy, sz, cz;
+    SinCosDegrees(e.x, sx, cx);
+    SinCosDegrees(e.y, sy, cy);
+    SinCosDegrees(e.z, sz, cz);
+    // Grouped as SetRotationEulerOrdered groups them, so that its XYZ order gives the same bits.
+    const double cc = cx * cz, cs = cx * sz, sc = sx * cz, ss = sx * sz;
     auto& m = rows_;
     m[0][0] = cy * cz;
     m[0][1] = cy * sz;
     m[0][2] = -sy;
-    m[1][0] = sx * sy * cz - cx * sz;
-    m[1][1] = sx * sy * sz + cx * cz;
-    m[1][2] = sx * cy;
-    m[2][0] = cx * sy * cz + sx * sz;
-    m[2][1] = cx * sy * sz - sx * cz;
-    m[2][2] = cx * cy;
+    m[1][0] = sy * sc - cs;
+    m[1][1] = sy * ss + cc;
+    m[1][2] = cy * sx;
+    m[2][0] = sy * cc + ss;
+    m[2][1] = sy * cs - sc;
+    m[2][2] = cy * cx;
 }
 
 Vec4d AffineMatrix::ExtractEulerXYZ() const
@@ -376,12 +417,10 @@ void AffineMatrix::SetRotationEulerOrdered(const Vec4d& angles, int32_t order)
     // An odd order runs its axes as a left-handed cycle: turning every angle the other way
     // makes the same formulas hold.
     const double sign = RotationOrderParity(order) ? -1.0 : 1.0;
-    const double a = sign * (angles.x * kDegToRad);
-    const double b = sign * (angles.y * kDegToRad);
-    const double c = sign * (angles.z * kDegToRad);
-    const double ci = std::cos(a), si = std::sin(a);
-    const double cj = std::cos(b), sj = std::sin(b);
-    const double ch = std::cos(c), sh = std::sin(c);
+    double si, ci, sj, cj, sh, ch;
+    SinCosDegrees(sign * angles.x, si, ci);
+    SinCosDegrees(sign * angles.y, sj, cj);
+    SinCosDegrees(sign * angles.z, sh, ch);
     const double cc = ci * ch, cs = ci * sh, sc = si * ch, ss = si * sh;
     auto& m = rows_;
     m[i][i] = cj * ch;

@@ -181,6 +181,35 @@ TEST(AffineMatrix, EulerRoundTripAwayFromGimbalLock)
     }
 }
 
+// Quarter turns are exact; other angles agree with the library's sine and cosine of the
+// radians to rounding, whole turns apart included; NaN stays NaN.
+TEST(AffineMatrix, EulerRotationSinesAndCosines)
+{
+    AffineMatrix m;
+    m.SetRotationEulerXYZ({90, -180, 270});
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            EXPECT_TRUE(std::fabs(m.Element(i, j)) == 0.0 || std::fabs(m.Element(i, j)) == 1.0)
+                << i << "," << j << ": " << m.Element(i, j);
+
+    constexpr double kDegToRad = 0.017453292519943295;
+    // Steps of 3/8 degree keep a + 3600 exact.
+    for (double a = -400.0; a <= 400.0; a += 0.375)
+    {
+        m.SetRotationEulerXYZ({0, a, 0});
+        EXPECT_NEAR(m.Element(0, 2), -std::sin(a * kDegToRad), 1e-15) << a;
+        EXPECT_NEAR(m.Element(0, 0), std::cos(a * kDegToRad), 1e-15) << a;
+        AffineMatrix turned;
+        turned.SetRotationEulerXYZ({0, a + 3600.0, 0});
+        EXPECT_EQ(turned.Element(0, 2), m.Element(0, 2)) << a;
+        EXPECT_EQ(turned.Element(0, 0), m.Element(0, 0)) << a;
+    }
+    m.SetRotationEulerXYZ({0, std::nan(""), 0});
+    EXPECT_TRUE(std::isnan(m.Element(0, 0)));
+    m.SetRotationEulerXYZ({0, 1e300, 0});
+    EXPECT_LE(std::fabs(m.Element(0, 0)), 1.0);
+}
+
 TEST(AffineMatrix, GimbalLockFoldsZIntoX)
 {
     struct Case
