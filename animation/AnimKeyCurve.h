@@ -296,6 +296,9 @@ public:
     static_assert(sizeof(SegmentCache) == 40, "kept nine to a node record");
     // The segment the last evaluation went through; false when none is current.
     bool CurrentSegment(SegmentCache& segment) const;
+    // Evaluate for a caller that keeps a copy of the current segment and found the time outside
+    // it: the value, with the copy brought up to date (first -1 when none is current).
+    float EvaluateRefreshing(TimeValue time, int* hint, SegmentCache& segment);
     // The value Evaluate gives at the tick, the hint set as it sets it; false unless the tick
     // lies strictly inside the segment.
     static bool SegmentValueAt(const SegmentCache& segment, int64_t ticks, int* hint,
@@ -543,12 +546,6 @@ private:
         int upper;
         bool IsKey() const { return lower == upper; }
     };
-    // The inner control values of a segment's unweighted Bezier and its length in seconds.
-    struct SegmentControls
-    {
-        float p0, p1, p2, p3;
-        float seconds;
-    };
     // A weighted segment solved at a time fraction: the Bezier parameter and control values.
     struct WeightedSegment
     {
@@ -558,9 +555,10 @@ private:
         float seconds = 0.0f;
     };
 
+    // Unsigned division: indices are never negative, and it is the cheaper one.
     KeySlot& Slot(int index) const
     {
-        return table_[index / kKeysPerBlock][index % kKeysPerBlock];
+        return table_[unsigned(index) / kKeysPerBlock][unsigned(index) % kKeysPerBlock];
     }
     // The key's record, the default attribute when it has none; the index must be valid.
     const KeyAttr& Attr(int index) const
@@ -653,8 +651,9 @@ private:
     void EnterSegment(int i);
     // The value at fraction u of the segment from key i to key i + 1.
     float ValueInside(int i, double u) const;
-    // Reads the kept control values of the segment when they are current; never keeps any.
-    SegmentControls Controls(int i) const;
+    // SegmentFrom for an unweighted cubic segment: the kept control values when they are
+    // current, else worked out from the keys around it (none are kept here).
+    SegmentCache CubicSegment(int i) const;
     // Keeps the control values of the segment the last evaluation went through (segment_).
     void KeepSegmentControls();
     // Every change to the keys or their attributes: counted process-wide, and the kept
@@ -671,6 +670,8 @@ private:
     // Keys from..to (clipped to the keys), read once for the slope rules.
     struct Neighbourhood;
     Neighbourhood KeysAround(int from, int to) const;
+    // Keys i - 1 to i + 2, what the segment from key i needs.
+    Neighbourhood KeysAroundSegment(int i) const;
     bool RightSideHas(int index, uint32_t bit) const;
     bool LeftSideEditable(int index) const;
     bool RightSideEditable(int index) const;

@@ -57,6 +57,28 @@ float ValueOnSegment(const AnimKeyCurve::SegmentCache& s, double u)
     }
 }
 
+// The value at a fractional key index inside a kept segment, formed as the full walk forms it,
+// so the value is the same to the bit.
+bool SegmentValueAtIndex(const AnimKeyCurve::SegmentCache& s, double index, int* hint,
+                         float& value)
+{
+    if (!(index < s.first + 1))
+        return false;
+    value = ValueOnSegment(s, index - s.first);
+    if (hint)
+        *hint = s.first + 1;
+    return true;
+}
+
+// A kept segment longer than 64 bits of ticks (only between extreme key times).
+[[gnu::cold, gnu::noinline]] bool LongSegmentValueAt(const AnimKeyCurve::SegmentCache& s,
+                                                     int64_t ticks, int* hint, float& value)
+{
+    return SegmentValueAtIndex(
+        s, s.first + SecondsBetween(ticks, s.startTicks) / SecondsBetween(s.endTicks, s.startTicks),
+        hint, value);
+}
+
 } // namespace
 
 // --- Time to index ---
@@ -220,12 +242,14 @@ float AnimKeyCurve::ValueInside(int i, double u) const
 AnimKeyCurve::SegmentCache AnimKeyCurve::SegmentFrom(int i) const
 {
     const KeySlot& from = Slot(i);
-    const KeySlot& to = Slot(i + 1);
     const KeyAttr& attr = from.attr ? *from.attr : *KeyStorageGlobals::DefaultAttr();
     SegmentCache s;
+    s.interpolation = attr.Interpolation();
+    if (s.interpolation == KeyFlags::kCubic)
+        return attr.Has(KeyFlags::kWeightedMask) ? s : CubicSegment(i);
+    const KeySlot& to = Slot(i + 1);
     s.startTicks = from.time.Ticks();
     s.endTicks = to.time.Ticks();
-    s.interpolation = attr.Interpolation();
     switch (s.interpolation)
     {
     case KeyFlags::kConstant:
@@ -235,17 +259,6 @@ AnimKeyCurve::SegmentCache AnimKeyCurve::SegmentFrom(int i) const
         s.p0 = from.value;
         s.p3 = to.value;
         break;
-    case KeyFlags::kCubic:
-    {
-        if (attr.Has(KeyFlags::kWeightedMask))
-            return s;
-        const SegmentControls c = Controls(i);
-        s.p0 = c.p0;
-        s.p1 = c.p1;
-        s.p2 = c.p2;
-        s.p3 = c.p3;
-        break;
-    }
     default:
         return s;
     }
@@ -253,18 +266,22 @@ AnimKeyCurve::SegmentCache AnimKeyCurve::SegmentFrom(int i) const
     return s;
 }
 
-AnimKeyCurve::SegmentControls AnimKeyCurve::Controls(int i) const
+AnimKeyCurve::SegmentCache AnimKeyCurve::CubicSegment(int i) const
 {
     if (i < keptControls_.Count() && keptControls_[i].generation == keptGeneration_)
-        return {Value(i), keptControls_[i].p1, keptControls_[i].p2, Value(i + 1),
-                float(SecondsBetween(Ticks(i + 1), Ticks(i)))};
-    const Neighbourhood keys = KeysAround(i - 1, i + 2);
+    {
+        const KeySlot& from = Slot(i);
+        const KeySlot& to = Slot(i + 1);
+        return {from.time.Ticks(), to.time.Ticks(), from.value, keptControls_[i].p1,
+                keptControls_[i].p2, to.value, i, KeyFlags::kCubic};
+    }
+    const Neighbourhood keys = KeysAroundSegment(i);
     const float seconds = float(SecondsBetween(keys.Ticks(i + 1), keys.Ticks(i)));
     const Neighbourhood::SidePair slopes = keys.SegmentSlopes(i);
     const float right = float(double(slopes.right) * seconds / 3.0);
     const float left = float(double(slopes.left) * seconds / 3.0);
-    return {keys.Value(i), keys.Value(i) + right, keys.Value(i + 1) - left, keys.Value(i + 1),
-            seconds};
+    return {keys.Ticks(i), keys.Ticks(i + 1), keys.Value(i), keys.Value(i) + right,
+            keys.Value(i + 1) - left, keys.Value(i + 1), i, KeyFlags::kCubic};
 }
 
 void AnimKeyCurve::KeepSegmentControls()
@@ -355,6 +372,18 @@ bool AnimKeyCurve::CurrentSegment(SegmentCache& segment) const
     return true;
 }
 
+float AnimKeyCurve::EvaluateRefreshing(TimeValue time, int* hint, SegmentCache& segment)
+{
+    // Moving on comes first: the time lies outside the caller's copy, mostly the curve's own
+    // segment (Evaluate's order only matters where its cases overlap, and they do not).
+    float value;
+    if (!FollowingSegmentValue(time.Ticks(), hint, value))
+        value = Evaluate(time, hint);
+    if (!CurrentSegment(segment))
+        segment.first = -1;
+    return value;
+}
+
 void AnimKeyCurve::PrefetchFollowingSegment() const
 {
     // What FollowingSegmentValue reads: the key that ends the kept segment, the next one, and
@@ -372,15 +401,13 @@ bool AnimKeyCurve::SegmentValueAt(const SegmentCache& s, int64_t ticks, int* hin
 {
     if (s.first < 0 || !(ticks > s.startTicks) || !(ticks < s.endTicks))
         return false;
-    // The fractional index as the full walk forms it, so the value is the same to the bit.
-    const double index =
-        s.first + SecondsBetween(ticks, s.startTicks) / SecondsBetween(s.endTicks, s.startTicks);
-    if (!(index < s.first + 1))
-        return false;
-    value = ValueOnSegment(s, index - s.first);
-    if (hint)
-        *hint = s.first + 1;
-    return true;
+    int64_t length;
+    if (__builtin_sub_overflow(s.endTicks, s.startTicks, &length)) [[unlikely]]
+        return LongSegmentValueAt(s, ticks, hint, value);
+    // SecondsBetween of both differences, which fit 64 bits here: no call on the way, so the
+    // samples inside a kept segment save no registers.
+    return SegmentValueAtIndex(
+        s, s.first + SecondsOfTicks(ticks - s.startTicks) / SecondsOfTicks(length), hint, value);
 }
 
 AnimKeyCurve::WeightedSegment AnimKeyCurve::SolveWeighted(int i, double u) const
@@ -388,7 +415,7 @@ AnimKeyCurve::WeightedSegment AnimKeyCurve::SolveWeighted(int i, double u) const
     const int j = i + 1;
     const float rightWeight = RightWeightOfKey(i);
     const float leftWeight = LeftWeightOfKey(j);
-    const Neighbourhood keys = KeysAround(i - 1, j + 1);
+    const Neighbourhood keys = KeysAroundSegment(i);
     const float seconds = float(SecondsBetween(keys.Ticks(j), keys.Ticks(i)));
     WeightedSegment segment;
     segment.parameter = SolveBezierParameter(&WeightedTimeOffset, 0.0f, 1.0f, float(u),
@@ -495,13 +522,13 @@ float AnimKeyCurve::SlopeAtTimeOnSide(TimeValue time, int* hint, bool right)
     if (!attr.Has(KeyFlags::kWeightedMask))
     {
         // The derivative of the value Bezier: de Casteljau over the control differences.
-        const SegmentControls c = Controls(i);
+        const SegmentCache c = CubicSegment(i);
         const double d0 = double(c.p1) - c.p0;
         const double d1 = double(c.p2) - c.p1;
         const double d2 = double(c.p3) - c.p2;
         const double e0 = d0 + (d1 - d0) * u;
         const double e1 = d1 + (d2 - d1) * u;
-        return float(3.0 * (e0 + (e1 - e0) * u) / c.seconds);
+        return float(3.0 * (e0 + (e1 - e0) * u) / float(SecondsBetween(c.endTicks, c.startTicks)));
     }
     const WeightedSegment s = SolveWeighted(i, u);
     const CasteljauLevels value = Casteljau(Value(j), s.p2, s.p1, Value(i), s.parameter);

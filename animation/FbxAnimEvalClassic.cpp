@@ -292,9 +292,7 @@ inline unsigned FbxAnimEvalClassic::EvaluateBoundChannels(NodeEvalRecord::Bindin
         }
         else if (AnimKeyCurve* keys = binding.keys[k][c])
         {
-            values[c] = keys->Evaluate(time, hint);
-            if (!keys->CurrentSegment(segment))
-                segment.first = -1;
+            values[c] = keys->EvaluateRefreshing(time, hint, segment);
         }
         else
         {

@@ -1,7 +1,8 @@
 // The keys around one key or one segment, read once from the key blocks, and the slope rules
 // over them. A key's slopes depend on its neighbours (auto, TCB and clamped keys look at the keys
 // before and after it), so a segment's control values need keys i-1 to i+2: sampling reads them
-// here once instead of each rule walking the block table again. Internal to the key storage.
+// here once (their slots found once) instead of each rule walking the block table again.
+// Internal to the key storage.
 #pragma once
 
 #include "animation/AnimKeyCurve.h"
@@ -19,19 +20,17 @@ struct AnimKeyCurve::Neighbourhood
     static constexpr int kMaxKeys = 4;
 
     int count = 0; // keys of the whole curve
-    int first = 0; // index of keys[0]
-    struct Key
-    {
-        int64_t ticks;
-        float value;
-        const KeyAttr* attr; // never null: the default attribute stands in
-    };
-    Key keys[kMaxKeys];
+    int first = 0; // index of slots[0], which may lie before the first key (then unused)
+    const KeySlot* slots[kMaxKeys] = {};
 
     // The index must be one of the keys held.
-    int64_t Ticks(int index) const { return keys[index - first].ticks; }
-    float Value(int index) const { return keys[index - first].value; }
-    const KeyAttr& Attr(int index) const { return *keys[index - first].attr; }
+    int64_t Ticks(int index) const { return slots[index - first]->time.Ticks(); }
+    float Value(int index) const { return slots[index - first]->value; }
+    const KeyAttr& Attr(int index) const
+    {
+        const KeyAttr* attr = slots[index - first]->attr;
+        return attr ? *attr : *KeyStorageGlobals::DefaultAttr();
+    }
 
     // The rules behind the curve's queries of the same names; each reads only the key and the
     // keys beside it.
@@ -61,18 +60,20 @@ inline AnimKeyCurve::Neighbourhood AnimKeyCurve::KeysAround(int from, int to) co
 {
     Neighbourhood around;
     around.count = count_;
-    around.first = std::max(from, 0);
-    const int held = std::min(to, count_ - 1) - around.first + 1;
-    const int offset = around.first % kKeysPerBlock;
-    const KeySlot* run = &table_[around.first / kKeysPerBlock][offset];
-    for (int k = 0; k < held; ++k)
-    {
-        // The keys of a block lie side by side; a run may go on in the next block.
-        const KeySlot& slot = offset + k < kKeysPerBlock ? run[k] : Slot(around.first + k);
-        around.keys[k] = {slot.time.Ticks(), slot.value,
-                          slot.attr ? slot.attr : KeyStorageGlobals::DefaultAttr()};
-    }
+    around.first = from;
+    for (int k = std::max(from, 0); k <= std::min(to, count_ - 1); ++k)
+        around.slots[k - from] = &Slot(k);
     return around;
+}
+
+inline AnimKeyCurve::Neighbourhood AnimKeyCurve::KeysAroundSegment(int i) const
+{
+    const unsigned offset = unsigned(i) % kKeysPerBlock;
+    if (i == 0 || i + 2 >= count_ || offset == 0 || offset + 2 >= kKeysPerBlock)
+        return KeysAround(i - 1, i + 2);
+    // Mostly all four lie side by side in one block.
+    const KeySlot* run = &table_[unsigned(i) / kKeysPerBlock][offset - 1];
+    return {count_, i - 1, {run, run + 1, run + 2, run + 3}};
 }
 
 inline float AnimKeyCurve::Neighbourhood::ChordSlope(int index, bool left) const

@@ -17,13 +17,18 @@ inline double TicksToSecondsExact(__int128 ticks)
     return double(ticks) / kKeyTicksPerSecond;
 }
 
+inline double SecondsOfTicks(int64_t ticks)
+{
+    return double(ticks) / kKeyTicksPerSecond;
+}
+
 // seconds(later - earlier); the 128-bit path only when the difference leaves 64 bits.
 inline double SecondsBetween(int64_t later, int64_t earlier)
 {
     int64_t difference;
     if (__builtin_sub_overflow(later, earlier, &difference))
         return TicksToSecondsExact(__int128(later) - earlier);
-    return double(difference) / kKeyTicksPerSecond;
+    return SecondsOfTicks(difference);
 }
 
 // The change per second from the earlier key to the later; keys of one time (a file may give

@@ -549,8 +549,9 @@ TEST(KeyEvaluation, CubicKeysSharingATimeStayFinite)
 
 // Moving on to the next segment works its control values out from the keys around it at once,
 // with a shortcut for the common auto keys; sampled forward (twice, the second pass reading the
-// kept controls) each value must be the full walk's to the bit, whatever the keys' kinds,
-// biases, weights, shared times, extrapolation, and runs that cross a key block.
+// kept controls; also as the evaluator does, from a copy of the segment) each value must be the
+// full walk's to the bit, whatever the keys' kinds, biases, weights, shared times,
+// extrapolation, and runs that cross a key block.
 TEST(KeyEvaluation, RandomCurvesSampledForwardGiveTheWalksBits)
 {
     constexpr uint32_t kCubic = KeyFlags::kCubic;
@@ -631,6 +632,11 @@ TEST(KeyEvaluation, RandomCurvesSampledForwardGiveTheWalksBits)
         sampled->SetPostExtrapolationCount(next(3));
         CurvePtr walked = NewCurve();
         walked->CopyKeysFrom(*sampled, true);
+        // Sampled as the evaluator does: from a copy of the segment, refreshed when left.
+        CurvePtr refreshed = NewCurve();
+        refreshed->CopyKeysFrom(*sampled, true);
+        AnimKeyCurve::SegmentCache copy;
+        int copyHint = 0;
         // The walk takes the shortcut too; keys that state the slopes the rules give each key
         // (user break keys) evaluate the same without it. All keys are cubic there.
         CurvePtr stated;
@@ -656,6 +662,11 @@ TEST(KeyEvaluation, RandomCurvesSampledForwardGiveTheWalksBits)
                 const float value = sampled->Evaluate(Sec(f / 30.0), &hint);
                 ASSERT_EQ(std::bit_cast<uint32_t>(value), std::bit_cast<uint32_t>(expected))
                     << "curve " << c << " pass " << pass << " frame " << f;
+                float fromCopy;
+                if (!AnimKeyCurve::SegmentValueAt(copy, Sec(f / 30.0).Ticks(), &copyHint, fromCopy))
+                    fromCopy = refreshed->EvaluateRefreshing(Sec(f / 30.0), &copyHint, copy);
+                ASSERT_EQ(std::bit_cast<uint32_t>(fromCopy), std::bit_cast<uint32_t>(expected))
+                    << "from the copy, curve " << c << " pass " << pass << " frame " << f;
                 if (stated)
                 {
                     // Walked the same way: which of two keys at one time a search meets
