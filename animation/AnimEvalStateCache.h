@@ -72,15 +72,15 @@ enum EvaluationHintStage
 {
     kHintNext,  // 1 on: the keys of the curves that leave their kept segments
     kHintNear,  // 2 on: those curves, and the record's results
-    kHintSoon,  // 4 on: the record's binding and settings, the node's transform data
+    kHintSoon,  // 4 on: the record's settings and binding, the node's transform data
     kHintLater, // 10 on: the record's first line and the node's queried fields (addresses only)
     kHintStages
 };
 constexpr int kHintDistances[kHintStages] = {1, 2, 4, 10};
 
-// The fields are laid out in the order a sample reads them, in the parts FetchAhead fetches
-// them by, from the start of a cache line: sampling 10^4 nodes frame by frame is bound by the
-// lines of memory it touches.
+// The fields lie in the parts FetchAhead fetches them by, from the start of a cache line, and
+// what a sample does not read lies last, on a line of its own: sampling 10^4 nodes frame by
+// frame is bound by the lines of memory it touches.
 struct alignas(64) NodeEvalRecord
 {
     NodeEvalRecord(FbxNode* evaluated, NodeTransformData* data, const uint64_t* cacheStamp)
@@ -126,6 +126,13 @@ struct alignas(64) NodeEvalRecord
     };
     Settings settings;
 
+    // The results.
+    Vec4d translation;
+    Vec4d rotation; // Euler degrees
+    Vec4d scaling;
+    AffineMatrix localMatrix;
+    AffineMatrix globalMatrix;
+
     // What the evaluator found animating the local translation, rotation and scaling in the
     // first considered layer of the stack, kept across times until the animation graph changes
     // (or a curve node's channels do): the curve nodes, the key curves of their first three
@@ -140,30 +147,27 @@ struct alignas(64) NodeEvalRecord
         // PropertyStore::ShapeChangeCount when the curve nodes' channel stamps were last seen
         // unchanged.
         uint64_t shapeCount = 0;
+        // Bit 3 k + c: the channel's kept segment does not hold the time expected next (the
+        // last time plus the last step), so evaluating there will read the curve. Fetching
+        // ahead reads it with the fields above, on one line.
+        uint16_t leaving = 0;
         uint64_t keyEdits = 0;
         int32_t channelCounts[3] = {};
         bool animated[3] = {};
         // Whether a considered layer follows the first one, so that blending needs the layers.
         bool laterLayers = false;
-        // Bit 3 k + c: the channel's kept segment does not hold the time expected next (the
-        // last time plus the last step), so evaluating there will read the curve.
-        uint16_t leaving = 0;
         int32_t hints[3][3] = {};
         AnimKeyCurve::SegmentCache segments[3][3] = {};
-        // Read on a refill: a channel without key curve is evaluated through its curve node's
-        // channel list, which stays as it was while the channels stamp does.
+        // Read on a refill.
         AnimKeyCurve* keys[3][3] = {};
+        // Last, read only after a channel list changed somewhere, and to evaluate a channel
+        // without key curve through its curve node's channel list (which stays as it was while
+        // the channels stamp does): sampling does not touch the record's last line.
         FbxAnimCurveNode* firstLayerNodes[3] = {};
         uint64_t channelsStamps[3] = {};
     };
     Binding binding;
 
-    // The results.
-    Vec4d translation;
-    Vec4d rotation; // Euler degrees
-    Vec4d scaling;
-    AffineMatrix localMatrix;
-    AffineMatrix globalMatrix;
 };
 
 class PropertyEvalRecord

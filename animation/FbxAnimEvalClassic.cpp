@@ -327,6 +327,13 @@ bool BindingStands(const NodeEvalRecord::Binding& binding)
 static_assert(std::is_standard_layout_v<NodeEvalRecord>, "fetched by its parts' offsets");
 constexpr size_t kRecordFirstLine = 64;
 constexpr size_t kRecordResults = offsetof(NodeEvalRecord, translation);
+constexpr size_t kRecordBinding = offsetof(NodeEvalRecord, binding);
+// Sampling reads the binding up to its curve nodes.
+constexpr size_t kRecordBindingRead =
+    kRecordBinding + offsetof(NodeEvalRecord::Binding, firstLayerNodes);
+static_assert(kRecordFirstLine < kRecordResults && kRecordResults < kRecordBinding);
+static_assert(kRecordBindingRead <= sizeof(NodeEvalRecord) / 64 * 64 - 64,
+              "the record's last line is not read while sampling");
 } // namespace
 
 void FbxAnimEvalClassic::FetchAhead(const AnimEvalStateCache::EvaluationHints& hints)
@@ -338,19 +345,20 @@ void FbxAnimEvalClassic::FetchAhead(const AnimEvalStateCache::EvaluationHints& h
         __builtin_prefetch(queried, 1);
         __builtin_prefetch(queried + 63, 1);
     }
-    // Its first line came with the later stage. Its whole binding is fetched: an evaluation
-    // reads a channel without key curve through the first layer's curve node.
+    // Its first line came with the later stage: now its settings and the binding as sampling
+    // reads it.
     if (const NodeEvalRecord* soon = hints.soon)
     {
         const char* start = reinterpret_cast<const char*>(soon);
         PrefetchSpan(start + kRecordFirstLine, kRecordResults - kRecordFirstLine);
+        PrefetchSpan(start + kRecordBinding, kRecordBindingRead - kRecordBinding);
         soon->transformData->PrefetchEvaluatedFields();
     }
     // Its binding came with the soon stage.
     if (const NodeEvalRecord* near = hints.near)
     {
         const char* start = reinterpret_cast<const char*>(near);
-        PrefetchSpan(start + kRecordResults, sizeof(NodeEvalRecord) - kRecordResults);
+        PrefetchSpan(start + kRecordResults, kRecordBinding - kRecordResults);
         const NodeEvalRecord::Binding& binding = near->binding;
         if (BindingStands(binding))
             for (unsigned leaving = binding.leaving; leaving != 0; leaving &= leaving - 1)
