@@ -65,22 +65,24 @@ struct ParentFrame
     AffineMatrix inverse;
 };
 
-// split: the global matrix's shear-free frame, null when it has none; then the rotation passes
-// through Euler angles.
-ParentFrame FrameOf(const AffineMatrix& global, const ShearFreeFrame* split)
+// scale: the global matrix's ShearFreeScale, null when it is not free of shear; then the
+// rotation passes through Euler angles.
+ParentFrame FrameOf(const AffineMatrix& global, const Vec4d* scale)
 {
     ParentFrame frame;
-    if (split)
+    if (scale)
     {
         // Without shear the inverse is the transposed rotation divided by the scale.
+        Vec4d axes[3];
         for (int i = 0; i < 3; ++i)
         {
-            const Vec4d& axis = split->axes[i];
-            frame.rotation.SetRowVector(i, Vec4d(axis.x, axis.y, axis.z, 0.0));
-            frame.scaleShear.Element(i, i) = split->scale[i];
-            for (int j = 0; j < 3; ++j)
-                frame.inverse.Element(i, j) = split->axes[j][i] / split->scale[j];
+            axes[i] = global.Row(i) / (*scale)[i];
+            frame.rotation.SetRowVector(i, Vec4d(axes[i].x, axes[i].y, axes[i].z, 0.0));
+            frame.scaleShear.Element(i, i) = (*scale)[i];
         }
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                frame.inverse.Element(i, j) = axes[j][i] / (*scale)[j];
         const Vec4d t = global.Translation();
         for (int j = 0; j < 3; ++j)
             frame.inverse.Element(3, j) = -(t.x * frame.inverse.Element(0, j) +
@@ -508,16 +510,15 @@ void FbxAnimEvalClassic::ComputeMatrices(NodeEvalRecord& record, FbxNode* node,
     AffineMatrix localRotation;
     data.RotationMatrixFromEuler(localRotation, record.rotation, false);
     const Vec4d pivoted = record.translation + data.PivotTerms(localRotation, record.scaling);
-    ShearFreeFrame split;
-    const bool shearFree = above && SplitShearFree(above->globalMatrix, split);
+    Vec4d parentScale;
+    const bool shearFree = above && ShearFreeScale(above->globalMatrix, parentScale);
     FbxNode* target = applyTargets ? node->LookAtTargetNode() : nullptr;
     if (!target && (!above || shearFree))
     {
-        const Vec4d translation =
-            above ? above->globalMatrix.TransformPoint(pivoted) : pivoted;
-        data.ComposeUnderShearFree(above ? &split : nullptr, above ? above->scaling : Vec4d(),
-                                   localRotation, record.scaling, translation, pivoted,
-                                   record.globalMatrix, record.localMatrix);
+        data.ComposeUnderShearFree(above ? &above->globalMatrix : nullptr, parentScale,
+                                   above ? above->scaling : Vec4d(), localRotation,
+                                   record.scaling, pivoted, record.globalMatrix,
+                                   record.localMatrix);
         return;
     }
 
@@ -529,7 +530,7 @@ void FbxAnimEvalClassic::ComputeMatrices(NodeEvalRecord& record, FbxNode* node,
     ParentFrame parent;
     if (above)
     {
-        parent = FrameOf(above->globalMatrix, shearFree ? &split : nullptr);
+        parent = FrameOf(above->globalMatrix, shearFree ? &parentScale : nullptr);
         globalRotation = parent.rotation * localRotation;
         globalScaleShear =
             data.GlobalScaleShear(parent.scaleShear, localScaling, localRotation, above->scaling);

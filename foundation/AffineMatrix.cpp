@@ -142,14 +142,6 @@ AffineMatrix AffineMatrix::operator-() const
     return r;
 }
 
-double AffineMatrix::Determinant3x3() const
-{
-    const auto& m = rows_;
-    return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
-           m[1][0] * (m[0][1] * m[2][2] - m[0][2] * m[2][1]) +
-           m[2][0] * (m[0][1] * m[1][2] - m[0][2] * m[1][1]);
-}
-
 bool AffineMatrix::IsSingular() const
 {
     const double d = Determinant3x3();

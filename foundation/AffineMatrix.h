@@ -88,7 +88,13 @@ public:
     // True when the 3x3 part's determinant is within 2^-52 of zero (or NaN).
     bool IsSingular() const;
     AffineMatrix Transposed() const;
-    double Determinant3x3() const;
+    double Determinant3x3() const
+    {
+        const auto& m = rows_;
+        return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+               m[1][0] * (m[0][1] * m[2][2] - m[0][2] * m[2][1]) +
+               m[2][0] * (m[0][1] * m[1][2] - m[0][2] * m[1][1]);
+    }
     // False when the axes are mirrored ((row 0 x row 1) . row 2 below 0, or NaN).
     bool HasPositiveBasis() const;
 

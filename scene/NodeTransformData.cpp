@@ -32,25 +32,27 @@ bool HasNonZeroXYZ(const Vec4d& v)
     return v.x != 0.0 || v.y != 0.0 || v.z != 0.0;
 }
 
-bool SplitShearFree(const AffineMatrix& global, ShearFreeFrame& frame)
+bool ShearFreeScale(const AffineMatrix& global, Vec4d& scale)
 {
-    if (global.IsSingular())
+    const double determinant = global.Determinant3x3();
+    if (!(determinant > kSingular || determinant < -kSingular))
         return false;
-    const Vec4d s = global.Scaling();
-    Vec4d* axes = frame.axes;
-    for (int i = 0; i < 3; ++i)
-    {
-        if (!(s[i] != 0.0))
-            return false;
-        axes[i] = global.Row(i) / s[i];
-    }
-    if (!(std::fabs(axes[0].Dot3(axes[1])) <= kShearTolerance &&
-          std::fabs(axes[0].Dot3(axes[2])) <= kShearTolerance &&
-          std::fabs(axes[1].Dot3(axes[2])) <= kShearTolerance))
+    const Vec4d r0 = global.Row(0), r1 = global.Row(1), r2 = global.Row(2);
+    const Vec4d s(r0.Norm3(), r1.Norm3(), r2.Norm3());
+    if (!(s.x != 0.0 && s.y != 0.0 && s.z != 0.0))
         return false;
-    if (!(std::sqrt(axes[0].x * axes[0].x + axes[0].y * axes[0].y) > EulerGimbalThreshold()))
+    // Cosines between the axes through the inverse lengths: an overflow gives infinity or NaN,
+    // which refuses.
+    const Vec4d inverse(1.0 / s.x, 1.0 / s.y, 1.0 / s.z);
+    if (!(std::fabs(r0.Dot3(r1) * inverse.x * inverse.y) <= kShearTolerance &&
+          std::fabs(r0.Dot3(r2) * inverse.x * inverse.z) <= kShearTolerance &&
+          std::fabs(r1.Dot3(r2) * inverse.y * inverse.z) <= kShearTolerance))
         return false;
-    frame.scale = s;
+    if (!(std::sqrt(r0.x * r0.x + r0.y * r0.y) * inverse.x > EulerGimbalThreshold()))
+        return false;
+    // Perpendicular axes leave the determinant no cancellation to lose its sign to: it says
+    // whether they are mirrored.
+    scale = determinant < 0.0 ? -s : s;
     return true;
 }
 
@@ -190,67 +192,54 @@ AffineMatrix NodeTransformData::ComposeGlobal(const Vec4d& translation,
     return out;
 }
 
-void NodeTransformData::ComposeUnderShearFree(const ShearFreeFrame* parent,
+void NodeTransformData::ComposeUnderShearFree(const AffineMatrix* parentGlobal,
+                                              const Vec4d& parentScale,
                                               const Vec4d& parentLocalScaling,
                                               const AffineMatrix& localRotation,
-                                              const Vec4d& localScaling,
-                                              const Vec4d& globalTranslation,
-                                              const Vec4d& localTranslation, AffineMatrix& global,
-                                              AffineMatrix& local) const
+                                              const Vec4d& localScaling, const Vec4d& pivoted,
+                                              AffineMatrix& global, AffineMatrix& local) const
 {
-    // The global matrix is m times the parent's rotation, where m is the local rotation with
-    // its rows scaled by the local scaling (for RrSs times the parent's) and its columns by
-    // what the parent passes on in the child's frame (RSrs: its scaling; Rrs: that without
-    // its own local scaling).
+    // RrSs scales the rows by the parent's scale too and the columns by its inverse (the
+    // parent's scale taken in the parent's frame); RSrs leaves the columns; Rrs divides them
+    // by the parent's own local scaling.
     Vec4d rows = localScaling;
     Vec4d columns(1.0, 1.0, 1.0);
-    if (parent)
+    if (parentGlobal)
     {
         if (inheritType_ == kInheritRrSs)
-            rows = rows * parent->scale;
-        else if (inheritType_ == kInheritRSrs)
-            columns = parent->scale;
-        else
-            columns = parent->scale * InvertedScaling(parentLocalScaling);
+        {
+            rows = rows * parentScale;
+            columns = Vec4d(1.0 / parentScale.x, 1.0 / parentScale.y, 1.0 / parentScale.z);
+        }
+        else if (inheritType_ == kInheritRrs)
+        {
+            columns = InvertedScaling(parentLocalScaling);
+        }
     }
-    const auto rowOfM = [&](int i) {
-        const Vec4d r = localRotation.Row(i) * columns * rows[i];
-        return Vec4d(r.x, r.y, r.z, 0.0);
-    };
-    const Vec4d m0 = rowOfM(0);
-    const Vec4d m1 = rowOfM(1);
-    const Vec4d m2 = rowOfM(2);
-    const Vec4d t(globalTranslation.x, globalTranslation.y, globalTranslation.z, 1.0);
-    if (!parent)
+    double l[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < 3; ++k)
+            l[i][k] = localRotation.Element(i, k) * columns[k] * rows[i];
+    for (int i = 0; i < 3; ++i)
+        local.SetRowVector(i, Vec4d(l[i][0], l[i][1], l[i][2], 0.0));
+    local.SetRowVector(3, Vec4d(pivoted.x, pivoted.y, pivoted.z, 1.0));
+    if (!parentGlobal)
     {
-        global.SetRowVector(0, m0);
-        global.SetRowVector(1, m1);
-        global.SetRowVector(2, m2);
-        global.SetRowVector(3, t);
-        local = global;
+        global = local;
         return;
     }
-    const Vec4d& a0 = parent->axes[0];
-    const Vec4d& a1 = parent->axes[1];
-    const Vec4d& a2 = parent->axes[2];
-    const Vec4d g0 = a0 * m0.x + a1 * m0.y + a2 * m0.z;
-    const Vec4d g1 = a0 * m1.x + a1 * m1.y + a2 * m1.z;
-    const Vec4d g2 = a0 * m2.x + a1 * m2.y + a2 * m2.z;
-    // The parent's inverse is its transposed rotation divided by its scale: the rotation
-    // cancels, leaving m's columns divided by the scale.
-    const Vec4d& s = parent->scale;
-    const Vec4d unscale(1.0 / s.x, 1.0 / s.y, 1.0 / s.z, 0.0);
-    const Vec4d l0 = m0 * unscale;
-    const Vec4d l1 = m1 * unscale;
-    const Vec4d l2 = m2 * unscale;
-    global.SetRowVector(0, g0);
-    global.SetRowVector(1, g1);
-    global.SetRowVector(2, g2);
-    global.SetRowVector(3, t);
-    local.SetRowVector(0, l0);
-    local.SetRowVector(1, l1);
-    local.SetRowVector(2, l2);
-    local.SetRowVector(3, Vec4d(localTranslation.x, localTranslation.y, localTranslation.z, 1.0));
+    const AffineMatrix& p = *parentGlobal;
+    double g[4][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            g[i][j] = l[i][0] * p.Element(0, j) + l[i][1] * p.Element(1, j) +
+                      l[i][2] * p.Element(2, j);
+    for (int j = 0; j < 3; ++j)
+        g[3][j] = pivoted.x * p.Element(0, j) + pivoted.y * p.Element(1, j) +
+                  pivoted.z * p.Element(2, j) + p.Element(3, j);
+    for (int i = 0; i < 3; ++i)
+        global.SetRowVector(i, Vec4d(g[i][0], g[i][1], g[i][2], 0.0));
+    global.SetRowVector(3, Vec4d(g[3][0], g[3][1], g[3][2], 1.0));
 }
 
 } // namespace kit

@@ -22,20 +22,13 @@ enum InheritType : int32_t
     kInheritRrs = 2,  // the parent's own local scaling is not inherited
 };
 
-// A global matrix whose axes are perpendicular, split: the axes divided by their lengths (the
-// rotation) and the lengths (the diagonal scale and shear), all three negated when the axes are
-// mirrored, as AffineMatrix::Scaling gives them.
-struct ShearFreeFrame
-{
-    Vec4d axes[3];
-    Vec4d scale;
-};
-
-// Fills the frame and returns true when the global matrix is free of shear to rounding. False
-// for sheared or degenerate axes and near the Euler gimbal lock, whose extraction drops an
-// angle: those split through Euler angles, and results must not depend on the way taken. So
-// do axes that general inversion takes for singular.
-bool SplitShearFree(const AffineMatrix& global, ShearFreeFrame& frame);
+// The lengths of the global matrix's axes, all three negated when they are mirrored (as
+// AffineMatrix::Scaling gives them), when its axes are perpendicular to rounding: then the axes
+// divided by them are its rotation and their diagonal its scale and shear. False for sheared
+// or degenerate axes and near the Euler gimbal lock, whose extraction drops an angle: those
+// split through Euler angles, and results must not depend on the way taken. So do axes that
+// general inversion takes for singular.
+bool ShearFreeScale(const AffineMatrix& global, Vec4d& scale);
 
 // The rotation part: pre- and post-rotation around the ordered rotation.
 class RotationPrePost
@@ -147,14 +140,14 @@ public:
                                const AffineMatrix& globalScaleShear) const;
 
     // What GlobalScaleShear and ComposeGlobal give, and the local matrix (the parent's inverse
-    // times the global one), when the parent's global matrix splits into a shear-free frame
-    // (null: no parent, whose global matrix is the local one): the scale and shear products
-    // shrink to scaling the local rotation's rows and columns, and the parent's rotation
-    // cancels from the local matrix. globalTranslation is the pivoted translation placed by
-    // the parent's global matrix, localTranslation the pivoted translation itself.
-    void ComposeUnderShearFree(const ShearFreeFrame* parent, const Vec4d& parentLocalScaling,
-                               const AffineMatrix& localRotation, const Vec4d& localScaling,
-                               const Vec4d& globalTranslation, const Vec4d& localTranslation,
+    // times the global one), when the parent's global matrix is free of shear, with the scale
+    // ShearFreeScale gives (parentGlobal null: no parent, the global matrix is the local one).
+    // The parent's rotation cancels from the local matrix, which is the local rotation with its
+    // rows and columns scaled as the inherit type says; the global matrix is the parent's
+    // times it. pivoted: the local translation with the pivot terms.
+    void ComposeUnderShearFree(const AffineMatrix* parentGlobal, const Vec4d& parentScale,
+                               const Vec4d& parentLocalScaling, const AffineMatrix& localRotation,
+                               const Vec4d& localScaling, const Vec4d& pivoted,
                                AffineMatrix& global, AffineMatrix& local) const;
 
     // Asks for what every evaluation reads (presence bits, limit-only flag, inherit type, the

@@ -156,41 +156,41 @@ TEST(NodeTransformData, ComposingUnderAShearFreeParentMatchesTheProducts)
         for (const AffineMatrix& parent : parents)
         {
             SCOPED_TRACE(testing::Message() << type << " " << parent.Element(3, 0));
-            ShearFreeFrame frame;
-            ASSERT_TRUE(SplitShearFree(parent, frame));
+            Vec4d scale;
+            ASSERT_TRUE(ShearFreeScale(parent, scale));
             AffineMatrix rotation, scaleShear;
             for (int i = 0; i < 3; ++i)
             {
-                rotation.SetRowVector(i, frame.axes[i]);
-                scaleShear.Element(i, i) = frame.scale[i];
+                rotation.SetRowVector(i, parent.Row(i) / scale[i]);
+                scaleShear.Element(i, i) = scale[i];
             }
             const AffineMatrix expected = data.ComposeGlobal(
                 parent.TransformPoint(pivoted), rotation * localRotation,
                 data.GlobalScaleShear(scaleShear, Scaling(1.5, -1, 0.25), localRotation,
                                       parentLocalScaling));
             AffineMatrix global, local;
-            data.ComposeUnderShearFree(&frame, parentLocalScaling, localRotation, localScaling,
-                                       parent.TransformPoint(pivoted), pivoted, global, local);
+            data.ComposeUnderShearFree(&parent, scale, parentLocalScaling, localRotation,
+                                       localScaling, pivoted, global, local);
             ExpectNear(global, expected, 1e-12);
             ExpectNear(local, parent.Inverted() * expected, 1e-12);
         }
         AffineMatrix global, local;
-        data.ComposeUnderShearFree(nullptr, parentLocalScaling, localRotation, localScaling,
-                                   pivoted, pivoted, global, local);
+        data.ComposeUnderShearFree(nullptr, Vec4d(), parentLocalScaling, localRotation,
+                                   localScaling, pivoted, global, local);
         const AffineMatrix expected =
             data.ComposeGlobal(pivoted, localRotation, Scaling(1.5, -1, 0.25));
         ExpectNear(global, expected, 1e-12);
         ExpectNear(local, expected, 1e-12);
     }
 
-    ShearFreeFrame frame;
+    Vec4d scale;
     // A non-uniform scale applied after a rotation shears the axes.
-    EXPECT_FALSE(SplitShearFree(Scaling(2, 1, 1) * AffineMatrix(Vec4d(), Vec4d(0, 0, 30),
+    EXPECT_FALSE(ShearFreeScale(Scaling(2, 1, 1) * AffineMatrix(Vec4d(), Vec4d(0, 0, 30),
                                                                  Vec4d(1, 1, 1)),
-                                frame));
+                                scale));
     // Gimbal lock and axes inversion takes for singular split through Euler angles.
-    EXPECT_FALSE(SplitShearFree(AffineMatrix(Vec4d(), Vec4d(0, 90, 0), Vec4d(1, 2, 3)), frame));
-    EXPECT_FALSE(SplitShearFree(Scaling(1e-6, 1e-6, 1e-6), frame));
+    EXPECT_FALSE(ShearFreeScale(AffineMatrix(Vec4d(), Vec4d(0, 90, 0), Vec4d(1, 2, 3)), scale));
+    EXPECT_FALSE(ShearFreeScale(Scaling(1e-6, 1e-6, 1e-6), scale));
 }
 
 TEST(NodeTransformData, RotationActiveAppliesOrderAndPrePost)
