@@ -641,8 +641,9 @@ private:
     // it: sampling forward moves on without the walk from the ends of the curve.
     bool FollowingSegmentValue(int64_t ticks, int* hint, float& value);
     // The segment from key i to key i + 1 as a SegmentCache describes it; first is -1 for one
-    // that none describes (weighted cubic, unknown interpolation).
-    SegmentCache SegmentFrom(int i) const;
+    // that none describes (weighted cubic, unknown interpolation). Both are inlined where the
+    // key storage evaluates (out of line, each cost a call and a copy of the segment a refill).
+    [[gnu::always_inline]] inline SegmentCache SegmentFrom(int i) const;
     // Keeps the segment as segment_, unless its keys share a time: kept, it would hand the next
     // Evaluate at that time on to the following key.
     void CacheSegment(const SegmentCache& segment) const;
@@ -653,7 +654,7 @@ private:
     float ValueInside(int i, double u) const;
     // SegmentFrom for an unweighted cubic segment: the kept control values when they are
     // current, else worked out from the keys around it (none are kept here).
-    SegmentCache CubicSegment(int i) const;
+    [[gnu::always_inline]] inline SegmentCache CubicSegment(int i) const;
     // Keeps the control values of the segment the last evaluation went through (segment_).
     void KeepSegmentControls();
     // Every change to the keys or their attributes: counted process-wide, and the kept
