@@ -156,6 +156,9 @@ struct alignas(64) NodeEvalRecord
         bool animated[3] = {};
         // Whether a considered layer follows the first one, so that blending needs the layers.
         bool laterLayers = false;
+        // Whether the first layer animates the translation, rotation and scaling and no later
+        // layer blends: no static value is read.
+        bool firstLayerOnly = false;
         int32_t hints[3][3] = {};
         AnimKeyCurve::SegmentCache segments[3][3] = {};
         // Read on a refill.

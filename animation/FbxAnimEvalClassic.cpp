@@ -252,6 +252,8 @@ void FbxAnimEvalClassic::BindFirstLayer(NodeEvalRecord::Binding& binding,
     binding.laterLayers = false;
     for (int i = first + 1; !binding.laterLayers && i < layers.Count(); ++i)
         binding.laterLayers = !layers[i].muted && layers[i].holdsObjects;
+    binding.firstLayerOnly = !binding.laterLayers && binding.firstLayerNodes[0] &&
+                             binding.firstLayerNodes[1] && binding.firstLayerNodes[2];
     binding.leaving = 0;
     binding.version = layersVersion_;
     binding.stack = layersStack_;
@@ -439,7 +441,8 @@ void FbxAnimEvalClassic::ComputeLocalTRS(NodeEvalRecord& record, FbxNode* node, 
             leaving |= EvaluateBoundChannels(binding, k, values[k].Data(), time, nextTicks);
         binding.leaving = uint16_t(leaving);
     }
-    for (int k = 0; k < 3; ++k)
+    // Static values and later layers, unless the first layer alone animates all three.
+    for (int k = 0; k < 3 && !(bound && binding.firstLayerOnly); ++k)
     {
         const PropertyRef& property = *properties[k];
         if (!bound || !binding.animated[k])

@@ -253,6 +253,32 @@ TEST_F(EvaluatorTest, ALaterLayerBlendsFromTheTimeItHoldsACurveNode)
     ExpectNear(Translation(node, Sec(4)), Vec4d(10, 10, 10));
 }
 
+// A node whose first layer alone animates its translation, rotation and scaling reads no
+// static value; one whose first layer animates only some keeps the static others.
+TEST_F(EvaluatorTest, TheFirstLayerReplacesOnlyWhatItAnimates)
+{
+    FbxAnimLayer* layer = Layer(Stack("take"), "layer");
+    FbxNode* some = Child("some");
+    FbxNode* all = Child("all");
+    for (FbxNode* node : {some, all})
+    {
+        node->lclRotation.AssignAsDouble3(double3{{10, 20, 30}});
+        node->lclScaling.AssignAsDouble3(double3{{2, 2, 2}});
+        Animate(layer, node->lclTranslation, Vec4d(1, 2, 3));
+    }
+    Animate(layer, all->lclRotation, Vec4d(0, 0, 45));
+    Animate(layer, all->lclScaling, Vec4d(3, 3, 3));
+    for (const double seconds : {1.0, 2.0})
+    {
+        ExpectNear(Translation(some, Sec(seconds)), Vec4d(1, 2, 3));
+        ExpectNear(NodeTransforms::LocalRotationAt(some, Sec(seconds)), Vec4d(10, 20, 30));
+        ExpectNear(NodeTransforms::LocalScalingAt(some, Sec(seconds)), Vec4d(2, 2, 2));
+        ExpectNear(Translation(all, Sec(seconds)), Vec4d(1, 2, 3));
+        ExpectNear(NodeTransforms::LocalRotationAt(all, Sec(seconds)), Vec4d(0, 0, 45));
+        ExpectNear(NodeTransforms::LocalScalingAt(all, Sec(seconds)), Vec4d(3, 3, 3));
+    }
+}
+
 TEST_F(EvaluatorTest, RotationAndScalingBlends)
 {
     FbxAnimStack* stack = Stack("take");
