@@ -23,7 +23,7 @@ double g_eulerGimbalThreshold = 1.9073486328125e-06; // 2^-19
 // so right angles give exact zeros and ones and large angles lose nothing to a rounded pi;
 // the rest, within 45 degrees, goes through the Taylor series (terms to 2^-53 of the result).
 // Angles too large to hold a fraction of a degree, infinities and NaN take the library's way.
-void SinCosDegrees(double degrees, double& s, double& c)
+inline void SinCosDegrees(double degrees, double& s, double& c)
 {
     if (!(std::fabs(degrees) < 1e15))
     {

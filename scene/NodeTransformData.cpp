@@ -123,7 +123,8 @@ Vec4d NodeTransformData::EulerFromRotationMatrix(const AffineMatrix& m, bool for
     return UsesOrderedRotation(force) ? rotation_.EulerFromMatrix(m) : m.ExtractEulerXYZ();
 }
 
-Vec4d NodeTransformData::PivotTerms(const AffineMatrix& rotation, const Vec4d& scaling) const
+Vec4d NodeTransformData::PresentPivotTerms(const AffineMatrix& rotation,
+                                           const Vec4d& scaling) const
 {
     Vec4d v;
     if (HasScalingPivot())

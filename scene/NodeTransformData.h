@@ -118,7 +118,10 @@ public:
                                           scaling.Element(2, 2)));
     }
     // The same with the local scaling as a vector.
-    Vec4d PivotTerms(const AffineMatrix& rotation, const Vec4d& scaling) const;
+    Vec4d PivotTerms(const AffineMatrix& rotation, const Vec4d& scaling) const
+    {
+        return presence_ == 0 ? Vec4d() : PresentPivotTerms(rotation, scaling);
+    }
     Vec4d PivotedTranslation(const Vec4d& t, const AffineMatrix& rotation,
                              const AffineMatrix& scaling) const
     {
@@ -164,6 +167,7 @@ private:
     static constexpr uint8_t kScalingOffset = 0x4;
     static constexpr uint8_t kScalingPivot = 0x8;
     void Store(Vec4d& slot, const Vec4d& v, uint8_t bit);
+    Vec4d PresentPivotTerms(const AffineMatrix& rotation, const Vec4d& scaling) const;
     bool UsesOrderedRotation(bool force) const
     {
         return rotationLimits_.IsActive() && (!limitOnly_ || force);
