@@ -63,10 +63,13 @@ struct ParentFrame
     AffineMatrix rotation;
     AffineMatrix scaleShear;
     AffineMatrix inverse;
+    // False when the global matrix is singular: inverse is then the identity.
+    bool invertible = true;
 };
 
 // scale: the global matrix's ShearFreeScale, null when it is not free of shear; then the
-// rotation passes through Euler angles.
+// rotation passes through Euler angles, or, for axes scaled to nothing, which have none, is
+// that of the others (RotationOfNonZeroAxes), so that the scale keeps the zeros.
 ParentFrame FrameOf(const AffineMatrix& global, const Vec4d* scale)
 {
     ParentFrame frame;
@@ -90,8 +93,10 @@ ParentFrame FrameOf(const AffineMatrix& global, const Vec4d* scale)
                                             t.z * frame.inverse.Element(2, j));
         return frame;
     }
-    frame.rotation.SetRotationEulerXYZ(global.EulerRotation());
+    if (!RotationOfNonZeroAxes(global, frame.rotation))
+        frame.rotation.SetRotationEulerXYZ(global.EulerRotation());
     frame.scaleShear = frame.rotation.Inverted() * global;
+    frame.invertible = !global.IsSingular();
     frame.inverse = global.Inverted();
     return frame;
 }
@@ -542,7 +547,12 @@ void FbxAnimEvalClassic::ComputeMatrices(NodeEvalRecord& record, FbxNode* node,
     if (target)
         LookAtRotation(globalRotation, node, target, translation, time, pivotSet);
     record.globalMatrix = data.ComposeGlobal(translation, globalRotation, globalScaleShear);
-    record.localMatrix = above ? parent.inverse * record.globalMatrix : record.globalMatrix;
+    if (!above)
+        record.localMatrix = record.globalMatrix;
+    else if (parent.invertible)
+        record.localMatrix = parent.inverse * record.globalMatrix;
+    else
+        record.localMatrix = data.ComposeGlobal(pivoted, localRotation, localScaling);
 }
 
 bool FbxAnimEvalClassic::LookAtRotation(AffineMatrix& rotation, FbxNode* node, FbxNode* target,

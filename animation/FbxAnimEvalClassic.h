@@ -82,7 +82,9 @@ private:
     static const NodeEvalRecord::Settings& SettingsOf(NodeEvalRecord& record,
                                                       const FbxNode* node);
     // The record's global and local matrices from its local values; above: the parent's
-    // record, null for a node without parent.
+    // record, null for a node without parent. The local matrix is the parent's inverse times
+    // the global one; under a singular parent, which has no inverse, it is the matrix of the
+    // node's own local values (what it is under the identity), look-at aside.
     void ComputeMatrices(NodeEvalRecord& record, FbxNode* node, const NodeEvalRecord* above,
                          TimeValue time, int pivotSet, bool applyTargets);
     // The global rotation that turns the node's X axis to the target at the translation.

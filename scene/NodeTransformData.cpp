@@ -56,6 +56,53 @@ bool ShearFreeScale(const AffineMatrix& global, Vec4d& scale)
     return true;
 }
 
+bool RotationOfNonZeroAxes(const AffineMatrix& global, AffineMatrix& rotation)
+{
+    Vec4d rows[3];
+    bool vanished[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        rows[i] = global.Row(i);
+        vanished[i] = rows[i].Norm3() == 0.0;
+    }
+    if (!vanished[0] && !vanished[1] && !vanished[2])
+        return false;
+    rotation.MakeIdentity();
+    // Axis j is kept: the non-zero one after a vanished one (x, y, z cyclically), so that its
+    // next is the other non-zero axis when only one vanished. previous = j x next keeps the
+    // rotation proper.
+    int j = 0;
+    while (j < 3 && (vanished[j] || !vanished[(j + 2) % 3]))
+        ++j;
+    if (j == 3)
+        return true; // all three vanished
+    const int next = (j + 1) % 3, previous = (j + 2) % 3;
+    Vec4d along = rows[j];
+    along.Unitize3();
+    Vec4d side = vanished[next] ? Vec4d() : along.Cross3(rows[next]);
+    if (side.Norm3() == 0.0)
+    {
+        // Only the direction of axis j is known: take the unit axis least along it.
+        Vec4d unit;
+        if (std::fabs(along[next]) <= std::fabs(along[previous]))
+        {
+            unit[next] = 1.0;
+            side = along.Cross3(unit);
+        }
+        else
+        {
+            unit[previous] = 1.0;
+            side = unit - along * along[previous];
+        }
+    }
+    side.Unitize3();
+    const Vec4d third = side.Cross3(along);
+    rotation.SetRowVector(j, Vec4d(along.x, along.y, along.z, 0.0));
+    rotation.SetRowVector(previous, Vec4d(side.x, side.y, side.z, 0.0));
+    rotation.SetRowVector(next, Vec4d(third.x, third.y, third.z, 0.0));
+    return true;
+}
+
 // --- Rotation part ---
 
 void RotationPrePost::WritePreRotation(const Vec4d& euler)

@@ -30,6 +30,13 @@ enum InheritType : int32_t
 // general inversion takes for singular.
 bool ShearFreeScale(const AffineMatrix& global, Vec4d& scale);
 
+// The rotation of a global matrix with an axis of zero length (a node scaled to nothing on it),
+// which has no Euler angles: the directions of its non-zero axes, completed by cross products
+// to a proper rotation (an orthonormal completion of its own when two or three axes vanish;
+// the identity's axes where those are the global ones). The rotation's inverse times the
+// global matrix then keeps the zeros as its scale. False when no axis has zero length.
+bool RotationOfNonZeroAxes(const AffineMatrix& global, AffineMatrix& rotation);
+
 // The rotation part: pre- and post-rotation around the ordered rotation.
 class RotationPrePost
 {

@@ -477,8 +477,8 @@ TEST_F(EvaluatorTest, ChildrenAgreeWithTheParentRotationThroughEulerAngles)
     sheared->WriteInheritType(kInheritRSrs);
     FbxNode* locked = Child("locked");
     place(locked, Vec4d(0, 1, 0), Vec4d(0, 90, 0), Vec4d(1, 2, 3));
-    // Axes general inversion takes for singular give their children the same local matrix
-    // whichever way the parent is split.
+    // Axes general inversion takes for singular: no inverse, the local matrix is the child's
+    // own.
     FbxNode* tiny = Child("tiny");
     place(tiny, Vec4d(0, 1, 0), Vec4d(10, 20, 30), Vec4d(1e-6, 1e-6, 1e-6));
     const Vec4d t(1, 0, 2), r(-20, 15, 5), s(1.5, 1, 0.25);
@@ -497,7 +497,56 @@ TEST_F(EvaluatorTest, ChildrenAgreeWithTheParentRotationThroughEulerAngles)
         expected *= parentScaleShear * AffineMatrix(Vec4d(), Vec4d(), s);
         ExpectNear(NodeTransforms::GlobalTransformAt(child, kStatic), expected, 1e-12);
         ExpectNear(NodeTransforms::LocalTransformAt(child, kStatic),
-                   parentGlobal.Inverted() * expected, 1e-12);
+                   parent == tiny ? AffineMatrix(t, r, s) : parentGlobal.Inverted() * expected,
+                   1e-12);
+    }
+}
+
+// Scaling a node to nothing on some axes (how rigs hide parts) leaves its children's global
+// matrices finite: the parent's rotation is that of its other axes, so the products keep the
+// zeros. Without an inverse, the local matrix is the child's own local values'.
+TEST_F(EvaluatorTest, ChildrenOfANodeScaledToNothingHaveFiniteMatrices)
+{
+    struct Case
+    {
+        Vec4d rotation;
+        Vec4d scaling;
+    } cases[] = {
+        {Vec4d(), Vec4d(0, 1, 1)},
+        {Vec4d(30, -40, 50), Vec4d(2, 0, 3)},
+        {Vec4d(-70, 5, 45), Vec4d(1.5, 2, 0)},
+        {Vec4d(), Vec4d(0, 2, 0)},
+        {Vec4d(), Vec4d(0, 0, 0)},
+    };
+    const Vec4d t(1, 2, 3), r(-20, 15, 75), s(1.5, 0.5, 2);
+    const AffineMatrix T(t, Vec4d(), Vec4d(1, 1, 1));
+    const AffineMatrix R(Vec4d(), r, Vec4d(1, 1, 1));
+    const AffineMatrix S(Vec4d(), Vec4d(), s);
+    for (const Case& c : cases)
+    {
+        FbxNode* parent = Child("parent");
+        parent->lclTranslation.AssignAsDouble3(double3{{4, 5, 6}});
+        parent->lclRotation.AssignAsDouble3(double3{{c.rotation.x, c.rotation.y, c.rotation.z}});
+        parent->lclScaling.AssignAsDouble3(double3{{c.scaling.x, c.scaling.y, c.scaling.z}});
+        const AffineMatrix P(Vec4d(4, 5, 6), c.rotation, c.scaling);
+        const AffineMatrix PR(Vec4d(), c.rotation, Vec4d(1, 1, 1));
+        const AffineMatrix PS(Vec4d(), Vec4d(), c.scaling);
+        const AffineMatrix placed(P.TransformPoint(t), Vec4d(), Vec4d(1, 1, 1));
+        // Rrs: the parent's own scaling has no inverse to take out, as inverting it gives.
+        const AffineMatrix expected[] = {placed * PR * R * PS * S, P * T * R * S,
+                                         placed * PR * PS * PS.Inverted() * R * S};
+        for (int32_t type : {kInheritRrSs, kInheritRSrs, kInheritRrs})
+        {
+            SCOPED_TRACE(testing::Message() << "scaling " << c.scaling.x << " " << c.scaling.y
+                                            << " " << c.scaling.z << ", inherit type " << type);
+            FbxNode* child = Child("child", parent);
+            child->lclTranslation.AssignAsDouble3(double3{{t.x, t.y, t.z}});
+            child->lclRotation.AssignAsDouble3(double3{{r.x, r.y, r.z}});
+            child->lclScaling.AssignAsDouble3(double3{{s.x, s.y, s.z}});
+            child->WriteInheritType(type);
+            ExpectNear(NodeTransforms::GlobalTransformAt(child, kStatic), expected[type], 1e-12);
+            ExpectNear(NodeTransforms::LocalTransformAt(child, kStatic), T * R * S, 1e-12);
+        }
     }
 }
 

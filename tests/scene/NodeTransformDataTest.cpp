@@ -136,17 +136,20 @@ TEST(NodeTransformData, InheritTypesShapeTheInheritedScaling)
 
 // The shear-free composition gives what the scale and shear products and the parent's inverse
 // give, for every inherit type, with and without parent, under plain, mirrored and uniformly
-// scaled parents; a sheared parent has no shear-free frame.
+// scaled parents, and for Rrs also when the parent's own scaling has no inverse; a look-at
+// child, which keeps only the split's scale, gets the products' under a mirrored parent too. A
+// sheared parent has no shear-free frame.
 TEST(NodeTransformData, ComposingUnderAShearFreeParentMatchesTheProducts)
 {
     const AffineMatrix parents[] = {
         AffineMatrix(Vec4d(1, -2, 3), Vec4d(30, -40, 50), Vec4d(2, 0.5, 3)),
         AffineMatrix(Vec4d(4, 5, 6), Vec4d(-10, 20, 170), Vec4d(2, -1, 3)),
         AffineMatrix(Vec4d(), Vec4d(0, 0, 90), Vec4d(4, 4, 4)),
+        AffineMatrix(Vec4d(-3, 0, 1), Vec4d(15, 25, -35), Vec4d(-1, 2, 3)),
     };
-    const Vec4d parentLocalScaling(2, 0.5, 1.5);
     AffineMatrix localRotation;
     localRotation.SetRotationEulerXYZ(Vec4d(-20, 15, 75));
+    const AffineMatrix lookAt(Vec4d(), Vec4d(5, -60, 20), Vec4d(1, 1, 1));
     const Vec4d localScaling(1.5, -1, 0.25);
     const Vec4d pivoted(0.5, 7, -3);
     for (int32_t type : {kInheritRrSs, kInheritRSrs, kInheritRrs})
@@ -154,28 +157,47 @@ TEST(NodeTransformData, ComposingUnderAShearFreeParentMatchesTheProducts)
         NodeTransformData data;
         data.WriteInheritType(type);
         for (const AffineMatrix& parent : parents)
-        {
-            SCOPED_TRACE(testing::Message() << type << " " << parent.Element(3, 0));
-            Vec4d scale;
-            ASSERT_TRUE(ShearFreeScale(parent, scale));
-            AffineMatrix rotation, scaleShear;
-            for (int i = 0; i < 3; ++i)
+            for (const Vec4d& parentLocalScaling : {Vec4d(2, 0.5, 1.5), Vec4d(0, 1, 1)})
             {
-                rotation.SetRowVector(i, parent.Row(i) / scale[i]);
-                scaleShear.Element(i, i) = scale[i];
+                SCOPED_TRACE(testing::Message() << type << " " << parent.Element(3, 0) << " "
+                                                << parentLocalScaling.x);
+                Vec4d scale;
+                ASSERT_TRUE(ShearFreeScale(parent, scale));
+                AffineMatrix rotation, scaleShear;
+                for (int i = 0; i < 3; ++i)
+                {
+                    rotation.SetRowVector(i, parent.Row(i) / scale[i]);
+                    scaleShear.Element(i, i) = scale[i];
+                }
+                const AffineMatrix expected = data.ComposeGlobal(
+                    parent.TransformPoint(pivoted), rotation * localRotation,
+                    data.GlobalScaleShear(scaleShear, Scaling(1.5, -1, 0.25), localRotation,
+                                          parentLocalScaling));
+                AffineMatrix global, local;
+                data.ComposeUnderShearFree(&parent, scale, parentLocalScaling, localRotation,
+                                           localScaling, pivoted, global, local);
+                ExpectNear(global, expected, 1e-12);
+                ExpectNear(local, parent.Inverted() * expected, 1e-12);
+
+                // The products split the parent through Euler angles.
+                AffineMatrix eulerRotation;
+                eulerRotation.SetRotationEulerXYZ(parent.EulerRotation());
+                AffineMatrix eulerScaleShear = eulerRotation.Inverted() * parent;
+                eulerScaleShear.SetTRow(Vec4d());
+                ExpectNear(data.ComposeGlobal(parent.TransformPoint(pivoted), lookAt,
+                                              data.GlobalScaleShear(scaleShear,
+                                                                    Scaling(1.5, -1, 0.25),
+                                                                    localRotation,
+                                                                    parentLocalScaling)),
+                           data.ComposeGlobal(parent.TransformPoint(pivoted), lookAt,
+                                              data.GlobalScaleShear(eulerScaleShear,
+                                                                    Scaling(1.5, -1, 0.25),
+                                                                    localRotation,
+                                                                    parentLocalScaling)),
+                           1e-12);
             }
-            const AffineMatrix expected = data.ComposeGlobal(
-                parent.TransformPoint(pivoted), rotation * localRotation,
-                data.GlobalScaleShear(scaleShear, Scaling(1.5, -1, 0.25), localRotation,
-                                      parentLocalScaling));
-            AffineMatrix global, local;
-            data.ComposeUnderShearFree(&parent, scale, parentLocalScaling, localRotation,
-                                       localScaling, pivoted, global, local);
-            ExpectNear(global, expected, 1e-12);
-            ExpectNear(local, parent.Inverted() * expected, 1e-12);
-        }
         AffineMatrix global, local;
-        data.ComposeUnderShearFree(nullptr, Vec4d(), parentLocalScaling, localRotation,
+        data.ComposeUnderShearFree(nullptr, Vec4d(), Vec4d(2, 0.5, 1.5), localRotation,
                                    localScaling, pivoted, global, local);
         const AffineMatrix expected =
             data.ComposeGlobal(pivoted, localRotation, Scaling(1.5, -1, 0.25));
@@ -191,6 +213,39 @@ TEST(NodeTransformData, ComposingUnderAShearFreeParentMatchesTheProducts)
     // Gimbal lock and axes inversion takes for singular split through Euler angles.
     EXPECT_FALSE(ShearFreeScale(AffineMatrix(Vec4d(), Vec4d(0, 90, 0), Vec4d(1, 2, 3)), scale));
     EXPECT_FALSE(ShearFreeScale(Scaling(1e-6, 1e-6, 1e-6), scale));
+}
+
+// Axes scaled to nothing have no Euler angles: the rotation of the others, completed to a
+// proper one, leaves the zeros to the scale and gives the matrix back.
+TEST(NodeTransformData, AxesOfZeroLengthSplitByTheOthers)
+{
+    const double shearedElements[16] = {0, 0, 0, 0, 1, 1, 0, 0, 0, 1, 1, 0, 4, 5, 6, 1};
+    const AffineMatrix globals[] = {
+        AffineMatrix(Vec4d(1, 2, 3), Vec4d(30, -40, 50), Vec4d(2, 0, 3)),
+        AffineMatrix(Vec4d(), Vec4d(10, 20, 30), Vec4d(0, -1, 2)),
+        AffineMatrix(Vec4d(), Vec4d(-70, 5, 45), Vec4d(0, 0, 3)),
+        AffineMatrix(Vec4d(), Vec4d(0, 0, 90), Vec4d(2, 0, 0)), // the axis along the next one
+        AffineMatrix(Vec4d(), Vec4d(), Vec4d(0, 0, 0)),
+        AffineMatrix(shearedElements),
+    };
+    for (const AffineMatrix& global : globals)
+    {
+        SCOPED_TRACE(&global - globals);
+        AffineMatrix rotation;
+        ASSERT_TRUE(RotationOfNonZeroAxes(global, rotation));
+        ExpectNear(rotation * rotation.Transposed(), AffineMatrix(), 1e-15);
+        EXPECT_NEAR(rotation.Determinant3x3(), 1.0, 1e-15);
+        AffineMatrix scale = rotation.Inverted() * global;
+        for (int i = 0; i < 3; ++i)
+            if (global.Row(i).Norm3() == 0.0)
+                ExpectNear(scale.Row(i), Vec4d(), 0.0);
+        ExpectNear(rotation * scale, global, 1e-13);
+    }
+    // Unrotated axes keep the identity.
+    AffineMatrix rotation;
+    ASSERT_TRUE(RotationOfNonZeroAxes(Scaling(0, 2, 0), rotation));
+    ExpectNear(rotation, AffineMatrix(), 0.0);
+    EXPECT_FALSE(RotationOfNonZeroAxes(Scaling(1e-6, 1e-6, 1e-6), rotation));
 }
 
 TEST(NodeTransformData, RotationActiveAppliesOrderAndPrePost)
