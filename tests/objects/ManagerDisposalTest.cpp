@@ -188,7 +188,8 @@ protected:
             }
             default:
             {
-                // A property of a type whose child holds a link gets a link of its own.
+                // A property of a type whose child holds a link gets a link holder of its own;
+                // a link onto that copied child puts its lists on the heap.
                 DataTypeRef linked = DataTypeRegistry::FindByName("DisposalLinked");
                 if (linked.SameAs(UndefinedDataType()))
                 {
@@ -204,6 +205,7 @@ protected:
                 }
                 PropertyRef property = PropertyRef::CreateOnObject(item, linked, "Linked", "", true);
                 EXPECT_TRUE(property.Exists());
+                EXPECT_TRUE(property.FindChild("Port", true).LinkSourceObject(item, 0));
                 break;
             }
             }
