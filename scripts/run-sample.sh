@@ -1,18 +1,23 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds (Release) and reads the sample scene shipped in the
-# repository, printing its summary. Until the converter program exists, this is the way to see
-# what an FBX file imports into.
+# Installs what is missing, builds the converter (Release, in build/) and converts the sample
+# scene shipped in the repository, or the FBX file given, into out/<name>/: the scene file
+# <name>.xml beside its resource directory <name>_Data.
+#
+#   scripts/run-sample.sh [file.fbx [settings.xml]]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KESTROVA_BUILD:-$root/build}
-sample=${1:-$root/tests/data/samples/cube.fbx}
+input=${1:-$root/tests/data/samples/sample.fbx}
+settings=(${2:+"$2"})
 
 "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j "$(nproc)" --target scene_summary
+cmake --build "$build" -j "$(nproc)" --target Kestrova
 
-# Embedded media are extracted beside the file read: read a copy in a folder of our own.
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-cp "$sample" "$scratch/"
-"$build/tests/readers/fbx7/scene_summary/scene_summary" "$scratch/$(basename "$sample")"
+# Embedded media are extracted beside the file read: convert a copy in the output folder.
+name=$(basename "$input" .fbx)
+output=$root/out/$name
+mkdir -p "$output"
+cp "$input" "$output/"
+"$build/converter/Kestrova" "$output/$(basename "$input")" "$output/$name.xml" "${settings[@]}"
+echo "Converted $input into $output/$name.xml with its resources in $output/${name}_Data/"

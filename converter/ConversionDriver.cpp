@@ -1,0 +1,116 @@
+#include "converter/ConversionDriver.h"
+
+#include "converter/FbxImporterException.h"
+#include "converter/RunDirectories.h"
+#include "converter/RunGlobals.h"
+#include "converter/SceneBuilder.h"
+#include "engine/File.h"
+#include "engine/FileSystem.h"
+#include "engine/GraphicsLibrary.h"
+#include "engine/ResourceCache.h"
+#include "engine/Scene.h"
+#include "fileio/FbxImporter.h"
+#include "foundation/TimeMode.h"
+#include "objects/FbxObjectManager.h"
+#include "scene/AxisConvention.h"
+#include "scene/FbxScene.h"
+
+#include <new>
+
+using namespace Urho3D;
+using namespace kit;
+
+namespace
+{
+
+// Empties the run's slots on every way out of a run.
+struct RunGlobalsRelease
+{
+    ~RunGlobalsRelease() { ReleaseRunGlobals(); }
+};
+
+// Removes an old resource directory with everything in it (a symbolic link in its place loses
+// only the link; links inside are never followed) and makes it anew, empty.
+void RecreateResourceDirectory(const String& directory)
+{
+    FileSystem* fileSystem = Globals().context->GetSubsystem<FileSystem>();
+    if (fileSystem->DirExists(directory))
+        fileSystem->RemoveDir(directory, true);
+    if (!fileSystem->CreateDir(directory))
+        throw FbxImporterException("Failed create resource directory");
+}
+
+} // namespace
+
+void RunConversion(const ConversionOptions& options)
+{
+    const RunDirectories directories = ResolveRunDirectories(options);
+    const RunGlobalsRelease release;
+    RunGlobals& globals = Globals();
+    globals.context = new Context();
+    globals.modelManager =
+        new ModelManager(globals.context, directories.scene, directories.relativeResource);
+    globals.kitManager = FbxObjectManager::MakeManager();
+    if (!globals.kitManager)
+        throw std::bad_alloc();
+    InitEngineSubsystems(options);
+
+    // Released before the slots, while the context it was made on still lives.
+    const SharedPtr<Node> root = BuildScene(OpenInputFile(options), options);
+    RecreateResourceDirectory(directories.resource);
+    SaveScene(root, options);
+    globals.modelManager->SaveModels();
+}
+
+void InitEngineSubsystems(const ConversionOptions& options)
+{
+    Context* context = Globals().context;
+    auto* cache = new ResourceCache(context);
+    context->RegisterSubsystem(cache);
+    auto* fileSystem = new FileSystem(context);
+    context->RegisterSubsystem(fileSystem);
+    RegisterSceneLibrary(context);
+    RegisterGraphicsLibrary(context);
+    const String dataDirectory = options.dataDirectory.empty()
+                                     ? fileSystem->GetProgramDir() + "Data"
+                                     : options.dataDirectory;
+    cache->AddResourceDir(dataDirectory, ResourceCache::PRIORITY_LAST);
+}
+
+FbxScene* OpenInputFile(const ConversionOptions& options)
+{
+    FbxObjectManager* manager = Globals().kitManager;
+    FbxImporter* importer = FbxImporter::MakeInstance(manager, "");
+    FbxScene* scene = FbxScene::MakeInManager(manager, "");
+    if (!importer || !scene)
+        throw std::bad_alloc();
+    // A file that cannot be prepared fails the import as well.
+    importer->PrepareFile(options.inputName.c_str(), -1, nullptr);
+    const bool imported = importer->RunImport(scene);
+    importer->DropObject(false);
+    if (!imported)
+        throw FbxImporterException("Failed to open input file " + options.inputName);
+
+    AxisConvention::FromPredefined(AxisConvention::kConverterPredefined).ApplyToScene(scene);
+    // Frame numbers of the settings count in the scene's own frame rate.
+    SetProcessTimeMode(TimeMode(scene->GlobalSettingsOf()->TimeModeOf()), 0.0);
+    return scene;
+}
+
+void SaveScene(Node* root, const ConversionOptions& options)
+{
+    File file(Globals().context);
+    Serializer* destination = options.outputStream;
+    if (!destination)
+    {
+        if (!file.Open(options.outputName, FILE_WRITE))
+            throw FbxImporterException("Failed to open file " + options.outputName);
+        destination = &file;
+    }
+    // The root is written as a node even when it is a scene (root element "node").
+    const bool saved =
+        options.binaryOutput ? root->Save(*destination) : root->SaveXML(*destination, "\t");
+    // A file that loses its last bytes on closing is not written either.
+    if (!saved || (file.IsOpen() && !file.Close()))
+        throw FbxImporterException("Failed to write scene " + options.outputName);
+}

@@ -1,0 +1,32 @@
+#pragma once
+// The whole conversion of one FBX file: the run's directories and shared objects, the engine
+// without graphics, the import and its normalisation, the scene build, and the writing of the
+// scene and its resources. Every fatal error is an FbxImporterException; whichever way a run
+// ends, its shared objects are released.
+
+#include "converter/ConversionOptions.h"
+
+namespace Urho3D
+{
+class Node;
+}
+
+namespace kit
+{
+class FbxScene;
+}
+
+void RunConversion(const ConversionOptions& options);
+
+// Registers the engine's resource cache, file system and object types on the run's context,
+// and adds the data directory (techniques) as the last resource directory.
+void InitEngineSubsystems(const ConversionOptions& options);
+
+// Imports the input into a new scene of the run's kit manager and normalises it: Z-up
+// right-handed axes, triangles only, the scene's time mode made the process's. Throws "Failed
+// to open input file " + the input name.
+kit::FbxScene* OpenInputFile(const ConversionOptions& options);
+
+// Writes the root to the output (XML indented by tabs, or the engine's binary form). Throws
+// "Failed to open file " or "Failed to write scene " + the output name.
+void SaveScene(Urho3D::Node* root, const ConversionOptions& options);

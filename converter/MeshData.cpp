@@ -1,0 +1,365 @@
+#include "converter/MeshData.h"
+
+#include "engine/GraphicsDefs.h"
+#include "foundation/FlatHashTable.h"
+#include "foundation/ProcessHashKey.h"
+#include "geometry/FbxMesh.h"
+
+#include <cfloat>
+#include <cstring>
+#include <new>
+
+using namespace kit;
+using namespace Urho3D;
+
+namespace
+{
+
+// A read lock on one layer array's values for one pass; no values when the array is missing,
+// empty or locked.
+template <class T> class LockedValues
+{
+public:
+    LockedValues(LayerDataArray* array, PropertyTypeCode type)
+        : array_(array), type_(type), count_(array ? array->Count() : 0)
+    {
+        if (count_ > 0)
+            block_ = array->LockData(kReadAccess, type);
+        if (!block_)
+            count_ = 0;
+    }
+    ~LockedValues()
+    {
+        if (block_)
+            array_->ReleaseData(block_, type_);
+    }
+    LockedValues(const LockedValues&) = delete;
+    LockedValues& operator=(const LockedValues&) = delete;
+
+    int32_t Count() const { return count_; }
+    const T* Data() const { return static_cast<const T*>(block_); }
+    // False outside the values.
+    bool At(int32_t index, T& value) const
+    {
+        if (index < 0 || index >= count_)
+            return false;
+        value = Data()[index];
+        return true;
+    }
+
+private:
+    LayerDataArray* array_;
+    PropertyTypeCode type_;
+    int32_t count_;
+    void* block_ = nullptr;
+};
+
+// One layer element's values by corner, under the mesh's corner rule: the mapping picks an
+// item (by control point the corner's control point, by polygon vertex the corner, by polygon
+// the polygon; other mappings none), the index array maps it unless the reference is direct,
+// and the value is read when the result lies in the direct array.
+template <class Value> class CornerValues
+{
+public:
+    CornerValues(const LayerElement* element, PropertyTypeCode type)
+        : mapping_(element ? element->MappingMode() : LayerMappingMode::NoMappingInformation),
+          usesIndices_(element && element->UsesIndexArray()),
+          values_(element ? element->DirectArray() : nullptr, type),
+          indices_(usesIndices_ ? element->IndexArray() : nullptr, TypeCode::Integer)
+    {
+    }
+
+    // The value of a corner (its global index and control point); false, the value left
+    // alone, when it has none.
+    bool At(int32_t polygon, int32_t corner, int32_t controlPoint, Value& value) const
+    {
+        int32_t item;
+        switch (mapping_)
+        {
+        case LayerMappingMode::ByVertice:
+            item = controlPoint;
+            break;
+        case LayerMappingMode::ByPolygonVertex:
+            item = corner;
+            break;
+        case LayerMappingMode::ByPolygon:
+            item = polygon;
+            break;
+        default:
+            return false;
+        }
+        if (usesIndices_ && !indices_.At(item, item))
+            return false;
+        return values_.At(item, value);
+    }
+
+private:
+    LayerMappingMode mapping_;
+    bool usesIndices_;
+    LockedValues<Value> values_;
+    LockedValues<int32_t> indices_;
+};
+
+// Where each element starts in a vertex, in floats; the engine's element order.
+struct VertexLayout
+{
+    explicit VertexLayout(int32_t mask)
+    {
+        unsigned next = 3;
+        normal = next;
+        next += mask & MASK_NORMAL ? 3 : 0;
+        uv1 = next;
+        next += mask & MASK_TEXCOORD1 ? 2 : 0;
+        uv2 = next;
+        next += mask & MASK_TEXCOORD2 ? 2 : 0;
+        tangent = next;
+        next += mask & MASK_TANGENT ? 4 : 0;
+        floats = next;
+    }
+
+    unsigned normal;
+    unsigned uv1;
+    unsigned uv2;
+    unsigned tangent;
+    unsigned floats;
+};
+
+// A float's bits with -0 made +0, so that values equal as floats hash alike.
+inline uint64_t CanonicalBits(float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits == 0x80000000u ? 0 : bits;
+}
+
+// Finds among the vertices kept so far the one equal (as floats, element by element) to a
+// candidate, or keeps the candidate as the next vertex. A hash of the canonical floats leads
+// to the equal ones, so the work is linear in the corners; the hash is keyed per process,
+// since a file chooses the values.
+class VertexMerger
+{
+public:
+    VertexMerger(unsigned floatsPerVertex, PODVector<float>& vertices, BoundingBox& box)
+        : floats_(floatsPerVertex), vertices_(vertices), box_(box)
+    {
+    }
+
+    int32_t Merge(const float* candidate)
+    {
+        const uint64_t hash = HashOf(candidate);
+        const auto equal = [&](const Slot& slot)
+        {
+            if (uint32_t(slot.hash) != uint32_t(hash))
+                return false;
+            const float* kept = &vertices_[size_t(slot.vertex) * floats_];
+            for (unsigned i = 0; i < floats_; ++i)
+                if (!(kept[i] == candidate[i]))
+                    return false;
+            return true;
+        };
+        if (const Slot* found = table_.Find(hash, equal))
+            return int32_t(found->vertex);
+
+        const uint32_t vertex = uint32_t(table_.Count());
+        if (!table_.Insert(hash, Slot{uint32_t(hash), vertex}))
+            throw std::bad_alloc();
+        vertices_.insert(vertices_.end(), candidate, candidate + floats_);
+        Enclose(candidate);
+        return int32_t(vertex);
+    }
+
+private:
+    struct Slot
+    {
+        uint32_t hash;
+        uint32_t vertex;
+    };
+    struct SlotTraits
+    {
+        static bool IsEmpty(const Slot& slot) { return slot.vertex == UINT32_MAX; }
+        static Slot Empty() { return Slot{0, UINT32_MAX}; }
+        static uint64_t HashOf(const Slot& slot) { return slot.hash; }
+    };
+
+    uint64_t HashOf(const float* values) const
+    {
+        return SipHashWords<1, 3>(ProcessSipKey(), floats_ * sizeof(float),
+                                  [values](size_t word, size_t bytes)
+                                  {
+                                      const uint64_t low = CanonicalBits(values[2 * word]);
+                                      return bytes == 8
+                                                 ? low | CanonicalBits(values[2 * word + 1]) << 32
+                                                 : low;
+                                  });
+    }
+
+    void Enclose(const float* position)
+    {
+        Vector3& min = box_.min_;
+        Vector3& max = box_.max_;
+        const float values[3] = {position[0], position[1], position[2]};
+        float* mins[3] = {&min.x_, &min.y_, &min.z_};
+        float* maxs[3] = {&max.x_, &max.y_, &max.z_};
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            if (values[axis] < *mins[axis])
+                *mins[axis] = values[axis];
+            if (values[axis] > *maxs[axis])
+                *maxs[axis] = values[axis];
+        }
+    }
+
+    unsigned floats_;
+    PODVector<float>& vertices_;
+    BoundingBox& box_;
+    FlatHashTable<Slot, SlotTraits> table_;
+};
+
+// The rotation of the transform alone: normals and tangents take neither its scale, shear nor
+// translation.
+AffineMatrix RotationOnlyMatrix(const AffineMatrix& transform)
+{
+    AffineMatrix rotation;
+    rotation.ReplaceEulerRotation(transform.EulerRotation());
+    return rotation;
+}
+
+// x, z, y of a vector, as single floats.
+inline void StoreSwapped(const Vec4d& v, float* out)
+{
+    out[0] = float(v.x);
+    out[1] = float(v.z);
+    out[2] = float(v.y);
+}
+
+} // namespace
+
+MeshData::MeshData(const FbxMesh& mesh, const AffineMatrix& geometricTransform,
+                   int32_t requestedMask)
+    : boundingBox_(Vector3(INFINITY, INFINITY, INFINITY), Vector3(-INFINITY, -INFINITY, -INFINITY))
+{
+    Build(mesh, geometricTransform, requestedMask);
+    BuildGroups(mesh);
+}
+
+unsigned MeshData::VertexSize(int32_t mask)
+{
+    return VertexLayout(mask).floats * unsigned(sizeof(float));
+}
+
+void MeshData::Build(const FbxMesh& mesh, const AffineMatrix& geometricTransform,
+                     int32_t requestedMask)
+{
+    const LayerElement* normalElement =
+        requestedMask & MASK_NORMAL ? mesh.NormalElementAt(0) : nullptr;
+    const LayerElement* uv1Element =
+        requestedMask & MASK_TEXCOORD1 ? mesh.UVElementAt(0, 0) : nullptr;
+    const LayerElement* uv2Element =
+        requestedMask & MASK_TEXCOORD2 ? mesh.UVElementAt(1, 0) : nullptr;
+    const LayerElement* tangentElement =
+        requestedMask & MASK_TANGENT ? mesh.TangentElementAt(0) : nullptr;
+    const auto bitIf = [](const LayerElement* element, VertexMask bit)
+    { return element ? int32_t(bit) : 0; };
+    elementMask_ = MASK_POSITION | bitIf(normalElement, MASK_NORMAL) |
+                   bitIf(uv1Element, MASK_TEXCOORD1) | bitIf(uv2Element, MASK_TEXCOORD2) |
+                   bitIf(tangentElement, MASK_TANGENT);
+    const VertexLayout layout(elementMask_);
+
+    const CornerValues<Vec4d> normals(normalElement, TypeCode::Double4);
+    const CornerValues<Vec2d> uvs1(uv1Element, TypeCode::Double2);
+    const CornerValues<Vec2d> uvs2(uv2Element, TypeCode::Double2);
+    const CornerValues<Vec4d> tangents(tangentElement, TypeCode::Double4);
+
+    const bool placed = !geometricTransform.IsIdentityWithin(1e-6);
+    const AffineMatrix rotation = RotationOnlyMatrix(geometricTransform);
+    const bool rotated = !rotation.IsIdentityWithin(1e-6);
+
+    const int32_t polygonCount = mesh.PolygonCount();
+    const PolygonRecord* polygons = mesh.PolygonArray();
+    const int32_t* cornerPoints = mesh.CornerControlPoints();
+    const Vec4d* points = mesh.ControlPointArray();
+    const int32_t pointCount = mesh.ControlPointCount();
+
+    boundingBox_ = Urho3D::BoundingBox(Vector3(FLT_MAX, FLT_MAX, FLT_MAX),
+                                       Vector3(-FLT_MAX, -FLT_MAX, -FLT_MAX));
+    VertexMerger merger(layout.floats, vertexFloats_, boundingBox_);
+    indices_.reserve(size_t(polygonCount) * 3);
+    float vertex[14];
+    for (int32_t p = 0; p < polygonCount; ++p)
+    {
+        const PolygonRecord& polygon = polygons[p];
+        for (int32_t k = 2; k >= 0; --k)
+        {
+            const bool present = k < polygon.size;
+            const int32_t corner = present ? polygon.start + k : -1;
+            const int32_t point = present ? cornerPoints[corner] : -1;
+
+            Vec4d position = point >= 0 && point < pointCount ? points[point] : Vec4d();
+            if (placed)
+                position = geometricTransform.TransformPoint(position);
+            StoreSwapped(position, vertex);
+
+            if (normalElement)
+            {
+                Vec4d normal;
+                if (present)
+                    normals.At(p, corner, point, normal);
+                StoreSwapped(rotated ? rotation.TransformPoint(normal) : normal,
+                             vertex + layout.normal);
+            }
+            const auto storeUV = [&](const CornerValues<Vec2d>& uvs, unsigned offset)
+            {
+                Vec2d uv;
+                if (present)
+                    uvs.At(p, corner, point, uv);
+                vertex[offset] = float(uv.x);
+                vertex[offset + 1] = 1.0f - float(uv.y);
+            };
+            if (uv1Element)
+                storeUV(uvs1, layout.uv1);
+            if (uv2Element)
+                storeUV(uvs2, layout.uv2);
+            if (tangentElement)
+            {
+                Vec4d tangent;
+                if (present)
+                    tangents.At(p, corner, point, tangent);
+                StoreSwapped(rotated ? rotation.TransformPoint(tangent) : tangent,
+                             vertex + layout.tangent);
+                vertex[layout.tangent + 3] = 1.0f;
+            }
+            indices_.push_back(merger.Merge(vertex));
+        }
+    }
+    vertexCount_ = int32_t(vertexFloats_.size() / layout.floats);
+}
+
+void MeshData::BuildGroups(const FbxMesh& mesh)
+{
+    const LayerElement* materials = mesh.MaterialElementAt(0);
+    if (!materials || materials->MappingMode() != LayerMappingMode::ByPolygon)
+    {
+        groups_.push_back({0, mesh.CornerCount() / 3, 0});
+        return;
+    }
+    const LockedValues<int32_t> indices(materials->IndexArray(), TypeCode::Integer);
+    MeshGeometryGroup group{0, 0, 0};
+    int32_t previous = -1;
+    int64_t run = 0;
+    for (int32_t e = 0; e < indices.Count(); ++e)
+    {
+        const int32_t material = indices.Data()[e];
+        if (material != previous)
+        {
+            if (run != 0)
+                groups_.push_back(group);
+            group.start = e;
+            group.material = material;
+            run = 0;
+        }
+        group.count = ++run;
+        previous = material;
+    }
+    if (run != 0)
+        groups_.push_back(group);
+}

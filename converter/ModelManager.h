@@ -1,0 +1,75 @@
+#pragma once
+// Makes the engine models that static models show, one per mesh shown the same way: nodes
+// showing one mesh with equal geometric transforms (within 1e-6 per element) and equal
+// requested vertex elements share a model. Each model gets a unique resource name below the
+// resource directory's "Models", named after the first node that asked for it, and is written
+// there at the end of the run.
+
+#include "converter/ResourceNames.h"
+#include "engine/Context.h"
+#include "engine/Model.h"
+#include "foundation/AffineMatrix.h"
+
+#include <cstdint>
+#include <unordered_map>
+
+namespace kit
+{
+class FbxMesh;
+class FbxNode;
+} // namespace kit
+
+// What decides, besides the mesh, whether two nodes can share a model.
+struct ModelKey
+{
+    kit::AffineMatrix geometricTransform;
+    // The vertex elements asked for (ModelManager::ElementMask).
+    int32_t elementMask;
+};
+
+class ModelManager : public Urho3D::RefCounted
+{
+public:
+    // Resource names start with the relative resource directory; files go below the scene
+    // directory.
+    ModelManager(Urho3D::Context* context, const Urho3D::String& sceneDirectory,
+                 const Urho3D::String& relativeResourceDirectory);
+
+    // The vertex elements a node's materials need: position always; normal and first texture
+    // coordinates once it has a material; tangents too when one of them has a normal map.
+    static int32_t ElementMask(const kit::FbxNode* node);
+
+    // The model made for the mesh and key, made now when there is none; null for no mesh.
+    Urho3D::SharedPtr<Urho3D::Model> GetModel(const Urho3D::String& name, const kit::FbxMesh* mesh,
+                                              const ModelKey& key);
+    // The material index of each geometry of that model, in geometry order; empty when the
+    // model has not been made.
+    Urho3D::Vector<int32_t> GeometryMaterials(const kit::FbxMesh* mesh, const ModelKey& key) const;
+
+    // Writes every model, in creation order, below the scene directory; nothing (not even the
+    // directory) when there is none. Throws FbxImporterException "Failed to write model "
+    // + path when a file cannot be written.
+    void SaveModels();
+
+private:
+    struct ModelEntry
+    {
+        Urho3D::SharedPtr<Urho3D::Model> model;
+        const kit::FbxMesh* mesh;
+        ModelKey key;
+        Urho3D::Vector<int32_t> geometryMaterials;
+    };
+
+    const ModelEntry* FindModel(const kit::FbxMesh* mesh, const ModelKey& key) const;
+    const ModelEntry& CreateModel(const Urho3D::String& name, const kit::FbxMesh* mesh,
+                                  const ModelKey& key);
+
+    Urho3D::SharedPtr<Urho3D::Context> context_;
+    Urho3D::String sceneDirectory_;
+    Urho3D::String subdirectory_;
+    // In creation order; a mesh's entries are listed by mesh so that finding one does not
+    // scan the others.
+    Urho3D::Vector<ModelEntry> models_;
+    std::unordered_map<const kit::FbxMesh*, Urho3D::PODVector<std::size_t>> entriesByMesh_;
+    ResourceNameSet names_;
+};

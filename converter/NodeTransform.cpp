@@ -1,0 +1,74 @@
+#include "converter/NodeTransform.h"
+
+#include "animation/NodeTransforms.h"
+#include "scene/FbxCamera.h"
+#include "scene/FbxLight.h"
+#include "scene/FbxNode.h"
+
+#include <utility>
+
+using namespace kit;
+
+namespace
+{
+
+// The Euler angles (degrees) of the turn that makes a camera or a light look along the
+// engine's view axis; a camera aimed at a target node is turned otherwise than a free one.
+bool CorrectiveRotationOf(FbxNode* node, Vec4d& angles)
+{
+    if (node->CameraAttribute())
+    {
+        angles = node->LookAtTargetNode() ? Vec4d(-90.0, 0.0, 0.0) : Vec4d(0.0, -90.0, -90.0);
+        return true;
+    }
+    if (node->LightAttribute())
+    {
+        angles = Vec4d(0.0, 0.0, 180.0);
+        return true;
+    }
+    return false;
+}
+
+// Rows 0 to 2 of m become r's rotation block times them, so that r applies first, in the
+// node's own frame; the translation row stays as it is.
+void RotateAxesFirst(const AffineMatrix& r, AffineMatrix& m)
+{
+    const AffineMatrix original = m;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            m.Element(i, j) = r.Element(i, 0) * original.Element(0, j) +
+                              r.Element(i, 1) * original.Element(1, j) +
+                              r.Element(i, 2) * original.Element(2, j);
+}
+
+} // namespace
+
+AffineMatrix NodeTransformAt(FbxNode* node, TimeValue time)
+{
+    AffineMatrix m = NodeTransforms::LocalTransformAt(node, time, kSourcePivotSet, false, false);
+    Vec4d angles;
+    if (CorrectiveRotationOf(node, angles))
+    {
+        AffineMatrix r;
+        r.ReplaceEulerRotation(angles);
+        RotateAxesFirst(r, m);
+    }
+    return EngineAxesOf(m);
+}
+
+AffineMatrix EngineAxesOf(const AffineMatrix& matrix)
+{
+    AffineMatrix swapped = matrix;
+    for (int j = 0; j < 4; ++j)
+        std::swap(swapped.Element(1, j), swapped.Element(2, j));
+    for (int i = 0; i < 4; ++i)
+        std::swap(swapped.Element(i, 1), swapped.Element(i, 2));
+    return swapped;
+}
+
+AffineMatrix GeometricTransformOf(const FbxNode* node)
+{
+    return AffineMatrix(node->GeometricTranslationOf(kSourcePivotSet),
+                        node->GeometricRotationOf(kSourcePivotSet),
+                        node->GeometricScalingOf(kSourcePivotSet));
+}

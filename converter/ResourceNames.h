@@ -1,0 +1,33 @@
+#pragma once
+// The two naming rules every resource manager shares. SanitizeName makes an object's name
+// safe as a file name. ResourceNameSet keeps the names one manager has handed out distinct:
+// each manager has its own, so a model and a material may share a file part.
+
+#include "engine/Containers.h"
+#include "foundation/ProcessHashKey.h"
+
+#include <functional>
+#include <unordered_map>
+#include <unordered_set>
+
+// The name with each of \ / : * ? " < > | and . replaced by "_"; every other byte stays.
+Urho3D::String SanitizeName(const Urho3D::String& name);
+
+class ResourceNameSet
+{
+public:
+    // The candidate when this set does not hold it yet; otherwise the first variant n = 1, 2,
+    // ... that it does not hold, where variant n puts "_n" before every "." of the file part
+    // (the text after the last "/"): Box.mdl, Box_1.mdl; a.b.png, a_1.b_1.png. A file part
+    // without "." gets "_n" at its end. The directory part never changes. The name returned
+    // is held from then on.
+    Urho3D::String MakeUnique(const Urho3D::String& candidate);
+    bool Contains(const Urho3D::String& name) const { return names_.count(name) != 0; }
+
+private:
+    // Names come from the input file: hashed under the process's key.
+    std::unordered_set<Urho3D::String, kit::KeyedTextHash, std::equal_to<>> names_;
+    // Per candidate that needed a variant, the variant to try next: the ones below it are all
+    // held, and names are never given back, so many nodes of one name cost no rescan.
+    std::unordered_map<Urho3D::String, unsigned, kit::KeyedTextHash, std::equal_to<>> nextVariant_;
+};

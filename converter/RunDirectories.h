@@ -1,0 +1,25 @@
+#pragma once
+// Where one run writes: the scene file's directory and, below it, the resource directory
+// that the scene's resource names are relative to.
+
+#include "converter/ConversionOptions.h"
+
+struct RunDirectories
+{
+    // The output's directory without a trailing "/": "." when the output name has none, "/"
+    // for an output in the root directory.
+    Urho3D::String scene;
+    // Where the resources go: by default scene/<output name without extension>_Data.
+    Urho3D::String resource;
+    // The resource directory with the scene directory in front of it cut off (scene_Data);
+    // every resource name starts with it.
+    Urho3D::String relativeResource;
+};
+
+// Throws FbxImporterException "Resource directory should be subdirectory of the scene
+// directory." when a given resource directory does not lie below the scene directory.
+RunDirectories ResolveRunDirectories(const ConversionOptions& options);
+
+// The name below the directory: one "/" between them (none added after a directory that ends
+// in "/", such as the root).
+Urho3D::String JoinPath(const Urho3D::String& directory, const Urho3D::String& name);

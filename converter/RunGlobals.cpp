@@ -1,0 +1,19 @@
+#include "converter/RunGlobals.h"
+
+#include "objects/FbxObjectManager.h"
+
+RunGlobals& Globals()
+{
+    static RunGlobals globals;
+    return globals;
+}
+
+void ReleaseRunGlobals()
+{
+    RunGlobals& globals = Globals();
+    if (globals.kitManager)
+        globals.kitManager->DisposeManager();
+    globals.kitManager = nullptr;
+    globals.modelManager.Reset();
+    globals.context.Reset();
+}

@@ -1,0 +1,26 @@
+#pragma once
+// The objects one run shares, in process-wide slots: the engine context, the resource
+// managers and the scene kit's object manager. The driver fills them in that order and
+// empties them on every way out of a run.
+
+#include "converter/ModelManager.h"
+#include "engine/Context.h"
+
+namespace kit
+{
+class FbxObjectManager;
+}
+
+struct RunGlobals
+{
+    Urho3D::SharedPtr<Urho3D::Context> context;
+    Urho3D::SharedPtr<ModelManager> modelManager;
+    // Owns every kit object of the run, the imported scene included.
+    kit::FbxObjectManager* kitManager = nullptr;
+};
+
+RunGlobals& Globals();
+
+// Disposes of the kit manager (and with it every kit object), then releases the managers and
+// finally the context; every slot is empty afterwards.
+void ReleaseRunGlobals();

@@ -1,0 +1,125 @@
+#include "converter/SceneBuilder.h"
+
+#include "converter/FbxImporterException.h"
+#include "converter/NodeTransform.h"
+#include "converter/RunGlobals.h"
+#include "engine/DebugRenderer.h"
+#include "engine/File.h"
+#include "engine/Octree.h"
+#include "engine/Scene.h"
+#include "engine/StaticModel.h"
+#include "engine/Zone.h"
+#include "geometry/FbxMesh.h"
+#include "scene/FbxNode.h"
+#include "scene/FbxScene.h"
+
+using namespace Urho3D;
+using namespace kit;
+
+SharedPtr<Node> BuildScene(FbxScene* scene, const ConversionOptions& options)
+{
+    // Loaded first: a settings file that does not load ends the run before any node exists.
+    const SharedPtr<XMLFile> settings = LoadSettingsDocument(options);
+    Context* context = Globals().context;
+    SharedPtr<Node> root;
+    if (options.rootKind == 1)
+        root = new Node(context);
+    else
+    {
+        root = new Scene(context);
+        root->CreateComponent<Octree>();
+        root->CreateComponent<DebugRenderer>();
+    }
+
+    FbxNode* fbxRoot = scene->RootNodeOf();
+    LinkUrhoNode(fbxRoot, root);
+    CreateChildNodes(fbxRoot);
+    if (options.rootKind != 1)
+        CreateZone(root, scene);
+    return root;
+}
+
+SharedPtr<XMLFile> LoadSettingsDocument(const ConversionOptions& options)
+{
+    if (!options.useSettings || options.settingsName.empty())
+        return nullptr;
+    Context* context = Globals().context;
+    SharedPtr<XMLFile> document(new XMLFile(context));
+    File file(context, options.settingsName, FILE_READ);
+    if (!document->Load(file))
+        throw FbxImporterException("Can't load settings file");
+    return document;
+}
+
+void CreateChildNodes(FbxNode* node)
+{
+    struct Level
+    {
+        FbxNode* fbxNode;
+        Node* node;
+        int nextChild;
+    };
+    Vector<Level> stack{{node, UrhoNodeOf(node), 0}};
+    while (!stack.empty())
+    {
+        Level& level = stack.back();
+        if (level.nextChild >= level.fbxNode->CountChildren())
+        {
+            stack.pop_back();
+            continue;
+        }
+        FbxNode* child = level.fbxNode->ChildAt(level.nextChild++);
+        const SharedPtr<Node> converted = CreateNodeFromFbx(child, level.node);
+        LinkUrhoNode(child, converted);
+        stack.push_back({child, converted, 0});
+    }
+}
+
+SharedPtr<Node> CreateNodeFromFbx(FbxNode* fbxNode, Node* parent)
+{
+    SharedPtr<Node> node(new Node(Globals().context));
+    node->SetName(fbxNode->ReadName());
+    node->SetParent(parent);
+
+    const AffineMatrix m = NodeTransformAt(fbxNode, TimeValue::Infinite());
+    const Vec4d translation = m.Translation();
+    node->SetPosition(Vector3(float(translation.x), float(translation.y), float(translation.z)));
+    const Vec4d scaling = m.Scaling();
+    node->SetScale(Vector3(float(scaling.x), float(scaling.y), float(scaling.z)));
+    const Quaternion4d rotation = m.QuaternionRotation();
+    node->SetRotation(
+        Quaternion(float(rotation[3]), float(rotation[0]), float(rotation[1]), float(rotation[2])));
+
+    if (FbxMesh* mesh = fbxNode->MeshAttribute())
+        CreateStaticModelFromFbx(node, mesh, fbxNode);
+    return node;
+}
+
+void CreateStaticModelFromFbx(Node* node, FbxMesh* mesh, FbxNode* fbxNode)
+{
+    StaticModel* staticModel = node->CreateComponent<StaticModel>();
+    const ModelKey key{GeometricTransformOf(fbxNode), ModelManager::ElementMask(fbxNode)};
+    staticModel->SetModel(Globals().modelManager->GetModel(node->GetName(), mesh, key));
+    staticModel->SetCastShadows(mesh->castsShadows.ValueAsBool());
+}
+
+void CreateZone(Node* root, FbxScene* scene)
+{
+    Zone* zone = root->CreateComponent<Zone>();
+    zone->SetBoundingBox(BoundingBox(-1000000.0f, 1000000.0f));
+    const Color4d ambient = scene->GlobalSettingsOf()->AmbientColorOf();
+    zone->SetAmbientColor(
+        Color(float(ambient[0]), float(ambient[1]), float(ambient[2]), float(ambient[3])));
+    zone->SetFogStart(1000000.0f);
+    zone->SetFogEnd(1000001.0f);
+}
+
+Node* UrhoNodeOf(const FbxNode* node)
+{
+    return node ? static_cast<Node*>(node->UserPointerOf(node->SerialId())) : nullptr;
+}
+
+void LinkUrhoNode(FbxNode* fbxNode, Node* node)
+{
+    fbxNode->StoreUserPointer(fbxNode->SerialId(), node);
+}

@@ -1,0 +1,44 @@
+#pragma once
+// Turns the imported, normalised FBX scene into an engine node tree: one engine node per FBX
+// node below the root, with its static transform and the components its attributes call
+// for. Each FBX node finds its engine node again through its user data (UrhoNodeOf), which
+// the settings and the animation export rely on.
+
+#include "converter/ConversionOptions.h"
+#include "engine/Node.h"
+#include "engine/XMLFile.h"
+
+namespace kit
+{
+class FbxMesh;
+class FbxNode;
+class FbxScene;
+} // namespace kit
+
+// The engine root (a Scene with Octree, DebugRenderer and Zone, or a plain Node for root kind
+// 1) with the converted hierarchy below it. Throws FbxImporterException "Can't load settings
+// file" for a settings file that does not load, before any node exists.
+Urho3D::SharedPtr<Urho3D::Node> BuildScene(kit::FbxScene* scene, const ConversionOptions& options);
+
+// The settings document the options name, or null when no settings file is used. Throws
+// "Can't load settings file" when it cannot be read as XML.
+Urho3D::SharedPtr<Urho3D::XMLFile> LoadSettingsDocument(const ConversionOptions& options);
+
+// Converts everything below a linked node, depth first, children in order, each subtree
+// complete before the next sibling. Deep trees take no stack.
+void CreateChildNodes(kit::FbxNode* node);
+
+// A new engine node under the parent, named and placed like the FBX node, with the
+// components of its attributes.
+Urho3D::SharedPtr<Urho3D::Node> CreateNodeFromFbx(kit::FbxNode* fbxNode, Urho3D::Node* parent);
+
+// Adds a StaticModel showing the mesh as the node's model manager key calls for it.
+void CreateStaticModelFromFbx(Urho3D::Node* node, kit::FbxMesh* mesh, kit::FbxNode* fbxNode);
+
+// Adds the Zone that lights the whole scene with the scene's ambient colour.
+void CreateZone(Urho3D::Node* root, kit::FbxScene* scene);
+
+// The engine node linked to the FBX node; null for null or an unlinked node.
+Urho3D::Node* UrhoNodeOf(const kit::FbxNode* node);
+// Links the engine node to the FBX node (not owned: its engine parent owns it).
+void LinkUrhoNode(kit::FbxNode* fbxNode, Urho3D::Node* node);

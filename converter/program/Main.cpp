@@ -1,0 +1,41 @@
+// Kestrova <inputName> <outputName> [descName]: converts one FBX file into an Urho3D scene with
+// its resources. Every failure prints one line on standard error and ends with exit code 1.
+#include "converter/ConversionDriver.h"
+#include "converter/FbxImporterException.h"
+#include "engine/ProcessUtils.h"
+#include "foundation/HugePageHeap.h"
+
+#include <new>
+
+using Urho3D::ErrorExit;
+
+int main(int argc, char** argv)
+{
+    kit::RestartWithHugePageHeap(argv);
+    if (argc != 3 && argc != 4)
+        ErrorExit("Fbx to Urho3D converter. Usage Kestrova.exe <inputName> <outputName> [descName]",
+                  1);
+
+    ConversionOptions options;
+    options.inputName = argv[1];
+    options.outputName = argv[2];
+    if (argc == 4)
+        options.settingsName = argv[3];
+    try
+    {
+        RunConversion(options);
+    }
+    catch (const FbxImporterException& error)
+    {
+        ErrorExit(error.Message(), 1);
+    }
+    catch (const std::bad_alloc&)
+    {
+        ErrorExit("Out of memory", 1);
+    }
+    catch (const std::exception& error)
+    {
+        ErrorExit(Urho3D::String("Conversion failed: ") + error.what(), 1);
+    }
+    return 0;
+}

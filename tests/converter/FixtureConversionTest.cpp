@@ -1,0 +1,84 @@
+#include "ModelFile.h"
+
+#include "converter/ConversionDriver.h"
+#include "converter/FbxImporterException.h"
+#include "foundation/ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+struct Fixture
+{
+    std::string file;
+    bool readable;
+    int64_t triangles;
+};
+
+// The 7.x rows of the fixture listing.
+std::vector<Fixture> Fixtures7()
+{
+    std::ifstream listing(std::string(KESTROVA_FIXTURES) + "/EXPECTED.tsv");
+    std::vector<Fixture> fixtures;
+    std::string line;
+    std::getline(listing, line);
+    while (std::getline(listing, line))
+    {
+        std::vector<std::string> fields;
+        std::istringstream row(line);
+        for (std::string field; std::getline(row, field, '\t');)
+            fields.push_back(field);
+        if (fields.size() < 11)
+            continue;
+        const int version = std::atoi(fields[1].c_str());
+        if (version >= 7000 && version < 8000)
+            fixtures.push_back({fields[0], fields[4] == "ok", std::atoll(fields[10].c_str())});
+    }
+    return fixtures;
+}
+
+} // namespace
+
+TEST(FixtureConversion, Every7FileConverts)
+{
+    const std::vector<Fixture> fixtures = Fixtures7();
+    ASSERT_GT(fixtures.size(), 15u);
+    for (const Fixture& fixture : fixtures)
+    {
+        SCOPED_TRACE(fixture.file);
+        // The import extracts embedded media beside its input: convert a copy.
+        ScratchFolder folder;
+        const std::string input = folder / fixture.file;
+        fs::copy_file(std::string(KESTROVA_FIXTURES) + "/" + fixture.file, input);
+        ConversionOptions options;
+        options.inputName = input;
+        options.outputName = folder / "scene.xml";
+        if (!fixture.readable)
+        {
+            try
+            {
+                RunConversion(options);
+                ADD_FAILURE() << "converted";
+            }
+            catch (const FbxImporterException& error)
+            {
+                EXPECT_EQ(error.Message(), "Failed to open input file " + input);
+            }
+            continue;
+        }
+        ASSERT_NO_THROW(RunConversion(options));
+        EXPECT_TRUE(fs::is_regular_file(folder / "scene.xml"));
+        int64_t triangles = 0;
+        if (fs::exists(folder / "scene_Data/Models"))
+            for (const auto& model : fs::directory_iterator(folder / "scene_Data/Models"))
+                triangles += converter_test::TriangleCountOf(model.path());
+        RecordProperty(fixture.file, std::to_string(triangles));
+    }
+}

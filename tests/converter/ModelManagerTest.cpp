@@ -1,0 +1,156 @@
+#include "ConverterFixture.h"
+
+#include "converter/FbxImporterException.h"
+#include "geometry/FbxFileTexture.h"
+#include "geometry/FbxSurfaceLambert.h"
+#include "geometry/FbxSurfacePhong.h"
+#include "geometry/NodeMaterials.h"
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+using namespace kit;
+using namespace Urho3D;
+using converter_test::ConverterTest;
+
+namespace
+{
+
+constexpr int32_t kMaterialMask = 0x0B;
+
+} // namespace
+
+class ModelManagerTest : public ConverterTest
+{
+protected:
+    FbxMesh* TwoTriangles()
+    {
+        return MakeMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {{0, 1, 2}, {1, 3, 2}});
+    }
+    static ModelKey Key(const AffineMatrix& transform = AffineMatrix(), int32_t mask = 1)
+    {
+        return ModelKey{transform, mask};
+    }
+    static AffineMatrix Moved(double x) { return AffineMatrix({x, 0, 0}, {}, {1, 1, 1}); }
+};
+
+TEST_F(ModelManagerTest, NodesShowingAMeshAlikeShareItsModel)
+{
+    FbxMesh* mesh = TwoTriangles();
+    const SharedPtr<Model> first = Models().GetModel("Box", mesh, Key(Moved(1.0)));
+    EXPECT_EQ(first->GetName(), "scene_Data/Models/Box.mdl");
+    // Equal within 1e-6: shared, whatever the second node is called.
+    EXPECT_EQ(Models().GetModel("Other", mesh, Key(Moved(1.0 + 5e-7))), first);
+    // 0.001 apart: a second model, counted up in its name.
+    const SharedPtr<Model> moved = Models().GetModel("Box", mesh, Key(Moved(1.001)));
+    EXPECT_NE(moved, first);
+    EXPECT_EQ(moved->GetName(), "scene_Data/Models/Box_1.mdl");
+    // Another element mask, or another mesh: another model.
+    EXPECT_NE(Models().GetModel("Box", mesh, Key(Moved(1.0), 0x8B)), first);
+    EXPECT_NE(Models().GetModel("Box", TwoTriangles(), Key(Moved(1.0))), first);
+    EXPECT_EQ(Models().GetModel("Box", nullptr, Key()), nullptr);
+
+    Models().SaveModels();
+    int files = 0;
+    for ([[maybe_unused]] const auto& entry :
+         std::filesystem::directory_iterator(folder / "scene_Data/Models"))
+        ++files;
+    EXPECT_EQ(files, 4);
+}
+
+TEST_F(ModelManagerTest, NamesAreSanitised)
+{
+    EXPECT_EQ(Models().GetModel("a/b:c.d", TwoTriangles(), Key())->GetName(),
+              "scene_Data/Models/a_b_c_d.mdl");
+}
+
+TEST_F(ModelManagerTest, PolygonMaterialRunsBecomeGeometries)
+{
+    FbxMesh* mesh = MakeMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}, {0, 1, 2}, {0, 1, 2}});
+    LayerElement* materials = mesh->AddMaterialElement();
+    materials->SetMappingMode(LayerMappingMode::ByPolygon);
+    materials->SetReferenceMode(LayerReferenceMode::IndexToDirect);
+    const int32_t indices[] = {0, 0, 1};
+    materials->IndexArray()->AssignValues(indices, 3, TypeCode::Integer);
+
+    const SharedPtr<Model> model = Models().GetModel("Box", mesh, Key());
+    ASSERT_EQ(model->GetNumGeometries(), 2u);
+    EXPECT_EQ(model->GetGeometry(0, 0)->GetIndexStart(), 0u);
+    EXPECT_EQ(model->GetGeometry(0, 0)->GetIndexCount(), 6u);
+    EXPECT_EQ(model->GetGeometry(1, 0)->GetIndexStart(), 6u);
+    EXPECT_EQ(model->GetGeometry(1, 0)->GetIndexCount(), 3u);
+    EXPECT_EQ(Models().GeometryMaterials(mesh, Key()), (Vector<int32_t>{0, 1}));
+    EXPECT_TRUE(Models().GeometryMaterials(mesh, Key(Moved(2.0))).empty());
+}
+
+TEST_F(ModelManagerTest, MaterialsDecideTheVertexElements)
+{
+    FbxNode* bare = AddNode("bare");
+    EXPECT_EQ(ModelManager::ElementMask(bare), 0x1);
+
+    FbxNode* lambert = AddNode("lambert");
+    NodeMaterials::ConnectMaterial(lambert, FbxSurfaceLambert::MakeInContainer(scene, "m"));
+    EXPECT_EQ(ModelManager::ElementMask(lambert), kMaterialMask);
+
+    FbxNode* mapped = AddNode("mapped");
+    FbxSurfacePhong* plain = FbxSurfacePhong::MakeInContainer(scene, "plain");
+    FbxSurfacePhong* bumpy = FbxSurfacePhong::MakeInContainer(scene, "bumpy");
+    bumpy->LookupProperty("NormalMap", true)
+        .LinkSourceObject(FbxFileTexture::MakeInContainer(scene, "normals"), 0);
+    NodeMaterials::ConnectMaterial(mapped, plain);
+    EXPECT_EQ(ModelManager::ElementMask(mapped), kMaterialMask);
+    NodeMaterials::ConnectMaterial(mapped, bumpy);
+    EXPECT_EQ(ModelManager::ElementMask(mapped), 0x8B);
+}
+
+TEST_F(ModelManagerTest, NothingIsWrittenWithoutModels)
+{
+    Models().SaveModels();
+    EXPECT_FALSE(std::filesystem::exists(folder / "scene_Data"));
+}
+
+TEST_F(ModelManagerTest, ADottedResourceDirectoryKeepsItsName)
+{
+    ModelManager manager(Globals().context, folder.Path(), "level.final_Data");
+    FbxMesh* mesh = TwoTriangles();
+    manager.GetModel("Box", mesh, Key());
+    EXPECT_EQ(manager.GetModel("Box", mesh, Key(Moved(3.0)))->GetName(),
+              "level.final_Data/Models/Box_1.mdl");
+    manager.SaveModels();
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder / "level.final_Data/Models/Box.mdl"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder / "level.final_Data/Models/Box_1.mdl"));
+}
+
+TEST_F(ModelManagerTest, SavedModelHoldsTheMeshData)
+{
+    Models().GetModel("Box", TwoTriangles(), Key());
+    Models().SaveModels();
+    std::ifstream file(folder / "scene_Data/Models/Box.mdl", std::ios::binary);
+    char head[12] = {};
+    file.read(head, sizeof head);
+    EXPECT_EQ(std::string(head, 4), "UMD2");
+    uint32_t buffers, vertices;
+    std::memcpy(&buffers, head + 4, 4);
+    std::memcpy(&vertices, head + 8, 4);
+    EXPECT_EQ(buffers, 1u);
+    EXPECT_EQ(vertices, 4u);
+}
+
+TEST_F(ModelManagerTest, AModelThatCannotBeWrittenEndsTheRun)
+{
+    Models().GetModel("Box", TwoTriangles(), Key());
+    // A file where the Models directory should be.
+    std::filesystem::create_directories(folder / "scene_Data");
+    folder.Write("scene_Data/Models", "");
+    try
+    {
+        Models().SaveModels();
+        FAIL() << "no exception";
+    }
+    catch (const FbxImporterException& error)
+    {
+        EXPECT_EQ(error.Message(),
+                  "Failed to write model " + folder.Path() + "/scene_Data/Models/Box.mdl");
+    }
+}

@@ -1,0 +1,137 @@
+#include "ProgramRun.h"
+
+#include "converter/ConversionDriver.h"
+#include "converter/FbxImporterException.h"
+#include "converter/RunGlobals.h"
+#include "foundation/ScratchFolder.h"
+#include "support/AsciiFbxWriter.h"
+#include "support/SampleScene.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using converter_test::ProgramRun;
+using converter_test::ReadWhole;
+using converter_test::RunProgram;
+namespace fs = std::filesystem;
+
+namespace
+{
+
+const char kUsage[] =
+    "Fbx to Urho3D converter. Usage Kestrova.exe <inputName> <outputName> [descName]\n";
+
+std::string SampleFbx()
+{
+    kit_test::AsciiFbxWriter file("7.4.0");
+    file.HeaderExtension(7400);
+    kit_test::WriteSampleScene(file);
+    return file.Text();
+}
+
+bool IsEmptyFolder(const std::string& path)
+{
+    return fs::is_empty(path);
+}
+
+} // namespace
+
+class ProgramTest : public ::testing::Test
+{
+protected:
+    ProgramRun Run(const std::vector<std::string>& arguments)
+    {
+        return RunProgram(arguments, work.Path(), capture.Path());
+    }
+
+    ScratchFolder work;
+    ScratchFolder capture;
+};
+
+TEST_F(ProgramTest, WrongArgumentCountsGetTheUsageText)
+{
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{},
+          {"in.fbx"},
+          {"in.fbx", "out.xml", "desc.xml", "more"},
+          {"in.fbx", "out.xml", "desc.xml", "more", "most"}})
+    {
+        const ProgramRun run = Run(arguments);
+        EXPECT_EQ(run.exitCode, 1) << arguments.size();
+        EXPECT_EQ(run.err, kUsage);
+        EXPECT_EQ(run.out, "");
+        EXPECT_TRUE(IsEmptyFolder(work.Path()));
+    }
+}
+
+TEST_F(ProgramTest, AnUnreadableInputIsNamed)
+{
+    work.Write("garbage.fbx", "not an FBX file at all");
+    for (const char* name : {"missing.fbx", "garbage.fbx", "%s%n.fbx"})
+    {
+        const ProgramRun run = Run({name, "scene.xml"});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, std::string("Failed to open input file ") + name + "\n");
+        EXPECT_FALSE(fs::exists(work / "scene.xml"));
+        EXPECT_FALSE(fs::exists(work / "scene_Data"));
+    }
+}
+
+TEST_F(ProgramTest, ConvertsTheSampleScene)
+{
+    work.Write("sample.fbx", SampleFbx());
+    const ProgramRun run = Run({"sample.fbx", "out/level.xml"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::string xml = ReadWhole(work / "out/level.xml");
+    EXPECT_EQ(xml.rfind("<?xml version=\"1.0\"?>\n<node id=\"1\">\n", 0), 0u) << xml;
+    EXPECT_NE(xml.find("value=\"Model;level_Data/Models/Cube.mdl\""), std::string::npos) << xml;
+    EXPECT_TRUE(fs::is_regular_file(work / "out/level_Data/Models/Cube.mdl"));
+}
+
+TEST_F(ProgramTest, AStaleResourceDirectoryGoesButNotWhatItLinksTo)
+{
+    work.Write("sample.fbx", SampleFbx());
+    fs::create_directories(work / "scene_Data/Models/old");
+    work.Write("scene_Data/Models/old/stale.mdl", "stale");
+    fs::create_directory(work / "kept");
+    work.Write("kept/precious.txt", "precious");
+    fs::create_directory_symlink(work / "kept", work / "scene_Data/link");
+
+    const ProgramRun run = Run({"sample.fbx", "scene.xml"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_FALSE(fs::exists(work / "scene_Data/Models/old"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(work / "scene_Data/link")));
+    EXPECT_TRUE(fs::is_regular_file(work / "scene_Data/Models/Cube.mdl"));
+    EXPECT_EQ(ReadWhole(work / "kept/precious.txt"), "precious");
+}
+
+TEST_F(ProgramTest, AMissingSettingsFileStopsBeforeAnythingIsWritten)
+{
+    work.Write("sample.fbx", SampleFbx());
+    const ProgramRun run = Run({"sample.fbx", "scene.xml", "missing.xml"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "Can't load settings file\n");
+    EXPECT_FALSE(fs::exists(work / "scene.xml"));
+    EXPECT_FALSE(fs::exists(work / "scene_Data"));
+}
+
+TEST_F(ProgramTest, RunReleasesItsSharedObjectsEitherWay)
+{
+    work.Write("sample.fbx", SampleFbx());
+    ConversionOptions options;
+    options.inputName = work / "sample.fbx";
+    options.outputName = work / "scene.bin";
+    options.binaryOutput = true;
+    RunConversion(options);
+    EXPECT_EQ(ReadWhole(work / "scene.bin").substr(0, 4), "USCN");
+    EXPECT_FALSE(Globals().context);
+    EXPECT_EQ(Globals().kitManager, nullptr);
+
+    options.inputName = work / "missing.fbx";
+    EXPECT_THROW(RunConversion(options), FbxImporterException);
+    EXPECT_FALSE(Globals().context);
+    EXPECT_FALSE(Globals().modelManager);
+    EXPECT_EQ(Globals().kitManager, nullptr);
+}
