@@ -5,6 +5,7 @@
 
 #include "fileio/FieldFile.h"
 #include "fileio/ReadObjectCreation.h"
+#include "fileio/ReferenceList.h"
 #include "foundation/KitStatus.h"
 #include "foundation/ObjectTypeStatistics.h"
 #include "foundation/ProcessHashKey.h"
@@ -13,7 +14,6 @@
 #include "objects/FbxObjectManager.h"
 #include "geometry/FbxThumbnail.h"
 #include "objects/ImportEvents.h"
-#include "readers/fbx7/ReferenceList.h"
 #include "scene/FbxNode.h"
 
 #include <cstring>

@@ -4,12 +4,12 @@
 
 #include "fileio/FieldFile.h"
 #include "fileio/FileReader.h"
+#include "fileio/ReferenceList.h"
 #include "foundation/KitStatus.h"
 #include "foundation/ProgressReport.h"
 #include "objects/FbxDocument.h"
 #include "readers/fbx7/Fbx7ObjectTable.h"
 #include "readers/fbx7/Fbx7Reader.h"
-#include "readers/fbx7/ReferenceList.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,25 +2,19 @@
 // value and, for a user-defined property, its limits or enumeration labels.
 #include "readers/fbx7/Fbx7ReaderImpl.h"
 
+#include "fileio/BinaryDataSink.h"
 #include "fileio/FieldFile.h"
 #include "fileio/PropertyIndexBatchScope.h"
-#include "foundation/AffineMatrix.h"
-#include "foundation/DateTimeValue.h"
-#include "foundation/DoubleTuples.h"
-#include "foundation/HalfFloat.h"
+#include "fileio/PropertyRecordFlags.h"
+#include "fileio/PropertyRecordValue.h"
 #include "foundation/KitStatus.h"
 #include "foundation/KitStringList.h"
 #include "foundation/ProgressReport.h"
 #include "objects/DataTypeRegistry.h"
-#include "objects/DistanceValue.h"
 #include "objects/PropertyEntry.h"
 #include "objects/PropertyRef.h"
-#include "readers/fbx7/BinaryDataSink.h"
-#include "readers/fbx7/PropertyRecordFlags.h"
 
-#include <algorithm>
 #include <cstring>
-#include <limits>
 
 namespace kit
 {
@@ -111,89 +105,18 @@ template <class T> void Store(const PropertyRef& property, const T& value, Prope
     property.WriteTyped(&value, code, true);
 }
 
-template <class T>
-void StoreNext(FieldFile& file, const PropertyRef& property, T (FieldFile::*next)(),
-               PropertyTypeCode code)
-{
-    Store(property, (file.*next)(), code);
-}
-
 // Reads the record's value by the property's base type and stores it.
 void ReadValue(FieldFile& file, Fbx7ReaderImpl& reader, const PropertyRef& property,
                PropertyTypeCode base)
 {
-    switch (base)
+    if (base != TypeCode::Blob)
     {
-    case TypeCode::Byte: StoreNext(file, property, &FieldFile::NextSByte, base); break;
-    case TypeCode::UByte: StoreNext(file, property, &FieldFile::NextUByte, base); break;
-    case TypeCode::Short: StoreNext(file, property, &FieldFile::NextShort, base); break;
-    case TypeCode::UShort: StoreNext(file, property, &FieldFile::NextUShort, base); break;
-    case TypeCode::UInteger: StoreNext(file, property, &FieldFile::NextUInt, base); break;
-    case TypeCode::LongLong: StoreNext(file, property, &FieldFile::NextInt64, base); break;
-    case TypeCode::ULongLong: StoreNext(file, property, &FieldFile::NextUInt64, base); break;
-    case TypeCode::Half:
-        Store(property, HalfFloat::FromFloat(file.NextFloat()), TypeCode::Half);
-        break;
-    case TypeCode::Bool: StoreNext(file, property, &FieldFile::NextBool, base); break;
-    case TypeCode::Integer: StoreNext(file, property, &FieldFile::NextInt, base); break;
-    case TypeCode::Float: StoreNext(file, property, &FieldFile::NextFloat, base); break;
-    case TypeCode::Double: StoreNext(file, property, &FieldFile::NextDouble, base); break;
-    case TypeCode::Double2:
-    {
-        double2 value;
-        file.NextDoubles(value.Data(), 2);
-        Store(property, value, TypeCode::Double2);
-        break;
+        ReadPropertyRecordValue(file, property, base);
+        return;
     }
-    case TypeCode::Double3:
-    {
-        double3 value;
-        file.NextDouble3(value.Data());
-        Store(property, value, TypeCode::Double3);
-        break;
-    }
-    case TypeCode::Double4:
-    {
-        double4 value;
-        file.NextDouble4(value.Data());
-        Store(property, value, TypeCode::Double4);
-        break;
-    }
-    case TypeCode::Matrix:
-    {
-        double elements[16];
-        for (int row = 0; row < 4; ++row)
-            file.NextDouble4(elements + 4 * row);
-        Store(property, AffineMatrix(elements), TypeCode::Matrix);
-        break;
-    }
-    case TypeCode::Enum:
-    case TypeCode::StringList: Store(property, file.NextInt(), TypeCode::Integer); break;
-    case TypeCode::String: Store(property, KitString(file.NextString()), TypeCode::String); break;
-    case TypeCode::Time: Store(property, file.NextTime(), TypeCode::Time); break;
-    case TypeCode::Blob:
-    {
-        BlobDataSink sink;
-        if (reader.ReadBinaryData(sink))
-            Store(property, sink.Blob(), TypeCode::Blob);
-        break;
-    }
-    case TypeCode::Distance:
-    {
-        float magnitude = file.NextFloat();
-        Store(property, DistanceValue(magnitude, file.NextString()), TypeCode::Distance);
-        break;
-    }
-    case TypeCode::DateTime:
-    {
-        const char* text = file.NextString();
-        DateTimeValue value;
-        if (*text && value.FromText(text))
-            Store(property, value, TypeCode::DateTime);
-        break;
-    }
-    default: break;
-    }
+    BlobDataSink sink;
+    if (reader.ReadBinaryData(sink))
+        Store(property, sink.Blob(), TypeCode::Blob);
 }
 
 // A minimum and a maximum of the value's kind, stored as doubles.
@@ -295,56 +218,7 @@ bool Fbx7ReaderImpl::ReadProperties70(FbxObject* object)
 bool Fbx7ReaderImpl::ReadBinaryData(BinaryDataSink& sink)
 {
     FieldFile& file = *file_;
-    int64_t total = file.NextInt();
-    if (total < 0)
-    {
-        status_->SetFormatted(KitStatus::UnknownError,
-                              "Error decoding binary data chunk. Cannot write data.");
-        return false;
-    }
-    if (!file.EnterChildren())
-        return false;
-    // A total is only a claim: never make room for more than the chunks hold.
-    int chunks = file.RecordCountOf("BinaryData");
-    int64_t present = 0;
-    for (int i = 0; i < chunks && present < total; ++i)
-    {
-        if (!file.SelectRecordOf("BinaryData", i))
-            continue;
-        for (int32_t length = 0; file.ValuesLeft() > 0 && present < total;)
-        {
-            file.NextBytes(&length);
-            present += std::max(length, 0);
-        }
-        file.ReleaseField();
-    }
-    int64_t remaining = std::min(total, present);
-    bool failed = !sink.Begin(remaining);
-    if (failed)
-        status_->SetFormatted(KitStatus::UnknownError,
-                              "Error decoding binary data chunk. Cannot write data.");
-    for (int i = 0; i < chunks && remaining > 0 && !failed; ++i)
-    {
-        if (!file.SelectRecordOf("BinaryData", i))
-            continue;
-        while (file.ValuesLeft() > 0 && remaining > 0 && !failed)
-        {
-            int32_t length = 0;
-            const uint8_t* bytes = file.NextBytes(&length);
-            int64_t take = std::min<int64_t>(length, remaining);
-            if (length > 0 && sink.Write(bytes, take))
-                remaining -= take;
-            else
-            {
-                status_->SetFormatted(KitStatus::UnknownError,
-                                      "Error decoding binary data chunk. The file may be corrupted.");
-                failed = true;
-            }
-        }
-        file.ReleaseField();
-    }
-    file.LeaveChildren();
-    return !failed;
+    return ReadBinaryDataChunks(file, file.NextInt(), sink, *status_);
 }
 
 } // namespace kit

@@ -3,16 +3,18 @@
 #include "readers/fbx7/Fbx7Reader.h"
 
 #include "animation/FbxAnimCurveNode.h"
+#include "fileio/EmbeddedMediaFolder.h"
 #include "fileio/FieldFile.h"
-#include "fileio/XRefManagerScope.h"
+#include "fileio/ProducerCameraPositions.h"
 #include "fileio/ReadObjectCreation.h"
+#include "fileio/ReferenceList.h"
+#include "fileio/XRefManagerScope.h"
 #include "foundation/KitStatus.h"
 #include "objects/FbxDocument.h"
 #include "objects/FbxDocumentInfo.h"
 #include "objects/FbxObjectManager.h"
 #include "objects/ImportEvents.h"
 #include "readers/fbx7/Fbx7ReaderImpl.h"
-#include "readers/fbx7/ReferenceList.h"
 #include "scene/FbxGlobalSettings.h"
 #include "scene/FbxScene.h"
 #include "scene/SceneCycleCheck.h"
@@ -25,41 +27,6 @@ namespace kit
 
 namespace
 {
-
-// Points the references at the objects of the other loaded documents. Documents under the same
-// top document count only between libraries that are not the manager's own three.
-void ResolveReferences(FbxObjectManager& manager, FbxDocument* document, ReferenceList& references)
-{
-    FbxLibrary* reading = AsLibrary(document);
-    for (int i = 0; i < manager.DocumentCount(); ++i)
-    {
-        FbxObject* other = manager.DocumentAt(i);
-        if (!other || other == document)
-            continue;
-        bool apart = document->TopDocument() != other->TopDocument();
-        if (!apart)
-        {
-            FbxLibrary* library = AsLibrary(other);
-            if (!reading || !library || library == manager.LibraryRoot() ||
-                library == manager.UserLibrary() || library == manager.SystemLibrary())
-                continue;
-        }
-        references.ResolveAgainst(document, other, !apart);
-    }
-}
-
-// Records where embedded media went, so that relative media names resolve against it later.
-void RecordMediaFolder(FbxDocument& document, FieldFile& file, const KitString& extractFolder)
-{
-    KitString folder =
-        file.MediaFolder(false, extractFolder.IsEmptyText() ? nullptr : extractFolder.ConstChars());
-    if (folder.IsEmptyText())
-        return;
-    if (!document.InfoObject())
-        document.ReplaceInfoObject(FbxDocumentInfo::MakeInManager(document.OwnerManager(), ""));
-    if (FbxDocumentInfo* info = document.InfoObject())
-        info->embeddedUrl.AssignAsString(folder);
-}
 
 // Objects of a sub-document were written as "<document>::<name>".
 void StripPrefixes(FbxDocument& document)
@@ -105,7 +72,7 @@ bool RepairScene(Fbx7ReaderImpl& state, FbxScene& scene)
     state.FixOldLayeredTextures(scene);
     if (state.File()->FormatVersion() <= 7200)
         Fbx7ReaderImpl::CopyOlderLightAngles(scene);
-    Fbx7ReaderImpl::BindProducerCameraPositions(scene);
+    BindProducerCameraPositions(scene);
     return true;
 }
 
@@ -205,7 +172,7 @@ bool Fbx7Reader::ReadBody(FbxDocument* document, FieldFile* file)
     if (result)
         result = state.ReadReferences(document, references);
     if (result && manager)
-        ResolveReferences(*manager, document, references);
+        references.ResolveAgainstLoadedDocuments(*manager, document);
     if (references.HasUnresolvedExternal())
         Status()->SetFormatted(KitStatus::UnknownError, "Unresolved external references");
     if (result)
@@ -243,8 +210,9 @@ bool Fbx7Reader::ReadBody(FbxDocument* document, FieldFile* file)
         result = RepairScene(state, *scene);
     if (result)
     {
-        RecordMediaFolder(*document, *state.file_,
-                          state.OptionText("Import|IncludeGrp|EmbedTexture|ExtractFolder", ""));
+        RecordEmbeddedMediaFolder(
+            *document, *state.file_,
+            state.OptionText("Import|IncludeGrp|EmbedTexture|ExtractFolder", ""));
         StripSubDocumentPrefixes(document);
     }
 

@@ -2,10 +2,8 @@
 // the facts the read options take from it.
 #include "readers/fbx7/Fbx7ReaderImpl.h"
 
-#include "fileio/FbxIOSettings.h"
 #include "fileio/FieldFile.h"
-
-#include <cstring>
+#include "fileio/FileContentOptions.h"
 
 namespace kit
 {
@@ -18,24 +16,7 @@ void Fbx7ReaderImpl::SetReadOptionsFromFile()
     file.RewindScope();
     if (!settings_)
         return;
-    settings_->WriteBool("Import|AdvOptGrp|FileFormat|Fbx|Password_Enable", file.NeedsPassword());
-    int models = file.RecordCountOf("Model");
-    settings_->WriteInt("Import|AdvOptGrp|FileFormat|Fbx|Model_Count", models);
-    for (int i = 0; i < models; ++i)
-    {
-        if (!file.SelectRecordOf("Model", i))
-            continue;
-        const char* name = file.NextString();
-        file.ReleaseField();
-        const char* colon = std::strrchr(name, ':');
-        if (std::strcmp(colon ? colon + 1 : name, "~fbxexport~") == 0)
-        {
-            settings_->WriteBool("Import|AdvOptGrp|FileFormat|Fbx|Template", true);
-            break;
-        }
-    }
-    settings_->WriteInt("Import|AdvOptGrp|FileFormat|Fbx|Device_Count",
-                        file.RecordCountOf("Device"));
+    WriteFileContentOptions(file, *settings_);
     file.RewindScope();
 }
 

@@ -7,12 +7,12 @@
 // the object's record block and CurrentRecord() tells what the record said.
 #pragma once
 
+#include "fileio/DataTypeNameCache.h"
 #include "fileio/PropertyTemplateMap.h"
 #include "foundation/FlatHashTable.h"
 #include "foundation/KitArray.h"
 #include "foundation/KitString.h"
 #include "objects/FbxObject.h"
-#include "readers/fbx7/DataTypeNameCache.h"
 #include "readers/fbx7/FilePresence.h"
 
 #include <cstdint>
@@ -270,8 +270,6 @@ public:
     void FixOldLayeredTextures(FbxScene& scene);
     // Files up to 7.2 name a light's inner and outer angles "HotSpot" and "Cone angle".
     static void CopyOlderLightAngles(FbxScene& scene);
-    // Each unanimated producer camera node's translation becomes its camera's position.
-    static void BindProducerCameraPositions(FbxScene& scene);
     // Every sparse shape of the scene becomes a full target of its base: one point per base
     // point and, on a mesh, normals from the moved points; a weight property named like the
     // shape moves to its channel's "DeformPercent" (Fbx7ShapeTargets.cpp). False, with the

@@ -1,8 +1,6 @@
 // The repairs a scene gets once a 7.x file is read: producer cameras and the camera switcher
-// written as plain nodes move into the scene's camera settings, older files' layered-texture
-// alphas and spot-light angles move to where later files keep them, and the producer cameras'
-// nodes take their translation from their camera.
-#include "animation/PropertyAnimation.h"
+// written as plain nodes move into the scene's camera settings, and older files' layered-texture
+// alphas and spot-light angles move to where later files keep them.
 #include "fileio/FieldFile.h"
 #include "geometry/FbxLayeredTexture.h"
 #include "objects/ObjectFilter.h"
@@ -104,26 +102,6 @@ void Fbx7ReaderImpl::CopyOlderLightAngles(FbxScene& scene)
     {
         CopyOlderAngle(*lights[i], "HotSpot", lights[i]->innerAngle);
         CopyOlderAngle(*lights[i], "Cone angle", lights[i]->outerAngle);
-    }
-}
-
-void Fbx7ReaderImpl::BindProducerCameraPositions(FbxScene& scene)
-{
-    using Camera = LegacyCameraSettings;
-    LegacyCameraSettings* settings = scene.CameraSettings();
-    if (!settings)
-        return;
-    constexpr Camera::ProducerCamera kOrder[] = {
-        Camera::kPerspective, Camera::kBack,  Camera::kBottom, Camera::kFront,
-        Camera::kLeft,        Camera::kRight, Camera::kTop};
-    for (Camera::ProducerCamera which : kOrder)
-    {
-        FbxNodeAttribute* camera = settings->ProducerCameraOf(which);
-        FbxNode* node = camera ? camera->OwnerNodeAt(0) : nullptr;
-        if (!node || PropertyAnimation::CurveNodeOfCurrentLayer(node->lclTranslation, false))
-            continue;
-        // From now on the node's translation reads and writes the camera's position.
-        node->lclTranslation.Assign(camera->FindPropertyByPath("Position", true));
     }
 }
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "foundation/KitString.h"
-#include "readers/fbx7/BinaryDataSink.h"
+#include "fileio/BinaryDataSink.h"
 
 namespace kit
 {

@@ -1,8 +1,11 @@
-#include "readers/fbx7/ReferenceList.h"
+#include "fileio/ReferenceList.h"
 
-#include "objects/FbxDocument.h"
+#include "fileio/ReadObjectCreation.h"
 #include "objects/DocumentCast.h"
+#include "objects/FbxDocument.h"
+#include "objects/FbxLibrary.h"
 #include "objects/FbxObject.h"
+#include "objects/FbxObjectManager.h"
 #include "objects/PropertyRef.h"
 
 #include <unordered_set>
@@ -62,6 +65,26 @@ int ReferenceList::ResolveAgainst(FbxObject* document, FbxObject* other, bool fl
         }
     }
     return resolved;
+}
+
+void ReferenceList::ResolveAgainstLoadedDocuments(FbxObjectManager& manager, FbxDocument* document)
+{
+    FbxLibrary* reading = AsLibrary(document);
+    for (int i = 0; i < manager.DocumentCount(); ++i)
+    {
+        FbxObject* other = manager.DocumentAt(i);
+        if (!other || other == document)
+            continue;
+        bool apart = document->TopDocument() != other->TopDocument();
+        if (!apart)
+        {
+            FbxLibrary* library = AsLibrary(other);
+            if (!reading || !library || library == manager.LibraryRoot() ||
+                library == manager.UserLibrary() || library == manager.SystemLibrary())
+                continue;
+        }
+        ResolveAgainst(document, other, !apart);
+    }
 }
 
 bool ReferenceList::HasUnresolvedExternal() const

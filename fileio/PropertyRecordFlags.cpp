@@ -1,4 +1,4 @@
-#include "readers/fbx7/PropertyRecordFlags.h"
+#include "fileio/PropertyRecordFlags.h"
 
 #include <cstring>
 

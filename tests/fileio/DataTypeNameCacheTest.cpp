@@ -1,4 +1,4 @@
-#include "readers/fbx7/DataTypeNameCache.h"
+#include "fileio/DataTypeNameCache.h"
 
 #include "objects/DataTypeRegistry.h"
 #include "objects/PropertyNamePool.h"

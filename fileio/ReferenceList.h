@@ -15,7 +15,9 @@
 namespace kit
 {
 
+class FbxDocument;
 class FbxObject;
+class FbxObjectManager;
 
 class ReferenceList
 {
@@ -51,6 +53,9 @@ public:
     // document path and object name name, marking them external when the documents lie apart
     // or the flag says so; the number of entries resolved.
     int ResolveAgainst(FbxObject* document, FbxObject* other, bool flag);
+    // Resolves against every other document of the manager. Documents under the same top
+    // document count only between libraries that are not the manager's own three.
+    void ResolveAgainstLoadedDocuments(FbxObjectManager& manager, FbxDocument* document);
     bool HasUnresolvedExternal() const;
 
 private:

@@ -1,6 +1,6 @@
-// Where the "BinaryData" chunks of a record go (Fbx7ReaderImpl::ReadBinaryData): a property's
-// blob, or an embedded file. Begin is told the byte total, capped by the bytes the chunks hold,
-// before the first Write.
+// Where the "BinaryData" chunks nested in a record go (ReadBinaryDataChunks): a property's blob,
+// or an embedded file. Begin is told the byte total, capped by the bytes the chunks hold, before
+// the first Write.
 #pragma once
 
 #include "foundation/KitBlob.h"
@@ -9,6 +9,9 @@
 
 namespace kit
 {
+
+class FieldFile;
+class KitStatus;
 
 class BinaryDataSink
 {
@@ -32,5 +35,11 @@ private:
     KitBlob blob_;
     int64_t written_ = 0;
 };
+
+// Reads the "BinaryData" chunks nested in the selected record into the sink: at most total
+// bytes (a negative total is refused), and never more than the chunks hold, for a total is only
+// a claim. False, with code 1 in the status, when the sink refuses the data or a chunk value
+// yields no bytes; the cursor is back at the record's level either way.
+bool ReadBinaryDataChunks(FieldFile& file, int64_t total, BinaryDataSink& sink, KitStatus& status);
 
 } // namespace kit

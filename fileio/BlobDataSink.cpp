@@ -1,4 +1,4 @@
-#include "readers/fbx7/BinaryDataSink.h"
+#include "fileio/BinaryDataSink.h"
 
 #include <cstring>
 #include <limits>
