@@ -11,6 +11,7 @@
 #include "fileio/FbxImporter.h"
 #include "geometry/FbxBlendShape.h"
 #include "geometry/FbxBlendShapeChannel.h"
+#include "geometry/FbxBoundary.h"
 #include "geometry/FbxCluster.h"
 #include "geometry/FbxDeformer.h"
 #include "geometry/FbxProceduralTexture.h"
@@ -23,12 +24,15 @@
 #include "geometry/FbxLayeredTexture.h"
 #include "geometry/FbxMesh.h"
 #include "geometry/FbxNurbs.h"
+#include "geometry/FbxNurbsCurve.h"
 #include "geometry/FbxNurbsSurface.h"
 #include "geometry/FbxPatch.h"
 #include "geometry/FbxShape.h"
 #include "geometry/FbxSkin.h"
+#include "geometry/FbxSubDiv.h"
 #include "geometry/FbxSurfacePhong.h"
 #include "geometry/FbxThumbnail.h"
+#include "geometry/FbxTrimNurbsSurface.h"
 #include "geometry/FbxVideo.h"
 #include "geometry/GeometryServices.h"
 #include "objects/ClassRegistry.h"
@@ -118,6 +122,10 @@ const ClassTableRow kClassTable[] = {
     ClassRow<FbxNurbs>("FbxNurbs", "Geometry", "Nurb", nullptr),
     ClassRow<FbxNurbsSurface>("FbxNurbsSurface", "Geometry", "NurbsSurface", nullptr),
     ClassRow<FbxPatch>("FbxPatch", "Geometry", "Patch", nullptr),
+    ClassRow<FbxNurbsCurve>("FbxNurbsCurve", "Geometry", "NurbsCurve", nullptr),
+    ClassRow<FbxBoundary>("FbxBoundary", "Geometry", "Boundary", nullptr),
+    ClassRow<FbxTrimNurbsSurface>("FbxTrimNurbsSurface", "Geometry", "TrimNurbsSurface", nullptr),
+    ClassRow<FbxSubDiv>("FbxSubDiv", "Geometry", "Subdiv", nullptr),
     ClassRow<FbxGeometryWeightedMap>("FbxGeometryWeightedMap", "GeometryWeightedMap", "",
                                      "GeometryWeightedMap::"),
     ClassRow<FbxDeformer>("FbxDeformer", "Deformer", "", "Deformer::"),
