@@ -309,22 +309,24 @@ bool FieldFile::ReadHeader(bool strict, bool crcCheck, bool openSection0, FileHe
         info->cameraResolution.present = false;
         info->timeStampPresent = false;
     }
+    // Some older exporters write no version line: the header extension may still name the
+    // version, and the width check waits for it.
+    bool versionLine = true;
     if (!MatchBinaryMagic())
     {
         if (!ParseAsciiHeader())
         {
-            if (strict)
-            {
-                status_->SetFormatted(KitStatus::UnknownError, "File is corrupted %s",
-                                      openedPath_.ConstChars());
-                return false;
-            }
-            version_ = 1000;
+            versionLine = false;
+            version_ = 0;
         }
         binary_ = false;
     }
     // The record width must fit the version; a caller may retry with the other width.
-    if ((version_ <= kLastNarrowVersion && wide_) || (version_ >= kFirstWideVersion && !wide_))
+    auto wrongWidth = [this] {
+        return (version_ <= kLastNarrowVersion && wide_) ||
+               (version_ >= kFirstWideVersion && !wide_);
+    };
+    if (versionLine && wrongWidth())
         return false;
     version2000_ = version_ >= 2000;
     uint64_t position = uint64_t(stream_->Tell());
@@ -335,6 +337,20 @@ bool FieldFile::ReadHeader(bool strict, bool crcCheck, bool openSection0, FileHe
     }
     if (!ReadHeaderExtension(position, info))
         return false;
+    if (!versionLine)
+    {
+        if (version_ == 0 && strict)
+        {
+            status_->SetFormatted(KitStatus::UnknownError, "File is corrupted %s",
+                                  openedPath_.ConstChars());
+            return false;
+        }
+        if (version_ == 0)
+            version_ = 1000;
+        version2000_ = version_ >= 2000;
+        if (wrongWidth())
+            return false;
+    }
     stream_->Seek(int64_t(position), 0);
     int32_t major = version_ / 1000;
     if (major > 7 || (major == 7 && !version7Mode_))
