@@ -2,13 +2,15 @@
 // reader not built yet: files of that version are recognised and refused.
 #include "fileio/FbxReaderFactory.h"
 #include "readers/fbx7/Fbx7Reader.h"
+#include "readers/legacy/Fbx6Reader.h"
 
 namespace kit
 {
 
 const FbxVersionReaderMakers& FbxVersionReaders()
 {
-    static constexpr FbxVersionReaderMakers kMakers = {nullptr, nullptr, &Fbx7Reader::Make};
+    static constexpr FbxVersionReaderMakers kMakers = {nullptr, &Fbx6Reader::Make,
+                                                       &Fbx7Reader::Make};
     return kMakers;
 }
 

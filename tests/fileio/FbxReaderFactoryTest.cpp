@@ -126,12 +126,12 @@ TEST_F(ReaderFactoryTest, FilesNoReaderFitsAreOfAnUnexpectedType)
 
 TEST_F(ReaderFactoryTest, VersionsWithoutTheirReaderFailCleanly)
 {
-    std::string path = kit_test::FixturePath("cube_6100_ascii.fbx");
+    std::string path = kit_test::FixturePath("cube_5000_binary.fbx");
     ASSERT_TRUE(importer->PrepareFile(path.c_str(), -1, nullptr));
     FbxDocument* document = FbxDocument::MakeInManager(manager, "doc");
     EXPECT_FALSE(importer->RunImport(document));
     EXPECT_EQ(importer->Status().Code(), KitStatus::UnsupportedFileVersion);
-    EXPECT_STREQ(importer->Status().MessageText(), "Reading FBX 6.x files is not supported yet");
+    EXPECT_STREQ(importer->Status().MessageText(), "Reading FBX 5.x files is not supported yet");
     EXPECT_EQ(importer->TakeCount(), 0);
 }
 

@@ -1,0 +1,217 @@
+#include "readers/legacy/Fbx6ObjectTable.h"
+
+#include "animation/FbxAnimLayer.h"
+#include "animation/FbxAnimStack.h"
+#include "geometry/FbxBoundary.h"
+#include "geometry/FbxDeformer.h"
+#include "geometry/FbxGeometry.h"
+#include "geometry/FbxNurbsCurve.h"
+#include "geometry/FbxTrimNurbsSurface.h"
+#include "geometry/FbxVertexCacheDeformer.h"
+#include "objects/FbxCollection.h"
+#include "objects/FbxDocument.h"
+#include "objects/FbxDocumentInfo.h"
+#include "objects/FbxObjectManager.h"
+#include "objects/ObjectCast.h"
+#include "objects/PropertyOnlyObjects.h"
+#include "scene/FbxGlobalSettings.h"
+#include "scene/FbxScene.h"
+
+#include <cstring>
+
+namespace kit
+{
+
+namespace
+{
+
+using Row = Fbx6ObjectRow;
+
+FbxObject* NothingMade(Fbx6Reader&, const Fbx6ObjectRecord&)
+{
+    return nullptr;
+}
+
+// The manager's handler of the extension takes the record's parameters.
+FbxObject* ReportExtension(Fbx6Reader& reader, const Fbx6ObjectRecord& record)
+{
+    reader.ReportMissingExtension(record.name, record.subType);
+    return nullptr;
+}
+
+// Scene information of the "UserData" type replaces the document's.
+FbxObject* ReadSceneInfoRecord(Fbx6Reader& reader, const Fbx6ObjectRecord& record)
+{
+    if (FbxDocumentInfo* info = reader.ReadSceneInfoProperties(record.subType))
+        record.document->ReplaceInfoObject(info);
+    return nullptr;
+}
+
+// The scene's own settings take the record's values; nothing is made.
+FbxObject* ReadGlobalSettingsRecord(Fbx6Reader& reader, const Fbx6ObjectRecord& record)
+{
+    FbxScene* scene = ObjectCast<FbxScene>(record.document);
+    if (FbxGlobalSettings* settings = scene ? scene->GlobalSettingsOf() : nullptr)
+        reader.ReadGlobalSettings(*settings);
+    return nullptr;
+}
+
+// Objects whose contents this system does not read: made, and their property block kept.
+template <class T> FbxObject* ReadPropertiesAs(Fbx6Reader& reader, const Fbx6ObjectRecord& record)
+{
+    T* object = CreateObjectForRead<T>(reader.Manager(), record.name, record.referenced,
+                                       &reader.Templates());
+    if (object)
+        reader.ReadPropertiesWithProgress(object, true);
+    return object;
+}
+
+// An object of the class the record's type and subtype name, registered at run time below the
+// fallback when no class has them.
+FbxObject* ReadGenericObject(Fbx6Reader& reader, const Fbx6ObjectRecord& record, ClassRef fallback)
+{
+    ClassRef resolved =
+        ResolveObjectClass(record.typeName, record.subType, reader.Manager(), fallback);
+    FbxObject* object = CreateGenericObjectForRead(reader.Manager(), record.name, record.referenced,
+                                                   resolved, &reader.Templates());
+    if (object)
+        reader.ReadPropertiesWithProgress(object, true);
+    return object;
+}
+
+template <class Fallback>
+FbxObject* ReadGenericBelow(Fbx6Reader& reader, const Fbx6ObjectRecord& record)
+{
+    return ReadGenericObject(reader, record, Fallback::ClassId);
+}
+
+// A constraint of the class registered for its subtype, or a generic one.
+FbxObject* ReadConstraintRecord(Fbx6Reader& reader, const Fbx6ObjectRecord& record)
+{
+    ClassRef registered = reader.Manager()->FindClassByFileType("Constraint", record.subType);
+    if (!registered.IsNull() && registered.IsA(FbxConstraint::ClassId))
+        if (FbxObject* constraint = CreateObjectForRead(registered, reader.Manager(), record.name,
+                                                        record.referenced, &reader.Templates()))
+        {
+            reader.ReadPropertiesWithProgress(constraint, true);
+            return constraint;
+        }
+    return ReadGenericObject(reader, record, FbxConstraint::ClassId);
+}
+
+// A generic node is always new: the file cannot refer to another document's.
+FbxObject* ReadGenericNodeRecord(Fbx6Reader& reader, const Fbx6ObjectRecord& record)
+{
+    FbxGenericNode* node = FbxGenericNode::MakeInManager(reader.Manager(), record.name);
+    if (node)
+        reader.ReadGenericNode(*node);
+    return node;
+}
+
+// Stacks and layers are made inside the document read into.
+template <class T> FbxObject* ReadInDocument(Fbx6Reader& reader, const Fbx6ObjectRecord& record)
+{
+    T* object = T::MakeInContainer(record.document, record.name);
+    if (object)
+        reader.ReadPropertiesWithProgress(object, true);
+    return object;
+}
+
+const Fbx6ObjectRow kRows[] = {
+    {"PluginParameters", nullptr, Row::kAnyDocument, Row::kUnregistered, &ReportExtension},
+    {"SceneInfo", nullptr, Row::kAnyDocument, Row::kUnregistered, &ReadSceneInfoRecord},
+
+    // The readers of models, node attributes, meshes, subdivisions, NURBS, patches, materials,
+    // textures, thumbnails, videos, skins, clusters, poses and layered textures come with the
+    // next parts of this reader; until then nothing is made of these records.
+    {"Model", nullptr, Row::kAnyDocument, Row::kUnregistered, &NothingMade},
+    {"NodeAttribute", nullptr, Row::kAnyDocument, Row::kUnregistered, &NothingMade},
+    {"Geometry", "Mesh", Row::kAnyDocument, Row::kUnregistered, &NothingMade},
+    {"Geometry", "Subdiv", Row::kAnyDocument, Row::kUnregistered, &NothingMade},
+    {"Geometry", "Nurb", Row::kAnyDocument, Row::kUnregistered, &NothingMade},
+    {"Geometry", "NurbsSurface", Row::kAnyDocument, Row::kUnregistered, &NothingMade},
+    {"Geometry", "Patch", Row::kAnyDocument, Row::kUnregistered, &NothingMade},
+    {"Material", nullptr, Row::kAnyDocument, Row::kUnregistered, &NothingMade},
+    {"Texture", nullptr, Row::kAnyDocument, Row::kUnregistered, &NothingMade},
+    {"Thumbnail", nullptr, Row::kAnyDocument, Row::kUnregistered, &NothingMade},
+    {"Video", nullptr, Row::kAnyDocument, Row::kUnregistered, &NothingMade},
+    {"Deformer", "Skin", Row::kSceneOrNothing, Row::kUnregistered, &NothingMade},
+    {"Deformer", "Cluster", Row::kSceneOrNothing, Row::kUnregistered, &NothingMade},
+    {"Pose", "BindPose", Row::kSceneOrNothing, Row::kUnregistered, &NothingMade},
+    {"Pose", "RestPose", Row::kSceneOrNothing, Row::kUnregistered, &NothingMade},
+    {"LayeredTexture", nullptr, Row::kAnyDocument, Row::kUnregistered, &NothingMade},
+
+    // Geometries, deformers and poses this system keeps only with their properties.
+    {"Geometry", "NurbsCurve", Row::kAnyDocument, Row::kInDocument,
+     &ReadPropertiesAs<FbxNurbsCurve>},
+    {"Geometry", "TrimNurbsSurface", Row::kAnyDocument, Row::kInDocument,
+     &ReadPropertiesAs<FbxTrimNurbsSurface>},
+    {"Geometry", "Boundary", Row::kAnyDocument, Row::kInDocument, &ReadPropertiesAs<FbxBoundary>},
+    {"Geometry", nullptr, Row::kAnyDocument, Row::kInDocument, &ReadGenericBelow<FbxGeometry>},
+    {"Deformer", "VertexCacheDeformer", Row::kSceneOrNothing, Row::kInDocument,
+     &ReadPropertiesAs<FbxVertexCacheDeformer>},
+    {"Deformer", nullptr, Row::kSceneOrNothing, Row::kInDocument, &ReadGenericBelow<FbxDeformer>},
+    {"Pose", "CharacterPose", Row::kSceneOrNothing, Row::kMapOnly,
+     &ReadPropertiesAs<FbxCharacterPose>},
+    {"Pose", nullptr, Row::kSceneOrNothing, Row::kUnregistered, &NothingMade},
+
+    // Scenes only; in other documents these records become generic objects.
+    {"Container", nullptr, Row::kSceneOnly, Row::kInDocument, &ReadPropertiesAs<FbxContainer>},
+    {"GenericNode", nullptr, Row::kSceneOnly, Row::kInDocument, &ReadGenericNodeRecord},
+    {"Constraint", nullptr, Row::kSceneOnly, Row::kInDocument, &ReadConstraintRecord},
+    {"ControlSetPlug", "ControlSetPlug", Row::kSceneOnly, Row::kInDocument,
+     &ReadPropertiesAs<FbxControlSetPlug>},
+    {"ControlSetPlug", nullptr, Row::kSceneOnly, Row::kUnregistered, &NothingMade},
+    {"Cache", nullptr, Row::kSceneOnly, Row::kInDocument, &ReadPropertiesAs<FbxCache>},
+    {"GlobalSettings", nullptr, Row::kSceneOnly, Row::kUnregistered, &ReadGlobalSettingsRecord},
+
+    // Documents, collections and objects that only carry properties.
+    {"Implementation", nullptr, Row::kAnyDocument, Row::kInDocument,
+     &ReadPropertiesAs<FbxImplementation>},
+    {"BindingTable", nullptr, Row::kAnyDocument, Row::kInDocument,
+     &ReadPropertiesAs<FbxBindingTable>},
+    {"BindingOperator", nullptr, Row::kAnyDocument, Row::kInDocument,
+     &ReadPropertiesAs<FbxBindingOperator>},
+    {"SelectionNode", nullptr, Row::kAnyDocument, Row::kInDocument,
+     &ReadPropertiesAs<FbxSelectionNode>},
+    {"Collection", "SelectionSet", Row::kAnyDocument, Row::kInDocument,
+     &ReadAs<FbxSelectionSet, &Fbx6Reader::ReadCollection>},
+    {"Collection", nullptr, Row::kAnyDocument, Row::kInDocument,
+     &ReadAs<FbxCollection, &Fbx6Reader::ReadCollection>},
+    {"Document", nullptr, Row::kAnyDocument, Row::kInDocument,
+     &ReadAs<FbxDocument, &Fbx6Reader::ReadDocumentObject>},
+    {"ObjectMetaData", nullptr, Row::kAnyDocument, Row::kInDocument,
+     &ReadPropertiesAs<FbxObjectMetaData>},
+
+    // Animation.
+    {"AnimationStack", nullptr, Row::kAnyDocument, Row::kMapOnly, &ReadInDocument<FbxAnimStack>},
+    {"AnimationLayer", nullptr, Row::kAnyDocument, Row::kMapOnly, &ReadInDocument<FbxAnimLayer>},
+
+    // Anything else.
+    {nullptr, nullptr, Row::kAnyDocument, Row::kInDocument, &ReadGenericBelow<FbxObject>},
+};
+
+bool Matches(const char* pattern, const char* text)
+{
+    return !pattern || std::strcmp(pattern, text) == 0;
+}
+
+} // namespace
+
+const Fbx6ObjectRow* FindFbx6ObjectRow(const char* typeName, const char* subType, bool hasScene)
+{
+    for (const Fbx6ObjectRow& row : kRows)
+    {
+        if (!Matches(row.typeName, typeName))
+            continue;
+        if (row.scene == Row::kSceneOrNothing && !hasScene)
+            return nullptr;
+        if (row.scene == Row::kSceneOnly && !hasScene)
+            continue;
+        if (Matches(row.subType, subType))
+            return &row;
+    }
+    return nullptr;
+}
+
+} // namespace kit

@@ -1,0 +1,195 @@
+// The reader of FBX files of major version 6. The reader factory makes one per file; the
+// importer opens the file through it (pre-reading the global settings and the object
+// statistics when asked), asks about the file, has it load the read options and read the file
+// into a document, and destroys it. The reader's status is the importer's.
+//
+// A 6.x file names its objects by full name ("Model::Cube"), not by id: every object read is
+// entered in the objects-by-name map, through which connections, takes, poses and references
+// find it; "Model::Scene" is the scene's root node. The header summary (options, takes, scene
+// information) lives in an extra section of the file.
+//
+// A protected file yields nothing of its content unless the import options give its password:
+// the password is checked right after opening and again wherever section 0 is opened.
+#pragma once
+
+#include "fileio/DataTypeNameCache.h"
+#include "fileio/FileReader.h"
+#include "fileio/PropertyTemplateMap.h"
+#include "foundation/KitArray.h"
+#include "foundation/KitString.h"
+#include "foundation/KitStringMap.h"
+#include "foundation/UnitScale.h"
+#include "readers/legacy/ModelNameList.h"
+#include "scene/AxisConvention.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace kit
+{
+
+class FbxCollection;
+class FbxDocument;
+class FbxDocumentInfo;
+class FbxGenericNode;
+class FbxGlobalSettings;
+class FbxImporter;
+class FbxNode;
+class FbxObject;
+class FbxScene;
+class FbxThumbnail;
+class FieldFile;
+class ReferenceList;
+struct Fbx6ObjectRecord;
+
+// The FBX type names of the file's "Definitions", in file order: "Objects" is read type by type
+// in this order.
+using ObjectTypeList = std::vector<KitString>;
+
+class Fbx6Reader : public FileReader
+{
+public:
+    Fbx6Reader(FbxObjectManager* manager, FbxImporter* importer, int formatId, KitStatus* status);
+    ~Fbx6Reader() override;
+
+    // The maker the reader factory calls for major version 6.
+    static FileReader* Make(FbxObjectManager* manager, FbxImporter* importer, int formatId,
+                            KitStatus* status);
+
+    // --- The reader interface ---
+    // The version of section 0.
+    bool FileVersion(int& major, int& minor, int& revision) override;
+    bool OpenStreamObject(KitFile* stream) override;
+    // Bit 0 of the flags pre-reads the global settings, bit 1 the definitions; opening by path
+    // alone keeps the flags of the last call (initially: definitions only).
+    bool OpenPathWithFlags(const char* path, int flags) override;
+    bool OpenCallerStream(CallerStream* stream, void* userData) override;
+    bool OpenPath(const char* path) override;
+    // Without an open file: code 1 "File not opened", false.
+    bool ClosePath() override;
+    bool HasOpenPath() override { return file_ != nullptr; }
+    bool LoadReadOptions(bool parse) override;
+    bool ReadInto(FbxDocument* document) override;
+    // The property block at the cursor, "N" records left out.
+    void ReadPropertiesOf(FbxObject* object) override;
+    bool AxisAndUnit(AxisConvention* axis, UnitScale* unit) override;
+    bool TypeStatistics(ObjectTypeStatistics* statistics) override;
+    // The pre-read time mode; false, and mode untouched, for none.
+    bool FileTimeMode(int32_t& mode) override;
+    FbxDocumentInfo* HeaderSceneInfo() override { return headerSceneInfo_; }
+    KitArray<TakeRecord*>* TakeInfos() override { return &takes_; }
+    void AttachProgress(ProgressReport* progress) override { progress_ = progress; }
+    void SetMediaFolder(const char* path) override;
+    bool AcceptsStreams() override { return true; }
+
+    // With a file, that file stands in for the reader's own for the call.
+    bool ParseReadOptions(FieldFile* file, bool parse);
+    // The read itself (Fbx6ReadBody.cpp); with a file, that file is read in place of the
+    // reader's own. The numeric locale is "C" for its duration.
+    bool ReadBody(FbxDocument* document, FieldFile* file);
+
+    // --- Password, header summary and pre-reads (Fbx6HeaderSummary.cpp, Fbx6PreReads.cpp) ---
+    // True when the open section needs no password or the text unlocks it; otherwise code 5
+    // "Wrong password".
+    bool CheckPassword(const char* password);
+    // Opens section 0 when no section is open and unlocks it with the password of the import
+    // options; false when it does not open (code 7) or stays locked (code 5).
+    bool OpenFirstSectionUnlocked();
+    // True when the file's content may be read: section 0 unlocks. Leaves no section open that
+    // it opened.
+    bool ContentUnlocked();
+    // The header summary, searched from the last extra section back: its options, the header
+    // scene information and the take list. False when no extra section holds one.
+    bool ReadHeader();
+    // Inside the open section: the options its content implies, and the take list.
+    void SetReadOptionsFromFile();
+    // The take list anew from the "Takes" record at the cursor, external take files included,
+    // and the current-take option made to name a listed take.
+    void ReadTakeInfos();
+    // A summary can only be appended to a file open for writing: on import this resets the
+    // status (keeping a code 7 already there) and answers false.
+    bool WriteHeaderSummary();
+    void PreReadGlobalSettings();
+    void PreReadDefinitions();
+
+    // --- Scene-wide records (Fbx6SceneInfo.cpp) ---
+    // The "SceneInfo" record at the cursor; null unless its type is "UserData".
+    FbxDocumentInfo* ReadSceneInfo();
+    // The scene information whose record the cursor is inside; null for another type.
+    FbxDocumentInfo* ReadSceneInfoProperties(const char* infoType);
+    // The "Thumbnail" record at the cursor; null without an image.
+    FbxThumbnail* ReadTakeThumbnail();
+    bool ReadGlobalSettings(FbxGlobalSettings& settings);
+    bool ReadGenericNode(FbxGenericNode& node);
+
+    // --- Property blocks (Fbx6PropertyBlock.cpp) ---
+    // The "Properties70" block at the cursor, else the "Properties60" one, into the object;
+    // false when there is neither. "N" records are read only when asked, onto a node's default
+    // attribute.
+    bool ReadPropertyBlock(FbxObject* object, bool readNRecords);
+    // One progress step naming the object while "Objects" is read, then the block.
+    bool ReadPropertiesWithProgress(FbxObject* object, bool readNRecords);
+    bool ReadDocumentObject(FbxDocument& document);
+    bool ReadCollection(FbxCollection& collection);
+
+    // --- Sections of the main read (Fbx6HeaderSections.cpp, Fbx6ObjectsSection.cpp) ---
+    bool ReadReferences(FbxDocument* document, ReferenceList& references);
+    bool ReadDefinitions(ObjectTypeList& types);
+    bool ReadObjects(FbxDocument* document, const ObjectTypeList& types,
+                     const ReferenceList& references);
+    // Makes the object of the record whose children the cursor is in, by the dispatch table
+    // (Fbx6ObjectTable.cpp), and registers it; always true.
+    bool ReadObject(const Fbx6ObjectRecord& record);
+    bool ResolveTextureMediaNames(FbxDocument* document);
+
+    // --- Small services (Fbx6ReaderServices.cpp) ---
+    // "Model::" and a producer camera's (or the camera switcher's) name give that name; any
+    // other name is given back.
+    static KitString ProducerCameraShortName(const char* name);
+
+    PropertyTemplateMap& Templates() { return templates_; }
+
+    // --- What the read found ---
+    // The object read under a full name; null when none.
+    FbxObject* ObjectNamed(const char* fullName) const;
+    ModelNameList& ModelsByName() { return modelsByName_; }
+
+private:
+    template <class Open> bool OpenWith(Open open);
+    // The import option at the "|" path, or the default when the reader has no settings.
+    bool OptionBool(const char* path, bool fallback);
+    int32_t OptionInt(const char* path, int32_t fallback);
+    KitString OptionText(const char* path, const char* fallback);
+    void ReportCorrupt();
+    void ProgressStep(const char* text);
+    void ClearTakes();
+    // Enters the object under its full name; an entered name keeps its first object.
+    void MapObject(const char* fullName, FbxObject* object);
+    // The objects-by-name map forgets the node, when it holds it under its "Model::" name.
+    void ForgetNodeName(FbxNode* node);
+
+    // The post passes of a scene read (Fbx6ReadBody.cpp).
+    void RunPostPasses(FbxScene& scene);
+    void FoldProducerCameras(FbxScene& scene);
+
+    FieldFile* file_ = nullptr;
+    FbxImporter* importer_;
+    ModelNameList modelsByName_;
+    KitStringMap<FbxObject*> objectsByName_;
+    bool preReadGlobalSettings_ = false;
+    AxisConvention preReadAxis_;
+    UnitScale preReadUnit_ = UnitScale::FromFactors(1.0, 1.0);
+    int32_t preReadTimeMode_ = 0;
+    bool preReadDefinitions_ = true;
+    ObjectTypeStatistics* statistics_ = nullptr;
+    KitArray<TakeRecord*> takes_;
+    FbxDocumentInfo* headerSceneInfo_ = nullptr;
+    PropertyTemplateMap templates_;
+    // The data types of the property records' type names, remembered for the whole read.
+    DataTypeNameCache dataTypes_;
+    ProgressReport* progress_ = nullptr;
+    // Clear exactly while "Objects" is read: only then are progress steps reported.
+    bool outsideObjects_ = true;
+};
+
+} // namespace kit

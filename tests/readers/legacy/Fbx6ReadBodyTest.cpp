@@ -1,0 +1,218 @@
+// The main read of a 6.x file: the document's name, references, the object types that
+// "Definitions" lists and that alone are read, objects made for records that refer to other
+// objects, run-time classes for unknown types, and the failures that stay failures.
+#include "Fbx6ReadFixture.h"
+
+#include "foundation/KitMemory.h"
+#include "foundation/KitStatus.h"
+#include "geometry/FbxGeometry.h"
+#include "objects/EventEmitter.h"
+#include "objects/ImportEvents.h"
+#include "objects/PropertyOnlyObjects.h"
+
+#include <string>
+#include <vector>
+
+using namespace kit;
+using namespace kit_test;
+
+namespace
+{
+
+// Notes each referenced-document event as "document | type | path | url".
+class ReferenceJournal : public EventListener
+{
+public:
+    explicit ReferenceJournal(std::vector<std::string>& journal) : journal_(journal) {}
+    int32_t HandledEventType() const override { return FbxEventReferencedDocument::StaticTypeId(); }
+    void HandleEvent(const KitEvent& event) override
+    {
+        const auto& referenced = static_cast<const FbxEventReferencedDocument&>(event);
+        journal_.push_back(std::string(referenced.DocumentName().ConstChars()) + " | " +
+                           referenced.ObjectType().ConstChars() + " | " +
+                           referenced.ParentPath().ConstChars() + " | " +
+                           referenced.Url().ConstChars());
+    }
+
+private:
+    std::vector<std::string>& journal_;
+};
+
+// "ObjectMetaData::<name>" records with a property block holding "Size".
+template <class Writer> void WriteMetaData(Writer& writer, const char* type, const char* name)
+{
+    BeginObject(writer, type, name);
+    writer.Begin("Properties60");
+    BeginProperty(writer, "Size", "double", nullptr, "U").Double(2).End();
+    writer.End();
+    writer.End();
+}
+
+} // namespace
+
+using Fbx6ReadBodyTest = Fbx6ReadTest;
+FBX6_ENCODINGS(Fbx6ReadBodyTest);
+
+TEST_P(Fbx6ReadBodyTest, OnlyTheTypesDefinitionsListAreRead)
+{
+    auto objects = [](auto& w)
+    {
+        w.Begin("Objects");
+        WriteMetaData(w, "ObjectMetaData", "Meta");
+        WriteMetaData(w, "Constraint", "Rig");
+        w.End();
+    };
+    const struct
+    {
+        std::vector<std::string> types;
+        bool meta;
+        bool rig;
+    } kCases[] = {
+        {{}, false, false},
+        {{"ObjectMetaData", "ObjectMetaData"}, true, false},
+        {{"Character"}, false, true},
+    };
+    for (const auto& expected : kCases)
+    {
+        SCOPED_TRACE(expected.types.size());
+        scene = FbxScene::MakeInManager(manager, "scene");
+        document = scene;
+        ASSERT_TRUE(ReadFile(
+            [&](auto& w)
+            {
+                WriteDefinitions(w, expected.types);
+                objects(w);
+            }))
+            << status.MessageText();
+        EXPECT_EQ(ObjectNamed("ObjectMetaData::Meta") != nullptr, expected.meta);
+        EXPECT_EQ(ObjectNamed("Constraint::Rig") != nullptr, expected.rig);
+        // A type listed twice is read once: one object, not two.
+        EXPECT_EQ(scene->CountMembersOf(FbxObjectMetaData::ClassId), expected.meta ? 1 : 0);
+        if (FbxObject* rig = ObjectNamed("Constraint::Rig"))
+            EXPECT_TRUE(rig->ClassOf().IsA(FbxConstraint::ClassId));
+    }
+}
+
+TEST_P(Fbx6ReadBodyTest, TheDocumentTakesItsNameFromTheFile)
+{
+    ASSERT_TRUE(
+        ReadFile([](auto& w) { w.Begin("Document").Begin("Name").String("Level 1").End().End(); }));
+    EXPECT_STREQ(scene->ReadName(), "Level 1");
+    EXPECT_STREQ(scene->OriginalName(), "Level 1");
+}
+
+TEST_P(Fbx6ReadBodyTest, UnknownTypesGetOneRunTimeClass)
+{
+    ASSERT_TRUE(ReadFile(
+        [](auto& w)
+        {
+            WriteDefinitions(w, {"Geometry", "Gadget"});
+            w.Begin("Objects");
+            // Records without children are not read.
+            BeginObject(w, "Geometry", "Empty", "S").End();
+            for (const char* name : {"First", "Second"})
+                BeginObject(w, "Geometry", name, "S").Begin("Version").Int(100).End().End();
+            WriteMetaData(w, "Gadget", "Thing");
+            w.End();
+        }));
+    ClassRef geometry = manager->FindClassByName("Geometry_S");
+    ASSERT_FALSE(geometry.IsNull());
+    EXPECT_TRUE(geometry.IsA(FbxGeometry::ClassId));
+    for (const char* name : {"Geometry::First", "Geometry::Second"})
+    {
+        FbxObject* object = ObjectNamed(name);
+        ASSERT_NE(object, nullptr) << name;
+        EXPECT_EQ(object->RuntimeClass(), geometry);
+    }
+    EXPECT_EQ(ObjectNamed("Geometry::Empty"), nullptr);
+    FbxObject* gadget = ObjectNamed("Gadget::Thing");
+    ASSERT_NE(gadget, nullptr);
+    EXPECT_EQ(gadget->RuntimeClass(), manager->FindClassByName("Gadget_"));
+    EXPECT_EQ(gadget->FindPropertyByPath("Size", true).ValueAsDouble(), 2.0);
+}
+
+TEST_P(Fbx6ReadBodyTest, RecordsReferringToObjectsStartFromThem)
+{
+    std::vector<std::string> events;
+    document->Emitter().AddListener(KitNew<ReferenceJournal>(events));
+    ASSERT_TRUE(ReadFile(
+        [](auto& w)
+        {
+            w.Begin("References");
+            w.Begin("FilePathUrl").String("file:///library.fbx");
+            w.Begin("ObjectType").String("Model").End();
+            w.Begin("Document").String("Outer").Begin("Document").String("Inner").End().End();
+            w.End();
+            w.Begin("Reference").String("Here").String("Internal");
+            w.Begin("Object").String("ObjectMetaData::Original").End();
+            w.End();
+            w.Begin("Reference").String("Elsewhere").String("External");
+            w.Begin("Object").String("Model::Far").End();
+            w.Begin("Document").String("Library").End();
+            w.End();
+            w.End();
+            WriteDefinitions(w, {"ObjectMetaData"});
+            w.Begin("Objects");
+            WriteMetaData(w, "ObjectMetaData", "Original");
+            w.Begin("ObjectMetaData")
+                .String("ObjectMetaData::Copy")
+                .String("")
+                .String("ReferenceTo")
+                .String("Here");
+            w.Begin("Version").Int(100).End();
+            w.End();
+            w.End();
+        }))
+        << status.MessageText();
+    EXPECT_EQ(events, std::vector<std::string>{"Inner | Model | Outer | file:///library.fbx"});
+    // No loaded document holds the external object: said, and the read goes on.
+    EXPECT_EQ(status.Code(), KitStatus::UnknownError);
+    EXPECT_STREQ(status.MessageText(), "Unresolved external references");
+
+    FbxObject* original = ObjectNamed("ObjectMetaData::Original");
+    FbxObject* copy = ObjectNamed("ObjectMetaData::Copy");
+    ASSERT_NE(original, nullptr);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, original);
+    EXPECT_EQ(copy->InstancedObject(), original);
+    EXPECT_STREQ(copy->ReadName(), "Copy");
+    EXPECT_EQ(copy->FindPropertyByPath("Size", true).ValueAsDouble(), 2.0);
+}
+
+TEST_F(Fbx6ReadBodyTest, ACorruptObjectFailsTheReadUnlessTheCheckIsRelaxed)
+{
+    // The "Version" record of "Broken" claims to end past its parent.
+    BinaryFbxWriter::Options options;
+    options.version = 6100;
+    BinaryFbxWriter writer(options);
+    writer.HeaderExtension(6100).Identity(kFileId, kCreationTime);
+    WriteDefinitions(writer, {"ObjectMetaData"});
+    writer.Begin("Objects");
+    BeginObject(writer, "ObjectMetaData", "Broken");
+    writer.Begin("Version").Int(100).End();
+    int version = writer.LastHandle();
+    writer.End();
+    WriteMetaData(writer, "ObjectMetaData", "Fine");
+    int fine = writer.LastHandle() - 2;
+    writer.End();
+    std::string bytes = writer.Finish();
+    writer.PatchWord(bytes, writer.RecordOffset(version), writer.RecordOffset(fine) + 1);
+    for (bool relaxed : {false, true})
+    {
+        SCOPED_TRACE(relaxed);
+        status.Reset();
+        settings->WriteBool("Import|AdvOptGrp|FileFormat|Fbx|RelaxedFbxCheck", relaxed);
+        EXPECT_EQ(Read(bytes), relaxed);
+        EXPECT_EQ(status.Code(), KitStatus::InvalidFile);
+        EXPECT_NE(ObjectNamed("ObjectMetaData::Fine"), nullptr);
+    }
+}
+
+TEST(Fbx6ImportEvents, EventTypesKeepTheirIds)
+{
+    const int32_t pre = FbxEventPreImport::StaticTypeId();
+    EXPECT_EQ(FbxEventPreImport::StaticTypeId(), pre);
+    EXPECT_NE(FbxEventPostImport::StaticTypeId(), pre);
+    EXPECT_NE(FbxEventReferencedDocument::StaticTypeId(), pre);
+    EXPECT_EQ(FbxEventPreImport(nullptr).TypeId(), pre);
+}
