@@ -1,5 +1,6 @@
 #include "animation/FbxAnimCurveNode.h"
 
+#include "animation/AnimCurveChannelNode.h"
 #include "animation/AnimEvalStateCache.h"
 #include "animation/AnimKeyCurve.h"
 #include "animation/FbxAnimCurveKFCurve.h"
@@ -178,6 +179,7 @@ void FbxAnimCurveNode::InitProperties(FbxObject* source)
     KitFree(hints_);
     hints_ = nullptr;
     hintCount_ = 0;
+    DropChannelTree();
 }
 
 void FbxAnimCurveNode::TearDown(bool recursive)
@@ -186,6 +188,7 @@ void FbxAnimCurveNode::TearDown(bool recursive)
     KitFree(hints_);
     hints_ = nullptr;
     hintCount_ = 0;
+    DropChannelTree();
     FbxObject::TearDown(recursive);
 }
 
@@ -639,8 +642,9 @@ int FbxAnimCurveNode::EvaluateChannels(double* values, int count, TimeValue time
         if (!hints_)
             hintCount_ = 0;
     }
-    // The quaternion modes evaluate through the channel tree, which is not built here: every
-    // node answers as mode 0 does.
+    if (quaternionMode_ != 0)
+        if (AnimCurveChannelNode* tree = TreeForEvaluation())
+            return tree->Evaluate(values, count, time, hintCount_ > 0 ? hints_ : nullptr, true);
     const KitArray<ChannelSource>& sources = ChannelSources();
     const int written = count < sources.Count() ? count : sources.Count();
     // Hints only for the channels counted when they were made.
@@ -667,7 +671,14 @@ bool FbxAnimCurveNode::SetQuaternionMode(int32_t mode)
 {
     if (mode < 0 || mode > kMaxQuaternionMode)
         return false;
-    quaternionMode_ = int16_t(mode);
+    if (mode != quaternionMode_)
+    {
+        quaternionMode_ = int16_t(mode);
+        // Evaluation reads the node another way now.
+        AnimationGraphChanged();
+    }
+    if (channelTree_)
+        channelTree_->SetQuaternionMode(mode);
     return true;
 }
 

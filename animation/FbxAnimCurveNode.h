@@ -19,6 +19,7 @@
 namespace kit
 {
 
+class AnimCurveChannelNode;
 class AnimKeyCurve;
 class FbxAnimCurve;
 class FbxAnimStack;
@@ -130,8 +131,25 @@ public:
     void SetKindFromProperty(const PropertyRef& property);
     int32_t ChannelCountAtCreation() const { return channelCountAtCreation_; }
     int32_t QuaternionMode() const { return quaternionMode_; }
-    // False for a mode outside 0 .. 4.
+    // False for a mode outside 0 .. 4; a node in a mode other than 0 evaluates through its
+    // channel tree, which gets the mode too.
     bool SetQuaternionMode(int32_t mode);
+
+    // --- Channel tree ---
+    // The tree over the channels' key storages (one child per channel, or the root itself for
+    // one channel): an existing tree as it is, else one built unless existingOnly. A channel
+    // without curve gets a storage of the tree's own (its ownership byte 1). The node owns the
+    // tree; null when memory runs out.
+    AnimCurveChannelNode* ChannelTree(bool existingOnly);
+    // Takes the curves' storages (and those handed over) out of the tree and empties it.
+    void UnhookChannelTree();
+    void DropChannelTree();
+    // The channel's storage now belongs to a curve.
+    void ClearChannelOwnership(int channel);
+    // 1 while the tree owns the channel's storage; 0 otherwise or without tree.
+    int ChannelOwnership(int channel) const;
+    // Each channel takes its first curve's default value, or without one the tree child's.
+    void SyncChannelDefaults();
 
     // The compound "d" that holds the channels.
     PropertyRef channels;
@@ -165,6 +183,11 @@ private:
 
     // Whether sources_ lists the channels there are now, in their order.
     bool SourcesMatchChannels() const;
+    // Whether the tree holds the storages the channels' curves have now.
+    bool TreeMatchesChannels();
+    // The tree to evaluate through, made again when the curves moved, its cached values
+    // forgotten once keys were edited.
+    AnimCurveChannelNode* TreeForEvaluation();
 
     KitArray<ChannelSource> sources_;
     uint64_t sourcesVersion_ = 0;
@@ -173,6 +196,13 @@ private:
     uint64_t channelsStamp_ = 0;
     int32_t* hints_ = nullptr;
     int32_t hintCount_ = 0;
+    AnimCurveChannelNode* channelTree_ = nullptr;
+    // One byte per channel while the tree exists.
+    uint8_t* ownership_ = nullptr;
+    int32_t ownershipCount_ = 0;
+    // AnimationGraphVersion and KeyStorageGlobals::KeyEditCount when the tree was last checked.
+    uint64_t treeGraphVersion_ = 0;
+    uint64_t treeKeyEdits_ = 0;
     ValueKind kind_ = kOtherValue;
     int16_t quaternionMode_ = 0;
     uint8_t channelCountAtCreation_ = 0;
