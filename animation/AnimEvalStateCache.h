@@ -159,6 +159,9 @@ struct alignas(64) NodeEvalRecord
         // Whether the first layer animates the translation, rotation and scaling and no later
         // layer blends: no static value is read.
         bool firstLayerOnly = false;
+        // The curve node interpolates rotations through quaternions: its channel tree gives the
+        // three values (the padding before hints holds them).
+        bool throughTree[3] = {};
         int32_t hints[3][3] = {};
         AnimKeyCurve::SegmentCache segments[3][3] = {};
         // Read on a refill.

@@ -234,7 +234,13 @@ void FbxAnimEvalClassic::BindFirstLayer(NodeEvalRecord::Binding& binding,
             AnimEvalStateCache::FindLayerCurveNode(property, layers[first].layer);
         binding.firstLayerNodes[k] = curveNode;
         binding.channelCounts[k] = 0;
-        if (curveNode)
+        binding.throughTree[k] = curveNode && curveNode->QuaternionMode() != 0;
+        if (binding.throughTree[k])
+        {
+            binding.channelCounts[k] = 3;
+            binding.channelsStamps[k] = curveNode->ChannelsStamp();
+        }
+        else if (curveNode)
         {
             // Only three channels are read: a file may give a vector more.
             const KitArray<FbxAnimCurveNode::ChannelSource>& sources = curveNode->ChannelSources();
@@ -288,6 +294,11 @@ inline unsigned FbxAnimEvalClassic::EvaluateBoundChannels(NodeEvalRecord::Bindin
                                                           double* values, TimeValue time,
                                                           int64_t nextTicks)
 {
+    if (binding.throughTree[k])
+    {
+        binding.firstLayerNodes[k]->EvaluateChannels(values, 3, time);
+        return 0;
+    }
     const int64_t ticks = time.Ticks();
     unsigned leaving = 0;
     for (int c = 0; c < binding.channelCounts[k]; ++c)
