@@ -199,6 +199,31 @@ bool FbxMesh::AppendPolygonVertexIndices(const int32_t* values, size_t count)
     return true;
 }
 
+int32_t* FbxMesh::AppendUniformPolygons(int32_t count, int32_t size)
+{
+    const int32_t oldPolygons = polygons_.Count();
+    const int32_t oldCorners = corners_.Count();
+    if (count < 1 || size < 1 || count > INT32_MAX - oldPolygons ||
+        int64_t(count) * size > INT32_MAX - oldCorners)
+        return nullptr;
+    if (!LayerMadeUpTo(0) || !corners_.SetSize(oldCorners + count * size))
+        return nullptr;
+    if (!polygons_.SetSize(oldPolygons + count))
+    {
+        corners_.SetSize(oldCorners);
+        return nullptr;
+    }
+    DropLookups();
+    PolygonRecord* polygon = polygons_.Items() + oldPolygons;
+    for (int32_t i = 0; i < count; ++i)
+        polygon[i] = {oldCorners + i * size, size, -1};
+    MeshLayer* layer = LayerAt(0);
+    StoreUnsetPolygonIndices(layer->Materials(), oldPolygons, polygons_.Count());
+    StoreUnsetPolygonIndices(layer->Textures(LayerKind::FirstChannel), oldPolygons,
+                             polygons_.Count());
+    return corners_.Items() + oldCorners;
+}
+
 // --- Polygons and corners ---
 
 int32_t FbxMesh::PolygonSizeAt(int32_t polygon) const

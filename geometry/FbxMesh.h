@@ -85,6 +85,11 @@ public:
     // AppendPolygonCorner (c, -1) per corner; false, changing nothing, when the counts would
     // pass INT32_MAX or memory runs out.
     bool AppendPolygonVertexIndices(const int32_t* values, size_t count);
+    // Appends count polygons of size corners each, as StartPolygon (-1, -1, -1, true) would,
+    // and returns their count x size corners for the caller to fill with control points (the
+    // pointer lasts until the next change of the polygons); null, changing nothing, when the
+    // counts would pass INT32_MAX or memory runs out.
+    int32_t* AppendUniformPolygons(int32_t count, int32_t size);
 
     // --- Polygons and corners ---
     int32_t PolygonCount() const override { return polygons_.Count(); }

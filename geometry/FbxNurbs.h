@@ -44,6 +44,10 @@ public:
     double* VKnots() { return v_.knots.Items(); }
     const double* UKnots() const { return u_.knots.Items(); }
     const double* VKnots() const { return v_.knots.Items(); }
+    // The values the vectors hold: the knot counts when the dimensions were stored, which
+    // orders stored later do not change.
+    int32_t StoredUKnotCount() const { return u_.knots.Count(); }
+    int32_t StoredVKnotCount() const { return v_.knots.Count(); }
     // U count and V count entries.
     int32_t* UMultiplicity() { return uMultiplicity_.Items(); }
     int32_t* VMultiplicity() { return vMultiplicity_.Items(); }

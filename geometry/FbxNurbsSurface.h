@@ -43,6 +43,10 @@ public:
     double* VKnots() { return v_.knots.Items(); }
     const double* UKnots() const { return u_.knots.Items(); }
     const double* VKnots() const { return v_.knots.Items(); }
+    // The values the vectors hold: the knot counts when the dimensions were stored, which
+    // orders stored later do not change.
+    int32_t StoredUKnotCount() const { return u_.knots.Count(); }
+    int32_t StoredVKnotCount() const { return v_.knots.Count(); }
     // -1 without control points.
     int32_t USpanCount() const { return ControlPointCount() ? u_.SpanCount() : -1; }
     int32_t VSpanCount() const { return ControlPointCount() ? v_.SpanCount() : -1; }

@@ -50,24 +50,27 @@ double WeightedIndexMapping::RowWeightSum(int side, int32_t row, bool absolute) 
 
 void WeightedIndexMapping::NormalizeSide(int side, bool absolute)
 {
+    // Every entry of either side is divided by the total of the side's row it belongs to (its
+    // own row, or its twin's), so the rows of the other side need no search for twins.
     const int other = 1 - side;
+    KitArray<double> totals;
+    if (!totals.SetSize(RowCount(side)))
+        return;
     for (int32_t i = 0; i < RowCount(side); ++i)
-    {
-        const double total = RowWeightSum(side, i, absolute);
-        for (WeightedIndexEntry& entry : *sides_[side][i])
-        {
-            double weight = total != 0.0 ? entry.weight / total : 0.0;
-            if (absolute)
-                weight = std::fabs(weight);
-            entry.weight = weight;
-            for (WeightedIndexEntry& mirror : *sides_[other][entry.index])
-                if (mirror.index == i)
-                {
-                    mirror.weight = weight;
-                    break;
-                }
-        }
-    }
+        totals[i] = sides_[side][i] ? RowWeightSum(side, i, absolute) : 0.0;
+    auto normalized = [&](double weight, int32_t row) {
+        const double total = totals[row];
+        weight = total != 0.0 ? weight / total : 0.0;
+        return absolute ? std::fabs(weight) : weight;
+    };
+    for (int32_t i = 0; i < RowCount(side); ++i)
+        if (Row* row = sides_[side][i])
+            for (WeightedIndexEntry& entry : *row)
+                entry.weight = normalized(entry.weight, i);
+    for (Row* row : sides_[other])
+        if (row)
+            for (WeightedIndexEntry& entry : *row)
+                entry.weight = normalized(entry.weight, entry.index);
 }
 
 WeightedIndexMapping& WeightedIndexMapping::AssignFrom(const WeightedIndexMapping& other)

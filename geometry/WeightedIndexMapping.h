@@ -46,8 +46,9 @@ public:
     }
     // The sum of the row's weights, or of their absolute values.
     double RowWeightSum(int side, int32_t row, bool absolute) const;
-    // Each row of the side is divided by its weight sum (a zero sum gives zeros), the mirrored
-    // entries of the other side taking the same values.
+    // Each row of the side is divided by its weight sum (a zero sum gives zeros; with absolute,
+    // the sum of the absolute weights and absolute results), the twin entries of the other side
+    // taking the same values. Nothing changes when memory for the sums runs out.
     void NormalizeSide(int side, bool absolute);
     // Every row of the other mapping (both sides) replaces the row of the same index here;
     // this mapping must have at least as many rows on each side. Returns this mapping.

@@ -40,6 +40,18 @@ void MakeIndexed(LayerElement* element, std::initializer_list<int32_t> indices)
         element->IndexArray()->Append(&index, TypeCode::Integer);
 }
 
+// An earlier polygon, and an indexed per-polygon material element, that new polygons carry
+// on from.
+FbxMesh* WithEarlierPolygon(FbxMesh* mesh)
+{
+    mesh->StartPolygon(-1, -1, 3, true);
+    mesh->AppendPolygonCorner(9, -1);
+    LayerElementMaterial* materials = LayerElementMaterial::Create(mesh, "");
+    MakeIndexed(materials, {5, 5, 5});
+    mesh->LayerAt(0)->AssignMaterials(materials);
+    return mesh;
+}
+
 } // namespace
 
 TEST_F(MeshTest, ClassAndKind)
@@ -113,17 +125,8 @@ TEST_F(MeshTest, PolygonVertexIndicesInOnePassMatchBuildingByHand)
     };
     for (const std::vector<int32_t>& values : cases)
     {
-        FbxMesh* byHand = FbxMesh::MakeInManager(manager, "hand");
-        FbxMesh* inBulk = FbxMesh::MakeInManager(manager, "bulk");
-        for (FbxMesh* mesh : {byHand, inBulk})
-        {
-            // An earlier polygon, and indexed per-polygon elements, carry on.
-            mesh->StartPolygon(-1, -1, 3, true);
-            mesh->AppendPolygonCorner(9, -1);
-            LayerElementMaterial* materials = LayerElementMaterial::Create(mesh, "");
-            MakeIndexed(materials, {5, 5, 5});
-            mesh->LayerAt(0)->AssignMaterials(materials);
-        }
+        FbxMesh* byHand = WithEarlierPolygon(FbxMesh::MakeInManager(manager, "hand"));
+        FbxMesh* inBulk = WithEarlierPolygon(FbxMesh::MakeInManager(manager, "bulk"));
         BuildByHand(*byHand, values);
         ASSERT_TRUE(inBulk->AppendPolygonVertexIndices(values.data(), values.size()));
         EXPECT_EQ(PolygonRecords(*inBulk), PolygonRecords(*byHand));
@@ -137,6 +140,25 @@ TEST_F(MeshTest, PolygonVertexIndicesInOnePassMatchBuildingByHand)
     EXPECT_EQ(Corners(*mesh), (std::vector<int32_t>{0, 1, 2, 2, 3, 0}));
     EXPECT_EQ(mesh->LayerCount(), 1);
     EXPECT_FALSE(mesh->AppendPolygonVertexIndices(nullptr, 3));
+}
+
+TEST_F(MeshTest, UniformPolygonsMatchBuildingByHand)
+{
+    FbxMesh* byHand = WithEarlierPolygon(FbxMesh::MakeInManager(manager, "hand"));
+    FbxMesh* inBulk = WithEarlierPolygon(FbxMesh::MakeInManager(manager, "bulk"));
+    BuildByHand(*byHand, {0, 1, -3, 2, 3, -1});
+    int32_t* corners = inBulk->AppendUniformPolygons(2, 3);
+    ASSERT_NE(corners, nullptr);
+    for (int32_t corner : {0, 1, 2, 2, 3, 0})
+        *corners++ = corner;
+    EXPECT_EQ(PolygonRecords(*inBulk), PolygonRecords(*byHand));
+    EXPECT_EQ(Corners(*inBulk), Corners(*byHand));
+    EXPECT_EQ(Ints(*inBulk->LayerAt(0)->Materials()->IndexArray()),
+              Ints(*byHand->LayerAt(0)->Materials()->IndexArray()));
+    // Counts that pass INT32_MAX change nothing.
+    EXPECT_EQ(inBulk->AppendUniformPolygons(INT32_MAX / 2, 3), nullptr);
+    EXPECT_EQ(inBulk->AppendUniformPolygons(0, 3), nullptr);
+    EXPECT_EQ(inBulk->PolygonCount(), 3);
 }
 
 TEST_F(MeshTest, PolygonQueriesOutOfRange)
