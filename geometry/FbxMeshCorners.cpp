@@ -6,6 +6,7 @@
 // direct, the item must lie in the index array and becomes the index array's entry, which may
 // be -1 (unmapped). Values are read only when the index lies in the direct array.
 #include "geometry/FbxMesh.h"
+#include "geometry/LayerCornerValues.h"
 
 namespace kit
 {
@@ -49,20 +50,8 @@ bool FbxMesh::CornerValueIndex(const LayerElement* element, int32_t polygon, int
     if (!element || global < 0)
         return false;
     int32_t item;
-    switch (element->MappingMode())
-    {
-    case LayerMappingMode::ByVertice:
-        item = corners_[global];
-        break;
-    case LayerMappingMode::ByPolygonVertex:
-        item = global;
-        break;
-    case LayerMappingMode::ByPolygon:
-        item = polygon;
-        break;
-    default:
+    if (!CornerItemOf(element->MappingMode(), polygon, global, corners_[global], item))
         return false;
-    }
     if (element->UsesIndexArray())
     {
         const LayerDataArray& indices = *element->IndexArray();

@@ -6,6 +6,7 @@
 // operands swap for clockwise ones). Summed unnormalised per control point, larger corners
 // weigh more; per corner, each is made unit length.
 #include "geometry/FbxMesh.h"
+#include "geometry/LayerCornerValues.h"
 
 #include <algorithm>
 
@@ -14,43 +15,6 @@ namespace kit
 
 namespace
 {
-
-// A read lock on a layer array's values for one pass; null when the array is empty or locked.
-template <class T> class ReadValues
-{
-public:
-    ReadValues(LayerDataArray* array, PropertyTypeCode type)
-        : array_(array), type_(type), count_(array ? array->Count() : 0)
-    {
-        if (count_ > 0)
-            block_ = array->LockData(kReadAccess, type);
-        if (!block_)
-            count_ = 0;
-    }
-    ~ReadValues()
-    {
-        if (block_)
-            array_->ReleaseData(block_, type_);
-    }
-    ReadValues(const ReadValues&) = delete;
-    ReadValues& operator=(const ReadValues&) = delete;
-
-    int32_t Count() const { return count_; }
-    // Whether the index lies in the values; the value through out.
-    bool At(int32_t index, T& value) const
-    {
-        if (index < 0 || index >= count_)
-            return false;
-        value = static_cast<const T*>(block_)[index];
-        return true;
-    }
-
-private:
-    LayerDataArray* array_;
-    PropertyTypeCode type_;
-    int32_t count_;
-    void* block_ = nullptr;
-};
 
 // Writes count values over a Vec4d direct array that holds exactly that many.
 void WriteVectors(LayerElement* element, const KitArray<Vec4d>& values)
@@ -212,11 +176,11 @@ void FbxMesh::SmoothCorners(Vec4d* corners, const KitArray<Vec4d>& points)
     for (int32_t n = 0; n < elementCount; ++n)
     {
         LayerElementSmoothing* element = SmoothingElementAt(n);
-        const ReadValues<int32_t> values(element->DirectArray(), TypeCode::Integer);
+        const LockedLayerValues<int32_t> values(element->DirectArray(), TypeCode::Integer);
         if (element->MappingMode() == LayerMappingMode::ByPolygon)
         {
             const bool indexed = element->UsesIndexArray();
-            const ReadValues<int32_t> indices(indexed ? element->IndexArray() : nullptr,
+            const LockedLayerValues<int32_t> indices(indexed ? element->IndexArray() : nullptr,
                                               TypeCode::Integer);
             for (int32_t t = 0; t < polygons_.Count(); ++t)
             {
@@ -290,8 +254,8 @@ bool FbxMesh::NormalsFollowWinding() const
     if (!element)
         return false;
     const bool indexed = element->ReferenceMode() != LayerReferenceMode::Direct;
-    const ReadValues<Vec4d> stored(element->DirectArray(), TypeCode::Double4);
-    const ReadValues<int32_t> indices(indexed ? element->IndexArray() : nullptr,
+    const LockedLayerValues<Vec4d> stored(element->DirectArray(), TypeCode::Double4);
+    const LockedLayerValues<int32_t> indices(indexed ? element->IndexArray() : nullptr,
                                       TypeCode::Integer);
     if (stored.Count() == 0 || (indexed && indices.Count() != ControlPointCount()))
         return false;
