@@ -4,6 +4,7 @@
 #include "foundation/FlatHashTable.h"
 #include "foundation/ProcessHashKey.h"
 #include "geometry/FbxMesh.h"
+#include "geometry/LayerCornerValues.h"
 
 #include <cfloat>
 #include <cstring>
@@ -14,91 +15,6 @@ using namespace Urho3D;
 
 namespace
 {
-
-// A read lock on one layer array's values for one pass; no values when the array is missing,
-// empty or locked.
-template <class T> class LockedValues
-{
-public:
-    LockedValues(LayerDataArray* array, PropertyTypeCode type)
-        : array_(array), type_(type), count_(array ? array->Count() : 0)
-    {
-        if (count_ > 0)
-            block_ = array->LockData(kReadAccess, type);
-        if (!block_)
-            count_ = 0;
-    }
-    ~LockedValues()
-    {
-        if (block_)
-            array_->ReleaseData(block_, type_);
-    }
-    LockedValues(const LockedValues&) = delete;
-    LockedValues& operator=(const LockedValues&) = delete;
-
-    int32_t Count() const { return count_; }
-    const T* Data() const { return static_cast<const T*>(block_); }
-    // False outside the values.
-    bool At(int32_t index, T& value) const
-    {
-        if (index < 0 || index >= count_)
-            return false;
-        value = Data()[index];
-        return true;
-    }
-
-private:
-    LayerDataArray* array_;
-    PropertyTypeCode type_;
-    int32_t count_;
-    void* block_ = nullptr;
-};
-
-// One layer element's values by corner, under the mesh's corner rule: the mapping picks an
-// item (by control point the corner's control point, by polygon vertex the corner, by polygon
-// the polygon; other mappings none), the index array maps it unless the reference is direct,
-// and the value is read when the result lies in the direct array.
-template <class Value> class CornerValues
-{
-public:
-    CornerValues(const LayerElement* element, PropertyTypeCode type)
-        : mapping_(element ? element->MappingMode() : LayerMappingMode::NoMappingInformation),
-          usesIndices_(element && element->UsesIndexArray()),
-          values_(element ? element->DirectArray() : nullptr, type),
-          indices_(usesIndices_ ? element->IndexArray() : nullptr, TypeCode::Integer)
-    {
-    }
-
-    // The value of a corner (its global index and control point); false, the value left
-    // alone, when it has none.
-    bool At(int32_t polygon, int32_t corner, int32_t controlPoint, Value& value) const
-    {
-        int32_t item;
-        switch (mapping_)
-        {
-        case LayerMappingMode::ByVertice:
-            item = controlPoint;
-            break;
-        case LayerMappingMode::ByPolygonVertex:
-            item = corner;
-            break;
-        case LayerMappingMode::ByPolygon:
-            item = polygon;
-            break;
-        default:
-            return false;
-        }
-        if (usesIndices_ && !indices_.At(item, item))
-            return false;
-        return values_.At(item, value);
-    }
-
-private:
-    LayerMappingMode mapping_;
-    bool usesIndices_;
-    LockedValues<Value> values_;
-    LockedValues<int32_t> indices_;
-};
 
 // Where each element starts in a vertex, in floats; the engine's element order.
 struct VertexLayout
@@ -265,10 +181,10 @@ void MeshData::Build(const FbxMesh& mesh, const AffineMatrix& geometricTransform
                    bitIf(tangentElement, MASK_TANGENT);
     const VertexLayout layout(elementMask_);
 
-    const CornerValues<Vec4d> normals(normalElement, TypeCode::Double4);
-    const CornerValues<Vec2d> uvs1(uv1Element, TypeCode::Double2);
-    const CornerValues<Vec2d> uvs2(uv2Element, TypeCode::Double2);
-    const CornerValues<Vec4d> tangents(tangentElement, TypeCode::Double4);
+    const LayerCornerValues<Vec4d> normals(normalElement, TypeCode::Double4);
+    const LayerCornerValues<Vec2d> uvs1(uv1Element, TypeCode::Double2);
+    const LayerCornerValues<Vec2d> uvs2(uv2Element, TypeCode::Double2);
+    const LayerCornerValues<Vec4d> tangents(tangentElement, TypeCode::Double4);
 
     const bool placed = !geometricTransform.IsIdentityWithin(1e-6);
     const AffineMatrix rotation = RotationOnlyMatrix(geometricTransform);
@@ -299,33 +215,31 @@ void MeshData::Build(const FbxMesh& mesh, const AffineMatrix& geometricTransform
                 position = geometricTransform.TransformPoint(position);
             StoreSwapped(position, vertex);
 
-            if (normalElement)
+            // Normals and tangents turn with the geometry; UVs only have V flipped.
+            const auto storeDirection = [&](const LayerCornerValues<Vec4d>& values, float* out)
             {
-                Vec4d normal;
+                Vec4d direction;
                 if (present)
-                    normals.At(p, corner, point, normal);
-                StoreSwapped(rotated ? rotation.TransformPoint(normal) : normal,
-                             vertex + layout.normal);
-            }
-            const auto storeUV = [&](const CornerValues<Vec2d>& uvs, unsigned offset)
+                    values.At(p, corner, point, direction);
+                StoreSwapped(rotated ? rotation.TransformPoint(direction) : direction, out);
+            };
+            const auto storeUV = [&](const LayerCornerValues<Vec2d>& values, float* out)
             {
                 Vec2d uv;
                 if (present)
-                    uvs.At(p, corner, point, uv);
-                vertex[offset] = float(uv.x);
-                vertex[offset + 1] = 1.0f - float(uv.y);
+                    values.At(p, corner, point, uv);
+                out[0] = float(uv.x);
+                out[1] = 1.0f - float(uv.y);
             };
+            if (normalElement)
+                storeDirection(normals, vertex + layout.normal);
             if (uv1Element)
-                storeUV(uvs1, layout.uv1);
+                storeUV(uvs1, vertex + layout.uv1);
             if (uv2Element)
-                storeUV(uvs2, layout.uv2);
+                storeUV(uvs2, vertex + layout.uv2);
             if (tangentElement)
             {
-                Vec4d tangent;
-                if (present)
-                    tangents.At(p, corner, point, tangent);
-                StoreSwapped(rotated ? rotation.TransformPoint(tangent) : tangent,
-                             vertex + layout.tangent);
+                storeDirection(tangents, vertex + layout.tangent);
                 vertex[layout.tangent + 3] = 1.0f;
             }
             indices_.push_back(merger.Merge(vertex));
@@ -342,7 +256,7 @@ void MeshData::BuildGroups(const FbxMesh& mesh)
         groups_.push_back({0, mesh.CornerCount() / 3, 0});
         return;
     }
-    const LockedValues<int32_t> indices(materials->IndexArray(), TypeCode::Integer);
+    const LockedLayerValues<int32_t> indices(materials->IndexArray(), TypeCode::Integer);
     MeshGeometryGroup group{0, 0, 0};
     int32_t previous = -1;
     int64_t run = 0;
