@@ -6,6 +6,7 @@
 #include "geometry/FbxMesh.h"
 #include "geometry/LayerCornerValues.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cstring>
 #include <new>
@@ -51,37 +52,34 @@ inline uint64_t CanonicalBits(float value)
 // Finds among the vertices kept so far the one equal (as floats, element by element) to a
 // candidate, or keeps the candidate as the next vertex. A hash of the canonical floats leads
 // to the equal ones, so the work is linear in the corners; the hash is keyed per process,
-// since a file chooses the values.
+// since a file chooses the values. The corners of one control point mostly repeat its vertex:
+// the last vertex made at each point is compared first, which spares the hash.
 class VertexMerger
 {
 public:
-    VertexMerger(unsigned floatsPerVertex, PODVector<float>& vertices, BoundingBox& box)
-        : floats_(floatsPerVertex), vertices_(vertices), box_(box)
+    VertexMerger(unsigned floatsPerVertex, int32_t pointCount, size_t expectedVertices,
+                 PODVector<float>& vertices, BoundingBox& box)
+        : floats_(floatsPerVertex), vertices_(vertices), box_(box),
+          lastVertexAt_(size_t(pointCount), -1)
     {
+        vertices_.reserve(expectedVertices * floats_);
+        if (!table_.Reserve(int32_t(std::min<size_t>(expectedVertices, INT32_MAX / 4))))
+            throw std::bad_alloc();
     }
 
-    int32_t Merge(const float* candidate)
+    // The vertex of a corner at the point (a control point index, or -1 for none).
+    int32_t Merge(const float* candidate, int32_t point)
     {
-        const uint64_t hash = HashOf(candidate);
-        const auto equal = [&](const Slot& slot)
+        if (point >= 0)
         {
-            if (uint32_t(slot.hash) != uint32_t(hash))
-                return false;
-            const float* kept = &vertices_[size_t(slot.vertex) * floats_];
-            for (unsigned i = 0; i < floats_; ++i)
-                if (!(kept[i] == candidate[i]))
-                    return false;
-            return true;
-        };
-        if (const Slot* found = table_.Find(hash, equal))
-            return int32_t(found->vertex);
-
-        const uint32_t vertex = uint32_t(table_.Count());
-        if (!table_.Insert(hash, Slot{uint32_t(hash), vertex}))
-            throw std::bad_alloc();
-        vertices_.insert(vertices_.end(), candidate, candidate + floats_);
-        Enclose(candidate);
-        return int32_t(vertex);
+            const int32_t last = lastVertexAt_[size_t(point)];
+            if (last >= 0 && Equal(last, candidate))
+                return last;
+        }
+        const int32_t vertex = Find(candidate);
+        if (point >= 0)
+            lastVertexAt_[size_t(point)] = vertex;
+        return vertex;
     }
 
 private:
@@ -96,6 +94,31 @@ private:
         static Slot Empty() { return Slot{0, UINT32_MAX}; }
         static uint64_t HashOf(const Slot& slot) { return slot.hash; }
     };
+
+    bool Equal(int32_t vertex, const float* candidate) const
+    {
+        const float* kept = &vertices_[size_t(vertex) * floats_];
+        for (unsigned i = 0; i < floats_; ++i)
+            if (!(kept[i] == candidate[i]))
+                return false;
+        return true;
+    }
+
+    int32_t Find(const float* candidate)
+    {
+        const uint64_t hash = HashOf(candidate);
+        const auto equal = [&](const Slot& slot)
+        { return uint32_t(slot.hash) == uint32_t(hash) && Equal(int32_t(slot.vertex), candidate); };
+        if (const Slot* found = table_.Find(hash, equal))
+            return int32_t(found->vertex);
+
+        const uint32_t vertex = uint32_t(table_.Count());
+        if (!table_.Insert(hash, Slot{uint32_t(hash), vertex}))
+            throw std::bad_alloc();
+        vertices_.insert(vertices_.end(), candidate, candidate + floats_);
+        Enclose(candidate);
+        return int32_t(vertex);
+    }
 
     uint64_t HashOf(const float* values) const
     {
@@ -129,6 +152,7 @@ private:
     PODVector<float>& vertices_;
     BoundingBox& box_;
     FlatHashTable<Slot, SlotTraits> table_;
+    PODVector<int32_t> lastVertexAt_;
 };
 
 // The rotation of the transform alone: normals and tangents take neither its scale, shear nor
@@ -198,8 +222,12 @@ void MeshData::Build(const FbxMesh& mesh, const AffineMatrix& geometricTransform
 
     boundingBox_ = Urho3D::BoundingBox(Vector3(FLT_MAX, FLT_MAX, FLT_MAX),
                                        Vector3(-FLT_MAX, -FLT_MAX, -FLT_MAX));
-    VertexMerger merger(layout.floats, vertexFloats_, boundingBox_);
-    indices_.reserve(size_t(polygonCount) * 3);
+    // A mesh has about as many vertices as control points.
+    const size_t corners = size_t(polygonCount) * 3;
+    VertexMerger merger(layout.floats, pointCount, std::min<size_t>(size_t(pointCount), corners),
+                        vertexFloats_, boundingBox_);
+    indices_.resize(corners);
+    int32_t* index = indices_.data();
     float vertex[14];
     for (int32_t p = 0; p < polygonCount; ++p)
     {
@@ -242,7 +270,7 @@ void MeshData::Build(const FbxMesh& mesh, const AffineMatrix& geometricTransform
                 storeDirection(tangents, vertex + layout.tangent);
                 vertex[layout.tangent + 3] = 1.0f;
             }
-            indices_.push_back(merger.Merge(vertex));
+            *index++ = merger.Merge(vertex, point >= 0 && point < pointCount ? point : -1);
         }
     }
     vertexCount_ = int32_t(vertexFloats_.size() / layout.floats);
