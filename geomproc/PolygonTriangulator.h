@@ -1,0 +1,122 @@
+// Cuts a polygon, given as 2D points and closed loops of point indices, into triangles whose
+// corners are indices of the points: a constrained Delaunay triangulation built incrementally
+// in a HalfEdgeMesh (an enclosing super triangle, every point inserted with Delaunay flips,
+// every loop edge forced in, the faces outside the loops deleted, the triangles of input
+// points written out in face-list order).
+//
+// The output is part of the contract: the mesh triangulation turns it into index buffers, so
+// the triangles and their corner order follow the mesh's list and representative rules
+// exactly. Faces are counter-clockwise: a loop wound counter-clockwise keeps its inside, one
+// wound clockwise loses it (a clockwise loop inside another becomes a hole).
+//
+// One triangulator serves any number of polygons: each run empties the mesh and the scratch
+// containers but keeps their memory, and gives the same triangles as a fresh triangulator.
+// Deep work (edge legalisation, re-triangulation of the region a constraint crosses) runs on
+// explicit stacks, so polygon size is not bounded by the call stack.
+#pragma once
+
+#include "foundation/Vec2d.h"
+#include "geomproc/DescribedArray.h"
+#include "geomproc/HalfEdgeMesh.h"
+
+#include <cstdint>
+#include <span>
+
+namespace kit
+{
+
+// The order in which the points are inserted, from the start index s < n: s .. n - 1, then the
+// multiples of 5 below s, then the other indices below s in increasing order. With s = n (what
+// the mesh triangulation passes): 0, 5, 10, ..., 1, 2, 3, 4, 6, ...
+class InsertionOrder
+{
+public:
+    InsertionOrder(int32_t start, int32_t count);
+    // The next index, or -1 when every index has been given.
+    int32_t Next();
+
+private:
+    int32_t start_;
+    int32_t tailCount_;
+    int32_t counter_ = 0;
+    int32_t phase_ = 0; // 0 the tail from the start, 1 multiples of 5, 2 the rest
+};
+
+class PolygonTriangulator
+{
+public:
+    PolygonTriangulator() = default;
+    PolygonTriangulator(const PolygonTriangulator&) = delete;
+    PolygonTriangulator& operator=(const PolygonTriangulator&) = delete;
+
+    // Triangulates the points within the loops: loopIndices lists the loops one after another,
+    // each repeating its first index at its end, loopLengths the entries of each (closing
+    // repetition included). The output is cleared, then receives three point indices per
+    // triangle.
+    //
+    // True on success, also when the points are degenerate (fewer than three distinct, or all
+    // within 1e-12 of one line) and give no triangle. False, with an empty output, when a
+    // point cannot be placed, a flip or a constraint edge fails (in a loop of more than two
+    // entries), no triangle remains, the loops name points that do not exist, or memory runs
+    // out; the caller then cuts the polygon another way.
+    bool Triangulate2D(std::span<const Vec2d> points, int32_t startIndex,
+                       std::span<const int32_t> loopIndices, std::span<const int32_t> loopLengths,
+                       DescribedArrayOf<int32_t>& triangles);
+    // The polygon whose corners are the points in order: Triangulate2D with the single loop
+    // 0, 1, ..., n - 1, 0 and start index n, which quads answer through QuadTriangulator.
+    bool TriangulatePolygon(std::span<const Vec2d> points, DescribedArrayOf<int32_t>& triangles);
+
+    // Fewer than three distinct points, or all of them within 1e-12 of the line through the
+    // two lexicographically smallest distinct ones: such input gives no triangle.
+    static bool IsDegenerate(std::span<const Vec2d> points);
+    // The enclosing triangle's corners (top, left, right: counter-clockwise): equilateral,
+    // centred on the points' bounding box, its inradius the box diagonal.
+    static void SuperTriangle(std::span<const Vec2d> points, Vec2d corners[3]);
+    // Whether the edge a->b between the triangles (a, b, u) and (b, a, w) is to be flipped:
+    // the angles at u and w add up to more than 180 degrees.
+    static bool NeedsFlip(const Vec2d& a, const Vec2d& b, const Vec2d& u, const Vec2d& w);
+
+private:
+    struct LegalizeStep
+    {
+        MeshHalfEdge* edge;
+        bool twinSide; // the edge was flipped and its first side done: legalise its twin's side
+    };
+    struct PendingFace
+    {
+        MeshFace* face;
+        MeshHalfEdge* base;
+    };
+
+    bool Run(std::span<const Vec2d> points, int32_t startIndex,
+             std::span<const int32_t> loopIndices, std::span<const int32_t> loopLengths,
+             DescribedArrayOf<int32_t>& triangles);
+    void Reset();
+    bool BuildSuperTriangle(std::span<const Vec2d> points);
+    bool InsertPoints(std::span<const Vec2d> points, int32_t startIndex);
+    MeshFace* LocatePoint(const Vec2d& point, MeshFace* hint) const;
+    MeshFace* ScanFaces(const Vec2d& point) const;
+    static bool NeedsFlip(const MeshHalfEdge* edge);
+    bool LegalizeEdge(MeshHalfEdge* edge, const HalfEdgeVertex* vertex);
+    bool InsertConstraintEdges(std::span<const int32_t> loopIndices,
+                               std::span<const int32_t> loopLengths);
+    bool InsertConstraintEdge(HalfEdgeVertex* p, HalfEdgeVertex* q);
+    // P's outgoing half-edges counter-clockwise into the work list; empty when the fan around
+    // P is not closed by triangles.
+    bool StarEdges(const HalfEdgeVertex* p);
+    static bool EdgeCrossesSegment(const MeshHalfEdge* edge, const Vec2d& p, const Vec2d& q);
+    bool RetriangulateFace(MeshFace* face, MeshHalfEdge* base);
+    bool RemoveExterior(std::span<const int32_t> loopIndices, std::span<const int32_t> loopLengths);
+    bool EmitTriangles(DescribedArrayOf<int32_t>& triangles) const;
+
+    int32_t pointCount_ = 0;
+    HalfEdgeMesh mesh_;
+    DescribedArrayOf<HalfEdgeVertex*> vertices_; // by point index; the super triangle n .. n+2
+    DescribedArrayOf<MeshHalfEdge*> workList_;
+    DescribedArrayOf<LegalizeStep> legalizeSteps_;
+    DescribedArrayOf<PendingFace> pendingFaces_;
+    DescribedArrayOf<MeshFace*> facesToDelete_;
+    DescribedArrayOf<int32_t> loop_; // TriangulatePolygon's loop
+};
+
+} // namespace kit
