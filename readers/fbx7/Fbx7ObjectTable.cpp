@@ -143,7 +143,7 @@ const Fbx7ObjectRow kRows[] = {
      &ReadAs<FbxMesh, &Fbx7ReaderImpl::ReadMesh>},
     {"Geometry", "Nurb", Row::kAnyDocument, Row::kInDocument, &ReadPropertiesAs<FbxNurbs>},
     {"Geometry", "NurbsSurface", Row::kAnyDocument, Row::kInDocument,
-     &ReadPropertiesAs<FbxNurbsSurface>},
+     &ReadAs<FbxNurbsSurface, &Fbx7ReaderImpl::ReadNurbsSurface>},
     {"Geometry", "Patch", Row::kAnyDocument, Row::kInDocument, &ReadPropertiesAs<FbxPatch>},
     {"Geometry", "Shape", Row::kAnyDocument, Row::kInDocument,
      &ReadAs<FbxShape, &Fbx7ReaderImpl::ReadShape>},

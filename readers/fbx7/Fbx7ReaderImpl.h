@@ -46,6 +46,7 @@ class FbxIOSettings;
 class FbxLayeredTexture;
 class FbxNode;
 class FbxNodeAttribute;
+class FbxNurbsSurface;
 class FbxPose;
 class FbxObject;
 class FbxObjectManager;
@@ -180,6 +181,9 @@ public:
     // A mesh: its block, points, polygons, edges and layer elements, with the file's indices
     // checked once it is read (Fbx7ReadMesh.cpp).
     bool ReadMesh(FbxMesh& mesh);
+    // A NURBS surface: its block, orders, forms, steps, dimensions, points, knots and
+    // flip-normals flag (Fbx7ReadNurbsSurface.cpp); always true.
+    bool ReadNurbsSurface(FbxNurbsSurface& surface);
     // Skins, clusters, blend shapes and their channels (Fbx7ReadDeformer.cpp); always true.
     bool ReadSkin(FbxSkin& skin);
     bool ReadCluster(FbxCluster& cluster);

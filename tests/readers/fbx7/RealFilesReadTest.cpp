@@ -7,6 +7,7 @@
 #include "geometry/FbxBlendShape.h"
 #include "geometry/FbxFileTexture.h"
 #include "geometry/FbxMesh.h"
+#include "geometry/FbxNurbsSurface.h"
 #include "geometry/FbxSkin.h"
 #include "geometry/FbxSurfaceMaterial.h"
 #include "scene/FbxCamera.h"
@@ -128,4 +129,32 @@ TEST_F(RealFilesReadTest, EverySevenFileReadIntoASceneHasItsListedDeformers)
         EXPECT_EQ(CountOf(FbxSkin::ClassId), std::atoi(row["skins"].c_str()));
         EXPECT_EQ(CountOf(FbxBlendShape::ClassId), std::atoi(row["blend_shapes"].c_str()));
     }
+}
+
+TEST_F(RealFilesReadTest, NurbsSurfaceHoldsItsGridAndKnots)
+{
+    ASSERT_TRUE(Read(Contents(kFixtures + "/nurbs_surface_plane_7500_binary.fbx")))
+        << status.MessageText();
+    FbxNurbsSurface* surface = nullptr;
+    const PropertyRef& root = document->RootProperty();
+    for (int i = 0; i < root.SourceObjectCount() && !surface; ++i)
+        if (root.SourceObjectAt(i)->RuntimeClassIsA(FbxNurbsSurface::ClassId))
+            surface = static_cast<FbxNurbsSurface*>(root.SourceObjectAt(i));
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(surface->UOrder(), 4);
+    EXPECT_EQ(surface->VOrder(), 4);
+    EXPECT_EQ(surface->UType(), kOpenNurbs);
+    EXPECT_EQ(surface->VType(), kOpenNurbs);
+    EXPECT_EQ(surface->UStep(), 4);
+    EXPECT_EQ(surface->VStep(), 4);
+    ASSERT_EQ(surface->UCount(), 5);
+    ASSERT_EQ(surface->VCount(), 6);
+    ASSERT_EQ(surface->ControlPointCount(), 30);
+    EXPECT_DOUBLE_EQ(surface->ControlPointArray()[0].x, -0.5);
+    EXPECT_DOUBLE_EQ(surface->ControlPointArray()[29].w, 1);
+    EXPECT_EQ(std::vector<double>(surface->UKnots(), surface->UKnots() + 9),
+              (std::vector<double>{0, 0, 0, 0, 0.5, 1, 1, 1, 1}));
+    ASSERT_EQ(surface->StoredVKnotCount(), 10);
+    EXPECT_NEAR(surface->VKnots()[5], 2.0 / 3, 1e-12);
+    EXPECT_FALSE(surface->FlipNormalsFlag());
 }
