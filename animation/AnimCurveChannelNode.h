@@ -61,6 +61,34 @@ struct ChannelChangeNotifier
     bool enabled = true;
 };
 
+// What a channel tree's candidates and values blocks hold, to be put back later: one record per
+// node of the tree (the first four children only) and of each layer chain.
+struct ChannelStateSnapshot
+{
+    static constexpr int kChildSlots = 4;
+    int32_t candidateState = 1;
+    int32_t valuesState = 1;
+    double values[4] = {};
+    int32_t valuesCount = 0;
+    TimeValue valuesTime = TimeValue::Infinite();
+    int32_t layerId = 0;
+    bool hasCurve = false;
+    float cacheValue = 0.0f;
+    TimeValue cacheTime = TimeValue::Infinite();
+    float defaultValue = 0.0f;
+    ChannelStateSnapshot* children[kChildSlots] = {};
+    ChannelStateSnapshot* nextLayer = nullptr;
+};
+
+// The keys KeyCandidate makes (AnimKeyCurve::InsertKeyKeepingShape's settings).
+struct CandidateKeySettings
+{
+    uint32_t interpolation = 0x8;
+    uint32_t tangentMode = 0x100;
+    uint32_t tcbOption = 0;
+    double tolerance = 0.0;
+};
+
 // Ascending layer ids that limit the layers blended.
 struct ChannelLayerList
 {
@@ -366,6 +394,44 @@ public:
     bool ClearCandidate(int32_t layerId, bool alsoFollowing);
     void ClearFollowingLayers(int32_t layerId);
 
+    // --- Candidates ---
+    // Values set at a time without keys (warped by the node's warp), answered by the values
+    // block until cleared or committed. Only a layer-0 node takes one; channels without keys in
+    // any layer take it as the layer's default. Quaternion nodes take three Euler angles. The
+    // values used.
+    int SetCandidate(TimeValue time, const double* values, int count, int32_t layerId);
+    // The values as the cache pairs of one layer's curves (the layer made when missing); the
+    // values used.
+    int SetCurveCandidates(TimeValue time, const double* values, int count, int32_t layerId);
+    // A pending candidate of a layer-0 node into curve candidates of the layer.
+    bool CommitCandidate(int32_t layerId);
+    // The values block when valid; the values written.
+    int CandidateValues(double* out, int capacity) const;
+    int ValuesBlock(double* out, int capacity, TimeValue& time) const;
+    // The candidate values of one layer's curves (the layer's identity when it has none).
+    int LayerValues(double* out, int capacity, TimeValue& time, int32_t layerId);
+    // Each curve's cache value depth first, and the cache time.
+    int CurveCacheValues(double* out, int capacity, TimeValue& time) const;
+    // The values the layer must take for the blend of all layers to equal total (a quaternion
+    // for type 4). The values written (ChannelValueCount), 0 when the room or total is short.
+    int LayerValueForTotal(double* out, int capacity, const double* total, int totalCount,
+                           TimeValue time, int32_t layerId, int* hint);
+    // Keys the candidate (or the values at the time) into the layer's curves selected by the
+    // mask, then clears every candidate. With the infinite time and no candidate it only
+    // clears (false).
+    bool KeyCandidate(int* hint, int32_t layerId, const uint8_t* mask,
+                      const CandidateKeySettings& settings, TimeValue time);
+    // A record of the tree's candidates and values blocks (null when memory runs out), put back
+    // by RestoreState (with dropMissingLayers, chain nodes without a record go) and freed by
+    // DestroySnapshot.
+    ChannelStateSnapshot* SaveState() const;
+    void RestoreState(const ChannelStateSnapshot& snapshot, bool dropMissingLayers);
+    static void DestroySnapshot(ChannelStateSnapshot* snapshot);
+    // Over every key of the tree (and its chains with withLayers): any becomes true when there
+    // is a key, all false when a key's interpolation shares no bit with the mask.
+    void KeyInterpolationCheck(uint32_t mask, bool withLayers, bool& all, bool& any) const;
+    bool AllKeysMatch(uint32_t mask, bool withLayers) const;
+
     // --- Values block ---
     int32_t CandidateState() const { return candidateState_; }
     int32_t ValuesStateOf() const { return valuesState_; }
@@ -446,6 +512,14 @@ private:
     // The layer type Combine and InverseValue follow; -1 for none (the values pass).
     int32_t CombineKind() const;
     void StoreValues(const double* values, int count, TimeValue time);
+    // The time warped as candidates take it.
+    TimeValue CandidateTime(TimeValue time);
+    int CurveCandidatesAt(TimeValue time, const double* values, int count, int32_t layerId);
+    void KeysFromCache(int* hint, const uint8_t* mask, const CandidateKeySettings& settings);
+    void SaveInto(ChannelStateSnapshot& snapshot) const;
+    // The total a quaternion node's layers blend to, from the Euler angles its values hold;
+    // other nodes' values as they are. The values in out (room for four or count).
+    int LayerTotal(const double* values, int count, double* out) const;
     // The key curve's value as evaluation reads it: through the cache pair when asked, else
     // from the kept segment while it holds the time and no key was edited anywhere.
     double SampleCurve(TimeValue time, int* hint, bool cached);

@@ -2,6 +2,7 @@
 #include "animation/AnimCurveChannelNode.h"
 
 #include "animation/AnimKeyCurve.h"
+#include "animation/EulerUnroll.h"
 #include "foundation/AffineMatrix.h"
 #include "scene/EulerOrderMath.h"
 
@@ -26,19 +27,6 @@ bool MatchingKey(double c, double tolerance, int& key)
     }
     key = int(c);
     return c == std::floor(c);
-}
-
-// The whole part of (reference - value) / 360, moved by one where the rest passes a half.
-double WholeTurns(double reference, double value)
-{
-    const double turns = (reference - value) / 360.0;
-    double whole = std::trunc(turns);
-    const double rest = turns - whole;
-    if (rest > 0.5000000000000002)
-        whole += 1.0;
-    else if (rest < -0.5000000000000002)
-        whole -= 1.0;
-    return whole;
 }
 
 Vec4d Triple(const double* v)
@@ -255,12 +243,7 @@ void AnimCurveChannelNode::ContinuousEuler(double* values, TimeValue time) const
 bool AnimCurveChannelNode::EulerNearest(Vec4d& offsets, const Vec4d& values,
                                         const Vec4d& reference) const
 {
-    Vec4d scratch;
-    const bool flip = EulerOrderMath::FilterEuler(rotationOrder_, scratch, values, reference);
-    const Vec4d moved = flip ? Vec4d(values.x + 180.0, 180.0 - values.y, values.z + 180.0) : values;
-    for (int axis = 0; axis < 3; ++axis)
-        offsets[axis] = 360.0 * WholeTurns(reference[axis], moved[axis]) + (flip ? 180.0 : 0.0);
-    return flip;
+    return EulerTurnOffsets(rotationOrder_, offsets, values, reference);
 }
 
 void AnimCurveChannelNode::ReplaceKeysInRange(AnimCurveChannelNode& other, TimeValue start,
