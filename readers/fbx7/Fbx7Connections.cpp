@@ -2,6 +2,7 @@
 // destination (object or property) of the objects read before, by their file ids.
 #include "readers/fbx7/Fbx7ReaderImpl.h"
 
+#include "fileio/ConnectionRecords.h"
 #include "fileio/FieldFile.h"
 #include "foundation/KitFormat.h"
 #include "geometry/FbxLayeredTexture.h"
@@ -20,42 +21,10 @@ namespace kit
 namespace
 {
 
+using End = ConnectionRecordEnd;
+
 constexpr int kReadingFileEntry = 7;
 constexpr int kWarningLevel = 2;
-
-enum class ConnectionKind
-{
-    None,
-    ObjectObject,     // "OO" and "OD"
-    PropertyObject,   // "PO"
-    ObjectProperty,   // "OP"
-    PropertyProperty, // "PP"
-    DocumentProperty, // "EP"
-};
-
-// Exactly the two capital letters: longer, shorter and lower-case texts are no kind.
-ConnectionKind KindOf(std::string_view text)
-{
-    if (text == "OO" || text == "OD")
-        return ConnectionKind::ObjectObject;
-    if (text == "PO")
-        return ConnectionKind::PropertyObject;
-    if (text == "OP")
-        return ConnectionKind::ObjectProperty;
-    if (text == "PP")
-        return ConnectionKind::PropertyProperty;
-    if (text == "EP")
-        return ConnectionKind::DocumentProperty;
-    return ConnectionKind::None;
-}
-
-// One end of a connection: an object and, for the kinds that name one, its property. An end
-// whose named property does not exist is no end at all.
-struct End
-{
-    FbxObject* object = nullptr;
-    PropertyRef property;
-};
 
 // Whether a repeated object-to-object link stands for one more slot: a texture in another
 // layer of a layered texture, a material in another material slot of a node.
@@ -86,25 +55,7 @@ void NoteUnknownIds(FbxObjectManager* manager, int count)
 
 void Link(const End& source, const End& destination)
 {
-    if (source.property.Exists())
-    {
-        const PropertyRef& target = destination.property.Exists()
-                                        ? destination.property
-                                        : destination.object->RootProperty();
-        if (!target.HasSourceProperty(source.property))
-            target.LinkSourceProperty(source.property);
-        return;
-    }
-    if (destination.property.Exists())
-    {
-        if (!destination.property.HasSourceObject(source.object))
-            destination.property.LinkSourceObject(source.object, 0);
-        return;
-    }
-    const PropertyRef& root = destination.object->RootProperty();
-    if (!root.HasSourceObject(source.object) ||
-        RepeatsAsNewSlot(source.object, destination.object))
-        root.LinkSourceObject(source.object, 0);
+    LinkConnectionEnds(source, destination, RepeatsAsNewSlot(source.object, destination.object));
 }
 
 } // namespace
@@ -144,7 +95,7 @@ bool Fbx7ReaderImpl::ReadConnections(FbxDocument* document)
             PrefetchId(file.Int64Ahead(kIdsAhead, value));
         End source;
         End destination;
-        switch (KindOf(file.NextStringView()))
+        switch (ConnectionKindOf(file.NextStringView()))
         {
         case ConnectionKind::ObjectObject:
             readObject(source);

@@ -1,0 +1,46 @@
+#include "fileio/ConnectionRecords.h"
+
+#include "objects/FbxObject.h"
+
+namespace kit
+{
+
+ConnectionKind ConnectionKindOf(std::string_view text)
+{
+    if (text == "OO" || text == "OD")
+        return ConnectionKind::ObjectObject;
+    if (text == "PO")
+        return ConnectionKind::PropertyObject;
+    if (text == "OP")
+        return ConnectionKind::ObjectProperty;
+    if (text == "PP")
+        return ConnectionKind::PropertyProperty;
+    if (text == "EP")
+        return ConnectionKind::DocumentProperty;
+    return ConnectionKind::None;
+}
+
+void LinkConnectionEnds(const ConnectionRecordEnd& source, const ConnectionRecordEnd& destination,
+                        bool repeatObjects)
+{
+    if (source.property.Exists())
+    {
+        const PropertyRef& target = destination.property.Exists()
+                                        ? destination.property
+                                        : destination.object->RootProperty();
+        if (!target.HasSourceProperty(source.property))
+            target.LinkSourceProperty(source.property);
+        return;
+    }
+    if (destination.property.Exists())
+    {
+        if (!destination.property.HasSourceObject(source.object))
+            destination.property.LinkSourceObject(source.object, 0);
+        return;
+    }
+    const PropertyRef& root = destination.object->RootProperty();
+    if (!root.HasSourceObject(source.object) || repeatObjects)
+        root.LinkSourceObject(source.object, 0);
+}
+
+} // namespace kit
