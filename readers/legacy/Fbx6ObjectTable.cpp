@@ -15,6 +15,8 @@
 #include "objects/ObjectCast.h"
 #include "objects/PropertyOnlyObjects.h"
 #include "scene/FbxGlobalSettings.h"
+#include "scene/FbxNode.h"
+#include "scene/FbxNodeAttribute.h"
 #include "scene/FbxScene.h"
 
 #include <cstring>
@@ -37,6 +39,31 @@ FbxObject* ReportExtension(Fbx6Reader& reader, const Fbx6ObjectRecord& record)
 {
     reader.ReportMissingExtension(record.name, record.subType);
     return nullptr;
+}
+
+// A model without subtype is a mesh, or the camera switcher by its name. Nodes are also
+// entered by name for the passes after the read.
+FbxObject* ReadModelRecord(Fbx6Reader& reader, const Fbx6ObjectRecord& record)
+{
+    const char* subType = record.subType;
+    if (!*subType)
+        subType = std::strcmp(record.name, "Camera Switcher") == 0 ? "CameraSwitcher" : "Mesh";
+    FbxNode* node = CreateObjectForRead<FbxNode>(reader.Manager(), record.name, record.referenced,
+                                                 &reader.Templates());
+    if (!node)
+        return nullptr;
+    reader.ModelsByName().Add(node->ReadName(), node);
+    reader.ReadModel(*node, subType, *record.references);
+    return node;
+}
+
+FbxObject* ReadNodeAttributeRecord(Fbx6Reader& reader, const Fbx6ObjectRecord& record)
+{
+    FbxNodeAttribute* attribute =
+        reader.ReadNodeAttribute(record.subType, record.name, record.fullName, record.referenced);
+    if (attribute)
+        reader.ReadPropertiesWithProgress(attribute, true);
+    return attribute;
 }
 
 // Scene information of the "UserData" type replaces the document's.
@@ -121,11 +148,12 @@ const Fbx6ObjectRow kRows[] = {
     {"PluginParameters", nullptr, Row::kAnyDocument, Row::kUnregistered, &ReportExtension},
     {"SceneInfo", nullptr, Row::kAnyDocument, Row::kUnregistered, &ReadSceneInfoRecord},
 
-    // The readers of models, node attributes, meshes, subdivisions, NURBS, patches, materials,
-    // textures, thumbnails, videos, skins, clusters, poses and layered textures come with the
-    // next parts of this reader; until then nothing is made of these records.
-    {"Model", nullptr, Row::kAnyDocument, Row::kUnregistered, &NothingMade},
-    {"NodeAttribute", nullptr, Row::kAnyDocument, Row::kUnregistered, &NothingMade},
+    {"Model", nullptr, Row::kAnyDocument, Row::kInDocument, &ReadModelRecord},
+    {"NodeAttribute", nullptr, Row::kAnyDocument, Row::kInDocument, &ReadNodeAttributeRecord},
+
+    // The readers of meshes, subdivisions, NURBS, patches, materials, textures, thumbnails,
+    // videos, skins, clusters, poses and layered textures come with the next parts of this
+    // reader; until then nothing is made of these records.
     {"Geometry", "Mesh", Row::kAnyDocument, Row::kUnregistered, &NothingMade},
     {"Geometry", "Subdiv", Row::kAnyDocument, Row::kUnregistered, &NothingMade},
     {"Geometry", "Nurb", Row::kAnyDocument, Row::kUnregistered, &NothingMade},

@@ -159,8 +159,11 @@ bool Fbx6Reader::ReadBody(FbxDocument* document, FieldFile* file)
     }
     if (ok && OptionBool("Import|AdvOptGrp|FileFormat|Fbx|Texture", true))
         ResolveTextureMediaNames(document);
-    // The "Version5" settings block, the connections and the takes are read by the readers of
-    // the next part of this reader, here.
+    // The "Version5" settings block comes with the scene-settings readers of the next part of
+    // this reader, here.
+    if (ok)
+        ReadConnections(document);
+    // So do the takes, here.
 
     // A node that a file made its own ancestor would send every walk over the tree around for
     // ever: such files are refused unless the user asked for the relaxed check. An earlier

@@ -19,6 +19,7 @@
 #include "foundation/KitString.h"
 #include "foundation/KitStringMap.h"
 #include "foundation/UnitScale.h"
+#include "foundation/Vec4d.h"
 #include "readers/legacy/ModelNameList.h"
 #include "scene/AxisConvention.h"
 
@@ -28,13 +29,16 @@
 namespace kit
 {
 
+class FbxCameraSwitcher;
 class FbxCollection;
 class FbxDocument;
 class FbxDocumentInfo;
 class FbxGenericNode;
 class FbxGlobalSettings;
 class FbxImporter;
+class FbxLight;
 class FbxNode;
+class FbxNodeAttribute;
 class FbxObject;
 class FbxScene;
 class FbxThumbnail;
@@ -122,6 +126,24 @@ public:
     bool ReadGlobalSettings(FbxGlobalSettings& settings);
     bool ReadGenericNode(FbxGenericNode& node);
 
+    // --- Models and node attributes (Fbx6ReadModel.cpp) ---
+    // The legacy fields, the attribute, the property block (the attribute's properties riding
+    // along), and what the block kept on the node for the attribute; always true.
+    bool ReadModel(FbxNode& node, const char* subType, const ReferenceList& references);
+    // Gives the node its attribute: one read before under "NodeAttributeName", else a new one
+    // of the subtype (made from the object "NodeAttributeRefTo" names, when it does). The
+    // flag tells whether the model's "N" records are its attribute's. False only when the named
+    // object is no node attribute.
+    bool ReadNodeAttributeReference(FbxNode& node, const char* subType, bool& includeNRecords,
+                                    const ReferenceList& references);
+    // The attribute of the subtype with its fields, entered under its full name when it has
+    // one; null for a subtype without attribute class.
+    FbxNodeAttribute* ReadNodeAttribute(const char* subType, const char* name, const char* fullName,
+                                        FbxObject* referenced);
+    void ReadLight(FbxLight& light);
+    // "CameraId" and the "CameraIndexName" list; always true.
+    bool ReadSwitcherCameras(FbxCameraSwitcher& switcher);
+
     // --- Property blocks (Fbx6PropertyBlock.cpp) ---
     // The "Properties70" block at the cursor, else the "Properties60" one, into the object;
     // false when there is neither. "N" records are read only when asked, onto a node's default
@@ -141,6 +163,8 @@ public:
     // (Fbx6ObjectTable.cpp), and registers it; always true.
     bool ReadObject(const Fbx6ObjectRecord& record);
     bool ResolveTextureMediaNames(FbxDocument* document);
+    // Links the objects the "Connect" records name (Fbx6Connections.cpp); always true.
+    bool ReadConnections(FbxDocument* document);
 
     // --- Small services (Fbx6ReaderServices.cpp) ---
     // "Model::" and a producer camera's (or the camera switcher's) name give that name; any
@@ -187,6 +211,15 @@ private:
     PropertyTemplateMap templates_;
     // The data types of the property records' type names, remembered for the whole read.
     DataTypeNameCache dataTypes_;
+    // The vectors of the last camera attribute read: a producer camera keeps them over the
+    // values its model's block gives.
+    struct CameraVectors
+    {
+        Vec4d position;
+        Vec4d up;
+        Vec4d interest;
+    };
+    CameraVectors lastCamera_;
     ProgressReport* progress_ = nullptr;
     // Clear exactly while "Objects" is read: only then are progress steps reported.
     bool outsideObjects_ = true;

@@ -1,0 +1,274 @@
+// "Model" records of 6.x files and the node attributes they carry: inline, shared with another
+// model by name, or made from a referenced object. A model's property block carries its
+// attribute's properties along with the node's.
+#include "readers/legacy/Fbx6Reader.h"
+
+#include "fileio/FieldFile.h"
+#include "fileio/LegacyNodeFields.h"
+#include "fileio/ReadObjectCreation.h"
+#include "fileio/ReferenceList.h"
+#include "objects/ObjectCast.h"
+#include "scene/FbxCamera.h"
+#include "scene/FbxCameraStereo.h"
+#include "scene/FbxCameraSwitcher.h"
+#include "scene/FbxLight.h"
+#include "scene/FbxMarker.h"
+#include "scene/FbxNode.h"
+#include "scene/FbxNull.h"
+#include "scene/FbxSkeleton.h"
+#include "scene/PlainNodeAttributes.h"
+
+#include <cstring>
+
+namespace kit
+{
+
+namespace
+{
+
+constexpr const char* kProducerCameraNames[] = {
+    "Producer Perspective", "Producer Top",  "Producer Front", "Producer Back",
+    "Producer Right",       "Producer Left", "Producer Bottom"};
+
+bool IsProducerCameraName(const char* name)
+{
+    for (const char* producer : kProducerCameraNames)
+        if (std::strcmp(name, producer) == 0)
+            return true;
+    return false;
+}
+
+struct SubtypeCode
+{
+    const char* subtype;
+    int32_t code;
+};
+
+constexpr SubtypeCode kMarkerTypes[] = {
+    {"Marker", FbxMarker::kMarker},
+    {"OpticalMarker", FbxMarker::kOpticalMarker},
+    {"IKEffector", FbxMarker::kIkEffector},
+    {"FKEffector", FbxMarker::kFkEffector},
+};
+constexpr SubtypeCode kSkeletonTypes[] = {
+    {"Root", FbxSkeleton::kRoot},
+    {"Limb", FbxSkeleton::kLimb},
+    {"LimbNode", FbxSkeleton::kLimbNode},
+    {"Effector", FbxSkeleton::kEffector},
+};
+
+template <size_t N>
+const SubtypeCode* FindSubtype(const SubtypeCode (&table)[N], const char* subtype)
+{
+    for (const SubtypeCode& row : table)
+        if (std::strcmp(subtype, row.subtype) == 0)
+            return &row;
+    return nullptr;
+}
+
+// The record's attribute as class T: the referenced object's clone when there is one, the
+// class's template applied.
+template <class T>
+T* MakeAttribute(Fbx6Reader& reader, const char* name, FbxObject* referenced,
+                 const char* overrideClass = "")
+{
+    return CreateObjectForRead<T>(reader.Manager(), name, referenced, &reader.Templates(),
+                                  overrideClass);
+}
+
+Vec4d Double3Of(const PropertyRef& property)
+{
+    double3 value = property.ValueAsDouble3();
+    return Vec4d(value.v[0], value.v[1], value.v[2]);
+}
+
+void AssignVector(const PropertyRef& property, const Vec4d& vector)
+{
+    property.AssignAsDouble3(double3{{vector[0], vector[1], vector[2]}});
+}
+
+} // namespace
+
+bool Fbx6Reader::ReadModel(FbxNode& node, const char* subType, const ReferenceList& references)
+{
+    FieldFile& file = *file_;
+    LegacyNodeFields::ReadModel(file, node);
+    bool includeNRecords = true;
+    ReadNodeAttributeReference(node, subType, includeNRecords, references);
+    ReadPropertiesWithProgress(&node, includeNRecords);
+    node.SyncPivotsFromProperties();
+
+    FbxNodeAttribute* attribute = node.DefaultNodeAttribute();
+    if (!attribute)
+        return true;
+    // Attribute values that the model's block kept on the node reach the attribute.
+    for (PropertyRef property = attribute->PropertyWalkStart(); property.Exists();
+         property = attribute->PropertyWalkNext(property))
+    {
+        KitString name = property.NameText();
+        PropertyRef onNode = node.FindPropertyTyped(name.ConstChars(), property.DataType(), true);
+        if (onNode.Exists())
+            property.CopyValueFrom(onNode);
+    }
+    // The stereo camera's precomputed files come with the scene readers of the next part.
+    FbxCamera* camera = node.CameraAttribute();
+    if (camera && IsProducerCameraName(node.ReadName()) &&
+        Double3Of(camera->position) != lastCamera_.position)
+    {
+        // A producer camera keeps the vectors its camera fields gave, not the block's.
+        AssignVector(camera->position, lastCamera_.position);
+        AssignVector(camera->upVector, lastCamera_.up);
+        AssignVector(camera->interestPosition, lastCamera_.interest);
+    }
+    return true;
+}
+
+bool Fbx6Reader::ReadNodeAttributeReference(FbxNode& node, const char* subType,
+                                            bool& includeNRecords, const ReferenceList& references)
+{
+    FieldFile& file = *file_;
+    includeNRecords = true;
+    KitString referenceName(file.StringOf("NodeAttributeRefTo", ""));
+    KitString fullName(file.StringOf("NodeAttributeName", ""));
+    FbxObject* referenced = nullptr;
+    if (!fullName.IsEmptyText() && referenceName.IsEmptyText())
+    {
+        // A name read before shares that attribute; its properties are not this model's.
+        if (FbxObject* named = ObjectNamed(fullName.ConstChars()))
+        {
+            includeNRecords = false;
+            FbxNodeAttribute* shared = ObjectCast<FbxNodeAttribute>(named);
+            if (!shared)
+                return false;
+            node.ReplaceNodeAttribute(shared);
+            return true;
+        }
+    }
+    else if (!referenceName.IsEmptyText())
+    {
+        if (const ReferenceList::Entry* entry = references.Find(referenceName.ConstChars()))
+            referenced =
+                entry->external ? entry->resolved : ObjectNamed(entry->objectName.ConstChars());
+    }
+    KitString name = StripNamePrefix(fullName.ConstChars());
+    if (FbxNodeAttribute* attribute =
+            ReadNodeAttribute(subType, name.ConstChars(), fullName.ConstChars(), referenced))
+        node.ReplaceNodeAttribute(attribute);
+    else
+        includeNRecords = false;
+    return true;
+}
+
+FbxNodeAttribute* Fbx6Reader::ReadNodeAttribute(const char* subType, const char* name,
+                                                const char* fullName, FbxObject* referenced)
+{
+    FieldFile& file = *file_;
+    FbxNodeAttribute* attribute = nullptr;
+    const SubtypeCode* marker = FindSubtype(kMarkerTypes, subType);
+    const SubtypeCode* skeleton = FindSubtype(kSkeletonTypes, subType);
+    if (std::strcmp(subType, "LodGroup") == 0)
+        attribute = MakeAttribute<FbxLODGroup>(*this, name, referenced);
+    else if (std::strcmp(subType, "Null") == 0)
+    {
+        FbxNull* null = MakeAttribute<FbxNull>(*this, name, referenced);
+        if (null)
+            LegacyNodeFields::ReadNull(file, *null);
+        attribute = null;
+    }
+    else if (marker)
+    {
+        FbxMarker* made = MakeAttribute<FbxMarker>(*this, name, referenced);
+        if (made)
+        {
+            made->SetMarkerType(marker->code);
+            LegacyNodeFields::ReadMarker(file, *made);
+        }
+        attribute = made;
+    }
+    else if (skeleton)
+    {
+        FbxSkeleton* made = MakeAttribute<FbxSkeleton>(*this, name, referenced);
+        if (made)
+        {
+            made->WriteSkeletonType(skeleton->code);
+            LegacyNodeFields::ReadSkeleton(file, *made);
+        }
+        attribute = made;
+    }
+    else if (std::strcmp(subType, "Light") == 0)
+    {
+        FbxLight* light = MakeAttribute<FbxLight>(*this, name, referenced, "ADSKLightDefinition");
+        if (light)
+            ReadLight(*light);
+        attribute = light;
+    }
+    else if (std::strcmp(subType, "Camera") == 0)
+    {
+        FbxCamera* camera = MakeAttribute<FbxCamera>(*this, name, referenced);
+        if (camera)
+        {
+            file.IntOf("Version", 0);
+            LegacyNodeFields::ReadCamera(file, *camera);
+            lastCamera_ = {Double3Of(camera->position), Double3Of(camera->upVector),
+                           Double3Of(camera->interestPosition)};
+        }
+        attribute = camera;
+    }
+    else if (std::strcmp(subType, "CameraStereo") == 0)
+    {
+        attribute = MakeAttribute<FbxCameraStereo>(*this, name, referenced);
+        file.IntOf("Version", 0);
+    }
+    else if (std::strcmp(subType, "CameraSwitcher") == 0)
+    {
+        FbxCameraSwitcher* switcher = MakeAttribute<FbxCameraSwitcher>(*this, name, referenced);
+        if (switcher)
+            ReadSwitcherCameras(*switcher);
+        attribute = switcher;
+    }
+    else if (std::strcmp(subType, "Optical") == 0)
+        attribute = MakeAttribute<FbxOpticalReference>(*this, name, referenced);
+    // Meshes, NURBS and patches come with the geometry readers of the last part of this
+    // reader; other subtypes have no attribute.
+    if (attribute && *fullName)
+        MapObject(fullName, attribute);
+    return attribute;
+}
+
+void Fbx6Reader::ReadLight(FbxLight& light)
+{
+    FieldFile& file = *file_;
+    // Files before this version keep the light's colour and intensity in its properties only.
+    constexpr int32_t kFirstLightFieldsVersion = 202;
+    if (file.IntOf("LightTypeVersion", 0) >= kFirstLightFieldsVersion)
+    {
+        if (file.SelectField("Color"))
+        {
+            double3 colour;
+            file.NextDouble3(colour.v);
+            light.color.AssignAsDouble3(colour);
+            file.ReleaseField();
+        }
+        light.intensity.AssignAsDouble(file.DoubleOf("Intensity", 0.0));
+        light.outerAngle.AssignAsDouble(file.DoubleOf("ConeAngle", 0.0));
+        light.fog.AssignAsDouble(file.DoubleOf("Fog", 0.0));
+    }
+    light.lightType.AssignAsInteger(file.IntOf("LightType", 0));
+    light.castLightOnObject.AssignAsBool(file.BoolOf("CastLight", true));
+}
+
+bool Fbx6Reader::ReadSwitcherCameras(FbxCameraSwitcher& switcher)
+{
+    FieldFile& file = *file_;
+    switcher.WriteDefaultCameraIndex(file.IntOf("CameraId", 0));
+    switcher.ClearCameraNames();
+    if (file.SelectField("CameraIndexName"))
+    {
+        while (file.ValuesLeft() > 0)
+            switcher.AppendCameraName(StripNamePrefix(file.NextString()).ConstChars());
+        file.ReleaseField();
+    }
+    return true;
+}
+
+} // namespace kit

@@ -1,0 +1,225 @@
+// Models of 6.x files with their attributes, the connections between them, and the passes after
+// the read that fold producer cameras and the camera switcher into the scene's settings.
+#include "Fbx6ReadFixture.h"
+
+#include "foundation/KitStatus.h"
+#include "geometry/FbxDeformer.h"
+#include "scene/FbxCamera.h"
+#include "scene/FbxCameraSwitcher.h"
+#include "scene/FbxNode.h"
+#include "scene/LegacyCameraSettings.h"
+
+#include <string>
+#include <vector>
+
+using namespace kit;
+using namespace kit_test;
+
+namespace
+{
+
+// A "Model" record of the subtype; fill writes its fields and block.
+template <class Writer, class Fill>
+void WriteModel(Writer& writer, const std::string& name, const std::string& subType, Fill fill)
+{
+    BeginObject(writer, "Model", name, subType);
+    writer.Begin("Version").Int(232).End();
+    fill(writer);
+    writer.End();
+}
+
+template <class Writer> void WriteModel(Writer& writer, const std::string& name)
+{
+    WriteModel(writer, name, "Null", [](Writer&) {});
+}
+
+template <class Writer>
+void Connect(Writer& writer, const std::string& kind, const std::string& source,
+             const std::string& destination, const std::string& property = "")
+{
+    writer.Begin("Connect").String(kind).String(source).String(destination);
+    if (!property.empty())
+        writer.String(property);
+    writer.End();
+}
+
+std::vector<std::string> ModelNames(Fbx6Reader& reader)
+{
+    std::vector<std::string> names;
+    for (const ModelNameList::Entry& entry : reader.ModelsByName().Sorted())
+        names.push_back(entry.name.ConstChars());
+    return names;
+}
+
+std::vector<double> Vector(const PropertyRef& property)
+{
+    double3 value = property.ValueAsDouble3();
+    return {value.v[0], value.v[1], value.v[2]};
+}
+
+} // namespace
+
+using Fbx6ModelsTest = Fbx6ReadTest;
+FBX6_ENCODINGS(Fbx6ModelsTest);
+
+TEST_P(Fbx6ModelsTest, ModelNamesDifferingInCaseAreBothKept)
+{
+    ASSERT_TRUE(ReadFile(
+        [](auto& w)
+        {
+            WriteDefinitions(w, {"Model"});
+            w.Begin("Objects");
+            WriteModel(w, "Cube");
+            WriteModel(w, "cube");
+            w.End();
+        }))
+        << status.MessageText();
+    EXPECT_EQ(ModelNames(*reader), (std::vector<std::string>{"Cube", "cube"}));
+    EXPECT_NE(ObjectNamed("Model::Cube"), ObjectNamed("Model::cube"));
+    EXPECT_NE(scene->FindNodeNamed("cube"), nullptr);
+}
+
+TEST_P(Fbx6ModelsTest, ProducerCamerasFoldIntoTheSceneSettings)
+{
+    ASSERT_TRUE(ReadFile(
+        [](auto& w)
+        {
+            WriteDefinitions(w, {"Model"});
+            w.Begin("Objects");
+            for (const char* name : {"Producer Perspective", "Producer Top", "Kept Camera"})
+                WriteModel(w, name, "Camera",
+                           [](auto& m)
+                           {
+                               m.Begin("Position").Double(1).Double(2).Double(3).End();
+                               // The block's value does not win over a producer camera's field.
+                               m.Begin("Properties60");
+                               BeginProperty(m, "Position", "Vector", nullptr, "N")
+                                   .Double(9)
+                                   .Double(9)
+                                   .Double(9)
+                                   .End();
+                               m.End();
+                           });
+            w.End();
+        }))
+        << status.MessageText();
+    for (const char* name : {"Producer Perspective", "Producer Top"})
+    {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(ObjectNamed((std::string("Model::") + name).c_str()), nullptr);
+        EXPECT_EQ(scene->FindNodeNamed(name), nullptr);
+    }
+    EXPECT_EQ(ModelNames(*reader), std::vector<std::string>{"Kept Camera"});
+    LegacyCameraSettings* settings = scene->CameraSettings();
+    ASSERT_NE(settings, nullptr);
+    auto* top = static_cast<FbxCamera*>(settings->ProducerCameraOf(LegacyCameraSettings::kTop));
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(Vector(top->position), (std::vector<double>{1, 2, 3}));
+    // Any other camera keeps what its block says.
+    FbxNode* kept = scene->FindNodeNamed("Kept Camera");
+    ASSERT_NE(kept, nullptr);
+    ASSERT_NE(kept->CameraAttribute(), nullptr);
+    EXPECT_EQ(Vector(kept->CameraAttribute()->position), (std::vector<double>{9, 9, 9}));
+}
+
+TEST_P(Fbx6ModelsTest, AReplacedSwitchersNodeLeavesEveryNameMap)
+{
+    ASSERT_TRUE(ReadFile(
+        [](auto& w)
+        {
+            WriteDefinitions(w, {"Model"});
+            w.Begin("Objects");
+            for (const char* name : {"First Switcher", "Second Switcher"})
+                WriteModel(w, name, "CameraSwitcher",
+                           [](auto& m)
+                           {
+                               m.Begin("CameraId").Int(2).End();
+                               m.Begin("CameraIndexName")
+                                   .String("Model::Left")
+                                   .String("Model::Right")
+                                   .End();
+                           });
+            w.End();
+        }))
+        << status.MessageText();
+    EXPECT_EQ(ObjectNamed("Model::First Switcher"), nullptr);
+    EXPECT_EQ(ModelNames(*reader), std::vector<std::string>{"Second Switcher"});
+    FbxNode* second = scene->FindNodeNamed("Second Switcher");
+    ASSERT_NE(second, nullptr);
+    FbxCameraSwitcher* switcher = second->CameraSwitcherAttribute();
+    ASSERT_NE(switcher, nullptr);
+    EXPECT_EQ(scene->CameraSettings()->CameraSwitcher(), switcher);
+    EXPECT_EQ(switcher->DefaultCameraIndexOf(), 2);
+    ASSERT_EQ(switcher->CameraNameCount(), 2);
+    EXPECT_STREQ(switcher->CameraNameAt(1), "Right");
+}
+
+TEST_P(Fbx6ModelsTest, ConnectionsLinkByFullNames)
+{
+    ASSERT_TRUE(ReadFile(
+        [](auto& w)
+        {
+            WriteDefinitions(w, {"Model", "Deformer"});
+            w.Begin("Objects");
+            WriteModel(w, "Parent");
+            WriteModel(w, "Child");
+            WriteModel(w, "Bare", "Unknown", [](auto&) {});
+            for (const char* name : {"Bend", "Twist"})
+                BeginObject(w, "Deformer", name, "Bender").Begin("Version").Int(100).End().End();
+            w.End();
+            w.Begin("Connections");
+            Connect(w, "OO", "Model::Parent", "Model::Scene");
+            Connect(w, "OO", "Model::Child", "Model::Parent");
+            Connect(w, "OO", "Model::Child", "Model::Parent");
+            // A deformer goes to the node's attribute; a node without one drops it.
+            Connect(w, "OO", "Deformer::Bend", "Model::Child");
+            Connect(w, "OO", "Deformer::Twist", "Model::Bare");
+            // Kinds of three letters or one are none.
+            Connect(w, "OOO", "Model::Bare", "Model::Child");
+            Connect(w, "O", "Model::Bare", "Model::Child");
+            Connect(w, "OO", "Model::Nowhere", "Model::Child");
+            w.End();
+        }))
+        << status.MessageText();
+    FbxNode* parent = scene->FindNodeNamed("Parent");
+    FbxNode* child = scene->FindNodeNamed("Child");
+    ASSERT_TRUE(parent && child);
+    EXPECT_EQ(parent->ParentNode(), scene->RootNodeOf());
+    EXPECT_EQ(child->ParentNode(), parent);
+    EXPECT_EQ(parent->CountChildren(), 1);
+    EXPECT_EQ(child->CountChildren(), 0);
+    FbxObject* bend = ObjectNamed("Deformer::Bend");
+    FbxObject* twist = ObjectNamed("Deformer::Twist");
+    ASSERT_TRUE(bend && twist);
+    EXPECT_TRUE(child->NodeAttributeAt(0)->RootProperty().HasSourceObject(bend));
+    EXPECT_FALSE(child->RootProperty().HasSourceObject(bend));
+    EXPECT_EQ(twist->RootProperty().DestinationObjectCount(), 1) << "only its document";
+}
+
+TEST_P(Fbx6ModelsTest, CyclesFailTheReadUnlessTheCheckIsRelaxed)
+{
+    auto fill = [](auto& w)
+    {
+        WriteDefinitions(w, {"Model"});
+        w.Begin("Objects");
+        WriteModel(w, "A");
+        WriteModel(w, "B");
+        w.End();
+        w.Begin("Connections");
+        Connect(w, "OO", "Model::A", "Model::Scene");
+        Connect(w, "OO", "Model::B", "Model::A");
+        Connect(w, "OO", "Model::A", "Model::B");
+        w.End();
+    };
+    for (bool relaxed : {false, true})
+    {
+        SCOPED_TRACE(relaxed);
+        status.Reset();
+        scene = FbxScene::MakeInManager(manager, "scene");
+        document = scene;
+        settings->WriteBool("Import|AdvOptGrp|FileFormat|Fbx|RelaxedFbxCheck", relaxed);
+        EXPECT_EQ(ReadFile(fill), relaxed);
+        if (!relaxed)
+            EXPECT_STREQ(status.MessageText(), "Cycle(s) detected in the scene graph");
+    }
+}
