@@ -6,6 +6,7 @@
 #include "foundation/Vec4d.h"
 #include "objects/FbxObject.h"
 #include "scene/FbxCamera.h"
+#include "scene/FbxCameraSwitcher.h"
 #include "scene/FbxMarker.h"
 #include "scene/FbxNode.h"
 #include "scene/FbxNull.h"
@@ -18,6 +19,33 @@ namespace kit
 
 namespace
 {
+
+struct SubtypeCode
+{
+    const char* subtype;
+    int32_t code;
+};
+
+constexpr SubtypeCode kMarkerTypes[] = {
+    {"Marker", FbxMarker::kMarker},
+    {"OpticalMarker", FbxMarker::kOpticalMarker},
+    {"IKEffector", FbxMarker::kIkEffector},
+    {"FKEffector", FbxMarker::kFkEffector},
+};
+constexpr SubtypeCode kSkeletonTypes[] = {
+    {"Root", FbxSkeleton::kRoot},
+    {"Limb", FbxSkeleton::kLimb},
+    {"LimbNode", FbxSkeleton::kLimbNode},
+    {"Effector", FbxSkeleton::kEffector},
+};
+
+template <size_t N> int32_t CodeOf(const SubtypeCode (&table)[N], const char* subtype)
+{
+    for (const SubtypeCode& row : table)
+        if (std::strcmp(subtype, row.subtype) == 0)
+            return row.code;
+    return -1;
+}
 
 // Nodes written before this version inherit scale the older way; a fix-up after the read
 // looks at the flag.
@@ -136,6 +164,16 @@ void ReadMarkerColorChannels(FieldFile& file, double3& colour)
 namespace LegacyNodeFields
 {
 
+int32_t MarkerTypeOfSubtype(const char* subtype)
+{
+    return CodeOf(kMarkerTypes, subtype);
+}
+
+int32_t SkeletonTypeOfSubtype(const char* subtype)
+{
+    return CodeOf(kSkeletonTypes, subtype);
+}
+
 void ReadModel(FieldFile& file, FbxNode& node)
 {
     if (file.IntOf("Version", 100) < kFirstCurrentInheritVersion)
@@ -212,6 +250,17 @@ void ReadMarker(FieldFile& file, FbxMarker& marker)
         return;
     marker.WriteIKReachTranslation(file.DoubleOf("IKReachTranslation", 0.0));
     marker.WriteIKReachRotation(file.DoubleOf("IKReachRotation", 0.0));
+}
+
+void ReadSwitcherCameraNames(FieldFile& file, FbxCameraSwitcher& switcher)
+{
+    switcher.ClearCameraNames();
+    if (file.SelectField("CameraIndexName"))
+    {
+        while (file.ValuesLeft() > 0)
+            switcher.AppendCameraName(StripNamePrefix(file.NextString()).ConstChars());
+        file.ReleaseField();
+    }
 }
 
 } // namespace LegacyNodeFields

@@ -3,10 +3,13 @@
 // before the block, so that the block's values win. Each reads the current level of the file.
 #pragma once
 
+#include <cstdint>
+
 namespace kit
 {
 
 class FbxCamera;
+class FbxCameraSwitcher;
 class FbxMarker;
 class FbxNode;
 class FbxNull;
@@ -15,6 +18,11 @@ class FieldFile;
 
 namespace LegacyNodeFields
 {
+// The marker type (FbxMarker's codes) and the skeleton type (FbxSkeleton's codes) that a node
+// attribute subtype names, compared exactly; -1 for any other subtype.
+int32_t MarkerTypeOfSubtype(const char* subtype);
+int32_t SkeletonTypeOfSubtype(const char* subtype);
+
 // "Version" (below 232 the node inherits scale the older way), "Shading", "Culling",
 // "PostTargetRotation" and "UpTargetRotation".
 void ReadModel(FieldFile& file, FbxNode& node);
@@ -30,6 +38,8 @@ void ReadSkeleton(FieldFile& file, FbxSkeleton& skeleton);
 // "ShowLabel"} or the colour's channels, and an IK effector's "IKReachTranslation" and
 // "IKReachRotation".
 void ReadMarker(FieldFile& file, FbxMarker& marker);
+// "CameraIndexName": the switcher's list of camera names, anew, each without its prefix.
+void ReadSwitcherCameraNames(FieldFile& file, FbxCameraSwitcher& switcher);
 } // namespace LegacyNodeFields
 
 } // namespace kit

@@ -1,12 +1,12 @@
 #include "fileio/PropertyRecordValue.h"
 
-#include "fileio/FieldFile.h"
 #include "foundation/AffineMatrix.h"
 #include "foundation/DateTimeValue.h"
 #include "foundation/DoubleTuples.h"
 #include "foundation/HalfFloat.h"
+#include "foundation/KitStringList.h"
+#include "objects/DataTypeRegistry.h"
 #include "objects/DistanceValue.h"
-#include "objects/PropertyRef.h"
 
 namespace kit
 {
@@ -95,6 +95,22 @@ void ReadPropertyRecordValue(FieldFile& file, const PropertyRef& property, Prope
     }
     default: break;
     }
+}
+
+bool PropertyRecordCarriesNoValue(const DataTypeRef& type)
+{
+    return type == DataTypeOf(StandardDataType::Event) ||
+           type == DataTypeOf(StandardDataType::Action) ||
+           type == DataTypeOf(StandardDataType::Compound);
+}
+
+void ReadPropertyRecordEnumLabels(FieldFile& file, const PropertyRef& property)
+{
+    int32_t value = property.ValueAsInteger();
+    KitStringList labels;
+    labels.Split(file.NextString());
+    property.AddEnumLabels(labels);
+    Store(property, value, TypeCode::Integer);
 }
 
 } // namespace kit

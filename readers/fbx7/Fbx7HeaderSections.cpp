@@ -3,12 +3,13 @@
 // definitions with the object types and their property templates.
 #include "readers/fbx7/Fbx7ReaderImpl.h"
 
+#include "fileio/DefinitionsSection.h"
 #include "fileio/FieldFile.h"
+#include "fileio/SceneInfoMetaData.h"
 #include "fileio/ReadObjectCreation.h"
 #include "fileio/ReferenceList.h"
 #include "foundation/KitStatus.h"
 #include "foundation/ObjectTypeStatistics.h"
-#include "foundation/ProcessHashKey.h"
 #include "objects/FbxDocument.h"
 #include "objects/FbxDocumentInfo.h"
 #include "objects/FbxObjectManager.h"
@@ -19,7 +20,6 @@
 #include <cstring>
 #include <string>
 #include <strings.h>
-#include <unordered_set>
 
 namespace kit
 {
@@ -39,21 +39,7 @@ FbxDocumentInfo* Fbx7ReaderImpl::ReadSceneInfo()
             {
                 file.IntOf("Version", 0);
                 info->ReplaceThumbnail(ReadHeaderThumbnail());
-                if (file.SelectField("MetaData"))
-                {
-                    if (file.EnterChildren())
-                    {
-                        file.IntOf("Version", 0);
-                        info->title = file.StringOf("Title", "");
-                        info->subject = file.StringOf("Subject", "");
-                        info->author = file.StringOf("Author", "");
-                        info->keywords = file.StringOf("Keywords", "");
-                        info->revision = file.StringOf("Revision", "");
-                        info->comment = file.StringOf("Comment", "");
-                        file.LeaveChildren();
-                    }
-                    file.ReleaseField();
-                }
+                ReadSceneInfoMetaData(file, *info);
                 ReadPropertiesWithProgress(info);
             }
         }
@@ -278,50 +264,9 @@ void Fbx7ReaderImpl::ReadReferenceDocumentPath(KitString& first, KitString& path
 
 bool Fbx7ReaderImpl::ReadDefinitions(FbxDocument* /*document*/, ObjectTypeList& types)
 {
-    FieldFile& file = *file_;
-    if (!file.SelectField("Definitions"))
-        return true;
-    if (file.EnterChildren())
-    {
-        file.IntOf("Version", 0);
-        // Each type is read once; a file may list thousands.
-        std::unordered_set<std::string, KeyedTextHash> listed;
-        for (const KitString& type : types)
-            listed.insert(type.ConstChars());
-        while (file.SelectField("ObjectType"))
-        {
-            KitString type(file.NextString());
-            if (type == "Character")
-                type = "Constraint";
-            if (listed.insert(type.ConstChars()).second)
-            {
-                types.push_back(type);
-                if (file.EnterChildren())
-                {
-                    while (file.SelectField("PropertyTemplate"))
-                    {
-                        ClassRef classRef = manager_->FindClassByName(file.NextString());
-                        if (!classRef.IsNull() && file.EnterChildren())
-                        {
-                            FbxObject* templateObject =
-                                PropertyTemplateMap::MakeTemplateObject(manager_, classRef);
-                            if (templateObject)
-                            {
-                                ReadProperties70(templateObject);
-                                templates_.AddTemplate(classRef, templateObject);
-                            }
-                            file.LeaveChildren();
-                        }
-                        file.ReleaseField();
-                    }
-                    file.LeaveChildren();
-                }
-            }
-            file.ReleaseField();
-        }
-        file.LeaveChildren();
-    }
-    file.ReleaseField();
+    ReadDefinitionsSection(*file_, *manager_, types, templates_,
+                           [this](FbxObject& templateObject)
+                           { return ReadProperties70(&templateObject); });
     return true;
 }
 
@@ -332,25 +277,7 @@ bool Fbx7ReaderImpl::PreReadDefinitions()
     FieldFile& file = *file_;
     if (!statistics_ || !file.OpenFirstSection())
         return false;
-    if (file.SelectField("Definitions"))
-    {
-        if (file.EnterChildren())
-        {
-            file.IntOf("Version", 0);
-            while (file.SelectField("ObjectType"))
-            {
-                KitString type(file.NextString());
-                if (file.EnterChildren())
-                {
-                    statistics_->AddPair(type.ConstChars(), file.IntOf("Count", 0));
-                    file.LeaveChildren();
-                }
-                file.ReleaseField();
-            }
-            file.LeaveChildren();
-        }
-        file.ReleaseField();
-    }
+    ReadDefinitionCounts(file, *statistics_);
     file.RewindScope();
     file.CloseCurrentSection();
     return true;

@@ -8,7 +8,6 @@
 #include "fileio/PropertyRecordFlags.h"
 #include "fileio/PropertyRecordValue.h"
 #include "foundation/KitStatus.h"
-#include "foundation/KitStringList.h"
 #include "foundation/ProgressReport.h"
 #include "objects/DataTypeRegistry.h"
 #include "objects/PropertyEntry.h"
@@ -32,13 +31,6 @@ DataTypeRef RecordDataType(DataTypeNameCache& types, const char* typeName, const
             return byLabel;
     }
     return types.Find(typeName);
-}
-
-bool CarriesNoValue(const DataTypeRef& type)
-{
-    return type == DataTypeOf(StandardDataType::Event) ||
-           type == DataTypeOf(StandardDataType::Action) ||
-           type == DataTypeOf(StandardDataType::Compound);
 }
 
 // The property of the record's name, made when the object has none: a "|" in the name puts it
@@ -119,45 +111,25 @@ void ReadValue(FieldFile& file, Fbx7ReaderImpl& reader, const PropertyRef& prope
         Store(property, sink.Blob(), TypeCode::Blob);
 }
 
-// A minimum and a maximum of the value's kind, stored as doubles.
-template <class T>
-void ReadBounds(FieldFile& file, const PropertyRef& property, T (FieldFile::*next)())
-{
-    T minimum = (file.*next)();
-    T maximum = (file.*next)();
-    property.StoreLowerBound(double(minimum));
-    property.StoreUpperBound(double(maximum));
-}
-
 // After the value of a user-defined property: its minimum and maximum, or its enum labels.
 void ReadLimits(FieldFile& file, const PropertyRef& property, PropertyTypeCode base)
 {
     switch (base)
     {
-    case TypeCode::Byte: ReadBounds(file, property, &FieldFile::NextSByte); break;
-    case TypeCode::UByte: ReadBounds(file, property, &FieldFile::NextUByte); break;
-    case TypeCode::Short: ReadBounds(file, property, &FieldFile::NextShort); break;
-    case TypeCode::UShort: ReadBounds(file, property, &FieldFile::NextUShort); break;
-    case TypeCode::UInteger: ReadBounds(file, property, &FieldFile::NextUInt); break;
-    case TypeCode::LongLong: ReadBounds(file, property, &FieldFile::NextInt64); break;
-    case TypeCode::ULongLong: ReadBounds(file, property, &FieldFile::NextUInt64); break;
-    case TypeCode::Integer: ReadBounds(file, property, &FieldFile::NextInt); break;
+    case TypeCode::Byte: ReadPropertyRecordBounds(file, property, &FieldFile::NextSByte); break;
+    case TypeCode::UByte: ReadPropertyRecordBounds(file, property, &FieldFile::NextUByte); break;
+    case TypeCode::Short: ReadPropertyRecordBounds(file, property, &FieldFile::NextShort); break;
+    case TypeCode::UShort: ReadPropertyRecordBounds(file, property, &FieldFile::NextUShort); break;
+    case TypeCode::UInteger: ReadPropertyRecordBounds(file, property, &FieldFile::NextUInt); break;
+    case TypeCode::LongLong: ReadPropertyRecordBounds(file, property, &FieldFile::NextInt64); break;
+    case TypeCode::ULongLong: ReadPropertyRecordBounds(file, property, &FieldFile::NextUInt64); break;
+    case TypeCode::Integer: ReadPropertyRecordBounds(file, property, &FieldFile::NextInt); break;
     case TypeCode::Half:
     case TypeCode::Bool:
     case TypeCode::Float:
-    case TypeCode::Double: ReadBounds(file, property, &FieldFile::NextDouble); break;
+    case TypeCode::Double: ReadPropertyRecordBounds(file, property, &FieldFile::NextDouble); break;
     case TypeCode::Enum:
-    case TypeCode::StringList:
-    {
-        int32_t value = property.ValueAsInteger();
-        // Every "~" ends a label, empty or not; the text after the last one counts when not
-        // empty.
-        KitStringList labels;
-        labels.Split(file.NextString());
-        property.AddEnumLabels(labels);
-        Store(property, value, TypeCode::Integer);
-        break;
-    }
+    case TypeCode::StringList: ReadPropertyRecordEnumLabels(file, property); break;
     default: break;
     }
 }
@@ -202,7 +174,7 @@ bool Fbx7ReaderImpl::ReadProperties70(FbxObject* object)
             {
                 MatchFlags(property, flags);
                 PropertyTypeCode base = property.DataType().BaseType();
-                if (!CarriesNoValue(recordType))
+                if (!PropertyRecordCarriesNoValue(recordType))
                     ReadValue(file, *this, property, base);
                 if (flags.userDefined)
                     ReadLimits(file, property, base);

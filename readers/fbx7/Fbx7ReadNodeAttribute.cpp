@@ -27,39 +27,10 @@ namespace kit
 namespace
 {
 
-struct SubtypeCode
-{
-    const char* subtype;
-    int32_t code;
-};
-
-constexpr SubtypeCode kMarkerTypes[] = {
-    {"Marker", FbxMarker::kMarker},
-    {"OpticalMarker", FbxMarker::kOpticalMarker},
-    {"IKEffector", FbxMarker::kIkEffector},
-    {"FKEffector", FbxMarker::kFkEffector},
-};
-constexpr SubtypeCode kSkeletonTypes[] = {
-    {"Root", FbxSkeleton::kRoot},
-    {"Effector", FbxSkeleton::kEffector},
-    {"Limb", FbxSkeleton::kLimb},
-    {"LimbNode", FbxSkeleton::kLimbNode},
-};
-
 // Exact, case-sensitive subtypes.
 bool Is(const char* subtype, const char* name)
 {
     return std::strcmp(subtype, name) == 0;
-}
-
-template <size_t N> const SubtypeCode* FindSubtype(const SubtypeCode (&table)[N], const char* subtype)
-{
-    for (const SubtypeCode& row : table)
-    {
-        if (Is(subtype, row.subtype))
-            return &row;
-    }
-    return nullptr;
 }
 
 template <class T>
@@ -113,13 +84,7 @@ bool Fbx7ReaderImpl::ReadCameraSwitcherFields(FbxCameraSwitcher& switcher)
 {
     FieldFile& file = *File();
     switcher.cameraIndex.AssignAsInteger(file.IntOf("CameraId", 0));
-    switcher.ClearCameraNames();
-    if (file.SelectField("CameraIndexName"))
-    {
-        while (file.ValuesLeft() > 0)
-            switcher.AppendCameraName(StripNamePrefix(file.NextString()).ConstChars());
-        file.ReleaseField();
-    }
+    LegacyNodeFields::ReadSwitcherCameraNames(file, switcher);
     return true;
 }
 
@@ -127,8 +92,8 @@ bool Fbx7ReaderImpl::CreateNodeAttribute(const Fbx7ObjectRecord& record, FbxNode
 {
     FieldFile& file = *File();
     const char* subtype = record.subType;
-    const SubtypeCode* marker = FindSubtype(kMarkerTypes, subtype);
-    const SubtypeCode* skeleton = FindSubtype(kSkeletonTypes, subtype);
+    const int32_t marker = LegacyNodeFields::MarkerTypeOfSubtype(subtype);
+    const int32_t skeleton = LegacyNodeFields::SkeletonTypeOfSubtype(subtype);
     if (Is(subtype, "CachedEffect"))
         made = Make<FbxCachedEffect>(*this, record);
     else if (Is(subtype, "LodGroup"))
@@ -147,14 +112,14 @@ bool Fbx7ReaderImpl::CreateNodeAttribute(const Fbx7ObjectRecord& record, FbxNode
                       [&](FbxCameraSwitcher& switcher) { ReadCameraSwitcherFields(switcher); });
     else if (Is(subtype, "Optical"))
         made = Make<FbxOpticalReference>(*this, record);
-    else if (marker)
+    else if (marker >= 0)
         made = Filled(Make<FbxMarker>(*this, record), [&](FbxMarker& object) {
-            object.SetMarkerType(marker->code);
+            object.SetMarkerType(marker);
             ReadMarkerFields(file, object);
         });
-    else if (skeleton)
+    else if (skeleton >= 0)
         made = Filled(Make<FbxSkeleton>(*this, record), [&](FbxSkeleton& object) {
-            object.WriteSkeletonType(skeleton->code);
+            object.WriteSkeletonType(skeleton);
             LegacyNodeFields::ReadSkeleton(file, object);
         });
     else

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "fileio/DataTypeNameCache.h"
+#include "fileio/DefinitionsSection.h"
 #include "fileio/PropertyTemplateMap.h"
 #include "foundation/FlatHashTable.h"
 #include "foundation/KitArray.h"
@@ -73,9 +74,6 @@ template <class T> T* ObjectAs(FbxObject* object)
 {
     return object && object->RuntimeClassIsA(T::ClassId) ? static_cast<T*>(object) : nullptr;
 }
-
-// The FBX type names of the file's "Definitions", in the order the objects are read.
-using ObjectTypeList = std::vector<KitString>;
 
 class Fbx7ReaderImpl
 {
