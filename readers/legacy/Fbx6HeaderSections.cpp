@@ -2,16 +2,14 @@
 // objects elsewhere, and the definitions with the object types and their property templates.
 #include "readers/legacy/Fbx6Reader.h"
 
+#include "fileio/DefinitionsSection.h"
 #include "fileio/FieldFile.h"
 #include "fileio/ReferenceList.h"
-#include "foundation/ProcessHashKey.h"
 #include "objects/FbxDocument.h"
-#include "objects/FbxObjectManager.h"
 #include "objects/ImportEvents.h"
 
 #include <cstring>
 #include <string>
-#include <unordered_set>
 
 namespace kit
 {
@@ -106,49 +104,9 @@ bool Fbx6Reader::ReadReferences(FbxDocument* document, ReferenceList& references
 
 bool Fbx6Reader::ReadDefinitions(ObjectTypeList& types)
 {
-    FieldFile& file = *file_;
-    if (!file.SelectField("Definitions"))
-        return true;
-    if (file.EnterChildren())
-    {
-        file.IntOf("Version", 0);
-        // Each type is read once; a file may list thousands.
-        std::unordered_set<std::string, KeyedTextHash> listed;
-        for (const KitString& type : types)
-            listed.insert(type.ConstChars());
-        while (file.SelectField("ObjectType"))
-        {
-            KitString type(file.NextString());
-            if (type == "Character")
-                type = "Constraint";
-            if (listed.insert(type.ConstChars()).second)
-            {
-                types.push_back(type);
-                if (file.EnterChildren())
-                {
-                    while (file.SelectField("PropertyTemplate"))
-                    {
-                        ClassRef classRef = Manager()->FindClassByName(file.NextString());
-                        if (!classRef.IsNull() && file.EnterChildren())
-                        {
-                            FbxObject* templateObject =
-                                PropertyTemplateMap::MakeTemplateObject(Manager(), classRef);
-                            if (templateObject && ReadPropertyBlock(templateObject, true))
-                                templates_.AddTemplate(classRef, templateObject);
-                            else if (templateObject)
-                                templateObject->DropObject(false);
-                            file.LeaveChildren();
-                        }
-                        file.ReleaseField();
-                    }
-                    file.LeaveChildren();
-                }
-            }
-            file.ReleaseField();
-        }
-        file.LeaveChildren();
-    }
-    file.ReleaseField();
+    ReadDefinitionsSection(*file_, *Manager(), types, templates_,
+                           [this](FbxObject& templateObject)
+                           { return ReadPropertyBlock(&templateObject, true); });
     return true;
 }
 

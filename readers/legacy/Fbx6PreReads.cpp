@@ -2,6 +2,7 @@
 // settings (axis convention, unit, time mode) and its object counts by type.
 #include "readers/legacy/Fbx6Reader.h"
 
+#include "fileio/DefinitionsSection.h"
 #include "fileio/FieldFile.h"
 #include "foundation/KitStatus.h"
 #include "foundation/ObjectTypeStatistics.h"
@@ -95,25 +96,8 @@ void Fbx6Reader::PreReadDefinitions()
     if (!statistics_)
         return;
     FieldFile& file = *file_;
-    if (OpenFirstSectionUnlocked() && file.SelectField("Definitions"))
-    {
-        if (file.EnterChildren())
-        {
-            file.IntOf("Version", 0);
-            while (file.SelectField("ObjectType"))
-            {
-                KitString type(file.NextString());
-                if (file.EnterChildren())
-                {
-                    statistics_->AddPair(type.ConstChars(), file.IntOf("Count", 0));
-                    file.LeaveChildren();
-                }
-                file.ReleaseField();
-            }
-            file.LeaveChildren();
-        }
-        file.ReleaseField();
-    }
+    if (OpenFirstSectionUnlocked())
+        ReadDefinitionCounts(file, *statistics_);
     if (file.CurrentSection() != -1)
     {
         file.RewindScope();

@@ -11,8 +11,6 @@
 #include "fileio/PropertyRecordFlags.h"
 #include "fileio/PropertyRecordValue.h"
 #include "foundation/KitStatus.h"
-#include "foundation/KitStringList.h"
-#include "objects/DataTypeRegistry.h"
 #include "objects/FbxCollection.h"
 #include "objects/FbxDocument.h"
 #include "objects/ObjectCast.h"
@@ -27,13 +25,6 @@ namespace kit
 
 namespace
 {
-
-bool CarriesNoValue(const DataTypeRef& type)
-{
-    return type == DataTypeOf(StandardDataType::Event) ||
-           type == DataTypeOf(StandardDataType::Action) ||
-           type == DataTypeOf(StandardDataType::Compound);
-}
 
 // The property of the record's name on the target, made when it has none: a "|" in the name
 // puts it under the property the part before names, or, without that property, makes a
@@ -72,68 +63,49 @@ void MatchFlags(const PropertyRef& property, const PropertyRecordFlags& flags)
     MatchFlag(property, PropertyFlags::Hidden, flags.hidden);
 }
 
-// A minimum and a maximum of the value's kind, stored as doubles.
-template <class T>
-void ReadBounds(FieldFile& file, const PropertyRef& property, T (FieldFile::*next)())
-{
-    T minimum = (file.*next)();
-    T maximum = (file.*next)();
-    property.StoreLowerBound(double(minimum));
-    property.StoreUpperBound(double(maximum));
-}
-
 // After the value of a user-defined property: its bounds, or its enum labels.
 void ReadLimits(FieldFile& file, const PropertyRef& property, PropertyTypeCode base)
 {
     switch (base)
     {
     case TypeCode::Byte:
-        ReadBounds(file, property, &FieldFile::NextSByte);
+        ReadPropertyRecordBounds(file, property, &FieldFile::NextSByte);
         break;
     case TypeCode::UByte:
-        ReadBounds(file, property, &FieldFile::NextUByte);
+        ReadPropertyRecordBounds(file, property, &FieldFile::NextUByte);
         break;
     case TypeCode::Short:
-        ReadBounds(file, property, &FieldFile::NextShort);
+        ReadPropertyRecordBounds(file, property, &FieldFile::NextShort);
         break;
     case TypeCode::UShort:
-        ReadBounds(file, property, &FieldFile::NextUShort);
+        ReadPropertyRecordBounds(file, property, &FieldFile::NextUShort);
         break;
     case TypeCode::UInteger:
-        ReadBounds(file, property, &FieldFile::NextUInt);
+        ReadPropertyRecordBounds(file, property, &FieldFile::NextUInt);
         break;
     case TypeCode::LongLong:
-        ReadBounds(file, property, &FieldFile::NextInt64);
+        ReadPropertyRecordBounds(file, property, &FieldFile::NextInt64);
         break;
     case TypeCode::ULongLong:
-        ReadBounds(file, property, &FieldFile::NextUInt64);
+        ReadPropertyRecordBounds(file, property, &FieldFile::NextUInt64);
         break;
     case TypeCode::Bool:
-        ReadBounds(file, property, &FieldFile::NextBool);
+        ReadPropertyRecordBounds(file, property, &FieldFile::NextBool);
         break;
     case TypeCode::Integer:
-        ReadBounds(file, property, &FieldFile::NextInt);
+        ReadPropertyRecordBounds(file, property, &FieldFile::NextInt);
         break;
     case TypeCode::Double:
-        ReadBounds(file, property, &FieldFile::NextDouble);
+        ReadPropertyRecordBounds(file, property, &FieldFile::NextDouble);
         break;
     case TypeCode::Half:
     case TypeCode::Float:
-        ReadBounds(file, property, &FieldFile::NextFloat);
+        ReadPropertyRecordBounds(file, property, &FieldFile::NextFloat);
         break;
     case TypeCode::Enum:
     case TypeCode::StringList:
-    {
-        int32_t value = property.ValueAsInteger();
-        // Every "~" ends a label, empty or not; the text after the last one counts when not
-        // empty.
-        KitStringList labels;
-        labels.Split(file.NextString());
-        property.AddEnumLabels(labels);
-        // Written again now that its label exists.
-        property.WriteTyped(&value, TypeCode::Integer, true);
+        ReadPropertyRecordEnumLabels(file, property);
         break;
-    }
     default:
         break;
     }
@@ -205,7 +177,7 @@ bool Fbx6Reader::ReadPropertyBlock(FbxObject* object, bool readNRecords)
                 PropertyRecordFlags flags = PropertyRecordFlags::Parse(flagText);
                 MatchFlags(property, flags);
                 PropertyTypeCode base = property.DataType().BaseType();
-                bool valued = !CarriesNoValue(type);
+                bool valued = !PropertyRecordCarriesNoValue(type);
                 if (valued && base == TypeCode::Blob)
                     ReadBlob(file, property, *Status());
                 else if (valued)

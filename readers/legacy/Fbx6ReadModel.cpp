@@ -38,34 +38,6 @@ bool IsProducerCameraName(const char* name)
     return false;
 }
 
-struct SubtypeCode
-{
-    const char* subtype;
-    int32_t code;
-};
-
-constexpr SubtypeCode kMarkerTypes[] = {
-    {"Marker", FbxMarker::kMarker},
-    {"OpticalMarker", FbxMarker::kOpticalMarker},
-    {"IKEffector", FbxMarker::kIkEffector},
-    {"FKEffector", FbxMarker::kFkEffector},
-};
-constexpr SubtypeCode kSkeletonTypes[] = {
-    {"Root", FbxSkeleton::kRoot},
-    {"Limb", FbxSkeleton::kLimb},
-    {"LimbNode", FbxSkeleton::kLimbNode},
-    {"Effector", FbxSkeleton::kEffector},
-};
-
-template <size_t N>
-const SubtypeCode* FindSubtype(const SubtypeCode (&table)[N], const char* subtype)
-{
-    for (const SubtypeCode& row : table)
-        if (std::strcmp(subtype, row.subtype) == 0)
-            return &row;
-    return nullptr;
-}
-
 // The record's attribute as class T: the referenced object's clone when there is one, the
 // class's template applied.
 template <class T>
@@ -164,8 +136,8 @@ FbxNodeAttribute* Fbx6Reader::ReadNodeAttribute(const char* subType, const char*
 {
     FieldFile& file = *file_;
     FbxNodeAttribute* attribute = nullptr;
-    const SubtypeCode* marker = FindSubtype(kMarkerTypes, subType);
-    const SubtypeCode* skeleton = FindSubtype(kSkeletonTypes, subType);
+    const int32_t marker = LegacyNodeFields::MarkerTypeOfSubtype(subType);
+    const int32_t skeleton = LegacyNodeFields::SkeletonTypeOfSubtype(subType);
     if (std::strcmp(subType, "LodGroup") == 0)
         attribute = MakeAttribute<FbxLODGroup>(*this, name, referenced);
     else if (std::strcmp(subType, "Null") == 0)
@@ -175,22 +147,22 @@ FbxNodeAttribute* Fbx6Reader::ReadNodeAttribute(const char* subType, const char*
             LegacyNodeFields::ReadNull(file, *null);
         attribute = null;
     }
-    else if (marker)
+    else if (marker >= 0)
     {
         FbxMarker* made = MakeAttribute<FbxMarker>(*this, name, referenced);
         if (made)
         {
-            made->SetMarkerType(marker->code);
+            made->SetMarkerType(marker);
             LegacyNodeFields::ReadMarker(file, *made);
         }
         attribute = made;
     }
-    else if (skeleton)
+    else if (skeleton >= 0)
     {
         FbxSkeleton* made = MakeAttribute<FbxSkeleton>(*this, name, referenced);
         if (made)
         {
-            made->WriteSkeletonType(skeleton->code);
+            made->WriteSkeletonType(skeleton);
             LegacyNodeFields::ReadSkeleton(file, *made);
         }
         attribute = made;
@@ -261,13 +233,7 @@ bool Fbx6Reader::ReadSwitcherCameras(FbxCameraSwitcher& switcher)
 {
     FieldFile& file = *file_;
     switcher.WriteDefaultCameraIndex(file.IntOf("CameraId", 0));
-    switcher.ClearCameraNames();
-    if (file.SelectField("CameraIndexName"))
-    {
-        while (file.ValuesLeft() > 0)
-            switcher.AppendCameraName(StripNamePrefix(file.NextString()).ConstChars());
-        file.ReleaseField();
-    }
+    LegacyNodeFields::ReadSwitcherCameraNames(file, switcher);
     return true;
 }
 

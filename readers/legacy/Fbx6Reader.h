@@ -13,6 +13,7 @@
 #pragma once
 
 #include "fileio/DataTypeNameCache.h"
+#include "fileio/DefinitionsSection.h"
 #include "fileio/FileReader.h"
 #include "fileio/PropertyTemplateMap.h"
 #include "foundation/KitArray.h"
@@ -24,7 +25,6 @@
 #include "scene/AxisConvention.h"
 
 #include <cstdint>
-#include <vector>
 
 namespace kit
 {
@@ -45,10 +45,6 @@ class FbxThumbnail;
 class FieldFile;
 class ReferenceList;
 struct Fbx6ObjectRecord;
-
-// The FBX type names of the file's "Definitions", in file order: "Objects" is read type by type
-// in this order.
-using ObjectTypeList = std::vector<KitString>;
 
 class Fbx6Reader : public FileReader
 {

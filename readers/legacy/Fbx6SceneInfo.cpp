@@ -3,6 +3,7 @@
 #include "readers/legacy/Fbx6Reader.h"
 
 #include "fileio/FieldFile.h"
+#include "fileio/SceneInfoMetaData.h"
 #include "geometry/FbxThumbnail.h"
 #include "objects/FbxDocumentInfo.h"
 #include "objects/PropertyOnlyObjects.h"
@@ -61,21 +62,7 @@ FbxDocumentInfo* Fbx6Reader::ReadSceneInfoProperties(const char* infoType)
         return nullptr;
     file.IntOf("Version", 0);
     info->ReplaceThumbnail(ReadTakeThumbnail());
-    if (file.SelectField("MetaData"))
-    {
-        if (file.EnterChildren())
-        {
-            file.IntOf("Version", 0);
-            info->title = file.StringOf("Title", "");
-            info->subject = file.StringOf("Subject", "");
-            info->author = file.StringOf("Author", "");
-            info->keywords = file.StringOf("Keywords", "");
-            info->revision = file.StringOf("Revision", "");
-            info->comment = file.StringOf("Comment", "");
-            file.LeaveChildren();
-        }
-        file.ReleaseField();
-    }
+    ReadSceneInfoMetaData(file, *info);
     ReadPropertiesWithProgress(info, true);
     return info;
 }
