@@ -6,6 +6,7 @@
 #include "foundation/KitMemory.h"
 #include "foundation/KitPath.h"
 #include "foundation/KitStatus.h"
+#include "foundation/NumericLocaleScope.h"
 #include "foundation/ObjectTypeStatistics.h"
 #include "objects/FbxDocument.h"
 #include "objects/FbxDocumentInfo.h"
@@ -13,8 +14,6 @@
 #include "readers/fbx7/Fbx7HeaderInfo.h"
 #include "readers/fbx7/Fbx7ReaderImpl.h"
 #include "scene/FbxGlobalSettings.h"
-
-#include <clocale>
 
 namespace kit
 {
@@ -211,12 +210,12 @@ bool Fbx7Reader::ReadInto(FbxDocument* document)
     bool scene = Fbx7ReaderImpl::IsScene(document);
     if (scene)
         NotifyPluginsBeforeRead(document);
-    // Numbers in the file are written with a '.', whatever the user's locale says.
-    const char* current = std::setlocale(LC_NUMERIC, nullptr);
-    KitString saved(current ? current : "C");
-    std::setlocale(LC_NUMERIC, "C");
-    bool result = ReadBody(document, nullptr);
-    std::setlocale(LC_NUMERIC, saved.ConstChars());
+    bool result;
+    {
+        // Numbers in the file are written with a '.', whatever the user's locale says.
+        NumericLocaleScope locale("C");
+        result = ReadBody(document, nullptr);
+    }
     if (scene)
         NotifyPluginsAfterRead(document);
     return result;
