@@ -7,6 +7,7 @@
 #include "foundation/KitStatus.h"
 #include "foundation/ObjectTypeStatistics.h"
 #include "foundation/TakeRecord.h"
+#include "geometry/FbxThumbnail.h"
 #include "objects/FbxDocumentInfo.h"
 #include "scene/FbxNode.h"
 
@@ -67,9 +68,22 @@ void WriteTakes(Writer& writer, const std::string& current, const std::vector<st
     writer.End();
 }
 
-// A summary of the version with the scene information titled so, content counts and takes.
+// A 64 x 64 RGB thumbnail block whose first image values are 300 and 7, in the encoding given.
+void WriteThumbnail(BinaryFbxWriter& writer, int32_t encoding)
+{
+    writer.Begin("Thumbnail");
+    writer.Begin("Format").Int(0).End();
+    writer.Begin("Size").Int(64).End();
+    writer.Begin("ImageEncoding").Int(encoding).End();
+    writer.Begin("ImageData").Int(300).Int(7).End();
+    writer.End();
+}
+
+// A summary of the version with the scene information titled so (with a thumbnail of the
+// encoding, when one is given), content counts and takes.
 Section Summary(int32_t version, const std::string& title,
-                std::vector<std::pair<const char*, int32_t>> counts = {})
+                std::vector<std::pair<const char*, int32_t>> counts = {},
+                int32_t thumbnailEncoding = -1)
 {
     return [=](BinaryFbxWriter& writer)
     {
@@ -82,6 +96,8 @@ Section Summary(int32_t version, const std::string& title,
         writer.End();
         writer.Begin("SceneInfo").String("GlobalInfo", "SceneInfo").String("UserData");
         writer.Begin("Type").String("UserData").End();
+        if (thumbnailEncoding >= 0)
+            WriteThumbnail(writer, thumbnailEncoding);
         writer.Begin("MetaData").Begin("Title").String(title).End().End();
         writer.End();
         WriteTakes(writer, "Second", {"First", "Second"});
@@ -154,6 +170,23 @@ TEST_F(Fbx6HeaderTest, OnlySummariesFromVersion101CarrySceneInformation)
     EXPECT_TRUE(reader->LoadReadOptions(true));
     EXPECT_NE(reader->HeaderSceneInfo(), nullptr);
     EXPECT_EQ(TitleOf(reader->HeaderSceneInfo()), "new");
+}
+
+TEST_F(Fbx6HeaderTest, TheSceneInformationKeepsOnlyARawThumbnail)
+{
+    ASSERT_TRUE(Open(SectionedFile(Nothing, {Summary(101, "pictured", {}, 0)})));
+    ASSERT_NE(reader->HeaderSceneInfo(), nullptr);
+    auto* thumbnail = static_cast<FbxThumbnail*>(reader->HeaderSceneInfo()->ThumbnailObject());
+    ASSERT_NE(thumbnail, nullptr);
+    ASSERT_EQ(thumbnail->ImageByteCount(), 12288u);
+    // Each value gives its low byte; the bytes the values do not reach stay zero.
+    EXPECT_EQ(thumbnail->ImageBytes()[0], 44);
+    EXPECT_EQ(thumbnail->ImageBytes()[1], 7);
+    EXPECT_EQ(thumbnail->ImageBytes()[2], 0);
+    // Another encoding is not read: no thumbnail.
+    ASSERT_TRUE(Open(SectionedFile(Nothing, {Summary(101, "encoded", {}, 1)})));
+    ASSERT_NE(reader->HeaderSceneInfo(), nullptr);
+    EXPECT_EQ(reader->HeaderSceneInfo()->ThumbnailObject(), nullptr);
 }
 
 TEST_F(Fbx6HeaderTest, SummaryCountsJoinTheDefinitionStatistics)

@@ -5,6 +5,7 @@
 
 #include "foundation/KitMemory.h"
 #include "foundation/KitStatus.h"
+#include "foundation/ProgressReport.h"
 #include "geometry/FbxGeometry.h"
 #include "objects/EventEmitter.h"
 #include "objects/ImportEvents.h"
@@ -91,6 +92,29 @@ TEST_P(Fbx6ReadBodyTest, OnlyTheTypesDefinitionsListAreRead)
         if (FbxObject* rig = ObjectNamed("Constraint::Rig"))
             EXPECT_TRUE(rig->ClassOf().IsA(FbxConstraint::ClassId));
     }
+}
+
+TEST_P(Fbx6ReadBodyTest, ProgressCountsTheObjectsReadInsideObjects)
+{
+    // Global settings pre-read on opening are no step; each object of "Objects" is one.
+    std::string bytes = File(
+        [](auto& w)
+        {
+            WriteDefinitions(w, {"ObjectMetaData", "GlobalSettings"});
+            w.Begin("Objects");
+            WriteMetaData(w, "ObjectMetaData", "One");
+            WriteMetaData(w, "ObjectMetaData", "Two");
+            w.Begin("GlobalSettings").Begin("Version").Int(1000).End().End();
+            w.End();
+        });
+    ProgressReport progress;
+    progress.SetRange(100.0f);
+    ASSERT_TRUE(Open(bytes, 3));
+    reader->AttachProgress(&progress);
+    ASSERT_TRUE(reader->LoadReadOptions(true));
+    EXPECT_EQ(progress.PercentUnlocked(), 0.0f);
+    ASSERT_TRUE(reader->ReadInto(scene));
+    EXPECT_EQ(progress.PercentUnlocked(), 3.0f);
 }
 
 TEST_P(Fbx6ReadBodyTest, TheDocumentTakesItsNameFromTheFile)
@@ -215,4 +239,26 @@ TEST(Fbx6ImportEvents, EventTypesKeepTheirIds)
     EXPECT_NE(FbxEventPostImport::StaticTypeId(), pre);
     EXPECT_NE(FbxEventReferencedDocument::StaticTypeId(), pre);
     EXPECT_EQ(FbxEventPreImport(nullptr).TypeId(), pre);
+}
+
+TEST(Fbx6ReaderServices, ProducerCamerasLoseTheirModelPrefix)
+{
+    const struct
+    {
+        const char* name;
+        const char* shortName;
+    } kCases[] = {
+        {"Model::Producer Top", "Producer Top"},
+        {"Model::Producer Perspective", "Producer Perspective"},
+        {"Model::Camera Switcher", "Camera Switcher"},
+        {"Producer Top", "Producer Top"},
+        {"model::Producer Top", "model::Producer Top"},
+        {"Model::Producer Top ", "Model::Producer Top "},
+        {"Model::Cube", "Model::Cube"},
+        {"", ""},
+    };
+    for (const auto& expected : kCases)
+        EXPECT_STREQ(Fbx6Reader::ProducerCameraShortName(expected.name).ConstChars(),
+                     expected.shortName)
+            << expected.name;
 }
