@@ -3,10 +3,12 @@
 // objects, run-time classes for unknown types, and the failures that stay failures.
 #include "Fbx6ReadFixture.h"
 
+#include "fileio/ReadObjectCreation.h"
 #include "foundation/KitMemory.h"
 #include "foundation/KitStatus.h"
 #include "foundation/ProgressReport.h"
 #include "geometry/FbxGeometry.h"
+#include "geometry/FbxSurfacePhong.h"
 #include "objects/EventEmitter.h"
 #include "objects/ImportEvents.h"
 #include "objects/PropertyOnlyObjects.h"
@@ -261,4 +263,77 @@ TEST(Fbx6ReaderServices, ProducerCamerasLoseTheirModelPrefix)
         EXPECT_STREQ(Fbx6Reader::ProducerCameraShortName(expected.name).ConstChars(),
                      expected.shortName)
             << expected.name;
+}
+
+TEST_P(Fbx6ReadBodyTest, ExternalReferencesReuseTheObjectUnlessItsContentIsAtHand)
+{
+    // "Library" holds two objects; only one of them has its content at hand.
+    FbxDocument* library = FbxDocument::MakeInManager(manager, "Library");
+    FbxObjectMetaData* loaded = FbxObjectMetaData::MakeInContainer(library, "Loaded");
+    FbxObjectMetaData* unloaded = FbxObjectMetaData::MakeInContainer(library, "Unloaded");
+    unloaded->SetFlags(FbxObject::kContentLoaded, false);
+    ASSERT_TRUE(ReadFile(
+        [](auto& w)
+        {
+            w.Begin("References");
+            for (const char* name : {"Loaded", "Unloaded"})
+            {
+                w.Begin("Reference").String(name).String("External");
+                w.Begin("Object").String(std::string("ObjectMetaData::") + name).End();
+                w.Begin("Document").String("Library").End();
+                w.End();
+            }
+            w.End();
+            WriteDefinitions(w, {"ObjectMetaData"});
+            w.Begin("Objects");
+            for (const char* name : {"Loaded", "Unloaded"})
+            {
+                w.Begin("ObjectMetaData")
+                    .String(std::string("ObjectMetaData::Near") + name)
+                    .String("")
+                    .String("ReferenceTo")
+                    .String(name);
+                w.Begin("Version").Int(100).End();
+                w.End();
+            }
+            w.End();
+        }))
+        << status.MessageText();
+    EXPECT_EQ(status.Code(), KitStatus::Success) << "both references resolve";
+    FbxObject* clone = ObjectNamed("ObjectMetaData::NearLoaded");
+    ASSERT_NE(clone, nullptr);
+    EXPECT_NE(clone, loaded);
+    EXPECT_EQ(clone->InstancedObject(), loaded);
+    EXPECT_STREQ(clone->ReadName(), "NearLoaded");
+    EXPECT_EQ(ObjectNamed("ObjectMetaData::NearUnloaded"), unloaded);
+    EXPECT_STREQ(unloaded->ReadName(), "Unloaded");
+}
+
+TEST_P(Fbx6ReadBodyTest, TemplatesApplyToTheirExactClassOnly)
+{
+    ASSERT_TRUE(ReadFile(
+        [](auto& w)
+        {
+            w.Begin("Definitions");
+            w.Begin("ObjectType").String("Material");
+            for (const char* className : {"FbxSurfacePhong", "FbxSurfaceLambert"})
+            {
+                w.Begin("PropertyTemplate").String(className);
+                w.Begin("Properties60");
+                BeginProperty(w, "EmissiveFactor", "double", nullptr, "")
+                    .Double(std::string(className) == "FbxSurfacePhong" ? 0.25 : 0.75)
+                    .End();
+                w.End();
+                w.End();
+            }
+            w.End();
+            w.End();
+        }))
+        << status.MessageText();
+    auto* phong = CreateObjectForRead<FbxSurfacePhong>(manager, "P", nullptr, &reader->Templates());
+    auto* lambert =
+        CreateObjectForRead<FbxSurfaceLambert>(manager, "L", nullptr, &reader->Templates());
+    ASSERT_TRUE(phong && lambert);
+    EXPECT_EQ(phong->FindPropertyByPath("EmissiveFactor", true).ValueAsDouble(), 0.25);
+    EXPECT_EQ(lambert->FindPropertyByPath("EmissiveFactor", true).ValueAsDouble(), 0.75);
 }
