@@ -354,6 +354,16 @@ const char* AnimCurveChannelNode::Name() const
     return names_ ? names_->name.ConstChars() : "";
 }
 
+bool AnimCurveChannelNode::Rename(const char* name)
+{
+    ChannelNameBlock* block = NewNameBlock(name, name, ValueType());
+    if (!block)
+        return false;
+    ReleaseNames();
+    names_ = block;
+    return true;
+}
+
 const char* AnimCurveChannelNode::UserNameText() const
 {
     return names_ ? names_->userName.ConstChars() : "";

@@ -215,6 +215,9 @@ public:
 
     // --- Names ---
     const char* Name() const;
+    // The node takes a name block of its own with this name as name and user name (the value
+    // type kept); false when memory runs out.
+    bool Rename(const char* name);
     const char* UserNameText() const;
     void SetUserNameText(const char* text);
     const AnimValueType* ValueType() const;
