@@ -1,5 +1,7 @@
 #include "animation/TimeWarpRegistry.h"
 
+#include "animation/AnimCurveChannelNode.h"
+
 namespace kit
 {
 
@@ -37,6 +39,35 @@ bool IdOfTimeWarp(const AnimCurveChannelNode* node, int32_t& id)
             return true;
         }
     return false;
+}
+
+TimeWarpTable::~TimeWarpTable()
+{
+    // Warps that warp each other hold each other: their content goes first, while the table's
+    // holds keep every warp alive, then the holds.
+    for (AnimCurveChannelNode* warp : held_)
+        warp->ClearContent();
+    for (AnimCurveChannelNode* warp : held_)
+        AnimCurveChannelNode::Release(warp);
+}
+
+bool TimeWarpTable::Add(int32_t id, AnimCurveChannelNode* warp)
+{
+    if (!warp)
+        return false;
+    warp->Hold();
+    if (held_.Append(warp) < 0)
+    {
+        AnimCurveChannelNode::Release(warp);
+        return false;
+    }
+    if (!map_.Insert(TimeWarpKey(id), warp))
+    {
+        held_.TakeLast();
+        AnimCurveChannelNode::Release(warp);
+        return false;
+    }
+    return true;
 }
 
 } // namespace kit

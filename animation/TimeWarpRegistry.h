@@ -4,6 +4,7 @@
 // way out of the read, so the pointer never outlives the table.
 #pragma once
 
+#include "foundation/KitArray.h"
 #include "foundation/SortedPointerMap.h"
 
 #include <cstdint>
@@ -28,6 +29,27 @@ const TimeWarpMap* TimeWarpRegistry();
 AnimCurveChannelNode* TimeWarpOfId(int32_t id);
 // The id of the first entry holding the node; false without table, node or entry.
 bool IdOfTimeWarp(const AnimCurveChannelNode* node, int32_t& id);
+
+// The time warps a reader read from a take's "TimeWarps" block, by id: the table holds each warp
+// (channels that name a warp hold it too) and lets go of them when it goes, their links to each
+// other cut first so that warps that warp each other go as well.
+class TimeWarpTable
+{
+public:
+    TimeWarpTable() = default;
+    ~TimeWarpTable();
+    TimeWarpTable(const TimeWarpTable&) = delete;
+    TimeWarpTable& operator=(const TimeWarpTable&) = delete;
+
+    // Takes the warp under the id (a later one of the same id is found first); false when
+    // memory runs out, the warp then destroyed unless something else holds it.
+    bool Add(int32_t id, AnimCurveChannelNode* warp);
+    const TimeWarpMap& Map() const { return map_; }
+
+private:
+    TimeWarpMap map_;
+    KitArray<AnimCurveChannelNode*> held_;
+};
 
 // Installs a table for its lifetime; whatever was installed before comes back after.
 class TimeWarpRegistryScope
