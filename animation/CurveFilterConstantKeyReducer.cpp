@@ -2,7 +2,6 @@
 
 #include "animation/AnimCurveChannelNode.h"
 #include "animation/AnimKeyCurve.h"
-#include "animation/ConstantKeyReduction.h"
 #include "animation/FbxAnimCurve.h"
 #include "animation/FbxAnimCurveNode.h"
 #include "foundation/KitFormat.h"
@@ -13,14 +12,7 @@ namespace kit
 void CurveFilterConstantKeyReducer::Reset()
 {
     CurveFilter::Reset();
-    // Kept in single precision, as the options are.
-    tolerance_ = double(0.009f);
-    reduction_ = ConstantKeyReduction();
-    reduction_.valueTolerance = double(0.009f);
-    precisions_.rotation = double(0.009f);
-    precisions_.other = double(0.009f);
-    precisions_.translation = double(9e-5f);
-    precisions_.scaling = double(0.004f);
+    ResetOptions(false);
 }
 
 bool CurveFilterConstantKeyReducer::RunOnCurve(FbxAnimCurve* curve, KitStatus* status)
@@ -48,14 +40,8 @@ bool CurveFilterConstantKeyReducer::RunOnNode(FbxAnimCurveNode* node, KitStatus*
         node->DropChannelTree();
     if (onlyConstant)
         return false;
-    const double savedTolerance = tolerance_;
-    const double savedBand = reduction_.valueTolerance;
-    tolerance_ = band;
-    reduction_.valueTolerance = band;
-    const bool done = CurveFilter::RunOnNode(node, status);
-    tolerance_ = savedTolerance;
-    reduction_.valueTolerance = savedBand;
-    return done;
+    const ChannelBand channelBand(*this, band);
+    return CurveFilter::RunOnNode(node, status);
 }
 
 void CurveFilterConstantKeyReducer::ReadPrecisions(bool isExport, OptionReader read, void* settings)

@@ -226,6 +226,18 @@ void CurveFilterMatrixConverter::Decompose(const AffineMatrix& m, Vec4d& s, Vec4
         r = EulerOrderMath::EulerFromMatrix(destinationOrder_, WithEuler(r));
 }
 
+void CurveFilterMatrixConverter::Convert(double values[9])
+{
+    Vec4d s, r, t;
+    Decompose(Compose(Vec4d(values[0], values[1], values[2]),
+                      Vec4d(values[3], values[4], values[5]),
+                      Vec4d(values[6], values[7], values[8])),
+              s, r, t);
+    const Vec4d converted[3] = {t, r, s};
+    for (int c = 0; c < 9; ++c)
+        values[c] = converted[c / 3][c % 3];
+}
+
 bool CurveFilterMatrixConverter::HasThreeNodes(FbxAnimCurveNode* const nodes[3], KitStatus* status)
 {
     ResetStatus(status);
@@ -256,14 +268,7 @@ bool CurveFilterMatrixConverter::ConvertCurves(FbxAnimCurve* const curves[9], do
             return Fail(status, "Out of memory");
 
     // The static values.
-    Vec4d s, r, t;
-    Decompose(Compose(Vec4d(values[0], values[1], values[2]),
-                      Vec4d(values[3], values[4], values[5]),
-                      Vec4d(values[6], values[7], values[8])),
-              s, r, t);
-    const Vec4d converted[3] = {t, r, s};
-    for (int c = 0; c < 9; ++c)
-        values[c] = converted[c / 3][c % 3];
+    Convert(values);
 
     AnimKeyCurve* keys[9];
     TimeValue first = TimeValue::Infinite();
@@ -328,27 +333,21 @@ bool CurveFilterMatrixConverter::ConvertCurves(FbxAnimCurve* const curves[9], do
                 sample[c] = keys[c]->Evaluate(time, &hints[c]);
             if (quaternionTree)
                 quaternionTree->Evaluate(sample + 3, 3, time, &treeHint, true);
-            Vec4d st, rt, tt;
-            Decompose(Compose(Vec4d(sample[0], sample[1], sample[2]),
-                              Vec4d(sample[3], sample[4], sample[5]),
-                              Vec4d(sample[6], sample[7], sample[8])),
-                      st, rt, tt);
-            const Vec4d parts[3] = {tt, rt, st};
-            double value[9];
+            Convert(sample);
+            const Vec4d rt(sample[3], sample[4], sample[5]);
             for (int c = 0; c < 9; ++c)
             {
-                value[c] = parts[c / 3][c % 3];
                 const KeyAttrSettings kind = KindAt(*keys[c], time, &kindHints[c]);
                 AnimKeyData key;
                 key.time = time;
-                key.value = float(value[c]);
+                key.value = float(sample[c]);
                 AssignKeyAttr(key.flags, key.data, kind);
                 out[c]->AppendKeyData(key);
                 // User and break keys follow the samples with the slope between them.
                 if (i > 0 && (kind.tangentMode & (KeyFlags::kUser | KeyFlags::kBreak)))
                 {
                     const int k = out[c]->KeyCount() - 1;
-                    double now = value[c];
+                    double now = sample[c];
                     if (c / 3 == 1)
                     {
                         Vec4d continuous;
@@ -364,7 +363,7 @@ bool CurveFilterMatrixConverter::ConvertCurves(FbxAnimCurve* const curves[9], do
             EulerOrderMath::FilterEuler(destinationOrder_, continuous, rt, previousR);
             previousR = continuous;
             for (int c = 0; c < 9; ++c)
-                previous[c] = c / 3 == 1 ? continuous[c % 3] : value[c];
+                previous[c] = c / 3 == 1 ? continuous[c % 3] : sample[c];
             if (finished)
                 break;
             tick += p;

@@ -78,6 +78,8 @@ private:
     AffineMatrix Compose(Vec4d t, Vec4d r, Vec4d s);
     // S, R (in the destination order) and T of a transform under the destination set.
     void Decompose(const AffineMatrix& m, Vec4d& s, Vec4d& r, Vec4d& t) const;
+    // Nine values (T, R, S) of the source set rewritten as those of the destination set.
+    void Convert(double values[9]);
     // The source matrix of a slot when it is not the identity, else null.
     const AffineMatrix* SourceUsed(int slot) const;
     const AffineMatrix* DestinationUsed(int slot) const;

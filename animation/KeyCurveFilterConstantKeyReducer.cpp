@@ -2,7 +2,6 @@
 
 #include "animation/AnimCurveChannelNode.h"
 #include "animation/AnimKeyCurve.h"
-#include "animation/ConstantKeyReduction.h"
 
 namespace kit
 {
@@ -16,15 +15,7 @@ KeyCurveFilterConstantKeyReducer::KeyCurveFilterConstantKeyReducer()
 void KeyCurveFilterConstantKeyReducer::Reset()
 {
     KeyCurveFilter::Reset();
-    tolerance_ = 0.009;
-    reduction_ = ConstantKeyReduction();
-    reduction_.valueTolerance = 0.009;
-    // The band is rounded to single precision at this level.
-    reduction_.floatBand = true;
-    precisions_.translation = 9e-5;
-    precisions_.rotation = 0.009;
-    precisions_.scaling = 0.004;
-    precisions_.other = 0.009;
+    ResetOptions(true);
 }
 
 bool KeyCurveFilterConstantKeyReducer::RunOnKeyCurve(AnimKeyCurve* curve)
@@ -48,17 +39,12 @@ bool KeyCurveFilterConstantKeyReducer::RunOnChannelNode(AnimCurveChannelNode* no
         return false;
     const AnimCurveChannelNode* parent = node->ParentNode();
     const double band = precisions_.For(node->Name(), parent ? parent->Name() : nullptr);
-    const double savedTolerance = tolerance_;
-    const double savedBand = reduction_.valueTolerance;
     if (recursive)
         for (int i = 0; i < node->ChildCount(); ++i)
             RunOnChannelNode(node->ChildAt(i), true);
-    tolerance_ = band;
-    reduction_.valueTolerance = band;
+    const ChannelBand channelBand(*this, band);
     if (AnimKeyCurve* curve = node->KeyCurve())
         RunOnKeyCurve(curve);
-    tolerance_ = savedTolerance;
-    reduction_.valueTolerance = savedBand;
     return true;
 }
 

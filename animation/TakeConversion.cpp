@@ -105,6 +105,14 @@ void HookCurveStorages(FbxAnimCurveNode* curveNode, AnimCurveChannelNode* tree)
     }
 }
 
+// Runs a filter over a whole channel tree between start and stop.
+void RunOnTree(KeyCurveFilter& filter, AnimCurveChannelNode* node, TimeValue start, TimeValue stop)
+{
+    filter.SetStart(start);
+    filter.SetStop(stop);
+    filter.RunOnChannelNode(node, true);
+}
+
 } // namespace
 
 namespace TakeConversion
@@ -278,17 +286,13 @@ void ApplyReaderRotationFilter(AnimCurveChannelNode* node, TimeValue start, Time
     case 1:
     {
         KeyCurveFilterGimbalKiller filter;
-        filter.SetStart(start);
-        filter.SetStop(stop);
-        filter.RunOnChannelNode(node, true);
+        RunOnTree(filter, node, start, stop);
         break;
     }
     case 2:
     {
         KeyCurveFilterUnroll filter;
-        filter.SetStart(start);
-        filter.SetStop(stop);
-        filter.RunOnChannelNode(node, true);
+        RunOnTree(filter, node, start, stop);
         break;
     }
     default:
@@ -299,14 +303,12 @@ void ApplyReaderRotationFilter(AnimCurveChannelNode* node, TimeValue start, Time
 void ReduceChannelNodeKeys(AnimCurveChannelNode* node, TimeValue start, TimeValue stop)
 {
     KeyCurveFilterConstantKeyReducer reducer;
-    reducer.SetStart(start);
-    reducer.SetStop(stop);
     reducer.SetKeepOneKey(CurveFilterSettings::ReaderKeepOneKey());
     reducer.SetPrecisionT(CurveFilterSettings::ReaderPrecisionT());
     reducer.SetPrecisionR(CurveFilterSettings::ReaderPrecisionR());
     reducer.SetPrecisionS(CurveFilterSettings::ReaderPrecisionS());
     reducer.SetPrecisionOther(CurveFilterSettings::ReaderPrecisionOther());
-    reducer.RunOnChannelNode(node, true);
+    RunOnTree(reducer, node, start, stop);
 }
 
 void FilterObjectAnimation(FbxObject* object, FbxAnimLayer* layer)
