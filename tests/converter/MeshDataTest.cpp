@@ -138,6 +138,20 @@ TEST_F(MeshDataTest, ATangentTheMeshLacksIsLeftOut)
     EXPECT_EQ(MeshData::VertexSize(data.ElementMask()), 32u);
 }
 
+TEST_F(MeshDataTest, TangentsAreSwappedAndEndInOne)
+{
+    FbxMesh* mesh = Triangle({{0, 0, 1}, {0, 0, 1}, {0, 0, 1}});
+    LayerElementTangent* tangents = mesh->AddTangentElement();
+    tangents->SetMappingMode(LayerMappingMode::ByVertice);
+    const double values[] = {1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0};
+    tangents->DirectArray()->AssignDoubleTuples(values, 12, 4);
+    const MeshData data(*mesh, AffineMatrix(), kPosition | kNormal | kTangent);
+    EXPECT_EQ(data.ElementMask(), kPosition | kNormal | kTangent);
+    EXPECT_EQ(MeshData::VertexSize(data.ElementMask()), 40u);
+    // Corner 2 first: control point 2's tangent.
+    EXPECT_EQ(Vertices(data)[0], (std::vector<float>{0, 0, 1, 0, 1, 0, 7, 9, 8, 1}));
+}
+
 TEST_F(MeshDataTest, CornersGoInReverseWithYAndZExchanged)
 {
     FbxMesh* mesh = Triangle({{0, 0, 1}, {0, 0, 1}, {0, 0, 1}});
