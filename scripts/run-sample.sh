@@ -11,7 +11,8 @@ input=${1:-$root/tests/data/samples/sample.fbx}
 settings=(${2:+"$2"})
 
 "$root/scripts/install-deps.sh"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+# The program alone: the tests need the fixtures beside the repository, which a fresh clone lacks.
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTROVA_TESTS=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" --target Kestrova
 
 # Embedded media are extracted beside the file read: convert a copy in the output folder.
