@@ -330,6 +330,13 @@ void FbxMesh::Reset()
     displaySubdivisions_ = preserveBorders_ = preserveHardEdges_ = propagateHardness_ = false;
 }
 
+void FbxMesh::ClearPolygons()
+{
+    DropLookups();
+    polygons_.Clear();
+    corners_.Clear();
+}
+
 FbxObject* FbxMesh::CopyFrom(const FbxObject& other)
 {
     if (&other == this || !IsSameClass(&other))

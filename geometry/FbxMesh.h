@@ -173,6 +173,8 @@ public:
     // Frees polygons, corners, edges, look-ups and control points, deletes every layer and
     // zeroes the subdivision settings.
     void Reset();
+    // Frees the polygons and corners alone: edges, layers and control points stay.
+    void ClearPolygons();
 
     // --- Edges ---
     // Refills the edge array: per distinct pair of control points joined by a polygon side,

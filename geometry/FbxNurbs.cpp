@@ -6,6 +6,11 @@
 namespace kit
 {
 
+FbxNurbs* FbxNurbs::AsNurbs(FbxObject* object)
+{
+    return object && object->RuntimeClassIsA(ClassId) ? static_cast<FbxNurbs*>(object) : nullptr;
+}
+
 void FbxNurbs::InitProperties(FbxObject* source)
 {
     ParentClass::InitProperties(source);

@@ -18,6 +18,9 @@ public:
     // Only for allocators.
     FbxNurbs(FbxObjectManager* manager, const char* name) : ObjectClass(manager, name) {}
 
+    // The object itself when it is a NURBS, else null.
+    static FbxNurbs* AsNurbs(FbxObject* object);
+
     NodeAttributeKind AttributeKind() const override { return kNurbsAttribute; }
 
     void StoreOrders(int32_t uOrder, int32_t vOrder);

@@ -8,6 +8,12 @@
 namespace kit
 {
 
+FbxNurbsSurface* FbxNurbsSurface::AsNurbsSurface(FbxObject* object)
+{
+    return object && object->RuntimeClassIsA(ClassId) ? static_cast<FbxNurbsSurface*>(object)
+                                                      : nullptr;
+}
+
 void FbxNurbsSurface::InitProperties(FbxObject* source)
 {
     ParentClass::InitProperties(source);

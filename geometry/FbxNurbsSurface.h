@@ -17,6 +17,9 @@ public:
     // Only for allocators.
     FbxNurbsSurface(FbxObjectManager* manager, const char* name) : ObjectClass(manager, name) {}
 
+    // The object itself when it is a NURBS surface, else null.
+    static FbxNurbsSurface* AsNurbsSurface(FbxObject* object);
+
     NodeAttributeKind AttributeKind() const override { return kNurbsSurfaceAttribute; }
 
     void StoreOrders(int32_t uOrder, int32_t vOrder);

@@ -5,6 +5,11 @@
 namespace kit
 {
 
+FbxPatch* FbxPatch::AsPatch(FbxObject* object)
+{
+    return object && object->RuntimeClassIsA(ClassId) ? static_cast<FbxPatch*>(object) : nullptr;
+}
+
 void FbxPatch::InitProperties(FbxObject* source)
 {
     ParentClass::InitProperties(source);

@@ -24,6 +24,9 @@ public:
     // Only for allocators.
     FbxPatch(FbxObjectManager* manager, const char* name) : ObjectClass(manager, name) {}
 
+    // The object itself when it is a patch, else null.
+    static FbxPatch* AsPatch(FbxObject* object);
+
     NodeAttributeKind AttributeKind() const override { return kPatchAttribute; }
 
     // Stores the four values and resets the control points to uCount x vCount. False, with
