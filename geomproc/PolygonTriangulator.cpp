@@ -1,6 +1,5 @@
 #include "geomproc/PolygonTriangulator.h"
 
-#include "geomproc/QuadTriangulator.h"
 #include "geomproc/TriangulationPredicates.h"
 
 #include <algorithm>
@@ -22,11 +21,6 @@ constexpr double kSqrt3 = 1.732050807568;
 Vec2d PointOf(const HalfEdgeVertex* vertex)
 {
     return {vertex->x, vertex->y};
-}
-
-double Cross(const Vec2d& u, const Vec2d& v)
-{
-    return u.x * v.y - u.y * v.x;
 }
 
 bool Before(const Vec2d& a, const Vec2d& b)
@@ -103,7 +97,7 @@ bool PolygonTriangulator::TriangulatePolygon(std::span<const Vec2d> points,
     if (points.size() == 4)
     {
         int32_t quad[6];
-        if (QuadTriangulator::Triangulate(points.data(), quad))
+        if (quads_.Triangulate(points.data(), quad))
         {
             triangles.Clear();
             if (!triangles.Reserve(6))
@@ -293,17 +287,6 @@ bool PolygonTriangulator::NeedsFlip(const MeshHalfEdge* edge)
     const MeshHalfEdge* twin = edge->twin;
     return twin && NeedsFlip(PointOf(edge->origin), PointOf(twin->origin),
                              PointOf(edge->prev->origin), PointOf(twin->prev->origin));
-}
-
-bool PolygonTriangulator::NeedsFlip(const Vec2d& a, const Vec2d& b, const Vec2d& u, const Vec2d& w)
-{
-    const double cosU = (b - u).Dot(a - u);
-    const double cosW = (b - w).Dot(a - w);
-    if (cosU >= 0.0 && cosW >= 0.0)
-        return false;
-    if (cosU < 0.0 && cosW < 0.0)
-        return true;
-    return Cross(b - w, a - w) * cosU + Cross(a - u, b - u) * cosW < 0.0;
 }
 
 // Flips the edge when it is not Delaunay, then legalises the edges opposite the vertex in the

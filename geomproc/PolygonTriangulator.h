@@ -18,6 +18,7 @@
 #include "foundation/Vec2d.h"
 #include "geomproc/DescribedArray.h"
 #include "geomproc/HalfEdgeMesh.h"
+#include "geomproc/QuadTriangulator.h"
 
 #include <cstdint>
 #include <span>
@@ -74,7 +75,18 @@ public:
     static void SuperTriangle(std::span<const Vec2d> points, Vec2d corners[3]);
     // Whether the edge a->b between the triangles (a, b, u) and (b, a, w) is to be flipped:
     // the angles at u and w add up to more than 180 degrees.
-    static bool NeedsFlip(const Vec2d& a, const Vec2d& b, const Vec2d& u, const Vec2d& w);
+    static bool NeedsFlip(const Vec2d& a, const Vec2d& b, const Vec2d& u, const Vec2d& w)
+    {
+        const Vec2d au = a - u, bu = b - u, aw = a - w, bw = b - w;
+        const double cosU = bu.Dot(au);
+        const double cosW = bw.Dot(aw);
+        if (cosU >= 0.0 && cosW >= 0.0)
+            return false;
+        if (cosU < 0.0 && cosW < 0.0)
+            return true;
+        // cross(B - W, A - W) cos U + cross(A - U, B - U) cos W < 0
+        return (bw.x * aw.y - bw.y * aw.x) * cosU + (au.x * bu.y - au.y * bu.x) * cosW < 0.0;
+    }
 
 private:
     struct LegalizeStep
@@ -117,6 +129,7 @@ private:
     DescribedArrayOf<PendingFace> pendingFaces_;
     DescribedArrayOf<MeshFace*> facesToDelete_;
     DescribedArrayOf<int32_t> loop_; // TriangulatePolygon's loop
+    QuadTriangulator quads_;
 };
 
 } // namespace kit

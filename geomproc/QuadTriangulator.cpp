@@ -3,6 +3,7 @@
 #include "geomproc/PolygonTriangulator.h"
 #include "geomproc/TriangulationPredicates.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace kit
@@ -18,6 +19,42 @@ constexpr int32_t kVertices = 7;
 constexpr int32_t kMaxFaces = 1 + 2 * kCorners;
 // Flips chain through at most every edge of the seven vertices.
 constexpr int32_t kMaxFlipDepth = 3 * kVertices;
+// Predicates remembered of one run; a longer run is answered but not remembered.
+constexpr int32_t kMaxTrace = 96;
+
+using Predicate = QuadTriangulator::Predicate;
+
+uint8_t Outcome(const Predicate& predicate, const Vec2d* points)
+{
+    const uint8_t* v = predicate.v;
+    if (predicate.kind == Predicate::kSide)
+        return uint8_t(SideOfSegment(points[v[0]], points[v[1]], points[v[2]]));
+    return PolygonTriangulator::NeedsFlip(points[v[0]], points[v[1]], points[v[2]], points[v[3]])
+               ? 1
+               : 0;
+}
+
+// The predicates a run asked, with their outcomes, in order.
+struct Trace
+{
+    Predicate predicates[kMaxTrace];
+    uint8_t outcomes[kMaxTrace];
+    int32_t count = 0;
+    bool overflowed = false;
+
+    uint8_t Ask(const Predicate& predicate, const Vec2d* points)
+    {
+        const uint8_t outcome = Outcome(predicate, points);
+        if (count == kMaxTrace)
+            overflowed = true;
+        else
+        {
+            predicates[count] = predicate;
+            outcomes[count++] = outcome;
+        }
+        return outcome;
+    }
+};
 
 int32_t Next(int32_t k)
 {
@@ -38,12 +75,9 @@ struct Face
 class Replay
 {
 public:
-    explicit Replay(const Vec2d points[4])
+    // The corners and the super triangle's corners.
+    Replay(const Vec2d points[kVertices], Trace& trace) : points_(points), trace_(trace)
     {
-        for (int32_t i = 0; i < kCorners; ++i)
-            points_[i] = points[i];
-        PolygonTriangulator::SuperTriangle(std::span<const Vec2d>(points, kCorners),
-                                           points_ + kCorners);
         std::memset(slotOf_, -1, sizeof(slotOf_));
         Store(0, {{4, 5, 6}});
         faceCount_ = 1;
@@ -56,22 +90,20 @@ public:
         int32_t hint = 0;
         for (int8_t point = 0; point < kCorners; ++point)
         {
-            const int32_t face = point == 0 ? 0 : Locate(points_[point], hint);
+            const int32_t face = point == 0 ? 0 : Locate(point, hint);
             if (face < 0)
                 return false;
-            const Face split = faces_[face];
+            const int32_t fan[3] = {face, faceCount_, faceCount_ + 1};
             Split(face, point);
             hint = face;
             if (point == 0)
                 continue;
-            // The new vertex's star is p->a, p->b, p->c; the edge after each is legalised as it
-            // stands when its turn comes.
-            for (const int8_t corner : split.v)
-            {
-                const int32_t slot = slotOf_[point][corner];
-                if (!Legalize(slot / 3, Next(slot % 3), point, 0))
+            // The new vertex's star is p->a, p->b, p->c, in the three fan faces; the edge after
+            // each (each face's first) is legalised in turn. Flips on one side of the fan leave
+            // the later fan faces as they are.
+            for (const int32_t f : fan)
+                if (!Legalize(f, 0, point, 0))
                     return false;
-            }
         }
         return true;
     }
@@ -98,7 +130,7 @@ public:
             const int32_t slot = slotOf_[i][(i + 1) % kCorners];
             if (slot < 0)
                 return false;
-            const Face& face = faces_[slot / 3];
+            const Face& face = faces_[slot >> 2];
             if (face.v[0] >= kCorners || face.v[1] >= kCorners || face.v[2] >= kCorners)
                 return false;
         }
@@ -110,12 +142,12 @@ private:
     {
         faces_[f] = face;
         for (int32_t k = 0; k < 3; ++k)
-            slotOf_[face.v[k]][face.v[Next(k)]] = int8_t(3 * f + k);
+            slotOf_[face.v[k]][face.v[Next(k)]] = int8_t(4 * f + k);
     }
 
     // The triangulator's walk: across the first edge (from the representative on) that has
     // the point strictly on its right. -1 where the triangulator would scan the faces instead.
-    int32_t Locate(const Vec2d& point, int32_t face) const
+    int32_t Locate(uint8_t point, int32_t face)
     {
         for (int32_t moves = 0; moves <= faceCount_; ++moves)
         {
@@ -125,7 +157,9 @@ private:
             for (int32_t k = 0; k < 3 && across < 0; ++k)
             {
                 const int32_t side =
-                    SideOfSegment(point, points_[current.v[k]], points_[current.v[Next(k)]]);
+                    trace_.Ask({Predicate::kSide,
+                                {point, uint8_t(current.v[k]), uint8_t(current.v[Next(k)]), 0}},
+                               points_);
                 if (side == 2)
                     across = k;
                 collinear = collinear && side == 0;
@@ -135,7 +169,7 @@ private:
             const int32_t twin = slotOf_[current.v[Next(across)]][current.v[across]];
             if (twin < 0)
                 return -1;
-            face = twin / 3;
+            face = twin >> 2;
         }
         return -1;
     }
@@ -150,42 +184,38 @@ private:
         Store(faceCount_++, {{c, a, p}});
     }
 
-    // The triangulator's edge legalisation of the face's edge k for the new vertex p: flip
-    // when not Delaunay, then the two faces the flip made, the edge's own first.
+    // The triangulator's edge legalisation of the face's edge k, opposite the new vertex p:
+    // flip when not Delaunay, then the edges opposite p in the two faces the flip made, the
+    // edge's own face first. p must be where the mesh would find it; where it is not, the
+    // replay gives up.
     bool Legalize(int32_t f, int32_t k, int8_t p, int32_t depth)
     {
-        if (depth > kMaxFlipDepth)
+        const Face face = faces_[f];
+        const int8_t a = face.v[k], b = face.v[Next(k)];
+        if (face.v[After(k)] != p || depth > kMaxFlipDepth)
             return false;
-        const int8_t a = faces_[f].v[k], b = faces_[f].v[Next(k)], u = faces_[f].v[After(k)];
         const int32_t twin = slotOf_[b][a];
         if (twin < 0)
             return true;
-        const int32_t g = twin / 3;
-        const int8_t w = faces_[g].v[After(twin % 3)];
-        if (!PolygonTriangulator::NeedsFlip(points_[a], points_[b], points_[u], points_[w]))
+        const int32_t g = twin >> 2;
+        const int8_t w = faces_[g].v[After(twin & 3)];
+        if (!trace_.Ask({Predicate::kFlip, {uint8_t(a), uint8_t(b), uint8_t(p), uint8_t(w)}},
+                        points_))
             return true;
         // The mesh refuses to flip onto an existing edge; the triangulator then fails.
-        if (slotOf_[u][w] >= 0 || slotOf_[w][u] >= 0)
+        if (slotOf_[p][w] >= 0 || slotOf_[w][p] >= 0)
             return false;
         slotOf_[a][b] = slotOf_[b][a] = -1;
-        Store(f, {{u, w, b}});
-        Store(g, {{w, u, a}});
-        return LegalizeAfter(f, p, depth + 1) && LegalizeAfter(g, p, depth + 1);
+        Store(f, {{p, w, b}});
+        Store(g, {{w, p, a}});
+        return Legalize(f, 1, p, depth + 1) && Legalize(g, 2, p, depth + 1);
     }
 
-    // Legalises the edge after the face's half-edge from p (the face as it stands now).
-    bool LegalizeAfter(int32_t f, int8_t p, int32_t depth)
-    {
-        for (int32_t k = 0; k < 3; ++k)
-            if (faces_[f].v[k] == p)
-                return Legalize(f, Next(k), p, depth);
-        return false;
-    }
-
-    Vec2d points_[kVertices];
+    const Vec2d* points_;
+    Trace& trace_;
     Face faces_[kMaxFaces];
     int32_t faceCount_ = 0;
-    // Where each half-edge is: 3 x its face + its position there, -1 for none.
+    // Where each half-edge is: 4 x its face + its position there, -1 for none.
     int8_t slotOf_[kVertices][kVertices];
 };
 
@@ -195,8 +225,81 @@ bool QuadTriangulator::Triangulate(const Vec2d points[4], int32_t triangles[6])
 {
     if (PolygonTriangulator::IsDegenerate(std::span<const Vec2d>(points, kCorners)))
         return false;
-    Replay replay(points);
-    return replay.InsertCorners() && replay.InnerTriangles(triangles);
+    Vec2d vertices[kVertices];
+    std::copy_n(points, kCorners, vertices);
+    PolygonTriangulator::SuperTriangle(std::span<const Vec2d>(points, kCorners),
+                                       vertices + kCorners);
+    bool covered;
+    if (Recall(vertices, covered, triangles))
+        return covered;
+    Trace trace;
+    Replay replay(vertices, trace);
+    covered = replay.InsertCorners() && replay.InnerTriangles(triangles);
+    if (!trace.overflowed)
+        Remember(trace.predicates, trace.outcomes, trace.count, covered, triangles);
+    return covered;
+}
+
+bool QuadTriangulator::Recall(const Vec2d points[kVertices], bool& covered,
+                              int32_t triangles[6]) const
+{
+    if (nodes_.IsEmpty())
+        return false;
+    const Node* node = &nodes_[0];
+    while (!node->leaf)
+    {
+        const int32_t next = node->next[Outcome(node->predicate, points)];
+        if (next < 0)
+            return false;
+        node = &nodes_[next];
+    }
+    covered = node->covered;
+    if (covered)
+        std::copy_n(node->triangles, 6, triangles);
+    return true;
+}
+
+void QuadTriangulator::Remember(const Predicate* predicates, const uint8_t* outcomes, int32_t count,
+                                bool covered, const int32_t triangles[6])
+{
+    const auto same = [](const Predicate& a, const Predicate& b)
+    { return a.kind == b.kind && std::equal(a.v, a.v + 4, b.v); };
+    // A node for the k-th predicate, or the leaf after the last; -1 when the tree is full.
+    const auto add = [&](int32_t k) -> int32_t
+    {
+        if (nodes_.Count() >= kMaxNodes)
+            return -1;
+        Node node{};
+        node.leaf = k == count;
+        if (node.leaf)
+        {
+            node.covered = covered;
+            for (int32_t i = 0; covered && i < 6; ++i)
+                node.triangles[i] = int8_t(triangles[i]);
+        }
+        else
+            node.predicate = predicates[k];
+        std::fill_n(node.next, 3, int16_t(-1));
+        return nodes_.Append(node);
+    };
+    if (count == 0 || (nodes_.IsEmpty() && add(0) < 0))
+        return;
+    int32_t node = 0;
+    for (int32_t k = 0; k < count; ++k)
+    {
+        // The same outcomes so far lead to the same next predicate.
+        if (nodes_[node].leaf || !same(nodes_[node].predicate, predicates[k]))
+            return;
+        int32_t next = nodes_[node].next[outcomes[k]];
+        if (next < 0)
+        {
+            next = add(k + 1);
+            if (next < 0)
+                return;
+            nodes_[node].next[outcomes[k]] = int16_t(next);
+        }
+        node = next;
+    }
 }
 
 } // namespace kit

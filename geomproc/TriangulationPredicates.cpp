@@ -90,18 +90,6 @@ bool Interval1d::Overlaps(const Interval1d& other, double margin) const
     return other.high > low - margin && other.low < high + margin;
 }
 
-int32_t SideOfSegment(const Vec2d& point, const Vec2d& p, const Vec2d& q)
-{
-    const bool pGreater = p.x > q.x || (p.x == q.x && p.y > q.y);
-    if (pGreater)
-    {
-        const double d = (q.y - p.y) * (point.x - p.x) - (point.y - p.y) * (q.x - p.x);
-        return d > 0.0 ? 2 : d < 0.0 ? 1 : 0;
-    }
-    const double d = (p.y - q.y) * (point.x - q.x) - (point.y - q.y) * (p.x - q.x);
-    return d > 0.0 ? 1 : d < 0.0 ? 2 : 0;
-}
-
 int32_t ClassifyPointInTriangle(const Vec2d& point, const Vec2d& t0, const Vec2d& t1,
                                 const Vec2d& t2, bool counterClockwise)
 {

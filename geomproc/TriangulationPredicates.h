@@ -110,7 +110,17 @@ struct Interval1d
 // Which side of the directed segment p->q the point lies on: 0 collinear, 1 left, 2 right.
 // Always evaluated from the lexicographically greater end, so p->q and q->p give opposite
 // answers bit for bit.
-int32_t SideOfSegment(const Vec2d& point, const Vec2d& p, const Vec2d& q);
+inline int32_t SideOfSegment(const Vec2d& point, const Vec2d& p, const Vec2d& q)
+{
+    const bool pGreater = p.x > q.x || (p.x == q.x && p.y > q.y);
+    if (pGreater)
+    {
+        const double d = (q.y - p.y) * (point.x - p.x) - (point.y - p.y) * (q.x - p.x);
+        return d > 0.0 ? 2 : d < 0.0 ? 1 : 0;
+    }
+    const double d = (p.y - q.y) * (point.x - q.x) - (point.y - q.y) * (p.x - q.x);
+    return d > 0.0 ? 1 : d < 0.0 ? 2 : 0;
+}
 
 // 1 inside or on the boundary; 2, 3, 4 outside across t0->t1, t1->t2, t2->t0 (outside means
 // right of the edge for counter-clockwise, left otherwise); -1 for a zero-area triangle whose

@@ -283,13 +283,14 @@ TEST(PolygonTriangulator, QuadReplayGivesTheTriangulatorsTriangles)
 {
     std::mt19937_64 random(5);
     PolygonTriangulator triangulator;
+    QuadTriangulator replay;
     int32_t replayed[4] = {};
     for (int32_t i = 0; i < 40000; ++i)
     {
         const int32_t kind = i % 4;
         const Points points = RandomQuad(random, kind);
         int32_t quad[6];
-        const bool covered = QuadTriangulator::Triangulate(points.data(), quad);
+        const bool covered = replay.Triangulate(points.data(), quad);
         const Result full = Triangulate(triangulator, points, PolygonLoop(4));
         DescribedArrayOf<int32_t> output;
         const bool ok = triangulator.TriangulatePolygon(points, output);
