@@ -1,0 +1,83 @@
+// How fast the converter's triangulation pass (GeometryProcessor::TriangulateScene, replace,
+// not legacy) turns the meshes of the yardstick files into triangle meshes in place: big.fbx
+// holds 500 meshes of about 4000 polygons (nearly all quads, with per-corner normals and UVs
+// and a material element), 2.0 * 10^6 polygons becoming 4.0 * 10^6 triangles; big10.fbx is its
+// tenth. Each round imports the file outside the timing. Items count source polygons.
+//
+// Make the files with ../shared/tools/gen_fbx.py into ../bigfiles/ (see Fbx7ImportBench.cpp),
+// or name them with KESTROVA_BIG_FBX and KESTROVA_BIG10_FBX.
+#include "fileio/FbxImporter.h"
+#include "geometry/FbxMesh.h"
+#include "geometry/ObjectLinks.h"
+#include "geomproc/GeometryProcessor.h"
+#include "objects/FbxObjectManager.h"
+#include "scene/FbxScene.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace
+{
+
+using namespace kit;
+
+std::string YardstickPath(const char* variable, const char* name)
+{
+    if (const char* path = std::getenv(variable))
+        return path;
+    return (std::filesystem::path(__FILE__).parent_path() / "../../bigfiles" / name).string();
+}
+
+int64_t PolygonsOf(const FbxScene& scene)
+{
+    int64_t polygons = 0;
+    for (int32_t i = 0; i < SourceCountOf<FbxMesh>(scene); ++i)
+        polygons += SourceOfAt<FbxMesh>(scene, i)->PolygonCount();
+    return polygons;
+}
+
+void BM_TriangulateScene(benchmark::State& state, const char* variable, const char* name)
+{
+    const std::string path = YardstickPath(variable, name);
+    if (!std::filesystem::exists(path))
+    {
+        state.SkipWithError(("missing " + path).c_str());
+        return;
+    }
+    int64_t polygons = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        FbxObjectManager* manager = FbxObjectManager::MakeManager();
+        FbxImporter* importer = FbxImporter::MakeInstance(manager, "");
+        FbxScene* scene = FbxScene::MakeInManager(manager, "scene");
+        if (!importer->PrepareFile(path.c_str(), -1, nullptr) || !importer->RunImport(scene))
+        {
+            state.SkipWithError(importer->Status().MessageText());
+            manager->DisposeManager();
+            break;
+        }
+        importer->DropObject(false);
+        polygons += PolygonsOf(*scene);
+        GeometryProcessor processor(manager);
+        state.ResumeTiming();
+
+        benchmark::DoNotOptimize(processor.TriangulateScene(scene, true, false));
+
+        state.PauseTiming();
+        manager->DisposeManager();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(polygons);
+}
+BENCHMARK_CAPTURE(BM_TriangulateScene, ArrayHeavyFile, "KESTROVA_BIG_FBX", "big.fbx")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_TriangulateScene, ArrayHeavyTenth, "KESTROVA_BIG10_FBX", "big10.fbx")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+
+} // namespace

@@ -1,0 +1,221 @@
+// GeometryProcessor's scene pass: the attributes to convert, the nodes moved to the new ones,
+// and the blend-shape animation carried over.
+#include "geomproc/GeometryProcessor.h"
+
+#include "animation/FbxAnimCurve.h"
+#include "animation/FbxAnimCurveNode.h"
+#include "animation/FbxAnimLayer.h"
+#include "animation/FbxAnimStack.h"
+#include "animation/GeometryShapeAnimation.h"
+#include "geometry/FbxBlendShape.h"
+#include "geometry/FbxBlendShapeChannel.h"
+#include "geometry/FbxMesh.h"
+#include "geometry/ObjectLinks.h"
+#include "objects/ObjectFilter.h"
+#include "scene/FbxNode.h"
+#include "scene/FbxScene.h"
+
+namespace kit
+{
+
+namespace
+{
+
+FbxGeometry* AsGeometry(FbxObject* object)
+{
+    return object && object->RuntimeClassIsA(FbxGeometry::ClassId)
+               ? static_cast<FbxGeometry*>(object)
+               : nullptr;
+}
+
+// The j-th blend shape of the geometry, null when it has none there.
+FbxBlendShape* BlendShapeAt(const FbxGeometry& geometry, int32_t j)
+{
+    FbxDeformer* deformer = geometry.DeformerOfTypeAt(j, kBlendShapeDeformer);
+    return deformer && deformer->RuntimeClassIsA(FbxBlendShape::ClassId)
+               ? static_cast<FbxBlendShape*>(deformer)
+               : nullptr;
+}
+
+// Unlinks every curve of the curve node's channels, destroying those that are then linked to
+// nothing else when asked.
+void DropChannelCurves(FbxAnimCurveNode& curveNode, bool dropCurves)
+{
+    KitArray<FbxAnimCurve*> curves;
+    for (int channel = 0; channel < curveNode.CountChannels(); ++channel)
+    {
+        curves.Clear();
+        for (int n = 0; n < curveNode.CountCurvesOnChannel(channel, nullptr); ++n)
+            curves.Append(curveNode.CurveOnChannel(channel, n, nullptr));
+        for (FbxAnimCurve* curve : curves)
+        {
+            curveNode.DetachCurve(curve, channel);
+            if (dropCurves && curve->RootProperty().SourceObjectCount() == 0 &&
+                curve->RootProperty().DestinationObjectCount() <= 1)
+                curve->DropObject(false);
+        }
+    }
+}
+
+} // namespace
+
+bool GeometryProcessor::TriangulateScene(FbxScene* scene, bool replace, bool legacy)
+{
+    if (!scene)
+        return false;
+    const int32_t count = SourceCountOf<FbxNodeAttribute>(*scene);
+    KitArray<FbxNodeAttribute*> attributes;
+    KitArray<int32_t> destinations;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        FbxNodeAttribute* attribute = SourceOfAt<FbxNodeAttribute>(*scene, i);
+        attributes.Append(attribute);
+        destinations.Append(replace ? attribute->RootProperty().DestinationObjectCount() : 0);
+    }
+    bool succeeded = true;
+    for (int32_t i = 0; i < attributes.Count(); ++i)
+    {
+        FbxNodeAttribute* attribute = attributes[i];
+        bool complete = true;
+        FbxNodeAttribute* result = Convert(attribute, replace, legacy, complete);
+        succeeded = succeeded && result && complete;
+        // An attribute that lost its links on the way (a target shape whose channel went with
+        // a replaced geometry) and is left on the scene at most goes too.
+        if (!replace || result != attribute)
+            continue;
+        const PropertyRef& root = attribute->RootProperty();
+        if (root.SourceObjectCount() == 0 && root.DestinationObjectCount() <= 1 &&
+            root.DestinationObjectCount() < destinations[i])
+            attribute->DropObject(false);
+    }
+    return succeeded;
+}
+
+FbxNodeAttribute* GeometryProcessor::TriangulateAttribute(FbxNodeAttribute* attribute, bool replace,
+                                                          bool legacy)
+{
+    bool complete = true;
+    return Convert(attribute, replace, legacy, complete);
+}
+
+FbxNodeAttribute* GeometryProcessor::Convert(FbxNodeAttribute* attribute, bool replace, bool legacy,
+                                             bool& complete)
+{
+    if (!attribute)
+        return nullptr;
+    FbxNodeAttribute* converted = nullptr;
+    switch (attribute->AttributeKind())
+    {
+    case kMeshAttribute:
+    {
+        FbxMesh* mesh = FbxMesh::AsMesh(attribute);
+        if (!mesh || mesh->AllTriangles())
+            return attribute;
+        if (mesh->ControlPointCount() == 0)
+            return nullptr;
+        // Its degenerate polygons give no triangle; the others are cut all the same.
+        complete = !mesh->HasDegeneratePolygons();
+        converted = legacy ? MeshToTrianglesLegacy(mesh) : MeshToTriangles(mesh);
+        break;
+    }
+    case kNurbsAttribute:
+    case kPatchAttribute:
+    case kNurbsSurfaceAttribute:
+        // The surface tessellation goes here; until then the surface stays as read.
+        break;
+    default:
+        return attribute;
+    }
+
+    FbxObject* owner = attribute->OwnerScene();
+    FbxGeometry* oldGeometry = AsGeometry(attribute);
+    FbxGeometry* newGeometry = AsGeometry(converted);
+    if (owner && owner->RuntimeClassIsA(FbxScene::ClassId) && oldGeometry && newGeometry)
+        CopyShapeAnimation(static_cast<FbxScene*>(owner), oldGeometry, newGeometry);
+    if (!converted)
+        return nullptr;
+
+    KitArray<FbxNode*> nodes;
+    for (int32_t i = 0; i < DestinationCountOf<FbxNode>(*attribute); ++i)
+        nodes.Append(DestinationOfAt<FbxNode>(*attribute, i));
+    for (FbxNode* node : nodes)
+    {
+        if (replace)
+            node->DisconnectNodeAttribute(attribute);
+        node->ConnectNodeAttribute(converted);
+        // The new attribute, linked last, becomes the default.
+        node->defaultAttributeIndex.AssignAsInteger(node->CountNodeAttributes() - 1);
+    }
+    if (replace)
+    {
+        if (oldGeometry)
+            DropBlendShapes(oldGeometry, true);
+        attribute->DropObject(false);
+    }
+    return converted;
+}
+
+void GeometryProcessor::CopyShapeAnimation(FbxScene* scene, FbxGeometry* oldGeometry,
+                                           FbxGeometry* newGeometry)
+{
+    FbxObjectManager* manager = scene->OwnerManager();
+    for (int32_t s = 0; s < SourceCountOf<FbxAnimStack>(*scene); ++s)
+    {
+        const FbxAnimStack* stack = SourceOfAt<FbxAnimStack>(*scene, s);
+        for (int l = 0; l < stack->LayerCount(); ++l)
+        {
+            FbxAnimLayer* layer = stack->LayerAt(l);
+            for (int32_t j = 0; j < oldGeometry->DeformerCountOfType(kBlendShapeDeformer); ++j)
+            {
+                const FbxBlendShape* oldShape = BlendShapeAt(*oldGeometry, j);
+                if (!oldShape)
+                    continue;
+                FbxBlendShape* newShape = BlendShapeAt(*newGeometry, j);
+                if (!newShape)
+                    newShape = FbxBlendShape::MakeInManager(manager, oldShape->ReadName());
+                for (int32_t k = 0; k < oldShape->ChannelCount(); ++k)
+                {
+                    const FbxBlendShapeChannel* oldChannel = oldShape->ChannelAt(k);
+                    if (!oldChannel)
+                        continue;
+                    FbxBlendShapeChannel* newChannel = newShape ? newShape->ChannelAt(k) : nullptr;
+                    if (!newChannel)
+                        newChannel =
+                            FbxBlendShapeChannel::MakeInManager(manager, oldChannel->ReadName());
+                    FbxAnimCurve* oldCurve =
+                        GeometryShapeAnimation::ShapeChannelCurve(oldGeometry, j, k, layer, false);
+                    if (oldCurve)
+                    {
+                        if (FbxAnimCurve* newCurve = GeometryShapeAnimation::ShapeChannelCurve(
+                                newGeometry, j, k, layer, true))
+                            newCurve->CopyCurveFrom(*oldCurve, true);
+                    }
+                    else
+                        FbxGeometry::StoreDeformPercent(newChannel,
+                                                        FbxGeometry::ReadDeformPercent(oldChannel));
+                }
+            }
+        }
+    }
+}
+
+void GeometryProcessor::DropBlendShapes(FbxGeometry* geometry, bool dropCurves)
+{
+    const ObjectFilter curveNodes = ObjectFilter::ForClass(FbxAnimCurveNode::ClassId);
+    while (FbxBlendShape* blendShape = BlendShapeAt(*geometry, 0))
+    {
+        while (FbxBlendShapeChannel* channel = blendShape->ChannelAt(0))
+        {
+            const PropertyRef& percent = channel->deformPercent;
+            while (FbxObject* source = percent.SourceObjectOfAt(curveNodes, 0))
+            {
+                DropChannelCurves(*static_cast<FbxAnimCurveNode*>(source), dropCurves);
+                source->DropObject(false);
+            }
+            channel->DropObject(false);
+        }
+        blendShape->DropObject(false);
+    }
+}
+
+} // namespace kit

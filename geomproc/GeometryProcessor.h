@@ -1,0 +1,128 @@
+// Turns the geometry of a scene into triangle meshes in place: every mesh with polygons of
+// four or more corners gets a triangle mesh with the same control points, layers and deformers
+// that takes its place on its nodes, with its blend-shape animation carried across. The
+// converter runs TriangulateScene (replace, not legacy) once, before it walks the scene.
+//
+// Every new object is made in the processor's manager. Nothing is reported: a conversion that
+// fails leaves its attribute on its nodes as read, and TriangulateScene returns false. The
+// processor keeps a polygon triangulator and scratch arrays from polygon to polygon and mesh to
+// mesh; it is for one thread.
+//
+// The mesh triangulation (MeshTriangulation.cpp) cuts every polygon of four or more corners in
+// the coordinate plane facing its normal with the polygon triangulator, or in a fixed zig-zag
+// when that fails; the layer values then go from each polygon to its triangles
+// (LayerRemapping.cpp), edge smoothing having become smoothing groups (SmoothingGroups.cpp).
+#pragma once
+
+#include "foundation/KitArray.h"
+#include "foundation/Vec2d.h"
+#include "foundation/Vec4d.h"
+#include "geomproc/DescribedArray.h"
+#include "geomproc/PolygonTriangulator.h"
+
+#include <cstdint>
+
+namespace kit
+{
+
+class FbxGeometry;
+class FbxMesh;
+class FbxNodeAttribute;
+class FbxObjectManager;
+class FbxScene;
+class LayerElement;
+
+// Where the triangles of a triangulated mesh come from, for carrying layer values over.
+struct TriangleOrigins
+{
+    // Per source polygon its first triangle, and a last entry: the triangle count.
+    KitArray<int32_t> firstTriangle;
+    // Per new corner (three per triangle): its control point, and the source corner whose
+    // values it takes, -1 for none.
+    KitArray<int32_t> controlPoints;
+    KitArray<int32_t> sourceCorners;
+
+    int32_t TriangleCount() const { return firstTriangle.IsEmpty() ? 0 : firstTriangle.Last(); }
+};
+
+class GeometryProcessor
+{
+public:
+    explicit GeometryProcessor(FbxObjectManager* manager) : manager_(manager) {}
+    GeometryProcessor(const GeometryProcessor&) = delete;
+    GeometryProcessor& operator=(const GeometryProcessor&) = delete;
+
+    // Converts every node attribute of the scene. With replace, a converted attribute leaves
+    // its nodes and is destroyed; without, its nodes keep it beside the new default attribute.
+    // Legacy picks the zig-zag mesh triangulation. True when every conversion succeeded;
+    // false for a null scene.
+    bool TriangulateScene(FbxScene* scene, bool replace, bool legacy);
+    // The attribute's triangle replacement, put on its nodes; the attribute itself when it
+    // needs none (a mesh of triangles, a camera ...); null on failure and for null.
+    FbxNodeAttribute* TriangulateAttribute(FbxNodeAttribute* attribute, bool replace, bool legacy);
+    // The curves of the old geometry's blend-shape channels ("DeformPercent") in every layer
+    // of the scene's stacks are copied to the new geometry's channels at the same positions; a
+    // channel without a curve passes on its value.
+    void CopyShapeAnimation(FbxScene* scene, FbxGeometry* oldGeometry, FbxGeometry* newGeometry);
+    // Destroys the geometry's blend shapes with their channels and their channels' curve
+    // nodes; with dropCurves also the curves that are then linked to nothing else.
+    void DropBlendShapes(FbxGeometry* geometry, bool dropCurves);
+
+    // --- Mesh triangulation (for a mesh with control points) ---
+    // A new triangle mesh; never null. A polygon of fewer than three corners, with a control
+    // point twice or a corner of -1 gives no triangle, and so does one whose corners lie on a
+    // line; corners outside the control points become -1 in the triangles of a cut polygon.
+    FbxMesh* MeshToTriangles(FbxMesh* source);
+    // The same with the zig-zag for every polygon, and the source's edges renumbered rather
+    // than rebuilt.
+    FbxMesh* MeshToTrianglesLegacy(FbxMesh* source);
+    // Makes the first direct material element (over the layers) index-to-direct, entry i
+    // naming value i, and returns it; null when there is none. RestoreDirectMaterials undoes it.
+    static LayerElement* IndexDirectMaterials(FbxMesh* mesh);
+    static void RestoreDirectMaterials(LayerElement* element);
+
+    // --- Layer remapping (LayerRemapping.cpp) ---
+    // Fills the elements by polygon vertex and by polygon of every layer of the new mesh (a
+    // copy of the source) from the source's: normals, binormals, tangents, materials, polygon
+    // groups, vertex colours, smoothing, and each texture channel's texture and UV elements.
+    static void RemapLayerElements(FbxMesh* mesh, const FbxMesh* source,
+                                   const TriangleOrigins& origins);
+    // One element, its array sized to the new corners (by polygon vertex) or triangles (by
+    // polygon): each new corner takes its source corner's value, each triangle its polygon's,
+    // and values outside the source array read as zero. The destination's modes choose the
+    // arrays on both sides (the index array unless direct); other mappings are left alone.
+    static void RemapElement(LayerElement* destination, const LayerElement* source,
+                             const TriangleOrigins& origins);
+    // The same for an element by polygon from count int values, one per source polygon.
+    static void RemapPolygonValues(LayerElement* destination, const int32_t* values, int32_t count,
+                                   const TriangleOrigins& origins);
+
+    // --- Smoothing groups (SmoothingGroups.cpp) ---
+    // The smoothing element of the layerOrdinal-th layer having one, when it maps by edge and
+    // is direct, becomes one mask of smoothing groups per polygon: polygons smooth across an
+    // edge share a bit. False, nothing changed, without such an element or when 32 groups do
+    // not suffice.
+    bool DeriveSmoothingGroups(FbxMesh* mesh, int32_t layerOrdinal);
+
+private:
+    // The conversion of one attribute; complete is cleared when a mesh had polygons that gave
+    // no triangle for being degenerate.
+    FbxNodeAttribute* Convert(FbxNodeAttribute* attribute, bool replace, bool legacy,
+                              bool& complete);
+    FbxMesh* Triangulate(FbxMesh* source, bool legacy);
+    // Cuts every polygon of the source.
+    void CutPolygons(const FbxMesh& source, bool legacy, TriangleOrigins& origins);
+    // Local corner triples of one polygon of n >= 4 corners, cut in its plane, into
+    // localTriangles_; the corners' control points are in cornerPoints_.
+    void CutInPlane(const FbxMesh& source, int32_t n);
+
+    FbxObjectManager* manager_;
+    PolygonTriangulator triangulator_;
+    // Scratch of one polygon.
+    DescribedArrayOf<int32_t> cornerPoints_;
+    DescribedArrayOf<Vec4d> cornerPositions_;
+    DescribedArrayOf<Vec2d> planePoints_;
+    DescribedArrayOf<int32_t> localTriangles_;
+};
+
+} // namespace kit

@@ -1,0 +1,368 @@
+// GeometryProcessor's mesh triangulation: MeshToTriangles, its legacy variant and their steps.
+#include "geomproc/GeometryProcessor.h"
+
+#include "geometry/FbxBlendShape.h"
+#include "geometry/FbxBlendShapeChannel.h"
+#include "geometry/FbxMesh.h"
+#include "geometry/FbxShape.h"
+#include "geometry/LayerCornerValues.h"
+#include "geomproc/PolygonPlane.h"
+
+#include <algorithm>
+
+namespace kit
+{
+
+namespace
+{
+
+// The normal elements of the mesh's target shapes that hold a value per polygon corner, and
+// the temporary elements their new values are built in.
+struct ShapeNormals
+{
+    KitArray<LayerElement*> shapeElements;
+    KitArray<LayerElement*> temporaries;
+};
+
+void CollectShapeNormals(FbxMesh& mesh, ShapeNormals& normals)
+{
+    for (int32_t d = 0; d < mesh.DeformerCountOfType(kBlendShapeDeformer); ++d)
+    {
+        FbxDeformer* deformer = mesh.DeformerOfTypeAt(d, kBlendShapeDeformer);
+        if (!deformer || !deformer->RuntimeClassIsA(FbxBlendShape::ClassId))
+            continue;
+        const auto* blendShape = static_cast<const FbxBlendShape*>(deformer);
+        for (int32_t c = 0; c < blendShape->ChannelCount(); ++c)
+        {
+            const FbxBlendShapeChannel* channel = blendShape->ChannelAt(c);
+            for (int32_t t = 0; channel && t < channel->TargetCount(); ++t)
+            {
+                const FbxShape* shape = channel->TargetAt(t);
+                for (int32_t n = 0; shape && n < shape->NormalElementCount(); ++n)
+                {
+                    LayerElement* element = shape->NormalElementAt(n);
+                    if (element->MappingMode() == LayerMappingMode::ByPolygonVertex)
+                        normals.shapeElements.Append(element);
+                }
+            }
+        }
+    }
+    for (int32_t k = 0; k < normals.shapeElements.Count(); ++k)
+    {
+        LayerElementNormal* temporary = LayerElementNormal::Create(&mesh, "temp");
+        if (temporary)
+        {
+            temporary->SetMappingMode(LayerMappingMode::ByPolygonVertex);
+            temporary->SetReferenceMode(LayerReferenceMode::Direct);
+        }
+        normals.temporaries.Append(temporary);
+    }
+}
+
+// The shapes take their new normals: one per new corner, direct.
+void StoreShapeNormals(ShapeNormals& normals)
+{
+    for (int32_t k = 0; k < normals.shapeElements.Count(); ++k)
+    {
+        LayerElement* shapeElement = normals.shapeElements[k];
+        LayerElement* temporary = normals.temporaries[k];
+        if (!temporary)
+            continue;
+        if (temporary->UsesDirectArray())
+            shapeElement->DirectArray()->AssignDouble4(*temporary->DirectArray());
+        if (temporary->UsesIndexArray())
+            shapeElement->IndexArray()->AssignInt(*temporary->IndexArray());
+        shapeElement->SetMappingMode(temporary->MappingMode());
+        shapeElement->SetReferenceMode(temporary->ReferenceMode());
+        temporary->Release();
+    }
+}
+
+// For the legacy variant: the new corners that start the inner diagonals of the cut polygons
+// go after the copied edges, and every copied edge moves to the new corner that starts the
+// same side of the same polygon.
+class LegacyEdges
+{
+public:
+    explicit LegacyEdges(const FbxMesh& source)
+        : edgeCount_(source.EdgeCount()), cornerCount_(source.CornerCount())
+    {
+        if (edgeCount_ > 0)
+            newCorners_.SetSize(cornerCount_);
+        std::fill(newCorners_.begin(), newCorners_.end(), 0);
+    }
+
+    // A polygon of n corners from source corner s became triangles whose new corners, from
+    // base on, take their values from the given source corners.
+    void Polygon(int32_t s, int32_t n, const int32_t* sourceCorners, int32_t triangles,
+                 int32_t base)
+    {
+        if (newCorners_.IsEmpty() || triangles == 0)
+            return;
+        if (n > 3)
+        {
+            diagonals_.Append(base + 2);
+            for (int32_t t = 1; t <= n - 4; ++t)
+                diagonals_.Append(base + 3 * t + 1);
+        }
+        for (int32_t q = 0; q < 3 * triangles; ++q)
+        {
+            const int32_t from = sourceCorners[q] - s;
+            const int32_t to = sourceCorners[q / 3 * 3 + (q + 1) % 3] - s;
+            if (to == (from + 1) % n && s + from < cornerCount_)
+                newCorners_[s + from] = base + q;
+        }
+    }
+
+    void Store(FbxMesh& mesh) const
+    {
+        if (newCorners_.IsEmpty() || !mesh.SetEdgeCount(edgeCount_ + diagonals_.Count()))
+            return;
+        int32_t* edges = mesh.EdgeArray();
+        for (int32_t e = 0; e < edgeCount_; ++e)
+            if (edges[e] >= 0 && edges[e] < cornerCount_)
+                edges[e] = newCorners_[edges[e]];
+        std::copy(diagonals_.begin(), diagonals_.end(), edges + edgeCount_);
+    }
+
+private:
+    int32_t edgeCount_;
+    int32_t cornerCount_;
+    KitArray<int32_t> newCorners_; // per source corner, empty without edges
+    KitArray<int32_t> diagonals_;
+};
+
+} // namespace
+
+FbxMesh* GeometryProcessor::MeshToTriangles(FbxMesh* source)
+{
+    return Triangulate(source, false);
+}
+
+FbxMesh* GeometryProcessor::MeshToTrianglesLegacy(FbxMesh* source)
+{
+    return Triangulate(source, true);
+}
+
+FbxMesh* GeometryProcessor::Triangulate(FbxMesh* source, bool legacy)
+{
+    FbxMesh* mesh = FbxMesh::MakeInManager(manager_, "");
+    if (!mesh)
+        return nullptr;
+    LayerElement* switched = IndexDirectMaterials(source);
+    mesh->CopyFrom(*source);
+    // Edge smoothing cannot follow the new edges: it becomes groups per polygon first, which
+    // the triangles then take (the source keeps its flags by edge).
+    const int32_t smoothingLayers = mesh->LayerCountOfKind(LayerKind::Smoothing, false);
+    KitArray<LayerElement*> grouped;
+    KitArray<int32_t> groups; // the polygons' masks, element after element
+    for (int32_t d = 0; d < smoothingLayers; ++d)
+        if (DeriveSmoothingGroups(mesh, d))
+        {
+            LayerElement* element = mesh->NthLayerOfKind(d, LayerKind::Smoothing, false)
+                                        ->ElementOfKind(LayerKind::Smoothing, false);
+            grouped.Append(element);
+            const LockedLayerValues<int32_t> masks(element->DirectArray(), TypeCode::Integer);
+            for (int32_t p = 0; p < mesh->PolygonCount(); ++p)
+            {
+                int32_t mask = 0;
+                masks.At(p, mask);
+                groups.Append(mask);
+            }
+        }
+
+    TriangleOrigins origins;
+    CutPolygons(*source, legacy, origins);
+    const int32_t triangles = origins.TriangleCount();
+
+    mesh->ClearPolygons();
+    ShapeNormals shapeNormals;
+    CollectShapeNormals(*mesh, shapeNormals);
+    // The triangles, as StartPolygon with the polygon's material index and no polygon group
+    // makes them one by one: the material indices it writes are the remapped ones.
+    if (int32_t* triangleCorners = mesh->AppendUniformPolygons(triangles, 3))
+        std::copy(origins.controlPoints.begin(), origins.controlPoints.end(), triangleCorners);
+    RemapLayerElements(mesh, source, origins);
+    const int32_t polygons = source->PolygonCount();
+    for (int32_t k = 0; k < grouped.Count(); ++k)
+        RemapPolygonValues(grouped[k], groups.Items() + size_t(k) * size_t(polygons), polygons,
+                           origins);
+    for (int32_t k = 0; k < shapeNormals.shapeElements.Count(); ++k)
+        if (shapeNormals.temporaries[k])
+            RemapElement(shapeNormals.temporaries[k], shapeNormals.shapeElements[k], origins);
+    StoreShapeNormals(shapeNormals);
+
+    if (legacy)
+    {
+        LegacyEdges edges(*source);
+        const PolygonRecord* polygons = source->PolygonArray();
+        for (int32_t i = 0; i < source->PolygonCount(); ++i)
+        {
+            const int32_t first = origins.firstTriangle[i];
+            edges.Polygon(polygons[i].start, polygons[i].size,
+                          origins.sourceCorners.Items() + 3 * first,
+                          origins.firstTriangle[i + 1] - first, 3 * first);
+        }
+        edges.Store(*mesh);
+    }
+    else if (mesh->EdgeCount() > 0)
+        mesh->BuildEdges();
+
+    RestoreDirectMaterials(switched);
+    return mesh;
+}
+
+void GeometryProcessor::CutPolygons(const FbxMesh& source, bool legacy, TriangleOrigins& origins)
+{
+    const int32_t polygonCount = source.PolygonCount();
+    const PolygonRecord* polygons = source.PolygonArray();
+    const int32_t* corners = source.CornerControlPoints();
+    const int32_t pointCount = source.ControlPointCount();
+    KitArray<int32_t> degenerate;
+    source.FindDegeneratePolygons(degenerate, false);
+    // Positions of corners on -1: a new corner on no control point takes the first of them
+    // from its polygon on, as a search of the corners for its control point finds it.
+    KitArray<int32_t> unmapped;
+    for (int32_t c = 0; c < source.CornerCount(); ++c)
+        if (corners[c] == -1)
+            unmapped.Append(c);
+
+    origins.firstTriangle.SetSize(polygonCount + 1);
+    int64_t expected = 0;
+    for (int32_t i = 0; i < polygonCount; ++i)
+        expected += 3 * std::max(polygons[i].size - 2, 0);
+    // A size hint: a cut may give more triangles than n - 2 (a polygon crossing itself).
+    origins.controlPoints.ReserveCapacity(int32_t(std::min<int64_t>(expected, INT32_MAX)));
+    origins.sourceCorners.ReserveCapacity(origins.controlPoints.Capacity());
+
+    const int32_t* nextDegenerate = degenerate.begin();
+    const int32_t* nextUnmapped = unmapped.begin();
+    int32_t triangles = 0;
+    for (int32_t i = 0; i < polygonCount; ++i)
+    {
+        origins.firstTriangle[i] = triangles;
+        if (nextDegenerate != degenerate.end() && *nextDegenerate == i)
+        {
+            ++nextDegenerate;
+            continue;
+        }
+        const int32_t s = polygons[i].start;
+        const int32_t n = polygons[i].size;
+        while (nextUnmapped != unmapped.end() && *nextUnmapped < s)
+            ++nextUnmapped;
+        const int32_t firstUnmapped = nextUnmapped != unmapped.end() ? *nextUnmapped : -1;
+        cornerPoints_.Clear();
+        for (int32_t c = 0; c < n; ++c)
+        {
+            const int32_t point = corners[s + c];
+            // A triangle keeps its corners as they are; a cut polygon's corners off the control
+            // points become -1.
+            cornerPoints_.Push(n == 3 || (point >= 0 && point < pointCount) ? point : -1);
+        }
+        if (n == 3)
+        {
+            localTriangles_.Clear();
+            for (const int32_t c : {0, 1, 2})
+                localTriangles_.Push(c);
+        }
+        else if (legacy)
+        {
+            localTriangles_.Resize(3 * (n - 2));
+            PolygonPlane::ZigZagTriangles(n, localTriangles_.Items());
+        }
+        else
+            CutInPlane(source, n);
+        for (const int32_t c : localTriangles_)
+        {
+            const int32_t point = cornerPoints_[c];
+            origins.controlPoints.Append(point);
+            if (legacy || point == corners[s + c])
+                origins.sourceCorners.Append(s + c);
+            else
+                origins.sourceCorners.Append(firstUnmapped);
+        }
+        triangles += localTriangles_.Count() / 3;
+    }
+    origins.firstTriangle[polygonCount] = triangles;
+}
+
+void GeometryProcessor::CutInPlane(const FbxMesh& source, int32_t n)
+{
+    const Vec4d* points = source.ControlPointArray();
+    cornerPositions_.Clear();
+    for (int32_t c = 0; c < n; ++c)
+    {
+        // A corner on no control point stands at the origin.
+        const int32_t point = cornerPoints_[c];
+        cornerPositions_.Push(point >= 0 ? points[point] : Vec4d());
+    }
+    const int32_t projection =
+        PolygonPlane::ProjectionCase(PolygonPlane::NewellNormal(cornerPositions_.Items(), n));
+    planePoints_.Clear();
+    for (const Vec4d& position : cornerPositions_)
+        planePoints_.Push(PolygonPlane::Project(position, projection));
+    if (!triangulator_.TriangulatePolygon(std::span<const Vec2d>(planePoints_.Items(), size_t(n)),
+                                          localTriangles_))
+    {
+        localTriangles_.Resize(3 * (n - 2));
+        PolygonPlane::ZigZagTriangles(n, localTriangles_.Items());
+    }
+}
+
+LayerElement* GeometryProcessor::IndexDirectMaterials(FbxMesh* mesh)
+{
+    for (int32_t n = 0;; ++n)
+    {
+        MeshLayer* layer = mesh->NthLayerOfKind(n, LayerKind::Material, false);
+        if (!layer)
+            return nullptr;
+        LayerElement* element = layer->ElementOfKind(LayerKind::Material, false);
+        if (element->ReferenceMode() != LayerReferenceMode::Direct)
+            continue;
+        int32_t count = 0;
+        switch (element->MappingMode())
+        {
+        case LayerMappingMode::ByVertice:
+            count = mesh->ControlPointCount();
+            break;
+        case LayerMappingMode::ByPolygonVertex:
+            count = mesh->CornerCount();
+            break;
+        case LayerMappingMode::ByPolygon:
+            count = mesh->PolygonCount();
+            break;
+        case LayerMappingMode::ByEdge:
+            count = mesh->EdgeCount();
+            break;
+        case LayerMappingMode::AllSame:
+            count = 1;
+            break;
+        default:
+            break;
+        }
+        element->SetReferenceMode(LayerReferenceMode::IndexToDirect);
+        LayerDataArray& indices = *element->IndexArray();
+        if (indices.ResizeExact(count) && count > 0)
+        {
+            void* block = indices.LockData(kReadWriteAccess, TypeCode::Integer);
+            if (block)
+            {
+                int32_t* values = static_cast<int32_t*>(block);
+                for (int32_t i = 0; i < count; ++i)
+                    values[i] = i;
+                indices.ReleaseData(block, TypeCode::Integer);
+            }
+        }
+        return element;
+    }
+}
+
+void GeometryProcessor::RestoreDirectMaterials(LayerElement* element)
+{
+    if (!element)
+        return;
+    element->IndexArray()->DropAll();
+    element->SetReferenceMode(LayerReferenceMode::Direct);
+}
+
+} // namespace kit

@@ -1,0 +1,106 @@
+#include "geomproc/PolygonPlane.h"
+
+#include <cmath>
+
+namespace kit
+{
+
+namespace
+{
+// Differences up to one unit in the last place of 1 count as ties.
+constexpr double kEpsilon = 2.220446049250313e-16;
+} // namespace
+
+Vec4d PolygonPlane::NewellNormal(const Vec4d* corners, int32_t n)
+{
+    Vec4d normal;
+    for (int32_t j = 0; j < n; ++j)
+    {
+        const Vec4d& a = corners[j];
+        const Vec4d& b = corners[j + 1 < n ? j + 1 : 0];
+        normal.x += (a.y - b.y) * (a.z + b.z);
+        normal.y += (a.z - b.z) * (a.x + b.x);
+        normal.z += (a.x - b.x) * (a.y + b.y);
+    }
+    normal.Unitize3();
+    return normal;
+}
+
+PolygonPlane::Axis PolygonPlane::DominantAxis(const Vec4d& normal)
+{
+    const double ax = std::fabs(normal.x), ay = std::fabs(normal.y), az = std::fabs(normal.z);
+    if (az - ay > kEpsilon && az - ax > kEpsilon)
+        return kZ;
+    if (ay - ax > kEpsilon && ay - az > kEpsilon)
+        return kY;
+    if (ax - ay > kEpsilon && ax - az > kEpsilon)
+        return kX;
+    // No clear winner.
+    if (az - ay > kEpsilon)
+        return kZ;
+    if (ax - az > kEpsilon)
+        return kX;
+    return kY;
+}
+
+int32_t PolygonPlane::ProjectionCase(const Vec4d& normal)
+{
+    const Axis dominant = DominantAxis(normal);
+    // The normal's dot products with +Z, -Z, +Y, -Y, +X, -X in this order.
+    const struct
+    {
+        double dot;
+        Axis axis;
+    } directions[6] = {{normal.z, kZ},  {-normal.z, kZ}, {normal.y, kY},
+                       {-normal.y, kY}, {normal.x, kX},  {-normal.x, kX}};
+    for (int32_t k = 0; k < 6; ++k)
+        if (directions[k].dot > kEpsilon && directions[k].axis == dominant)
+            return k;
+    return 2;
+}
+
+Vec2d PolygonPlane::Project(const Vec4d& point, int32_t projectionCase)
+{
+    switch (projectionCase)
+    {
+    case 0:
+        return {point.x, point.y};
+    case 1:
+        return {point.x, -point.y};
+    case 2:
+        return {-point.x, point.z};
+    case 3:
+        return {point.x, point.z};
+    case 4:
+        return {point.y, point.z};
+    default:
+        return {-point.y, point.z};
+    }
+}
+
+void PolygonPlane::ZigZagTriangles(int32_t n, int32_t* triangles)
+{
+    const int32_t total = 3 * (n - 2);
+    int32_t written = 0;
+    const auto emit = [&](int32_t a, int32_t b, int32_t c)
+    {
+        triangles[written++] = a;
+        triangles[written++] = b;
+        triangles[written++] = c;
+    };
+    emit(0, 1, 2);
+    int32_t l = 3, p = 2, a = 0, b = n - 1;
+    while (l <= b && written < total)
+    {
+        emit(p, l, a);
+        if (written == total)
+            break;
+        emit(a, l, b);
+        p = l;
+        a = b;
+        ++l;
+        --b;
+    }
+}
+
+} // namespace kit

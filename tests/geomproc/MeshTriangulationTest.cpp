@@ -1,0 +1,379 @@
+#include "geomproc/GeometryProcessor.h"
+
+#include "geometry/FbxBlendShape.h"
+#include "geometry/FbxBlendShapeChannel.h"
+#include "geometry/FbxShape.h"
+#include "geometry/MeshFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+using namespace kit;
+
+namespace
+{
+
+class MeshTriangulationTest : public kit_test::MeshTest
+{
+protected:
+    void SetUp() override
+    {
+        MeshTest::SetUp();
+        processor = new GeometryProcessor(manager);
+    }
+    void TearDown() override
+    {
+        delete processor;
+        MeshTest::TearDown();
+    }
+
+    static std::vector<Vec4d> Vectors(const LayerDataArray& array)
+    {
+        std::vector<Vec4d> values;
+        for (int32_t i = 0; i < array.Count(); ++i)
+            values.push_back(array.GetVectorAt(i));
+        return values;
+    }
+    static void Fill(LayerDataArray& array, std::initializer_list<int32_t> values)
+    {
+        for (int32_t value : values)
+            array.Append(&value, TypeCode::Integer);
+    }
+    static void Fill(LayerDataArray& array, std::initializer_list<Vec4d> values)
+    {
+        for (const Vec4d& value : values)
+            array.Append(&value, TypeCode::Double4);
+    }
+    template <class Element>
+    static Element* AddElement(FbxMesh* mesh, int32_t layer, LayerMappingMode mapping,
+                               LayerReferenceMode reference)
+    {
+        Element* element = Element::Create(mesh, "");
+        element->SetMappingMode(mapping);
+        element->SetReferenceMode(reference);
+        while (mesh->LayerCount() <= layer)
+            mesh->AddLayer();
+        return element;
+    }
+    // The unit square's corners and a point off it.
+    FbxMesh* Square(std::initializer_list<std::initializer_list<int32_t>> polygons)
+    {
+        return MakeMesh({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 2, 0}}, polygons);
+    }
+
+    GeometryProcessor* processor = nullptr;
+};
+
+// Remapping origins: polygon i has triangles firstTriangle[i] ..; each new corner takes the
+// given source corner.
+TriangleOrigins Origins(std::vector<int32_t> firstTriangle, std::vector<int32_t> sourceCorners)
+{
+    TriangleOrigins origins;
+    for (int32_t first : firstTriangle)
+        origins.firstTriangle.Append(first);
+    for (int32_t corner : sourceCorners)
+    {
+        origins.sourceCorners.Append(corner);
+        origins.controlPoints.Append(corner);
+    }
+    return origins;
+}
+
+} // namespace
+
+TEST_F(MeshTriangulationTest, PolygonsAreCutInTheirPlane)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<Vec4d> points;
+        std::vector<int32_t> corners;
+    } cases[] = {
+        // Counter-clockwise seen from +Z (case 0), and clockwise (case 1): both cut.
+        {"counter-clockwise", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {2, 3, 0, 2, 0, 1}},
+        {"clockwise", {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}}, {3, 0, 2, 0, 1, 2}},
+        // A normal (0.6, 0.8, 0): the +Y case, in the plane (-x, z).
+        {"tilted", {{0, 0, 0}, {-4, 3, 0}, {-4, 3, 1}, {0, 0, 1}}, {2, 3, 0, 2, 0, 1}},
+        // The triangulator fails on this crossed pentagon: the zig-zag cuts it.
+        {"failing pentagon",
+         {{4, 4, 0}, {0, 1, 0}, {4, 3, 0}, {2, 2, 0}, {0, 0, 0}},
+         {0, 1, 2, 2, 3, 0, 0, 3, 4}},
+        // All on a line: no triangle.
+        {"collinear", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}, {}},
+    };
+    for (const auto& test : cases)
+    {
+        FbxMesh* mesh = FbxMesh::MakeInManager(manager, test.name);
+        for (size_t i = 0; i < test.points.size(); ++i)
+            mesh->StoreControlPoint(test.points[i], int32_t(i));
+        mesh->StartPolygon(-1, -1, -1, false);
+        for (size_t i = 0; i < test.points.size(); ++i)
+            mesh->AppendPolygonCorner(int32_t(i), -1);
+        FbxMesh* triangles = processor->MeshToTriangles(mesh);
+        EXPECT_EQ(Corners(*triangles), test.corners) << test.name;
+        EXPECT_EQ(triangles->PolygonCount(), int32_t(test.corners.size() / 3)) << test.name;
+        EXPECT_TRUE(triangles->AllTriangles());
+        EXPECT_EQ(triangles->ControlPointCount(), int32_t(test.points.size()));
+    }
+}
+
+TEST_F(MeshTriangulationTest, CornersOffTheControlPoints)
+{
+    // Ten control points; corners 99 and -7 lie off them (and stand at the origin).
+    FbxMesh* mesh = MakeMesh({}, {{1, 2, 3, 99}, {3, 4, 99}, {5, 6, 7, -7}, {1, 2, 3}});
+    mesh->ResizeControlPoints(10);
+    Vec4d* points = mesh->ControlPointArray();
+    for (const auto& [index, point] :
+         std::initializer_list<std::pair<int32_t, Vec4d>>{{1, {1, -1, 0}},
+                                                          {2, {2, 0, 0}},
+                                                          {3, {1, 1, 0}},
+                                                          {5, {3, -1, 0}},
+                                                          {6, {4, 0, 0}},
+                                                          {7, {3, 1, 0}}})
+        points[index] = point;
+    // UVs by corner, indexed, their index array longer than the corners: a new corner on -1
+    // looks for a source corner on -1 among the corners alone.
+    LayerElementUV* uvs = AddElement<LayerElementUV>(mesh, 0, LayerMappingMode::ByPolygonVertex,
+                                                     LayerReferenceMode::IndexToDirect);
+    mesh->LayerAt(0)->AssignUVs(uvs, LayerKind::FirstChannel);
+    for (int32_t i = 10; i < 50; ++i)
+        uvs->IndexArray()->Append(&i, TypeCode::Integer);
+
+    FbxMesh* triangles = processor->MeshToTriangles(mesh);
+    const std::vector<int32_t> corners = Corners(*triangles);
+    ASSERT_EQ(corners.size(), 18u);
+    // The cut quads name -1 where the file named no control point; the triangles keep
+    // their corners.
+    for (const size_t first : {size_t(0), size_t(9)})
+    {
+        const std::vector<int32_t> quad(corners.begin() + long(first),
+                                        corners.begin() + long(first) + 6);
+        EXPECT_GE(std::count(quad.begin(), quad.end(), -1), 1);
+        EXPECT_EQ(std::count(quad.begin(), quad.end(), 99), 0);
+        EXPECT_EQ(std::count(quad.begin(), quad.end(), -7), 0);
+    }
+    EXPECT_EQ(std::vector<int32_t>(corners.begin() + 6, corners.begin() + 9),
+              (std::vector<int32_t>{3, 4, 99}));
+    // A corner on -1 finds no source corner of its own: index 0.
+    const std::vector<int32_t> indices =
+        Ints(*triangles->LayerAt(0)->UVs(LayerKind::FirstChannel)->IndexArray());
+    ASSERT_EQ(indices.size(), 18u);
+    for (size_t q = 0; q < corners.size(); ++q)
+        EXPECT_TRUE(corners[q] != -1 || indices[q] == 0) << q;
+    EXPECT_EQ(std::vector<int32_t>(indices.begin() + 6, indices.begin() + 9),
+              (std::vector<int32_t>{14, 15, 16}));
+}
+
+TEST_F(MeshTriangulationTest, PolygonsCrossingThemselvesMayGiveMoreTriangles)
+{
+    // The triangulator keeps five triangles of this crossed hexagon, one more than n - 2.
+    FbxMesh* mesh = MakeMesh({{2, 1, 0}, {0, 1, 0}, {3, 0, 0}, {1, 2, 0}, {2, 0, 0}, {2, 3, 0}},
+                             {{0, 1, 2, 3, 4, 5}});
+    LayerElementNormal* normals = AddElement<LayerElementNormal>(
+        mesh, 0, LayerMappingMode::ByPolygonVertex, LayerReferenceMode::Direct);
+    mesh->LayerAt(0)->AssignNormals(normals);
+    Fill(*normals->DirectArray(), {Vec4d(0, 0, 1), Vec4d(0, 0, 2), Vec4d(0, 0, 3), Vec4d(0, 0, 4),
+                                   Vec4d(0, 0, 5), Vec4d(0, 0, 6)});
+    FbxMesh* triangles = processor->MeshToTriangles(mesh);
+    const std::vector<int32_t> corners = Corners(*triangles);
+    EXPECT_EQ(triangles->PolygonCount(), 5);
+    const std::vector<Vec4d> values = Vectors(*triangles->LayerAt(0)->Normals()->DirectArray());
+    ASSERT_EQ(values.size(), corners.size());
+    for (size_t q = 0; q < corners.size(); ++q)
+        EXPECT_EQ(values[q].z, corners[q] + 1.0) << q;
+}
+
+TEST_F(MeshTriangulationTest, MaterialsFollowTheirPolygons)
+{
+    FbxMesh* mesh = Square({{0, 1, 2, 3}, {1, 4, 2}});
+    LayerElementMaterial* materials = AddElement<LayerElementMaterial>(
+        mesh, 0, LayerMappingMode::ByPolygon, LayerReferenceMode::IndexToDirect);
+    mesh->LayerAt(0)->AssignMaterials(materials);
+    Fill(*materials->IndexArray(), {3, 5});
+    FbxMesh* triangles = processor->MeshToTriangles(mesh);
+    EXPECT_EQ(Ints(*triangles->LayerAt(0)->Materials()->IndexArray()),
+              (std::vector<int32_t>{3, 3, 5}));
+}
+
+TEST_F(MeshTriangulationTest, DirectMaterialsStayDirectOnTheSource)
+{
+    FbxMesh* mesh = Square({{0, 1, 2, 3}, {1, 4, 2}});
+    LayerElementMaterial* materials = AddElement<LayerElementMaterial>(
+        mesh, 1, LayerMappingMode::ByPolygon, LayerReferenceMode::Direct);
+    mesh->LayerAt(1)->AssignMaterials(materials);
+    FbxMesh* triangles = processor->MeshToTriangles(mesh);
+    EXPECT_EQ(materials->ReferenceMode(), LayerReferenceMode::Direct);
+    EXPECT_EQ(materials->IndexArray()->Count(), 0);
+    const LayerElement* copied = triangles->LayerAt(1)->Materials();
+    EXPECT_EQ(copied->ReferenceMode(), LayerReferenceMode::IndexToDirect);
+    EXPECT_EQ(Ints(*copied->IndexArray()), (std::vector<int32_t>{0, 0, 1}));
+}
+
+TEST_F(MeshTriangulationTest, ValuesByControlPointStayAsTheyAre)
+{
+    FbxMesh* mesh = Square({{0, 1, 2, 3}});
+    LayerElementNormal* normals = AddElement<LayerElementNormal>(
+        mesh, 0, LayerMappingMode::ByVertice, LayerReferenceMode::Direct);
+    mesh->LayerAt(0)->AssignNormals(normals);
+    Fill(*normals->DirectArray(),
+         {Vec4d(1, 0, 0), Vec4d(2, 0, 0), Vec4d(3, 0, 0), Vec4d(4, 0, 0), Vec4d(5, 0, 0)});
+    FbxMesh* triangles = processor->MeshToTriangles(mesh);
+    const std::vector<Vec4d> values = Vectors(*triangles->LayerAt(0)->Normals()->DirectArray());
+    ASSERT_EQ(values.size(), 5u);
+    EXPECT_EQ(values[4].x, 5.0);
+}
+
+TEST_F(MeshTriangulationTest, EdgesAreRebuiltWhenTheSourceHadThem)
+{
+    FbxMesh* without = Square({{0, 1, 2, 3}});
+    EXPECT_EQ(processor->MeshToTriangles(without)->EdgeCount(), 0);
+
+    FbxMesh* with = Square({{0, 1, 2, 3}});
+    with->BuildEdges();
+    FbxMesh* triangles = processor->MeshToTriangles(with);
+    EXPECT_EQ(triangles->EdgeCount(), 5); // the four sides and the diagonal
+    const std::vector<int32_t> edges = Edges(*triangles);
+    triangles->BuildEdges();
+    EXPECT_EQ(Edges(*triangles), edges);
+
+    // Smoothing by edge makes the copy's edges first; the triangles' come after.
+    FbxMesh* smoothed = Square({{0, 1, 2, 3}});
+    LayerElementSmoothing* smoothing = AddElement<LayerElementSmoothing>(
+        smoothed, 0, LayerMappingMode::ByEdge, LayerReferenceMode::Direct);
+    smoothed->LayerAt(0)->AssignSmoothing(smoothing);
+    Fill(*smoothing->DirectArray(), {1, 1, 1, 1});
+    EXPECT_EQ(processor->MeshToTriangles(smoothed)->EdgeCount(), 5);
+    EXPECT_EQ(smoothed->EdgeCount(), 0);
+}
+
+TEST_F(MeshTriangulationTest, TrianglesTakeTheirPolygonsSmoothingGroups)
+{
+    // Two quads across a hard edge: groups 1 and 2 (the source's flags, edges 0-1 soft and
+    // 1-4 hard, read by polygon would give 1 and 0).
+    FbxMesh* mesh = MakeMesh({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}},
+                             {{0, 1, 4, 3}, {1, 2, 5, 4}});
+    mesh->BuildEdges();
+    LayerElementSmoothing* smoothing = AddElement<LayerElementSmoothing>(
+        mesh, 0, LayerMappingMode::ByEdge, LayerReferenceMode::Direct);
+    mesh->LayerAt(0)->AssignSmoothing(smoothing);
+    for (int32_t e = 0; e < mesh->EdgeCount(); ++e)
+    {
+        int32_t a, b;
+        mesh->EdgeVertices(e, a, b);
+        const int32_t soft = std::min(a, b) == 1 && std::max(a, b) == 4 ? 0 : 1;
+        smoothing->DirectArray()->Append(&soft, TypeCode::Integer);
+    }
+    FbxMesh* triangles = processor->MeshToTriangles(mesh);
+    const LayerElement* groups = triangles->LayerAt(0)->Smoothing();
+    EXPECT_EQ(groups->MappingMode(), LayerMappingMode::ByPolygon);
+    EXPECT_EQ(Ints(*groups->DirectArray()), (std::vector<int32_t>{1, 1, 2, 2}));
+    // The source keeps its flags by edge.
+    EXPECT_EQ(smoothing->MappingMode(), LayerMappingMode::ByEdge);
+}
+
+TEST_F(MeshTriangulationTest, LegacyZigZagRenumbersTheEdges)
+{
+    // A triangle, then a hexagon from corner 3 on: its triangles start at new corner L = 3.
+    FbxMesh* mesh = MakeTopology(9, {{6, 7, 8}, {0, 1, 2, 3, 4, 5}});
+    mesh->BuildEdges();
+    const int32_t sourceEdges = mesh->EdgeCount();
+    const int32_t fromCorner3To4 = 3 + 3; // the hexagon's corner 3, globally
+    const std::vector<int32_t> edges = Edges(*mesh);
+    const int32_t edge34 =
+        int32_t(std::find(edges.begin(), edges.end(), fromCorner3To4) - edges.begin());
+    ASSERT_LT(edge34, sourceEdges);
+
+    FbxMesh* triangles = processor->MeshToTrianglesLegacy(mesh);
+    EXPECT_EQ(Corners(*triangles),
+              (std::vector<int32_t>{6, 7, 8, 0, 1, 2, 2, 3, 0, 0, 3, 5, 3, 4, 5}));
+    const std::vector<int32_t> renumbered = Edges(*triangles);
+    ASSERT_EQ(renumbered.size(), size_t(sourceEdges + 3));
+    const int32_t l = 3;
+    EXPECT_EQ(std::vector<int32_t>(renumbered.end() - 3, renumbered.end()),
+              (std::vector<int32_t>{l + 2, l + 4, l + 7}));
+    EXPECT_EQ(renumbered[size_t(edge34)], l + 9);
+}
+
+TEST_F(MeshTriangulationTest, ShapeNormalsByCornerFollowTheTriangles)
+{
+    FbxMesh* mesh = Square({{0, 1, 2, 3}});
+    FbxShape* shape = FbxShape::MakeInManager(manager, "target");
+    shape->ResizeControlPoints(5);
+    LayerElementNormal* normals = LayerElementNormal::Create(shape, "");
+    normals->SetMappingMode(LayerMappingMode::ByPolygonVertex);
+    shape->AddLayer();
+    shape->LayerAt(0)->AssignNormals(normals);
+    Fill(*normals->DirectArray(), {Vec4d(1, 0, 0), Vec4d(2, 0, 0), Vec4d(3, 0, 0), Vec4d(4, 0, 0)});
+    FbxBlendShape* blendShape = FbxBlendShape::MakeInManager(manager, "blend");
+    FbxBlendShapeChannel* channel = FbxBlendShapeChannel::MakeInManager(manager, "channel");
+    channel->AttachTarget(shape, 100.0);
+    blendShape->AttachChannel(channel);
+    blendShape->AttachToGeometry(mesh);
+
+    FbxMesh* triangles = processor->MeshToTriangles(mesh);
+    const FbxShape* copied = triangles->TargetShapeAt(0, 0, 0);
+    ASSERT_NE(copied, nullptr);
+    ASSERT_NE(copied, shape);
+    const LayerElement* copiedNormals = copied->NormalElementAt(0);
+    EXPECT_EQ(copiedNormals->MappingMode(), LayerMappingMode::ByPolygonVertex);
+    EXPECT_EQ(copiedNormals->ReferenceMode(), LayerReferenceMode::Direct);
+    const std::vector<int32_t> corners = Corners(*triangles);
+    const std::vector<Vec4d> values = Vectors(*copiedNormals->DirectArray());
+    ASSERT_EQ(values.size(), corners.size());
+    for (size_t q = 0; q < corners.size(); ++q)
+        EXPECT_EQ(values[q].x, corners[q] + 1.0) << q;
+    EXPECT_EQ(normals->DirectArray()->Count(), 4);              // the source's shape keeps its own
+    EXPECT_EQ(triangles->ElementCount(), mesh->ElementCount()); // no temporary left behind
+}
+
+TEST_F(MeshTriangulationTest, RemapByCornerAndByPolygon)
+{
+    FbxMesh* mesh = Square({{0, 1, 2, 3}});
+    const auto element = [&](LayerMappingMode mapping, LayerReferenceMode reference)
+    { return AddElement<LayerElementNormal>(mesh, 0, mapping, reference); };
+    // A quad cut into (0, 1, 2), (0, 2, 3).
+    const TriangleOrigins quad = Origins({0, 2}, {0, 1, 2, 0, 2, 3});
+
+    LayerElement* source = element(LayerMappingMode::ByPolygonVertex, LayerReferenceMode::Direct);
+    Fill(*source->DirectArray(), {Vec4d(0, 0, 0), Vec4d(1, 0, 0), Vec4d(2, 0, 0), Vec4d(3, 0, 0)});
+    LayerElement* target = element(LayerMappingMode::ByPolygonVertex, LayerReferenceMode::Direct);
+    GeometryProcessor::RemapElement(target, source, quad);
+    std::vector<double> xs;
+    for (const Vec4d& value : Vectors(*target->DirectArray()))
+        xs.push_back(value.x);
+    EXPECT_EQ(xs, (std::vector<double>{0, 1, 2, 0, 2, 3}));
+
+    LayerElement* indexed =
+        element(LayerMappingMode::ByPolygonVertex, LayerReferenceMode::IndexToDirect);
+    Fill(*indexed->IndexArray(), {7, 8, 9, 10});
+    Fill(*indexed->DirectArray(), {Vec4d(1, 2, 3)});
+    LayerElement* indexedTarget =
+        element(LayerMappingMode::ByPolygonVertex, LayerReferenceMode::IndexToDirect);
+    Fill(*indexedTarget->DirectArray(), {Vec4d(1, 2, 3)});
+    GeometryProcessor::RemapElement(indexedTarget, indexed, quad);
+    EXPECT_EQ(Ints(*indexedTarget->IndexArray()), (std::vector<int32_t>{7, 8, 9, 7, 9, 10}));
+    EXPECT_EQ(indexedTarget->DirectArray()->Count(), 1);
+
+    // By polygon: every triangle takes its polygon's entry, the array one per triangle; polygon
+    // 0 has no triangle here and writes nothing, polygon 2 lies beyond the source values and
+    // gives 0.
+    LayerElement* byPolygon =
+        element(LayerMappingMode::ByPolygon, LayerReferenceMode::IndexToDirect);
+    Fill(*byPolygon->IndexArray(), {4, 6});
+    LayerElement* byTriangle =
+        element(LayerMappingMode::ByPolygon, LayerReferenceMode::IndexToDirect);
+    GeometryProcessor::RemapElement(byTriangle, byPolygon,
+                                    Origins({0, 0, 2, 3}, {0, 1, 2, 0, 2, 3, 0, 1, 2}));
+    EXPECT_EQ(Ints(*byTriangle->IndexArray()), (std::vector<int32_t>{6, 6, 0}));
+
+    // A new corner without a source corner, or beyond the source values, reads zero.
+    LayerElement* shortSource =
+        element(LayerMappingMode::ByPolygonVertex, LayerReferenceMode::IndexToDirect);
+    Fill(*shortSource->IndexArray(), {5, 6});
+    LayerElement* shortTarget =
+        element(LayerMappingMode::ByPolygonVertex, LayerReferenceMode::IndexToDirect);
+    GeometryProcessor::RemapElement(shortTarget, shortSource, Origins({0, 1}, {1, -1, 2}));
+    EXPECT_EQ(Ints(*shortTarget->IndexArray()), (std::vector<int32_t>{6, 0, 0}));
+}
