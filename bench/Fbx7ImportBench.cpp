@@ -6,14 +6,23 @@
 // Memory counters per round (Linux /proc): `peak_MiB` is the process's peak resident memory
 // during the import (the peak is reset just before it, and it counts the pages of the file read
 // through its mapping), `scene_MiB` what the filled scene keeps resident (resident memory once the
-// reader is gone, less before the import), and `peak_per_scene` the
-// import's own peak over that (1.0 = no transient memory beyond what the scene keeps).
-// `page_faults` counts the import's minor faults: each first touch of a page costs several
-// microseconds on virtual machines, so they are a large part of the time of big files.
+// reader is gone, less before the import), `scene_heap_MiB` the heap bytes the scene holds then
+// (allocated, not resident: exact, unlike the page counts), and `peak_per_scene` the import's own
+// peak over `scene_MiB` (1.0 = no transient memory beyond what the scene keeps). `page_faults`
+// counts the import's minor faults: each first touch of a page costs several microseconds on
+// virtual machines, so they are a large part of the time of big files.
 //
-// Like the programs that read scenes, it runs in glibc's huge-page heap (the shared bench main
-// restarts it once, see foundation/HugePageHeap.h); GLIBC_TUNABLES=glibc.malloc.hugetlb=0
-// measures 4 KiB pages.
+// Where the time goes: every stage the importer and the reader mark (foundation/StageMarks.h)
+// gets a counter "NN:<stage>" in milliseconds, NN its place in the import; the stages of the
+// "Objects" section are named by object type, each the walk over that type's records.
+//
+// The fixed cost of an import: BM_SmallImport makes a manager, an importer and a scene, reads a
+// small real file and disposes of the manager, as a program converting one small file (or a fuzz
+// target) does for each file; BM_SmallImportProcess times whole processes doing that, from start
+// (the huge-page restart included) to exit.
+//
+// Like the programs that read scenes, it runs in glibc's huge-page heap (restarted once, see
+// foundation/HugePageHeap.h); GLIBC_TUNABLES=glibc.malloc.hugetlb=0 measures 4 KiB pages.
 //
 // Make the files with ../shared/tools/gen_fbx.py (see its README) into ../bigfiles/, or name
 // them with KESTROVA_BIG_FBX, KESTROVA_BIG75_FBX, KESTROVA_BIG10_FBX and KESTROVA_OBJECTS_FBX:
@@ -21,26 +30,37 @@
 //   big75.fbx   the same with --fbx75
 //   big10.fbx   the same with --meshes 50 (a tenth of big.fbx: every stage should take a tenth)
 //   objects.fbx --meshes 20000 --polys 20 --keys 10 --depth 8 --variants 50
+// KESTROVA_SMALL_FBX names the small file (default: a 24 KB fixture of ../shared/fixtures/fbx).
 #include "fileio/FbxImporter.h"
+#include "foundation/HugePageHeap.h"
+#include "foundation/StageMarks.h"
 #include "objects/FbxObjectManager.h"
 #include "scene/FbxScene.h"
 
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
+
+extern char** environ;
 
 namespace
 {
 
 using namespace kit;
+using Clock = std::chrono::steady_clock;
 
 constexpr double kMiB = 1024.0 * 1024.0;
 
@@ -48,7 +68,16 @@ std::string YardstickPath(const char* variable, const char* name)
 {
     if (const char* path = std::getenv(variable))
         return path;
-    return (std::filesystem::path(__FILE__).parent_path() / "../../bigfiles" / name).string();
+    return (std::filesystem::path(KESTROVA_SOURCE_DIR) / "../bigfiles" / name).string();
+}
+
+std::string SmallFilePath()
+{
+    if (const char* path = std::getenv("KESTROVA_SMALL_FBX"))
+        return path;
+    return (std::filesystem::path(KESTROVA_SOURCE_DIR) /
+            "../shared/fixtures/fbx/cube_big_endian_7500_binary.fbx")
+        .string();
 }
 
 // A "VmRSS" or "VmHWM" line of /proc/self/status, in bytes (0 where /proc is missing).
@@ -67,6 +96,13 @@ double StatusBytes(const char* field)
     return kib * 1024.0;
 }
 
+// Bytes the heap has handed out and not taken back (the pools' slabs count whole).
+double HeapBytes()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd);
+}
+
 long MinorFaults()
 {
     rusage usage{};
@@ -80,6 +116,61 @@ void ResetPeakResident()
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
+double Milliseconds(Clock::duration span)
+{
+    return std::chrono::duration<double, std::milli>(span).count();
+}
+
+// The time between the marks of the importer and the reader, summed per stage over the rounds,
+// stages in the order they first ended.
+class StageTimes
+{
+public:
+    void Start()
+    {
+        last_ = Clock::now();
+        ListenToStages(&StageTimes::Heard, this);
+    }
+    void Stop() { ListenToStages(nullptr, nullptr); }
+
+    void Report(benchmark::State& state) const
+    {
+        for (size_t i = 0; i < stages_.size(); ++i)
+        {
+            char name[96];
+            std::snprintf(name, sizeof name, "%02zu:%s", i + 1, stages_[i].first.c_str());
+            state.counters[name] = stages_[i].second / double(state.iterations());
+        }
+    }
+
+private:
+    static void Heard(void* context, const char* stage)
+    {
+        auto& self = *static_cast<StageTimes*>(context);
+        const Clock::time_point now = Clock::now();
+        self.Add(stage, Milliseconds(now - self.last_));
+        self.last_ = now;
+    }
+    void Add(const char* stage, double milliseconds)
+    {
+        for (auto& [name, total] : stages_)
+            if (name == stage)
+            {
+                total += milliseconds;
+                return;
+            }
+        stages_.emplace_back(stage, milliseconds);
+    }
+
+    Clock::time_point last_;
+    std::vector<std::pair<std::string, double>> stages_;
+};
+
+bool Import(FbxImporter& importer, FbxScene& scene, const std::string& path)
+{
+    return importer.PrepareFile(path.c_str(), -1, nullptr) && importer.RunImport(&scene);
+}
+
 void ImportRounds(benchmark::State& state, const std::string& path)
 {
     if (!std::filesystem::exists(path))
@@ -87,9 +178,10 @@ void ImportRounds(benchmark::State& state, const std::string& path)
         state.SkipWithError(("missing " + path).c_str());
         return;
     }
-    double peak = 0, held = 0, heldBefore = 0;
+    double peak = 0, held = 0, heldBefore = 0, heap = 0, heapBefore = 0;
     long faults = 0;
     int objects = 0;
+    StageTimes stages;
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -98,11 +190,14 @@ void ImportRounds(benchmark::State& state, const std::string& path)
         FbxScene* scene = FbxScene::MakeInManager(manager, "scene");
         malloc_trim(0);
         heldBefore = StatusBytes("VmRSS");
+        heapBefore = HeapBytes();
         ResetPeakResident();
         faults = MinorFaults();
+        stages.Start();
         state.ResumeTiming();
-        bool read = importer->PrepareFile(path.c_str(), -1, nullptr) && importer->RunImport(scene);
+        bool read = Import(*importer, *scene, path);
         state.PauseTiming();
+        stages.Stop();
         faults = MinorFaults() - faults;
         peak = StatusBytes("VmHWM");
         if (!read)
@@ -112,6 +207,7 @@ void ImportRounds(benchmark::State& state, const std::string& path)
         importer->ReleaseReader();
         malloc_trim(0);
         held = StatusBytes("VmRSS");
+        heap = HeapBytes();
         objects = scene->CountMembersOf(FbxObject::ClassId);
         manager->DisposeManager();
         state.ResumeTiming();
@@ -121,7 +217,10 @@ void ImportRounds(benchmark::State& state, const std::string& path)
     state.counters["page_faults"] = double(faults);
     state.counters["peak_MiB"] = peak / kMiB;
     state.counters["scene_MiB"] = (held - heldBefore) / kMiB;
-    state.counters["peak_per_scene"] = held > heldBefore ? (peak - heldBefore) / (held - heldBefore) : 0;
+    state.counters["scene_heap_MiB"] = (heap - heapBefore) / kMiB;
+    state.counters["peak_per_scene"] =
+        held > heldBefore ? (peak - heldBefore) / (held - heldBefore) : 0;
+    stages.Report(state);
 }
 
 // A yardstick named by its variable, else found by name in ../bigfiles.
@@ -130,12 +229,105 @@ void BM_Import(benchmark::State& state, const char* variable, const char* name)
     ImportRounds(state, YardstickPath(variable, name));
 }
 BENCHMARK_CAPTURE(BM_Import, ArrayHeavyFile, "KESTROVA_BIG_FBX", "big.fbx")
-    ->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(BM_Import, ArrayHeavyFile7500, "KESTROVA_BIG75_FBX", "big75.fbx")
-    ->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(BM_Import, ArrayHeavyTenth, "KESTROVA_BIG10_FBX", "big10.fbx")
-    ->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(BM_Import, ObjectHeavyFile, "KESTROVA_OBJECTS_FBX", "objects.fbx")
-    ->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+
+// One small file from nothing to nothing: manager, importer and scene made, the file read, the
+// manager disposed of; counters give each step's share in microseconds.
+void BM_SmallImport(benchmark::State& state)
+{
+    const std::string path = SmallFilePath();
+    if (!std::filesystem::exists(path))
+    {
+        state.SkipWithError(("missing " + path).c_str());
+        return;
+    }
+    double made = 0, read = 0, disposed = 0;
+    for (auto _ : state)
+    {
+        const Clock::time_point start = Clock::now();
+        FbxObjectManager* manager = FbxObjectManager::MakeManager();
+        FbxImporter* importer = FbxImporter::MakeInstance(manager, "");
+        FbxScene* scene = FbxScene::MakeInManager(manager, "scene");
+        const Clock::time_point ready = Clock::now();
+        if (!Import(*importer, *scene, path))
+            state.SkipWithError(importer->Status().MessageText());
+        const Clock::time_point imported = Clock::now();
+        manager->DisposeManager();
+        const Clock::time_point end = Clock::now();
+        made += Milliseconds(ready - start);
+        read += Milliseconds(imported - ready);
+        disposed += Milliseconds(end - imported);
+    }
+    const double rounds = double(state.iterations());
+    state.counters["make_us"] = 1000 * made / rounds;
+    state.counters["import_us"] = 1000 * read / rounds;
+    state.counters["dispose_us"] = 1000 * disposed / rounds;
+}
+BENCHMARK(BM_SmallImport)->Unit(benchmark::kMicrosecond);
+
+// Whole processes importing the small file (this program with --import-once), start to exit.
+void BM_SmallImportProcess(benchmark::State& state)
+{
+    const std::string path = SmallFilePath();
+    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::string flag = "--import-once";
+    char* arguments[] = {self.data(), flag.data(), const_cast<char*>(path.c_str()), nullptr};
+    double cpu = 0;
+    for (auto _ : state)
+    {
+        pid_t child = 0;
+        int status = 0;
+        rusage usage{};
+        if (posix_spawn(&child, self.c_str(), nullptr, nullptr, arguments, environ) != 0 ||
+            wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
+            WEXITSTATUS(status) != 0)
+        {
+            state.SkipWithError("the import process failed");
+            return;
+        }
+        cpu += double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+               double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-3;
+    }
+    state.counters["cpu_ms"] = cpu / double(state.iterations());
+}
+BENCHMARK(BM_SmallImportProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What a program converting one file does before its conversion: exit code 0 when it read.
+int ImportOnce(const char* path)
+{
+    FbxObjectManager* manager = FbxObjectManager::MakeManager();
+    FbxImporter* importer = FbxImporter::MakeInstance(manager, "");
+    FbxScene* scene = FbxScene::MakeInManager(manager, "scene");
+    const bool read = Import(*importer, *scene, path);
+    manager->DisposeManager();
+    return read ? 0 : 1;
+}
 
 } // namespace
+
+int main(int argc, char** argv)
+{
+    kit::RestartWithHugePageHeap(argv);
+    if (argc == 3 && std::strcmp(argv[1], "--import-once") == 0)
+        return ImportOnce(argv[2]);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -33,7 +33,7 @@ std::string BigFilePath()
 {
     if (const char* path = std::getenv("KESTROVA_BIG_FBX"))
         return path;
-    return (std::filesystem::path(__FILE__).parent_path() / "../../bigfiles/big.fbx").string();
+    return (std::filesystem::path(KESTROVA_SOURCE_DIR) / "../bigfiles/big.fbx").string();
 }
 
 // Peak resident memory: reset at the start of a run, read at its end (Linux).

@@ -26,7 +26,7 @@ std::string ObjectsFilePath()
 {
     if (const char* path = std::getenv("KESTROVA_OBJECTS_FBX"))
         return path;
-    return (std::filesystem::path(__FILE__).parent_path() / "../../bigfiles/objects.fbx").string();
+    return (std::filesystem::path(KESTROVA_SOURCE_DIR) / "../bigfiles/objects.fbx").string();
 }
 
 // How a round reads the curves: only entering and leaving their records, all into one storage,

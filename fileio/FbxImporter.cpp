@@ -8,6 +8,7 @@
 #include "foundation/KitFile.h"
 #include "foundation/KitPath.h"
 #include "foundation/ObjectTypeStatistics.h"
+#include "foundation/StageMarks.h"
 #include "foundation/TakeRecord.h"
 #include "objects/FbxDocument.h"
 #include "objects/FbxDocumentInfo.h"
@@ -137,6 +138,7 @@ bool FbxImporter::PrepareFile(const char* name, int formatId, FbxIOSettings* set
             total += float(count);
         progress_.SetRange(total);
     }
+    MarkStageEnd("open");
     return prepared;
 }
 
@@ -274,6 +276,7 @@ bool FbxImporter::DoImport(FbxDocument* document)
         else
             status_.SetFixed(KitStatus::UnknownError);
     }
+    MarkStageEnd("read options");
     bool read = reader_->ReadInto(document);
     if (read && document)
     {
@@ -288,6 +291,7 @@ bool FbxImporter::DoImport(FbxDocument* document)
     }
     // The reader reports into this importer's status, so a failed read has left its reason here.
     progress_.Finish("");
+    MarkStageEnd("import end");
     return read;
 }
 

@@ -7,6 +7,7 @@
 #include "fileio/ReferenceList.h"
 #include "foundation/KitStatus.h"
 #include "foundation/ProgressReport.h"
+#include "foundation/StageMarks.h"
 #include "objects/FbxDocument.h"
 #include "readers/fbx7/Fbx7ObjectTable.h"
 #include "readers/fbx7/Fbx7Reader.h"
@@ -74,9 +75,13 @@ bool Fbx7ReaderImpl::ReadObjects(FbxDocument* document, ObjectTypeList& types,
         records += file.RecordCountOf(file.NameAt(name));
     ReserveIds(records);
     OrderObjectTypes(types);
+    MarkStageEnd("objects level");
     size_t count = types.size();
     for (size_t i = 0; i < count && !cancelled_; ++i)
+    {
         ReadObjectRecords(document, types[i].ConstChars(), references);
+        MarkStageEnd(types[i].ConstChars());
+    }
     file.LeaveChildren();
     file.ReleaseField();
     return !cancelled_;

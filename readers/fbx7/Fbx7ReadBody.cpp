@@ -10,6 +10,7 @@
 #include "fileio/ReferenceList.h"
 #include "fileio/XRefManagerScope.h"
 #include "foundation/KitStatus.h"
+#include "foundation/StageMarks.h"
 #include "objects/FbxDocument.h"
 #include "objects/FbxDocumentInfo.h"
 #include "objects/FbxObjectManager.h"
@@ -167,6 +168,7 @@ bool Fbx7Reader::ReadBody(FbxDocument* document, FieldFile* file)
         }
         state.file_->ReleaseField();
     }
+    MarkStageEnd("settings");
     if (result)
         result = state.ReadDocuments(document);
     if (result)
@@ -177,6 +179,7 @@ bool Fbx7Reader::ReadBody(FbxDocument* document, FieldFile* file)
         Status()->SetFormatted(KitStatus::UnknownError, "Unresolved external references");
     if (result)
         result = state.ReadDefinitions(document, types);
+    MarkStageEnd("documents and definitions");
     state.outsideObjects_ = false;
     if (result)
     {
@@ -189,7 +192,9 @@ bool Fbx7Reader::ReadBody(FbxDocument* document, FieldFile* file)
     if (result)
     {
         state.ReadConnections(document);
+        MarkStageEnd("connections");
         state.CheckLinkedIndices(document);
+        MarkStageEnd("linked index check");
     }
     if (result && state.takes_.Count() > 0 &&
         state.OptionBool("Import|AdvOptGrp|FileFormat|Fbx|Animation", true))
@@ -198,14 +203,17 @@ bool Fbx7Reader::ReadBody(FbxDocument* document, FieldFile* file)
         if (result && scene)
             SetCurveNodeKinds(*scene);
     }
+    MarkStageEnd("takes");
     if (result)
         result = state.ReadEmbeddedMedia();
+    MarkStageEnd("embedded media");
 
     bool relaxed = state.OptionBool("Import|AdvOptGrp|FileFormat|Fbx|RelaxedFbxCheck", false);
     // A node that a file made its own ancestor would send every walk over the tree around for
     // ever: such files are refused unless the user asked for the relaxed check.
     if (!relaxed && scene && !SceneCycleCheck(scene, Status()).IsAcyclic())
         result = false;
+    MarkStageEnd("cycle check");
     if (result && scene)
         result = RepairScene(state, *scene);
     if (result)
@@ -215,6 +223,7 @@ bool Fbx7Reader::ReadBody(FbxDocument* document, FieldFile* file)
             state.OptionText("Import|IncludeGrp|EmbedTexture|ExtractFolder", ""));
         StripSubDocumentPrefixes(document);
     }
+    MarkStageEnd("repairs");
 
     state.file_ = own;
     if (result && manager)
