@@ -104,6 +104,17 @@ FbxScene::~FbxScene()
 
 void FbxScene::TearDown(bool recursive)
 {
+    // Dropped under the tear-down switch, the scene goes alone: its members stay, so it takes
+    // its links out of them as if the switch were off (which would keep a record of the gone
+    // scene in each member); without sources it owns nothing, and destroys nothing.
+    if (ObjectTearDownSwitch())
+    {
+        RootProperty().UnlinkAllSources();
+        SetObjectTearDownSwitch(false);
+        FbxScene::TearDown(recursive);
+        SetObjectTearDownSwitch(true);
+        return;
+    }
     WriteEvaluatorMember(nullptr);
     currentStack_ = nullptr;
     lightSettings_.ResetAll();
@@ -112,8 +123,7 @@ void FbxScene::TearDown(bool recursive)
     ClearTimeWarps();
     ClearTakeRecords();
     DropLoneThumbnail();
-    // Under the tear-down switch the members go by themselves, one by one.
-    if (recursive && !ObjectTearDownSwitch())
+    if (recursive)
     {
         const PropertyRef& root = RootProperty();
         while (FbxObject* member = root.SourceObjectAt(0))

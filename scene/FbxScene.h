@@ -186,6 +186,7 @@ public:
     ~FbxScene() override;
 
 protected:
+    // Under the tear-down switch only the scene goes: its members stay, unlinked from it.
     void TearDown(bool recursive) override;
 
 private:

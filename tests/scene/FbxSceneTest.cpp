@@ -1,5 +1,6 @@
 #include "SceneTestClasses.h"
 
+#include "objects/ConnectionHolder.h"
 #include "objects/FbxDocumentInfo.h"
 #include "scene/FbxCamera.h"
 #include "scene/FbxScene.h"
@@ -181,6 +182,26 @@ TEST_F(SceneObjectTest, MembersByClass)
     EXPECT_TRUE(scene->DropMember(texture));
     EXPECT_EQ(scene->CountMembersOf(textureClass), 0);
     EXPECT_EQ(scene->CountMembersOf(ClassRef()), 0);
+}
+
+TEST_F(SceneObjectTest, UnderTheTearDownSwitchTheSceneGoesAlone)
+{
+    FbxObject* member = FbxObject::MakeInContainer(scene, "member");
+    FbxNode* root = scene->RootNodeOf();
+    FbxNode* child = Child("child", root);
+    SetObjectTearDownSwitch(true);
+    scene->DropObject(false);
+    SetObjectTearDownSwitch(false);
+
+    // The members stay, without a link to the scene that went; the manager's disposal then
+    // unlinks and destroys them as any other objects.
+    for (FbxObject* kept : {member, static_cast<FbxObject*>(root), static_cast<FbxObject*>(child)})
+    {
+        ASSERT_TRUE(Alive(kept));
+        EXPECT_EQ(kept->DirectDocument(), nullptr);
+    }
+    EXPECT_EQ(member->RootProperty().DestinationCount(), 0);
+    EXPECT_EQ(child->ParentNode(), root);
 }
 
 TEST_F(SceneObjectTest, DropAllMembersReturnsToTheInitialState)
