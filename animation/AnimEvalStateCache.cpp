@@ -20,12 +20,12 @@ uint64_t gGraphVersion = 1;
 uint64_t gNodeWrites = 1;
 uint64_t gCacheEpochs = 0;
 
-// The nodes torn down last, at their tear-down count modulo the size: enough for the few nodes
-// an edit removes between two queries. A scene torn down node by node overflows it, and each
-// cache then empties itself once.
+// The objects torn down last, at their tear-down count modulo the size: enough for the few
+// nodes an edit removes between two queries. A scene torn down node by node overflows it, and
+// each cache then empties itself once.
 constexpr int kTearDownLogSize = 64;
 std::mutex gTearDownMutex;
-const FbxNode* gTearDownLog[kTearDownLogSize];
+const void* gTearDownLog[kTearDownLogSize];
 std::atomic<uint64_t> gNodeTearDowns{1};
 
 // Every record a node holds, over its pivot sets and target flags.
@@ -58,12 +58,25 @@ uint64_t NodePropertyWriteCount()
     return gNodeWrites;
 }
 
-void NodeTornDown(FbxNode* node)
+namespace
+{
+void LogTearDown(const void* object)
 {
     const std::lock_guard<std::mutex> lock(gTearDownMutex);
     const uint64_t count = gNodeTearDowns.load(std::memory_order_relaxed) + 1;
-    gTearDownLog[count % kTearDownLogSize] = node;
+    gTearDownLog[count % kTearDownLogSize] = object;
     gNodeTearDowns.store(count, std::memory_order_release);
+}
+} // namespace
+
+void NodeTornDown(FbxNode* node)
+{
+    LogTearDown(node);
+}
+
+void PropertyOwnerTornDown(const FbxObject* object)
+{
+    LogTearDown(object);
 }
 
 uint64_t NodeTearDownCount()
@@ -200,6 +213,15 @@ AnimEvalStateCache::EvaluationHints AnimEvalStateCache::NoteEvaluation(NodeEvalR
             record->hints[kHintLater], record->laterQueriedFields};
 }
 
+AnimEvalStateCache::PropertyEntry& AnimEvalStateCache::EntryFor(const PropertyRef& property)
+{
+    const auto [found, made] = properties_.try_emplace(KeyOf(property));
+    if (made)
+        if (FbxObject* owner = property.OwnerObject())
+            owner->ReportTearDown();
+    return found->second;
+}
+
 void AnimEvalStateCache::DropPropertyRecords()
 {
     for (auto& [key, entry] : properties_)
@@ -217,7 +239,7 @@ void AnimEvalStateCache::InvalidateNode(const FbxNode* node)
 
 uint64_t AnimEvalStateCache::ForgetNodesTornDownSince(uint64_t seen)
 {
-    const FbxNode* torn[kTearDownLogSize];
+    const void* torn[kTearDownLogSize];
     int count = 0;
     uint64_t now;
     {
@@ -238,14 +260,14 @@ uint64_t AnimEvalStateCache::ForgetNodesTornDownSince(uint64_t seen)
     }
     for (int i = 0; i < count; ++i)
         ForgetNode(torn[i]);
-    // Objects torn down with a node (its attributes, say) are not logged, and a new object at
-    // one of their addresses must not read their values: every property record goes.
+    // Objects torn down with a node (its attributes, say) need not be logged: a new object at
+    // one of their addresses must not read their values, and every property record goes.
     if (count > 0)
         DropPropertyRecords();
     return now;
 }
 
-void AnimEvalStateCache::ForgetNode(const FbxNode* node)
+void AnimEvalStateCache::ForgetNode(const void* node)
 {
     NodeRecords* found = FindNode(node);
     if (!found)
@@ -332,7 +354,7 @@ int AnimEvalStateCache::NodeRecordCount() const
 
 PropertyEvalRecord* AnimEvalStateCache::PropertyValueRecordFor(const PropertyRef& property)
 {
-    PropertyEntry& entry = properties_[KeyOf(property)];
+    PropertyEntry& entry = EntryFor(property);
     if (!entry.record)
         entry.record = KitNew<PropertyEvalRecord>(property, &stamp_);
     return entry.record;
@@ -343,7 +365,7 @@ FbxAnimCurveNode* AnimEvalStateCache::LayerCurveNodeFor(const PropertyRef& prope
 {
     if (!property.Exists() || !layer)
         return nullptr;
-    PropertyEntry& entry = properties_[KeyOf(property)];
+    PropertyEntry& entry = EntryFor(property);
     const uint64_t version = AnimationGraphVersion();
     if (entry.curveNodesVersion != version)
     {

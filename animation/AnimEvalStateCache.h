@@ -44,11 +44,13 @@ uint64_t AnimationGraphVersion();
 void NodePropertyWritten();
 uint64_t NodePropertyWriteCount();
 
-// Called whenever a node is torn down. Records are keyed by node and property addresses and
-// hold pointers into the node, so every cache forgets the node's records before its next use
-// (FbxAnimEvaluator, through ForgetNodesTornDownSince): the last torn-down nodes are logged for
-// that, and a cache that missed more of them than the log keeps empties itself.
+// Called whenever a node is torn down, and when another object whose properties a cache keeps
+// records for is (FbxObject::ReportTearDown). Records are keyed by node and property addresses
+// and hold pointers into the node, so every cache forgets the object's records before its next
+// use (FbxAnimEvaluator, through ForgetNodesTornDownSince): the last torn-down objects are
+// logged for that, and a cache that missed more of them than the log keeps empties itself.
 void NodeTornDown(FbxNode* node);
+void PropertyOwnerTornDown(const FbxObject* object);
 uint64_t NodeTearDownCount();
 
 // The validity of a record: the stamp of the cache it was evaluated under.
@@ -224,7 +226,7 @@ public:
     // The property's record becomes invalid and its curve nodes are forgotten.
     void DropPropertyRecord(const PropertyRef& property);
     // Forgets the records of the nodes torn down after the tear-down count `seen` and, when
-    // there were any, every property record; or every record when the log no longer holds
+    // any object was, every property record; or every record when the log no longer holds
     // them all. Returns the tear-down count it is now up to.
     uint64_t ForgetNodesTornDownSince(uint64_t seen);
 
@@ -309,7 +311,7 @@ private:
         static NodeRecords Empty() { return {}; }
         static uint64_t HashOf(const NodeRecords& slot) { return HashOfNode(slot.node); }
     };
-    static uint64_t HashOfNode(const FbxNode* node)
+    static uint64_t HashOfNode(const void* node)
     {
         return (uint64_t(reinterpret_cast<uintptr_t>(node)) * 0x9e3779b97f4a7c15ull) >> 32;
     }
@@ -318,12 +320,13 @@ private:
     // records: a static pass after each reset would otherwise fetch fresh pages every time.
     static constexpr int kRecordsPerBlock = 64;
     NodeEvalRecord* MakeNodeRecord(FbxNode* node);
-    NodeRecords* FindNode(const FbxNode* node) const
+    // Any object's address may be asked for: a torn-down one that is no node has no records.
+    NodeRecords* FindNode(const void* node) const
     {
         return nodes_.Find(HashOfNode(node),
                            [node](const NodeRecords& slot) { return slot.node == node; });
     }
-    void ForgetNode(const FbxNode* node);
+    void ForgetNode(const void* node);
     template <class K, class V, class H = std::hash<K>>
     using HashMap =
         std::unordered_map<K, V, H, std::equal_to<K>, KitAllocator<std::pair<const K, V>>>;
@@ -339,6 +342,8 @@ private:
     // Finds or makes the record in the table; a record of pivot set 0 without targets is also
     // kept on the node.
     NodeEvalRecord* SlowNodeRecordFor(FbxNode* node, int pivotSet, bool applyTargets);
+    // The property's entry, made on first request; its owner then reports its teardown.
+    PropertyEntry& EntryFor(const PropertyRef& property);
     // Destroys every property record and forgets every curve node.
     void DropPropertyRecords();
 

@@ -59,11 +59,13 @@ void Start()
     FbxDocument::InstallTakeRecordApplier(&ApplyTakeRecord);
     SceneCurveConversion::Install();
     FbxScene::InstallEvaluatorHooks({&MarkNodeStale, &MarkAllStale, &ForgetNode});
+    FbxObject::InstallTearDownListener(&PropertyOwnerTornDown);
     FbxPose::InstallGlobalMatrixQuery(&StaticGlobalMatrix);
 }
 
 void Stop()
 {
+    FbxObject::InstallTearDownListener(nullptr);
     FbxPose::InstallGlobalMatrixQuery(nullptr);
     SceneCurveConversion::Remove();
     AnimKeyCurve::ReleaseGlobals();

@@ -30,6 +30,8 @@ uint64_t gNextUniqueId = 0;
 // While a document attach walk runs, nested attach calls leave the expansion to it.
 bool gAttachWalkActive = false;
 
+FbxObject::TearDownListener gTearDownListener = nullptr;
+
 const ClassByName kDocument("FbxDocument");
 using namespace LayerClasses;
 
@@ -139,9 +141,16 @@ void FbxObject::InitProperties(FbxObject* source)
 
 void FbxObject::BuildClassProperties(bool /*firstObject*/) {}
 
+void FbxObject::InstallTearDownListener(TearDownListener listener)
+{
+    gTearDownListener = listener;
+}
+
 void FbxObject::TearDown(bool recursive)
 {
     tearingDown_ = true;
+    if (reportsTearDown_ && gTearDownListener)
+        gTearDownListener(this);
     if (!ObjectTearDownSwitch())
     {
         // Destroying an owned source removes its link, so the index stays; a source whose link

@@ -229,6 +229,14 @@ public:
     // when not loaded.
     int ReleaseContent();
 
+    // Caches above this layer (the animation evaluator's) keep records by the addresses of an
+    // object's properties. They mark the objects they keep records for, and the teardown of a
+    // marked object is reported to the listener, so that they forget those records before
+    // another object takes the address.
+    using TearDownListener = void (*)(const FbxObject* object);
+    static void InstallTearDownListener(TearDownListener listener);
+    void ReportTearDown() { reportsTearDown_ = true; }
+
     EventEmitter& Emitter() { return emitter_; }
     // Whether the class's connection hook passes unlink events over (ConnectionHookIgnoresUnlinks).
     bool HookIgnoresUnlinks() const { return hookIgnoresUnlinks_; }
@@ -271,6 +279,7 @@ private:
     uint32_t blockBytes_ = 0;
     // Set by the allocator from the class's connection hook (ConnectionHookIgnoresUnlinks).
     bool hookIgnoresUnlinks_ = false;
+    bool reportsTearDown_ = false;
     friend class TrackedObjectList;
 };
 

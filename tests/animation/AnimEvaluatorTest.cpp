@@ -760,6 +760,27 @@ TEST_F(EvaluatorTest, TearingDownANodeForgetsItsAttributesPropertyRecords)
     EXPECT_EQ(Evaluator()->CacheAt(Sec(1)).PropertyRecordCount(), 0);
 }
 
+// Nor does an object torn down alone (a light's, a material's animated property): a new
+// object at its address must evaluate its own value, not the old one at an unchanged time.
+TEST_F(EvaluatorTest, AnObjectTornDownAloneForgetsItsPropertyRecords)
+{
+    FbxAnimLayer* layer = Layer(Stack("take"), "layer");
+    auto evaluated = [&](FbxCamera* camera)
+    {
+        return PropertyAnimation::EvaluatedAsDouble3(camera->interestPosition, Sec(1), false)[0];
+    };
+    FbxCamera* camera = FbxCamera::MakeInContainer(scene, "camera");
+    Animate(layer, camera->interestPosition, Vec4d(5, 0, 0));
+    ASSERT_DOUBLE_EQ(evaluated(camera), 5.0);
+    ASSERT_GT(Evaluator()->CacheAt(Sec(1)).PropertyRecordCount(), 0);
+    camera->DropObject(false);
+    EXPECT_EQ(Evaluator()->CacheAt(Sec(1)).PropertyRecordCount(), 0);
+
+    FbxCamera* later = FbxCamera::MakeInContainer(scene, "later");
+    later->interestPosition.AssignAsDouble3(double3{{7, 0, 0}});
+    EXPECT_DOUBLE_EQ(evaluated(later), 7.0);
+}
+
 // A node that left its scene and is torn down while no evaluator answers for it: the scene's
 // evaluator, which still holds its records, forgets them all the same.
 TEST_F(EvaluatorTest, ANodeTornDownOutsideItsSceneLeavesNoRecordBehind)
