@@ -652,6 +652,14 @@ private:
     void EnterSegment(int i);
     // The value at fraction u of the segment from key i to key i + 1.
     float ValueInside(int i, double u) const;
+    // The last of the keys from key i on that share its time: of keys that share a time, the
+    // later one holds from that time on.
+    int LastKeyOfItsTime(int i) const
+    {
+        while (i + 1 < count_ && Ticks(i + 1) == Ticks(i))
+            ++i;
+        return i;
+    }
     // SegmentFrom for an unweighted cubic segment: the kept control values when they are
     // current, else worked out from the keys around it (none are kept here).
     [[gnu::always_inline]] inline SegmentCache CubicSegment(int i) const;

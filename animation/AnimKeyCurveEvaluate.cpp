@@ -185,7 +185,9 @@ float AnimKeyCurve::Evaluate(TimeValue time, int* hint)
                                                          : __int128(ticks) - last;
         return Value(n - 1) + float(TicksToSecondsExact(run) * LeftSlopeOfKey(n - 1));
     }
-    const double index = TimeToIndex(time, &found);
+    double index = TimeToIndex(time, &found);
+    if (ticks >= first && index < n - 1 && index == std::floor(index))
+        index = LastKeyOfItsTime(int(index));
     float value = EvaluateAtIndex(index);
     KeepSegmentControls();
     // Sampling forward through the segments has reached the key that ends the kept one.
@@ -339,12 +341,14 @@ bool AnimKeyCurve::FollowingSegmentValue(int64_t ticks, int* hint, float& value)
     const int i = segment_.first + 1;
     if (ticks == segment_.endTicks)
     {
-        // Its value, and the segment it starts kept at once, as the walk does there.
-        value = Value(i);
+        // Its value (the last one of its time), and the segment it starts kept at once, as
+        // the walk does there.
+        const int held = LastKeyOfItsTime(i);
+        value = Value(held);
         if (hint)
-            *hint = i;
-        if (i + 1 < count_)
-            EnterSegment(i);
+            *hint = held;
+        if (held + 1 < count_)
+            EnterSegment(held);
         return true;
     }
     if (i + 1 >= count_)

@@ -547,6 +547,75 @@ TEST(KeyEvaluation, CubicKeysSharingATimeStayFinite)
     }
 }
 
+// Keys that share a time: from that time on the later key holds, whichever way the curve is
+// walked there (forward, backward, from afar, through a kept segment), and nothing is NaN.
+TEST(KeyEvaluation, KeysSharingATimeGiveTheLatersValueFromThatTimeOn)
+{
+    const uint32_t kinds[] = {kAutoKey, kAutoKey | KeyFlags::kTimeIndependent,
+                              kAutoKey | KeyFlags::kClampProgressive, kAutoKey | KeyFlags::kClamp,
+                              kTcbKey, KeyFlags::kLinear, KeyFlags::kConstant};
+    for (uint32_t kind : kinds)
+        for (int shared : {2, 3})
+        {
+            // 1 s: 0, then `shared` keys at 2 s (1, 5[, 6]), then 3 s: 2.
+            std::vector<AnimKeyData> keys = {MakeKey({1, 0.0f, kind}), MakeKey({2, 1.0f, kind}),
+                                             MakeKey({2, 5.0f, kind})};
+            if (shared == 3)
+                keys.push_back(MakeKey({2, 6.0f, kind}));
+            keys.push_back(MakeKey({3, 2.0f, kind}));
+            const float later = keys[keys.size() - 2].value;
+            CurvePtr curve = NewCurve();
+            for (const AnimKeyData& key : keys)
+                ASSERT_GE(curve->AppendKeyData(key), 0);
+            const std::string label = "kind " + std::to_string(kind) + ", " +
+                                      std::to_string(shared) + " keys at 2 s";
+
+            for (double from : {0.0, 1.5, 2.5, 4.0})
+            {
+                int hint = 0;
+                curve->Evaluate(Sec(from), &hint);
+                EXPECT_EQ(curve->Evaluate(Sec(2), &hint), later) << label << ", from " << from;
+                curve->Evaluate(Sec(from), nullptr);
+                EXPECT_EQ(curve->Evaluate(Sec(2), nullptr), later) << label << ", from " << from;
+            }
+            int hint = 0;
+            AnimKeyCurve::SegmentCache segment;
+            for (int step = 0; step <= 40; ++step)
+            {
+                const TimeValue time = Sec(step / 10.0);
+                float kept;
+                if (!AnimKeyCurve::SegmentValueAt(segment, time.Ticks(), &hint, kept))
+                    kept = curve->EvaluateRefreshing(time, &hint, segment);
+                const float walked = curve->Evaluate(time, nullptr);
+                ASSERT_TRUE(std::isfinite(walked)) << label << ", at step " << step;
+                EXPECT_EQ(kept, walked) << label << ", at step " << step;
+                if (step == 20)
+                {
+                    EXPECT_EQ(kept, later) << label;
+                }
+            }
+            // Just after the shared time the curve leaves the later key.
+            EXPECT_NEAR(curve->Evaluate(Sec(2.001), nullptr), later, 0.05) << label;
+        }
+
+    // All keys at one time: the first holds before it, the last at and after it, whatever
+    // the extrapolation, keep-slope included.
+    CurvePtr curve = NewCurve();
+    for (float value : {0.0f, 5.0f, 10.0f})
+        ASSERT_GE(curve->AppendKeyData(MakeKey({1, value, kAutoKey})), 0);
+    for (int32_t type : {kExtrapolateConstant, kExtrapolateRepetition, kExtrapolateMirror,
+                         kExtrapolateKeepSlope, kExtrapolateRelative})
+    {
+        curve->SetPreExtrapolationType(type);
+        curve->SetPreExtrapolationCount(kUnlimited);
+        curve->SetPostExtrapolationType(type);
+        curve->SetPostExtrapolationCount(kUnlimited);
+        for (double seconds : {0.0, 1.0, 2.0, 1.0, 0.0, 1.0})
+            EXPECT_EQ(curve->Evaluate(Sec(seconds), nullptr), seconds < 1.0 ? 0.0f : 10.0f)
+                << "type " << type << " at " << seconds << " s";
+    }
+}
+
 // Moving on to the next segment works its control values out from the keys around it at once,
 // with a shortcut for the common auto keys; sampled forward (twice, the second pass reading the
 // kept controls; also as the evaluator does, from a copy of the segment) each value must be the
