@@ -114,8 +114,7 @@ bool FieldFile::PrepareStream()
 
 bool FieldFile::ReportUnopened()
 {
-    status_->SetFormatted(KitStatus::UnknownError, "Unable to open file %s",
-                          openedPath_.ConstChars());
+    status_->SetFormatted(KitStatus::UnknownError, "Unable to open file %s", PathInMessages());
     return false;
 }
 
@@ -342,7 +341,7 @@ bool FieldFile::ReadHeader(bool strict, bool crcCheck, bool openSection0, FileHe
         if (version_ == 0 && strict)
         {
             status_->SetFormatted(KitStatus::UnknownError, "File is corrupted %s",
-                                  openedPath_.ConstChars());
+                                  PathInMessages());
             return false;
         }
         if (version_ == 0)
@@ -458,9 +457,14 @@ void FieldFile::ReadHeaderFacts(int32_t headerVersion, FileHeaderInfo& info)
     }
 }
 
+const char* FieldFile::PathInMessages() const
+{
+    return messagePath_.IsEmptyText() ? openedPath_.ConstChars() : messagePath_.ConstChars();
+}
+
 bool FieldFile::ReportCorrupt()
 {
-    status_->SetFormatted(KitStatus::InvalidFile, "File is corrupted %s", openedPath_.ConstChars());
+    status_->SetFormatted(KitStatus::InvalidFile, "File is corrupted %s", PathInMessages());
     return false;
 }
 

@@ -291,6 +291,12 @@ public:
     // --- Paths and folders ---
     // The file name with its extension.
     const char* ProjectName() const { return projectName_; }
+    // The path that status messages name: the opened path, unless the opener named the file as
+    // its own caller gave it (a reader that opens the full path made of a relative one). The
+    // name given is kept across opens.
+    void NameInMessages(const char* path) { messagePath_ = path; }
+    // Reports the file as corrupt: code 7, "File is corrupted <path>"; false.
+    bool ReportCorrupt();
     // The file's folder joined with a name and cleaned (an absolute name stays as it is).
     const char* JoinFileFolder(const char* name);
     const char* JoinFileFolderAlt(const char* name) { return JoinFileFolder(name); }
@@ -349,7 +355,7 @@ private:
     void LoadSectionTable(uint64_t firstStart);
     bool ReadSectionFooter(uint64_t end, uint64_t& start, int32_t& version);
     bool ReadFileIdRecords(FieldScope& top);
-    bool ReportCorrupt();
+    const char* PathInMessages() const;
     // From the encryption block after the header extension on, reads through a decrypting
     // stream; position moves past the block.
     bool SwitchToDecryption(bool crcCheck, uint64_t& position);
@@ -408,6 +414,7 @@ private:
     KitString givenPath_;
     KitString projectName_;
     KitString openedPath_;
+    KitString messagePath_;
     KitString scratch_;
     KitString mediaFolder_;
     KitString privateTemp_;

@@ -129,8 +129,12 @@ bool Fbx7Reader::OpenPath(const char* path)
 {
     KitString fullPath = KitPath::JoinFolderAndName(KitPath::WorkingFolder().ConstChars(),
                                                     path ? path : "", true);
-    return OpenWith([&fullPath](FieldFile& file, FileHeaderInfo& info)
-                    { return file.OpenPath(fullPath.ConstChars(), nullptr, false, false, &info); });
+    return OpenWith(
+        [&fullPath, path](FieldFile& file, FileHeaderInfo& info)
+        {
+            file.NameInMessages(path ? path : "");
+            return file.OpenPath(fullPath.ConstChars(), nullptr, false, false, &info);
+        });
 }
 
 bool Fbx7Reader::ClosePath()

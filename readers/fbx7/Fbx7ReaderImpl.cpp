@@ -48,8 +48,10 @@ Fbx7ReaderImpl::~Fbx7ReaderImpl()
 
 void Fbx7ReaderImpl::ReportCorrupt()
 {
-    status_->SetFormatted(KitStatus::InvalidFile, "File is corrupted %s",
-                          file_ ? file_->ProjectName() : "");
+    if (file_)
+        file_->ReportCorrupt();
+    else
+        status_->SetFormatted(KitStatus::InvalidFile, "File is corrupted %s", "");
 }
 
 bool Fbx7ReaderImpl::CheckPassword()

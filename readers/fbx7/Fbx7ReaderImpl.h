@@ -98,7 +98,8 @@ public:
     // The object record being dispatched; valid only while its reader runs.
     const Fbx7ObjectRecord& CurrentRecord() const { return *currentRecord_; }
 
-    // Reports the file as corrupt: code 7, "File is corrupted <file name>".
+    // Reports the file as corrupt: code 7, "File is corrupted <path>", the path as the file
+    // layer names it.
     void ReportCorrupt();
     // True when the file needs no password or accepts the one in the import options; otherwise
     // code 5, "Wrong password".

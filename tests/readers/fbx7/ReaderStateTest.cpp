@@ -2,6 +2,7 @@
 #include "FixedMixCollisions.h"
 
 #include "fileio/FbxIOSettings.h"
+#include "foundation/KitPath.h"
 #include "foundation/KitStatus.h"
 #include "foundation/ObjectTypeStatistics.h"
 #include "objects/FbxDocumentInfo.h"
@@ -101,9 +102,52 @@ TEST_F(ReaderStateTest, AnEmptyDocumentsSectionIsCorruptAndTheLocaleComesBack)
     std::setlocale(LC_NUMERIC, "C");
     EXPECT_FALSE(read);
     EXPECT_EQ(status.Code(), KitStatus::InvalidFile);
-    EXPECT_STREQ(status.MessageText(), "File is corrupted scene.fbx");
+    EXPECT_EQ(status.MessageText(), "File is corrupted " + path);
     EXPECT_FALSE(reader->ReadInto(nullptr));
     EXPECT_STREQ(status.MessageText(), "Invalid document handle");
+}
+
+TEST_F(ReaderStateTest, ACorruptFileIsNamedByThePathAsGivenWhoeverFindsTheFault)
+{
+    // A record block that does not parse (found by the file layer) and a file without documents
+    // (found by the reader) name the file alike: by the path its caller opened, here relative.
+    struct RestoreWorkingFolder
+    {
+        KitString saved = KitPath::WorkingFolder();
+        ~RestoreWorkingFolder() { KitPath::ChangeWorkingFolder(saved.ConstChars()); }
+    } restore;
+    ASSERT_TRUE(KitPath::ChangeWorkingFolder(folder.Path().c_str()));
+    ASSERT_TRUE(KitPath::MakeFolders("sub"));
+
+    BinaryFbxWriter broken;
+    broken.HeaderExtension(7400);
+    broken.Identity(kit_test::kFileId, kit_test::kCreationTime);
+    kit_test::WriteDefinitions(broken, {"Model"});
+    broken.Begin("Objects");
+    broken.Begin("Model").Long(1).String("m", "Model").String("Null");
+    broken.Begin("Version").Int(232).End();
+    const int version = broken.LastHandle();
+    broken.End().End();
+    std::string brokenBlock = broken.Finish();
+    broken.PatchWord(brokenBlock, broken.RecordOffset(version), brokenBlock.size() * 2);
+
+    const std::string noDocuments = kit_test::BinaryFile(7400,
+                                                         [](BinaryFbxWriter& writer)
+                                                         {
+                                                             writer.Begin("Documents");
+                                                             writer.Begin("Count").Int(0).End();
+                                                             writer.End();
+                                                         });
+    for (const std::string& bytes : {brokenBlock, noDocuments})
+    {
+        folder.Write("sub/scene.fbx", bytes);
+        status.Reset();
+        reader.reset(new Fbx7Reader(manager, importer, 0, &status));
+        ASSERT_TRUE(reader->OpenPath("sub/scene.fbx"));
+        EXPECT_FALSE(reader->ReadInto(document));
+        EXPECT_EQ(status.Code(), KitStatus::InvalidFile);
+        EXPECT_STREQ(status.MessageText(), "File is corrupted sub/scene.fbx");
+    }
 }
 
 TEST_F(ReaderStateTest, DocumentsNameTheDocumentAndMakeSubDocuments)
