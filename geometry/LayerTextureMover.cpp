@@ -609,7 +609,7 @@ bool LayerTextureMover::CheckLayers(const FbxNode& node, FbxLayerContainer& geom
     for (int32_t m = 0; m < materialCount; ++m)
         usable[m] = NodeMaterials::MaterialAt(&node, m) != nullptr;
 
-    auto mappingFits = [mesh, polygons](const LayerElement& element)
+    auto mappingFits = [mesh](const LayerElement& element)
     {
         if (element.ReferenceMode() != LayerReferenceMode::IndexToDirect ||
             !IsChannelMapping(element.MappingMode()))

@@ -17,7 +17,7 @@ namespace kit
 namespace
 {
 
-PropertyOwnerHooks gOwnerHooks = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+PropertyOwnerHooks gOwnerHooks = {};
 
 // A handle whose id is -1 becomes the one invalid handle, so that SameAs treats all alike.
 PropertyRef Valid(const PropertyHandle& handle)

@@ -77,11 +77,11 @@ void MatchFlags(const PropertyRef& property, const PropertyRecordFlags& flags)
     constexpr uint32_t kRecordFlags = PropertyFlags::Animatable | PropertyFlags::UserDefined |
                                       PropertyFlags::Animated | PropertyFlags::Hidden |
                                       PropertyFlags::LockMask | PropertyFlags::MuteMask;
-    const uint32_t wanted = (flags.animatable ? PropertyFlags::Animatable : 0) |
-                            (flags.userDefined ? PropertyFlags::UserDefined : 0) |
-                            (flags.animated ? PropertyFlags::Animated : 0) |
-                            (flags.hidden ? PropertyFlags::Hidden : 0) | flags.lockBits |
-                            flags.muteBits;
+    const uint32_t wanted = (flags.animatable ? uint32_t(PropertyFlags::Animatable) : 0) |
+                            (flags.userDefined ? uint32_t(PropertyFlags::UserDefined) : 0) |
+                            (flags.animated ? uint32_t(PropertyFlags::Animated) : 0) |
+                            (flags.hidden ? uint32_t(PropertyFlags::Hidden) : 0) |
+                            flags.lockBits | flags.muteBits;
     if ((property.FlagsWord() & kRecordFlags) == wanted)
         return;
     MatchFlag(property, PropertyFlags::Animatable, flags.animatable);

@@ -71,7 +71,9 @@ TEST(PageWarmer, LeftPagesStayDroppedAndOtherRangesAreStillWarmed)
         PageWarmer warmer;
         ASSERT_TRUE(warmer.Warm(pages.bytes, rangePages * page));
         if (c.nameLater)
+        {
             EXPECT_TRUE(warmer.Warm(later, laterPages * page));
+        }
         if (c.leaveAll)
             warmer.LeaveAll();
         else
@@ -82,9 +84,11 @@ TEST(PageWarmer, LeftPagesStayDroppedAndOtherRangesAreStillWarmed)
         warmer.WaitIdle();
         EXPECT_EQ(pages.Resident(0, rangePages * page), 0u) << c.name;
         if (c.nameLater)
+        {
             EXPECT_EQ(pages.Resident(size_t(later - pages.bytes), laterPages * page),
                       c.leaveAll ? 0u : laterPages)
                 << c.name;
+        }
     }
 }
 

@@ -261,8 +261,10 @@ TEST_F(ManagerDisposalTest, LastManagerLeavesPlainPagesToTheArenaYetKeepsThemDea
         DisposalItem* item = DisposalItem::MakeInManager(manager, "plain");
         ASSERT_NE(item, nullptr);
         if (i % 2)
+        {
             ASSERT_TRUE(PropertyRef::CreateOnObject(item, DataTypeOf(S::Number), "Weight", "", true)
                             .AssignAsDouble(2.5));
+        }
         items.push_back(item);
     }
     // The first item goes first: the last one reads it in its destructor.

@@ -45,7 +45,7 @@ protected:
         ASSERT_TRUE(PropertyNamePool::Create());
         objectHooks = CurrentPropertyOwnerHooks();
         InstallPropertyOwnerHooks({&IsConstructed, &ReadName, &RootProperty, &OnPropertyEvent,
-                                   &OnConnectionEvent, nullptr});
+                                   &OnConnectionEvent, nullptr, nullptr});
         doubleType = NewType("Number", TypeCode::Double);
         integerType = NewType("Integer", TypeCode::Integer);
         enumType = NewType("enum", TypeCode::Enum);

@@ -40,12 +40,13 @@ protected:
                                          {
                                              gMarks.evaluators.Append(evaluator);
                                              gMarks.nodes.Append(nullptr);
-                                         }});
+                                         },
+                                         nullptr});
         scene = FbxScene::MakeInManager(manager, "");
     }
     void TearDown() override
     {
-        FbxScene::InstallEvaluatorHooks({nullptr, nullptr});
+        FbxScene::InstallEvaluatorHooks({nullptr, nullptr, nullptr});
         gMarks = StaleMarks();
         SceneTest::TearDown();
     }

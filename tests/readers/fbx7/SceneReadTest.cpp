@@ -124,6 +124,8 @@ TEST_F(SceneReadTest, CyclesFailTheReadUnlessTheCheckIsRelaxed)
         bool read = ReadBinary(7400, fill);
         EXPECT_EQ(read, relaxed);
         if (!relaxed)
+        {
             EXPECT_STREQ(status.MessageText(), "Cycle(s) detected in the scene graph");
+        }
     }
 }

@@ -201,8 +201,10 @@ TEST_F(TextureReadTest, AlphasAreClampedAndBoundedByTheLayers)
         EXPECT_EQ(Layers(*texture), c.expected);
         EXPECT_EQ(status.Code(), c.code);
         if (c.code == 3)
+        {
             EXPECT_STREQ(status.MessageText(),
                          "Invalid parameter while reading layered texture Alphas");
+        }
     }
 }
 
