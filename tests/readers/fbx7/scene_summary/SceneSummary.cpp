@@ -24,6 +24,7 @@
 #include "scene/FbxLight.h"
 #include "scene/FbxNode.h"
 #include "scene/FbxScene.h"
+#include "scene/NodeTreeWalk.h"
 
 #include <cstdio>
 
@@ -51,19 +52,25 @@ void PrintVector(const char* label, const Vec4d& v)
     std::printf(" %s=(%.6g %.6g %.6g)", label, v[0] + 0.0, v[1] + 0.0, v[2] + 0.0);
 }
 
-int PrintNodeTree(FbxNode* node, int depth)
+// Depth first, each node once: a file decides how deep the tree is.
+int PrintNodeTree(FbxNode* root)
 {
-    std::printf("node %d \"%s\" %s", depth, node->ReadName(),
-                AttributeKindName(node->DefaultNodeAttribute()));
-    // The infinite time gives the static local values, free of animation.
-    const TimeValue still = TimeValue::Infinite();
-    PrintVector("t", NodeTransforms::LocalTranslationAt(node, still));
-    PrintVector("r", NodeTransforms::LocalRotationAt(node, still));
-    PrintVector("s", NodeTransforms::LocalScalingAt(node, still));
-    std::printf("\n");
-    int count = 1;
-    for (int i = 0; i < node->CountChildren(); ++i)
-        count += PrintNodeTree(node->ChildAt(i), depth + 1);
+    int count = 0;
+    WalkNodeTree(root,
+                 [&count](const FbxNode* visited, int depth)
+                 {
+                     FbxNode* node = const_cast<FbxNode*>(visited);
+                     std::printf("node %d \"%s\" %s", depth, node->ReadName(),
+                                 AttributeKindName(node->DefaultNodeAttribute()));
+                     // The infinite time gives the static local values, free of animation.
+                     const TimeValue still = TimeValue::Infinite();
+                     PrintVector("t", NodeTransforms::LocalTranslationAt(node, still));
+                     PrintVector("r", NodeTransforms::LocalRotationAt(node, still));
+                     PrintVector("s", NodeTransforms::LocalScalingAt(node, still));
+                     std::printf("\n");
+                     ++count;
+                     return true;
+                 });
     return count;
 }
 
@@ -176,7 +183,7 @@ int main(int argc, char** argv)
     importer->FormatVersion(major, minor, revision);
     std::printf("version %d.%d.%d\n", major, minor, revision);
 
-    const int nodes = PrintNodeTree(scene->RootNodeOf(), 0);
+    const int nodes = PrintNodeTree(scene->RootNodeOf());
 
     int vertices = 0, indices = 0, faces = 0;
     for (int m = 0; m < Count<FbxMesh>(*scene); ++m)
