@@ -75,7 +75,9 @@ TEST_F(SubdivisionAndTrimTest, RegionsEndAtTheirLastBoundary)
             ends.push_back(surface->RegionEnd(i));
         EXPECT_EQ(ends, expected.regionEnds);
         if (!boundaries.empty())
+        {
             EXPECT_TRUE(boundaries[0]->outerBoundary.ValueAsBool());
+        }
         EXPECT_EQ(surface->RegionEnd(surface->RegionCount()), -1);
     }
 }

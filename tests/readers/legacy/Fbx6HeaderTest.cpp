@@ -233,7 +233,9 @@ TEST_P(Fbx6HeaderTest, TheCurrentTakeNamesAListedTake)
         EXPECT_EQ(Option("Current_Take_Name"), take.expected);
         ASSERT_EQ(TakeNames(*reader), take.takes);
         if (!take.takes.empty())
+        {
             EXPECT_STREQ((*reader->TakeInfos())[0]->comments.ConstChars(), "A notes");
+        }
     }
 }
 

@@ -220,6 +220,8 @@ TEST_P(Fbx6ModelsTest, CyclesFailTheReadUnlessTheCheckIsRelaxed)
         settings->WriteBool("Import|AdvOptGrp|FileFormat|Fbx|RelaxedFbxCheck", relaxed);
         EXPECT_EQ(ReadFile(fill), relaxed);
         if (!relaxed)
+        {
             EXPECT_STREQ(status.MessageText(), "Cycle(s) detected in the scene graph");
+        }
     }
 }

@@ -92,7 +92,9 @@ TEST_P(Fbx6ReadBodyTest, OnlyTheTypesDefinitionsListAreRead)
         // A type listed twice is read once: one object, not two.
         EXPECT_EQ(scene->CountMembersOf(FbxObjectMetaData::ClassId), expected.meta ? 1 : 0);
         if (FbxObject* rig = ObjectNamed("Constraint::Rig"))
+        {
             EXPECT_TRUE(rig->ClassOf().IsA(FbxConstraint::ClassId));
+        }
     }
 }
 
