@@ -181,6 +181,24 @@ TEST(SurfaceEvaluatorTest, StepsAndClosedDirections)
               (std::set<int32_t>{6, 0, 1, 2}));
 }
 
+TEST(SurfaceEvaluatorTest, TensionOneIsTheCardinalBasis)
+{
+    const std::vector<Vec4d> grid = WavyGrid(5, 4);
+    Evaluator cardinal = Patch(FbxPatch::kCardinal, FbxPatch::kCardinal);
+    Evaluator tension = Patch(FbxPatch::kLinear, FbxPatch::kCardinal);
+    tension->StoreUTension(1.0);
+    tension->StoreUSteps(4);
+    for (SurfaceEvaluator* evaluator : {cardinal.get(), tension.get()})
+        evaluator->StoreControlPoints(grid.data(), 5, 4);
+    const Samples expected = Tessellate(*cardinal);
+    const Samples actual = Tessellate(*tension);
+    ASSERT_EQ(actual.points.size(), expected.points.size());
+    for (size_t i = 0; i < actual.points.size(); ++i)
+        ExpectNear(actual.points[i], expected.points[i], 0, "tension 1");
+    tension->StoreUTension(0.5);
+    EXPECT_GT(Tessellate(*tension).points[3].DistanceTo(expected.points[3]), 1e-6);
+}
+
 TEST(SurfaceEvaluatorTest, CollapsedEdgesShareOneNormal)
 {
     // Row 0 is a pole: every sample of output row 0 is that point and gets one normal.
