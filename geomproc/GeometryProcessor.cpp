@@ -10,7 +10,11 @@
 #include "geometry/FbxBlendShape.h"
 #include "geometry/FbxBlendShapeChannel.h"
 #include "geometry/FbxMesh.h"
+#include "geometry/FbxNurbs.h"
+#include "geometry/FbxNurbsSurface.h"
+#include "geometry/FbxPatch.h"
 #include "geometry/ObjectLinks.h"
+#include "geomproc/SurfaceConverter.h"
 #include "objects/ObjectFilter.h"
 #include "scene/FbxNode.h"
 #include "scene/FbxScene.h"
@@ -119,10 +123,22 @@ FbxNodeAttribute* GeometryProcessor::Convert(FbxNodeAttribute* attribute, bool r
         break;
     }
     case kNurbsAttribute:
-    case kPatchAttribute:
-    case kNurbsSurfaceAttribute:
-        // The surface tessellation goes here; until then the surface stays as read.
+        converted = SurfaceConverter(manager_).NurbsToMesh(FbxNurbs::AsNurbs(attribute));
         break;
+    case kPatchAttribute:
+        converted = SurfaceConverter(manager_).PatchToMesh(FbxPatch::AsPatch(attribute));
+        break;
+    case kNurbsSurfaceAttribute:
+    {
+        SurfaceConverter surfaces(manager_);
+        FbxNurbs* nurbs =
+            surfaces.NurbsSurfaceToNurbs(FbxNurbsSurface::AsNurbsSurface(attribute));
+        converted = surfaces.NurbsToMesh(nurbs);
+        // The NURBS on the way is on no node, and nothing needs it once sampled.
+        if (nurbs)
+            nurbs->DropObject(false);
+        break;
+    }
     default:
         return attribute;
     }
@@ -153,6 +169,20 @@ FbxNodeAttribute* GeometryProcessor::Convert(FbxNodeAttribute* attribute, bool r
         attribute->DropObject(false);
     }
     return converted;
+}
+
+bool GeometryProcessor::ConvertNodeNurbsSurface(FbxNode* node)
+{
+    FbxNurbsSurface* surface =
+        node ? FbxNurbsSurface::AsNurbsSurface(node->DefaultNodeAttribute()) : nullptr;
+    FbxNurbs* nurbs = surface ? SurfaceConverter(manager_).NurbsSurfaceToNurbs(surface) : nullptr;
+    if (!nurbs)
+        return false;
+    node->ReplaceNodeAttribute(nurbs);
+    // The surface, set aside, goes unless another node still shows it.
+    if (DestinationCountOf<FbxNode>(*surface) == 0)
+        surface->DropObject(false);
+    return true;
 }
 
 void GeometryProcessor::CopyShapeAnimation(FbxScene* scene, FbxGeometry* oldGeometry,

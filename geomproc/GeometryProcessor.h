@@ -1,7 +1,9 @@
 // Turns the geometry of a scene into triangle meshes in place: every mesh with polygons of
-// four or more corners gets a triangle mesh with the same control points, layers and deformers
-// that takes its place on its nodes, with its blend-shape animation carried across. The
-// converter runs TriangulateScene (replace, not legacy) once, before it walks the scene.
+// four or more corners gets a triangle mesh with the same control points, layers and deformers,
+// and every NURBS, NURBS surface and patch the triangle grid SurfaceConverter samples from it;
+// the new mesh takes the old attribute's place on its nodes, with its blend-shape animation
+// carried across. The converter runs TriangulateScene (replace, not legacy) once, before it
+// walks the scene.
 //
 // Every new object is made in the processor's manager. Nothing is reported: a conversion that
 // fails leaves its attribute on its nodes as read, and TriangulateScene returns false. The
@@ -27,6 +29,7 @@ namespace kit
 
 class FbxGeometry;
 class FbxMesh;
+class FbxNode;
 class FbxNodeAttribute;
 class FbxObjectManager;
 class FbxScene;
@@ -60,6 +63,11 @@ public:
     // The attribute's triangle replacement, put on its nodes; the attribute itself when it
     // needs none (a mesh of triangles, a camera ...); null on failure and for null.
     FbxNodeAttribute* TriangulateAttribute(FbxNodeAttribute* attribute, bool replace, bool legacy);
+    // The node's default attribute, when it is a NURBS surface, is replaced by the NURBS of
+    // the same surface (SurfaceConverter::NurbsSurfaceToNurbs); the surface is destroyed when
+    // no other node uses it. False, nothing changed, for any other attribute or when the
+    // surface cannot be converted.
+    bool ConvertNodeNurbsSurface(FbxNode* node);
     // The curves of the old geometry's blend-shape channels ("DeformPercent") in every layer
     // of the scene's stacks are copied to the new geometry's channels at the same positions; a
     // channel without a curve passes on its value.
