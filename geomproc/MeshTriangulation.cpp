@@ -156,20 +156,20 @@ FbxMesh* GeometryProcessor::Triangulate(FbxMesh* source, bool legacy)
     const int32_t smoothingLayers = mesh->LayerCountOfKind(LayerKind::Smoothing, false);
     KitArray<LayerElement*> grouped;
     KitArray<int32_t> groups; // the polygons' masks, element after element
+    const int32_t polygons = source->PolygonCount();
     for (int32_t d = 0; d < smoothingLayers; ++d)
-        if (DeriveSmoothingGroups(mesh, d))
-        {
-            LayerElement* element = mesh->NthLayerOfKind(d, LayerKind::Smoothing, false)
-                                        ->ElementOfKind(LayerKind::Smoothing, false);
-            grouped.Append(element);
-            const LockedLayerValues<int32_t> masks(element->DirectArray(), TypeCode::Integer);
-            for (int32_t p = 0; p < mesh->PolygonCount(); ++p)
-            {
-                int32_t mask = 0;
-                masks.At(p, mask);
-                groups.Append(mask);
-            }
-        }
+    {
+        if (!DeriveSmoothingGroups(mesh, d))
+            continue;
+        LayerElement* element = mesh->NthLayerOfKind(d, LayerKind::Smoothing, false)
+                                    ->ElementOfKind(LayerKind::Smoothing, false);
+        const LockedLayerValues<int32_t> masks(element->DirectArray(), TypeCode::Integer);
+        const int32_t at = groups.Count();
+        if (masks.Count() != polygons || !groups.Grow(polygons))
+            continue;
+        std::copy_n(masks.Data(), polygons, groups.Items() + at);
+        grouped.Append(element);
+    }
 
     TriangleOrigins origins;
     CutPolygons(*source, legacy, origins);
@@ -183,7 +183,6 @@ FbxMesh* GeometryProcessor::Triangulate(FbxMesh* source, bool legacy)
     if (int32_t* triangleCorners = mesh->AppendUniformPolygons(triangles, 3))
         std::copy(origins.controlPoints.begin(), origins.controlPoints.end(), triangleCorners);
     RemapLayerElements(mesh, source, origins);
-    const int32_t polygons = source->PolygonCount();
     for (int32_t k = 0; k < grouped.Count(); ++k)
         RemapPolygonValues(grouped[k], groups.Items() + size_t(k) * size_t(polygons), polygons,
                            origins);
@@ -195,11 +194,11 @@ FbxMesh* GeometryProcessor::Triangulate(FbxMesh* source, bool legacy)
     if (legacy)
     {
         LegacyEdges edges(*source);
-        const PolygonRecord* polygons = source->PolygonArray();
-        for (int32_t i = 0; i < source->PolygonCount(); ++i)
+        const PolygonRecord* records = source->PolygonArray();
+        for (int32_t i = 0; i < polygons; ++i)
         {
             const int32_t first = origins.firstTriangle[i];
-            edges.Polygon(polygons[i].start, polygons[i].size,
+            edges.Polygon(records[i].start, records[i].size,
                           origins.sourceCorners.Items() + 3 * first,
                           origins.firstTriangle[i + 1] - first, 3 * first);
         }
