@@ -5,6 +5,7 @@
 #include "animation/FbxAnimCurveNode.h"
 #include "fileio/EmbeddedMediaFolder.h"
 #include "fileio/FieldFile.h"
+#include "fileio/IndexRangeChecks.h"
 #include "fileio/ProducerCameraPositions.h"
 #include "fileio/ReadObjectCreation.h"
 #include "fileio/ReferenceList.h"
@@ -193,7 +194,7 @@ bool Fbx7Reader::ReadBody(FbxDocument* document, FieldFile* file)
     {
         state.ReadConnections(document);
         MarkStageEnd("connections");
-        state.CheckLinkedIndices(document);
+        CheckLinkedIndices(*document, state.Status());
         MarkStageEnd("linked index check");
     }
     if (result && state.takes_.Count() > 0 &&

@@ -251,10 +251,6 @@ public:
 
     // --- Connections ---
     bool ReadConnections(FbxDocument* document);
-    // After the connections: skin and cluster indices outside the deformed geometry's points,
-    // and material indices beyond the materials of a node using the mesh, are dropped with
-    // code 3 (Fbx7LinkedIndexCheck.cpp).
-    void CheckLinkedIndices(FbxDocument* document);
 
     // --- Camera switcher ---
     // The top-level "Switcher" block, into the switcher the scene's camera settings hold.

@@ -1,25 +1,50 @@
-// The index checks that need the connections: a skin's and its clusters' control-point indices
-// against the geometry the skin deforms, and a mesh's material indices against the materials
-// of the nodes that use it. One linear pass per geometry; what lies outside is dropped with
-// code 3, so nothing later reads outside the points or the materials.
-#include "readers/fbx7/Fbx7ReaderImpl.h"
+#include "fileio/IndexRangeChecks.h"
 
 #include "foundation/KitStatus.h"
 #include "geometry/FbxCluster.h"
 #include "geometry/FbxGeometry.h"
 #include "geometry/FbxSkin.h"
+#include "geometry/LayerDataArray.h"
 #include "geometry/LayerElementMaterial.h"
 #include "geometry/MeshLayer.h"
 #include "objects/FbxDocument.h"
 #include "objects/ObjectFilter.h"
 #include "objects/PropertyRef.h"
-#include "readers/fbx7/Fbx7IndexChecks.h"
 #include "scene/FbxNode.h"
 
 #include <algorithm>
 
 namespace kit
 {
+
+bool IndicesWithin(LayerDataArray& indices, int32_t low, int32_t limit)
+{
+    const int32_t count = indices.Count();
+    if (count <= 0)
+        return true;
+    void* block = indices.LockData(kReadAccess, TypeCode::Integer);
+    if (!block)
+        return false;
+    const int32_t* values = static_cast<const int32_t*>(block);
+    bool within = true;
+    for (int32_t i = 0; i < count && within; ++i)
+        within = values[i] >= low && values[i] < limit;
+    indices.ReleaseData(block, TypeCode::Integer);
+    return within;
+}
+
+int32_t KeepIndicesWithin(int32_t* indices, double* weights, int32_t count, int32_t limit)
+{
+    int32_t kept = 0;
+    for (int32_t i = 0; i < count; ++i)
+        if (indices[i] >= 0 && indices[i] < limit)
+        {
+            indices[kept] = indices[i];
+            weights[kept] = weights[i];
+            ++kept;
+        }
+    return kept;
+}
 
 namespace
 {
@@ -81,9 +106,9 @@ void CheckMaterials(FbxGeometry& geometry, KitStatus& status)
 
 } // namespace
 
-void Fbx7ReaderImpl::CheckLinkedIndices(FbxDocument* document)
+void CheckLinkedIndices(FbxDocument& document, KitStatus& status)
 {
-    const PropertyRef& objects = document->RootProperty();
+    const PropertyRef& objects = document.RootProperty();
     const ObjectFilter geometries = ObjectFilter::ForClass(FbxGeometry::ClassId);
     for (int i = 0, count = objects.SourceObjectCountOf(geometries); i < count; ++i)
     {
@@ -91,8 +116,8 @@ void Fbx7ReaderImpl::CheckLinkedIndices(FbxDocument* document)
         const int32_t points = geometry->ControlPointCount();
         for (int32_t s = 0, skins = geometry->DeformerCountOfType(kSkinDeformer); s < skins; ++s)
             if (auto* skin = static_cast<FbxSkin*>(geometry->DeformerOfTypeAt(s, kSkinDeformer)))
-                CheckSkin(*skin, points, Status());
-        CheckMaterials(*geometry, Status());
+                CheckSkin(*skin, points, status);
+        CheckMaterials(*geometry, status);
     }
 }
 

@@ -1,0 +1,753 @@
+#include "fileio/MeshRecordReader.h"
+
+#include "fileio/FieldArray.h"
+#include "fileio/FieldFile.h"
+#include "fileio/IndexRangeChecks.h"
+#include "foundation/KitStatus.h"
+#include "geometry/DoubleTupleFill.h"
+#include "geometry/FbxLayerContainer.h"
+#include "geometry/FbxMesh.h"
+#include "geometry/LayerElementMaterial.h"
+#include "geometry/LayerElementNames.h"
+#include "geometry/LayerElementTexture.h"
+#include "geometry/LayerElementUserData.h"
+#include "geometry/MeshLayer.h"
+#include "objects/DataTypeRegistry.h"
+
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+namespace kit
+{
+
+// What an element record holds beside its header.
+enum class MeshElementData
+{
+    IndicesOnly, // material, polygon group
+    Vectors,     // normals, tangents, binormals: triples, and W values from Version 102
+    Colors,
+    UVs,
+    Smoothing,
+    Bools,
+    Doubles,
+    UserData,
+};
+
+struct MeshElementRow
+{
+    int32_t kind;
+    const char* record;
+    MeshElementData data;
+    const char* values;  // the direct array's field
+    const char* wValues; // the fourth components (vectors)
+    const char* indices; // the index array's field
+    bool nameAlways;     // else the name is read from Version 101 on
+    bool setsReference;
+    bool indicesOnlyForIndexToDirect;
+};
+
+namespace
+{
+
+using ElementData = MeshElementData;
+using ElementRow = MeshElementRow;
+
+const ElementRow kElementRows[] = {
+    {LayerKind::Material, "LayerElementMaterial", ElementData::IndicesOnly, nullptr, nullptr,
+     "Materials", false, true, false},
+    {LayerKind::Normal, "LayerElementNormal", ElementData::Vectors, "Normals", "NormalsW",
+     "NormalsIndex", false, true, false},
+    {LayerKind::Tangent, "LayerElementTangent", ElementData::Vectors, "Tangents", "TangentsW",
+     "TangentsIndex", false, true, false},
+    {LayerKind::Binormal, "LayerElementBinormal", ElementData::Vectors, "Binormals", "BinormalsW",
+     "BinormalsIndex", false, true, false},
+    {LayerKind::VertexColor, "LayerElementColor", ElementData::Colors, "Colors", nullptr,
+     "ColorIndex", false, true, true},
+    {LayerKind::PolygonGroup, "LayerElementPolygonGroup", ElementData::IndicesOnly, nullptr,
+     nullptr, "PolygonGroup", false, true, false},
+    {LayerKind::Smoothing, "LayerElementSmoothing", ElementData::Smoothing, "Smoothing", nullptr,
+     nullptr, false, false, false},
+    {LayerKind::UserData, "LayerElementUserData", ElementData::UserData, nullptr, nullptr,
+     "UserDataIndex", false, true, true},
+    {LayerKind::Visibility, "LayerElementVisibility", ElementData::Bools, "Visibility", nullptr,
+     nullptr, false, true, false},
+    {LayerKind::EdgeCrease, "LayerElementEdgeCrease", ElementData::Doubles, "EdgeCrease", nullptr,
+     nullptr, true, false, false},
+    {LayerKind::VertexCrease, "LayerElementVertexCrease", ElementData::Doubles, "VertexCrease",
+     nullptr, nullptr, true, false, false},
+    {LayerKind::Hole, "LayerElementHole", ElementData::Bools, "Hole", nullptr, nullptr, true, false,
+     false},
+};
+
+const ElementRow kUVRow = {0,    nullptr, ElementData::UVs, "UV", nullptr, "UVIndex", false,
+                           true, true};
+
+const MeshElementRow& RowOfKind(int32_t kind)
+{
+    for (const MeshElementRow& row : kElementRows)
+        if (row.kind == kind)
+            return row;
+    return kUVRow;
+}
+
+LayerElement* CreateElement(FbxMesh& mesh, int32_t kind)
+{
+    switch (kind)
+    {
+    case LayerKind::Material:
+        return LayerElementMaterial::Create(&mesh, "");
+    case LayerKind::Normal:
+        return LayerElementNormal::Create(&mesh, "");
+    case LayerKind::Tangent:
+        return LayerElementTangent::Create(&mesh, "");
+    case LayerKind::Binormal:
+        return LayerElementBinormal::Create(&mesh, "");
+    case LayerKind::VertexColor:
+        return LayerElementVertexColor::Create(&mesh, "");
+    case LayerKind::PolygonGroup:
+        return LayerElementPolygonGroup::Create(&mesh, "");
+    case LayerKind::Smoothing:
+        return LayerElementSmoothing::Create(&mesh, "");
+    case LayerKind::Visibility:
+        return LayerElementVisibility::Create(&mesh, "");
+    case LayerKind::EdgeCrease:
+    case LayerKind::VertexCrease:
+        return LayerElementCrease::Create(&mesh, "");
+    case LayerKind::Hole:
+        return LayerElementHole::Create(&mesh, "");
+    default:
+        return LayerElementUV::Create(&mesh, "");
+    }
+}
+
+const char* AfterFirstColons(const char* text)
+{
+    const char* separator = std::strstr(text, "::");
+    return separator ? separator + 2 : text;
+}
+
+// The array at the cursor decoded into place as count values; the layer array's fill calls it.
+auto DecodeInto(FieldFile& file, FieldArrayKind kind, int32_t count)
+{
+    return [&file, kind, count](void* place) { return file.NextArrayInto(kind, place, count); };
+}
+
+// Texture blend modes by name, from code 1 on.
+constexpr const char* kBlendModeNames[] = {
+    "Add",         "Modulate",    "Modulate2",    "Over",        "Normal",      "Dissolve",
+    "Darken",      "Colorburn",   "Linearburn",   "Darkercolor", "Lighten",     "Screen\t",
+    "Colordodge",  "Lineardodge", "Lightercolor", "Softlight",   "Hardlight\t", "Vividlight",
+    "Linearlight", "Pinlight",    "Hardmix",      "Difference",  "Exclusion",   "Subtract",
+    "Divide",      "Hue",         "Saturation",   "Color",       "Luminosity",  "Overlay",
+    "MaxBlend"};
+constexpr int32_t kNormalBlendMode = 5;
+
+// Alphas above 1 become 1; anything not above 0, NaN included, becomes 0.
+double ClampedAlpha(double alpha)
+{
+    if (!(alpha > 0.0))
+        return 0.0;
+    return alpha > 1.0 ? 1.0 : alpha;
+}
+
+} // namespace
+
+int32_t TextureBlendModeFromName(const char* name)
+{
+    for (int32_t i = 0; i < int32_t(std::size(kBlendModeNames)); ++i)
+        if (std::strcmp(name, kBlendModeNames[i]) == 0)
+            return i + 1;
+    return kNormalBlendMode;
+}
+
+MeshRecordReader::MeshRecordReader(FieldFile& file, KitStatus& status, FbxMesh& mesh,
+                                   const MeshRecordDialect& dialect)
+    : file_(file), status_(status), mesh_(mesh), dialect_(dialect)
+{
+}
+
+void MeshRecordReader::ReadAll()
+{
+    ReadSubdivisionSettings();
+    ReadVertices();
+    ReadPolygonVertexIndex();
+    ReadEdges();
+    ReadLayers();
+    CheckIndices();
+}
+
+template <class Read> void MeshRecordReader::ForEachRecord(const char* name, Read&& read)
+{
+    const int count = file_.RecordCountOf(name);
+    for (int i = 0; i < count; ++i)
+        if (file_.SelectRecordOf(name, i))
+        {
+            read();
+            file_.ReleaseField();
+        }
+}
+
+void MeshRecordReader::ReadSubdivisionSettings()
+{
+    if (file_.RecordCountOf("Smoothness") == 0)
+        return;
+    mesh_.StoreSubdivSmoothness(file_.IntOf("Smoothness", 0));
+    mesh_.StoreSubdivPreviewLevels(
+        file_.IntOf("PreviewDivisionLevels", mesh_.SubdivPreviewLevels()));
+    mesh_.StoreSubdivRenderLevels(file_.IntOf("RenderDivisionLevels", mesh_.SubdivRenderLevels()));
+    mesh_.StoreSubdivDisplay(file_.BoolOf("DisplaySubdivisions", mesh_.SubdivDisplay()));
+    mesh_.StoreSubdivBoundaryRule(file_.IntOf("BoundaryRule", mesh_.SubdivBoundaryRule()));
+    mesh_.StoreSubdivPreserveBorders(
+        file_.BoolOf("PreserveBorders", mesh_.SubdivPreserveBorders()));
+    mesh_.StoreSubdivPreserveHardEdges(
+        file_.BoolOf("PreserveHardEdges", mesh_.SubdivPreserveHardEdges()));
+    mesh_.StoreSubdivPropagateHardness(
+        file_.BoolOf("PropagateEdgeHardness", mesh_.SubdivPropagateHardness()));
+}
+
+void MeshRecordReader::ReadDoubleTuples(LayerDataArray& target, int32_t tupleSize)
+{
+    int32_t count = file_.NextArrayCount(FieldArrayKind::Double);
+    if (count > 0 && count % tupleSize == 0)
+    {
+        target.FillDoubleTuples(count, tupleSize, DecodeInto(file_, FieldArrayKind::Double, count));
+        return;
+    }
+    const double* values = file_.NextDoubleArray(&count);
+    target.AssignDoubleTuples(values, size_t(count), tupleSize);
+}
+
+void MeshRecordReader::ReadInts(LayerDataArray& target)
+{
+    int32_t count = file_.NextArrayCount(FieldArrayKind::Int);
+    if (count > 0 && target.DataType() == TypeCode::Integer)
+    {
+        target.FillValues(count, DecodeInto(file_, FieldArrayKind::Int, count));
+        return;
+    }
+    const int32_t* values = file_.NextIntArray(&count);
+    target.AssignValues(values, count, TypeCode::Integer);
+}
+
+void MeshRecordReader::ReadVertices()
+{
+    if (!file_.SelectField("Vertices"))
+        return;
+    int32_t count = file_.NextArrayCount(FieldArrayKind::Double);
+    if (count > 0 && count % 3 == 0)
+    {
+        const size_t points = size_t(count / 3);
+        if (mesh_.ResetControlPoints(int32_t(points)))
+        {
+            double* elements = &mesh_.ControlPointArray()->x;
+            if (file_.NextArrayInto(FieldArrayKind::Double, PackedTuplesOf(elements, 4, 3, points),
+                                    count))
+                SpreadDoubleTuplesInPlace(elements, 4, 3, points);
+            else
+                mesh_.ResetControlPoints(0);
+        }
+    }
+    else
+    {
+        const double* values = file_.NextDoubleArray(&count);
+        mesh_.AssignControlPointTriples(values, size_t(count));
+    }
+    file_.ReleaseField();
+}
+
+void MeshRecordReader::ReadPolygonVertexIndex()
+{
+    if (!file_.SelectField("PolygonVertexIndex"))
+        return;
+    int32_t count;
+    const int32_t* values = file_.NextIntArray(&count);
+    if (count > 0 && !mesh_.AppendPolygonVertexIndices(values, size_t(count)))
+        ReportInvalid("PolygonVertexIndex");
+    file_.ReleaseField();
+}
+
+void MeshRecordReader::ReadEdges()
+{
+    if (!file_.SelectField("Edges"))
+        return;
+    int32_t count = file_.NextArrayCount(FieldArrayKind::Int);
+    if (count > 0)
+    {
+        if (mesh_.SetEdgeCount(count) &&
+            !file_.NextArrayInto(FieldArrayKind::Int, mesh_.EdgeArray(), count))
+            mesh_.SetEdgeCount(0);
+    }
+    else
+    {
+        const int32_t* values = file_.NextIntArray(&count);
+        mesh_.AssignEdges(values, count);
+    }
+    file_.ReleaseField();
+}
+
+int32_t MeshRecordReader::ReadElementHeader(LayerElement& element, const MeshElementRow& row)
+{
+    const int32_t version = file_.IntOf("Version", 0);
+    if (row.nameAlways || version > 100)
+    {
+        element.SetName(AfterFirstColons(file_.StringOf("Name", "")));
+    }
+    element.SetMappingMode(LayerMappingModeFromName(file_.StringOf("MappingInformationType", "")));
+    const LayerReferenceMode reference =
+        LayerReferenceModeFromName(file_.StringOf("ReferenceInformationType", ""));
+    if (row.setsReference)
+        element.SetReferenceMode(reference);
+    return version;
+}
+
+void MeshRecordReader::ReadVectors(LayerElement& element, const MeshElementRow& row,
+                                   int32_t version)
+{
+    LayerDataArray& direct = *element.DirectArray();
+    if (file_.SelectField(row.values))
+    {
+        ReadDoubleTuples(direct, 3);
+        file_.ReleaseField();
+    }
+    if (!dialect_.vectorWeights || version <= 101 || !file_.SelectField(row.wValues))
+        return;
+    int32_t count;
+    const double* w = file_.NextDoubleArray(&count);
+    const int32_t vectorCount = direct.Count();
+    if (count != vectorCount)
+        status_.SetFormatted(KitStatus::InvalidParameter, "Data array size mismatch (%s)",
+                             row.wValues);
+    void* block = direct.LockData(kReadWriteAccess, TypeCode::Double4);
+    if (block)
+    {
+        Vec4d* vectors = static_cast<Vec4d*>(block);
+        for (int32_t i = 0; i < count && i < vectorCount; ++i)
+            vectors[i].w = w[i];
+        direct.ReleaseData(block, TypeCode::Double4);
+    }
+    file_.ReleaseField();
+}
+
+void MeshRecordReader::ReadElementData(LayerElement& element, const MeshElementRow& row,
+                                       int32_t version)
+{
+    int32_t count;
+    switch (row.data)
+    {
+    case ElementData::Vectors:
+        ReadVectors(element, row, version);
+        break;
+    case ElementData::Colors:
+    case ElementData::UVs:
+    case ElementData::Doubles:
+        if (file_.SelectField(row.values))
+        {
+            LayerDataArray& direct = *element.DirectArray();
+            if (row.data == ElementData::Colors)
+            {
+                const double* values = file_.NextDoubleArray(&count);
+                direct.AssignColors(values, size_t(count));
+            }
+            else
+                ReadDoubleTuples(direct, row.data == ElementData::UVs ? 2 : 1);
+            file_.ReleaseField();
+        }
+        break;
+    case ElementData::Smoothing:
+    case ElementData::Bools:
+        if (file_.SelectField(row.values))
+        {
+            // Smoothing is an int array from Version 102 on, bools before (1 and 0).
+            if (row.data == ElementData::Smoothing && version > 101)
+            {
+                ReadInts(*element.DirectArray());
+            }
+            else
+            {
+                const uint8_t* values = file_.NextBoolArray(&count);
+                element.DirectArray()->AssignValues(values, count, TypeCode::Bool);
+            }
+            file_.ReleaseField();
+        }
+        break;
+    case ElementData::IndicesOnly:
+    case ElementData::UserData:
+        break;
+    }
+    if (!row.indices)
+        return;
+    const LayerReferenceMode reference = element.ReferenceMode();
+    const bool wanted =
+        row.indicesOnlyForIndexToDirect
+            ? reference == LayerReferenceMode::IndexToDirect
+            : (row.data == ElementData::IndicesOnly || reference != LayerReferenceMode::Direct);
+    if (wanted && file_.SelectField(row.indices))
+    {
+        ReadInts(*element.IndexArray());
+        file_.ReleaseField();
+    }
+}
+
+void MeshRecordReader::ReadElements(const MeshElementRow& row, int32_t listKind)
+{
+    const char* record = LayerKind::IsChannel(listKind) ? LayerUVFileName(listKind) : row.record;
+    ForEachRecord(record,
+                  [&]
+                  {
+                      LayerElement* element = nullptr;
+                      if (row.data == ElementData::UserData)
+                      {
+                          // An element with fields of other types is dropped whole.
+                          if (file_.EnterChildren())
+                          {
+                              element = ReadUserDataFields();
+                              file_.LeaveChildren();
+                          }
+                          else if (dialect_.textureElements)
+                          {
+                              // 6.x files number a record without block all the same.
+                              ofKind_[listKind].Append(nullptr);
+                          }
+                      }
+                      else
+                      {
+                          element = CreateElement(mesh_, listKind);
+                          if (element && file_.EnterChildren())
+                          {
+                              ReadElementData(*element, row, ReadElementHeader(*element, row));
+                              file_.LeaveChildren();
+                          }
+                      }
+                      if (element)
+                          ofKind_[listKind].Append(element);
+                  });
+}
+
+// A texture element joins its channel's list only when it names textures by index.
+void MeshRecordReader::ReadTextureElements(int32_t channel)
+{
+    ForEachRecord(
+        LayerTextureFileName(channel),
+        [&]
+        {
+            LayerElementTexture* element = LayerElementTexture::Create(&mesh_, "");
+            if (!element || !file_.EnterChildren())
+                return;
+            const int32_t version = file_.IntOf("Version", 0);
+            if (version > 100)
+                element->SetName(AfterFirstColons(file_.StringOf("Name", "")));
+            element->SetMappingMode(
+                LayerMappingModeFromName(file_.StringOf("MappingInformationType", "")));
+            const LayerReferenceMode reference =
+                LayerReferenceModeFromName(file_.StringOf("ReferenceInformationType", ""));
+            element->SetReferenceMode(reference);
+            element->SetBlendMode(TextureBlendModeFromName(file_.StringOf("BlendMode", "")));
+            element->SetAlpha(ClampedAlpha(file_.DoubleOf("TextureAlpha", 0.0)));
+            if (reference != LayerReferenceMode::Direct && file_.SelectField("TextureId"))
+            {
+                ReadInts(*element->IndexArray());
+                file_.ReleaseField();
+            }
+            file_.LeaveChildren();
+            if (element->IndexArray()->Count() > 0)
+                texturesOf_[channel].Append(element);
+        });
+}
+
+// Inside a "LayerElementUserData" block: the fields' names and types, then the element with
+// its header and values; null when some field is not bool, int, float or double. Only the
+// "UserDataArray" records whose block opens count, in both passes, so field k always takes
+// the k-th such record.
+LayerElementUserData* MeshRecordReader::ReadUserDataFields()
+{
+    const int32_t id = file_.IntOf("UserDataId", 0);
+    KitArray<DataTypeRef> types;
+    std::vector<KitString> names;
+    ForEachRecord("UserDataArray",
+                  [&]
+                  {
+                      if (!file_.EnterChildren())
+                          return;
+                      names.emplace_back(file_.StringOf("UserDataName", ""));
+                      types.Append(
+                          DataTypeRegistry::FindByName(file_.StringOf("UserDataType", "")));
+                      file_.LeaveChildren();
+                  });
+    for (const DataTypeRef& type : types)
+    {
+        const PropertyTypeCode base = type.BaseType();
+        if (base != TypeCode::Bool && base != TypeCode::Integer && base != TypeCode::Float &&
+            base != TypeCode::Double)
+            return nullptr;
+    }
+    std::vector<const char*> nameTexts;
+    for (const KitString& name : names)
+        nameTexts.push_back(name.ConstChars());
+    LayerElementUserData* element =
+        LayerElementUserData::Create(&mesh_, "", id, types, nameTexts.data());
+    if (!element)
+        return nullptr;
+    const MeshElementRow& row = RowOfKind(LayerKind::UserData);
+    ReadElementHeader(*element, row);
+    file_.RewindScope();
+    int32_t field = 0;
+    ForEachRecord("UserDataArray",
+                  [&]
+                  {
+                      if (!file_.EnterChildren())
+                          return;
+                      int32_t count = 0;
+                      LayerDataArray* values = element->FieldArrayAt(field++);
+                      if (values && file_.SelectField("UserData"))
+                      {
+                          const PropertyTypeCode base = values->DataType();
+                          const void* read;
+                          if (base == TypeCode::Bool)
+                              read = file_.NextBoolArray(&count);
+                          else if (base == TypeCode::Integer)
+                              read = file_.NextIntArray(&count);
+                          else if (base == TypeCode::Float)
+                              read = file_.NextFloatArray(&count);
+                          else
+                              read = file_.NextDoubleArray(&count);
+                          values->AssignValues(read, count, base);
+                          file_.ReleaseField();
+                      }
+                      element->ResizeAllArrays(count);
+                      file_.LeaveChildren();
+                  });
+    ReadElementData(*element, row, 0);
+    return element;
+}
+
+void MeshRecordReader::PlaceLayerEntry(int32_t layerNumber)
+{
+    if (!mesh_.LayerAt(layerNumber))
+        mesh_.AddLayer();
+    MeshLayer* layer = mesh_.LayerAt(layerNumber);
+    if (!layer)
+        return;
+    const char* type = file_.StringOf("Type", "");
+    const int32_t index = file_.IntOf("TypedIndex", 0);
+    if (index < 0)
+        return;
+    const auto listed = [&](int32_t kind) -> LayerElement*
+    { return index < ofKind_[kind].Count() ? ofKind_[kind][index] : nullptr; };
+
+    if (std::strcmp(type, "LayerElementMaterial") == 0)
+    {
+        LayerElement* element = listed(LayerKind::Material);
+        if (!element && index == 0 && ofKind_[LayerKind::Material].IsEmpty())
+        {
+            element = LayerElementMaterial::Create(&mesh_, "");
+            if (element)
+                element->SetMappingMode(LayerMappingMode::AllSame);
+        }
+        if (element)
+            layer->AssignMaterials(static_cast<LayerElementMaterial*>(element));
+        return;
+    }
+    for (const MeshElementRow& row : kElementRows)
+        if (row.kind != LayerKind::Material && std::strcmp(type, row.record) == 0)
+        {
+            if (LayerElement* element = listed(row.kind))
+                layer->AssignElementOfKind(element, row.kind, false);
+            return;
+        }
+    for (int32_t channel = LayerKind::FirstChannel; channel <= LayerKind::LastChannel; ++channel)
+    {
+        if (std::strcmp(type, LayerTextureFileName(channel)) == 0)
+        {
+            PlaceTextures(channel, index, *layer);
+            return;
+        }
+        if (std::strcmp(type, LayerUVFileName(channel)) == 0)
+        {
+            if (LayerElement* element = listed(channel))
+                layer->AssignUVs(static_cast<LayerElementUV*>(element), channel);
+            return;
+        }
+    }
+}
+
+// A texture entry takes the channel's element of its index; with no element listed, index 0
+// takes a new element that gives the whole mesh the channel's texture.
+void MeshRecordReader::PlaceTextures(int32_t channel, int32_t index, MeshLayer& layer)
+{
+    const KitArray<LayerElement*>& listed = texturesOf_[channel];
+    if (index < listed.Count())
+    {
+        layer.AssignTextures(channel, static_cast<LayerElementTexture*>(listed[index]));
+        return;
+    }
+    if (index != 0 || !listed.IsEmpty())
+        return;
+    if (LayerElementTexture* textures = LayerElementTexture::Create(&mesh_, ""))
+    {
+        textures->SetMappingMode(LayerMappingMode::AllSame);
+        if (dialect_.textureElements)
+            textures->SetReferenceMode(LayerReferenceMode::Direct);
+        layer.AssignTextures(channel, textures);
+    }
+}
+
+void MeshRecordReader::ReadLayers()
+{
+    for (const MeshElementRow& row : kElementRows)
+        ReadElements(row, row.kind);
+    for (int32_t channel = LayerKind::FirstChannel; channel <= LayerKind::LastChannel; ++channel)
+    {
+        if (dialect_.textureElements)
+            ReadTextureElements(channel);
+        ReadElements(kUVRow, channel);
+    }
+    ForEachRecord("Layer",
+                  [&]
+                  {
+                      const int32_t layerNumber = file_.NextInt();
+                      if (!file_.EnterChildren())
+                          return;
+                      ForEachRecord("LayerElement",
+                                    [&]
+                                    {
+                                        if (!file_.EnterChildren())
+                                            return;
+                                        PlaceLayerEntry(layerNumber);
+                                        file_.LeaveChildren();
+                                    });
+                      file_.LeaveChildren();
+                  });
+}
+
+void MeshRecordReader::ReportInvalid(const char* what)
+{
+    status_.SetFormatted(KitStatus::InvalidParameter, "Index out of range in %s of mesh %s", what,
+                         mesh_.ReadName());
+}
+
+// Polygons with a corner outside the control points, edges outside the corners, and elements
+// whose index array points outside their values are dropped, each kind reported once.
+void MeshRecordReader::CheckIndices()
+{
+    const int32_t points = mesh_.ControlPointCount();
+    const int32_t* corners = mesh_.CornerControlPoints();
+    KitArray<int32_t> badPolygons;
+    for (int32_t p = 0; p < mesh_.PolygonCount(); ++p)
+    {
+        const PolygonRecord& polygon = mesh_.PolygonArray()[p];
+        for (int32_t k = 0; k < polygon.size; ++k)
+            if (corners[polygon.start + k] < 0 || corners[polygon.start + k] >= points)
+            {
+                badPolygons.Append(p);
+                break;
+            }
+    }
+    if (!badPolygons.IsEmpty())
+    {
+        mesh_.DeletePolygons(badPolygons.Items(), badPolygons.Count());
+        ReportInvalid("PolygonVertexIndex");
+    }
+
+    KitArray<int32_t> badEdges;
+    for (int32_t e = 0; e < mesh_.EdgeCount(); ++e)
+        if (mesh_.EdgeArray()[e] < 0 || mesh_.EdgeArray()[e] >= mesh_.CornerCount())
+            badEdges.Append(e);
+    if (!badEdges.IsEmpty())
+    {
+        mesh_.DeleteEdges(badEdges.Items(), badEdges.Count());
+        ReportInvalid("Edges");
+    }
+    DropBadElements();
+}
+
+// The values an element must hold for its mapping: one per point, corner, polygon or edge;
+// 0 for the mappings that need no count.
+int32_t MeshRecordReader::MappedCount(LayerMappingMode mapping) const
+{
+    switch (mapping)
+    {
+    case LayerMappingMode::ByVertice:
+        return mesh_.ControlPointCount();
+    case LayerMappingMode::ByPolygonVertex:
+        return mesh_.CornerCount();
+    case LayerMappingMode::ByPolygon:
+        return mesh_.PolygonCount();
+    case LayerMappingMode::ByEdge:
+        return mesh_.EdgeCount();
+    default:
+        return 0;
+    }
+}
+
+// An element is dropped when its index array points outside its values, or when the array its
+// mapping walks (indices, else values) is shorter than the mesh's points, corners, polygons or
+// edges. One pass over the layers takes the dropped elements out, however many layers there are.
+void MeshRecordReader::DropBadElements()
+{
+    struct Dropped
+    {
+        int32_t kind;
+        bool uv;
+        bool placed;
+    };
+    KitArray<LayerElement*> dropped;
+    std::unordered_map<const LayerElement*, Dropped> droppedKinds;
+    const auto check =
+        [&](LayerElement* element, int32_t kind, bool uv, bool ownValues, bool indexed)
+    {
+        LayerDataArray& walked = indexed ? *element->IndexArray() : *element->DirectArray();
+        bool bad = walked.Count() < MappedCount(element->MappingMode());
+        if (!bad && ownValues && indexed)
+            bad = !IndicesWithin(walked, -1, element->DirectArray()->Count());
+        if (bad && droppedKinds.emplace(element, Dropped{kind, uv, false}).second)
+            dropped.Append(element);
+    };
+    for (int32_t kind = 1; kind <= LayerKind::LastChannel; ++kind)
+    {
+        // User data keeps one array per field; its index array is not mapped to the mesh.
+        if (kind == LayerKind::UserData)
+            continue;
+        // Material and polygon-group indices name no values of their own: materials are
+        // checked once the connections give the node's materials.
+        const bool ownValues = kind != LayerKind::Material && kind != LayerKind::PolygonGroup;
+        for (LayerElement* element : ofKind_[kind])
+        {
+            const LayerReferenceMode reference = element->ReferenceMode();
+            const bool indexed = !ownValues || (RowOfKind(kind).indicesOnlyForIndexToDirect
+                                                    ? reference == LayerReferenceMode::IndexToDirect
+                                                    : reference != LayerReferenceMode::Direct);
+            check(element, kind, LayerKind::IsChannel(kind), ownValues, indexed);
+        }
+        // Texture indices name the textures linked later, whose look-up is bounded; only their
+        // count is checked.
+        for (LayerElement* element : texturesOf_[kind])
+            check(element, kind, false, false, true);
+    }
+    if (dropped.IsEmpty())
+        return;
+    for (int32_t l = 0; l < mesh_.LayerCount(); ++l)
+    {
+        MeshLayer* layer = mesh_.LayerAt(l);
+        for (int32_t kind = 1; kind <= LayerKind::LastChannel; ++kind)
+            for (const bool uv : {false, true})
+            {
+                const auto found = droppedKinds.find(layer->ElementOfKind(kind, uv));
+                if (found == droppedKinds.end() || found->second.kind != kind ||
+                    found->second.uv != uv)
+                    continue;
+                found->second.placed = true;
+                if (uv)
+                    layer->AssignUVs(nullptr, kind);
+                else
+                    layer->AssignElementOfKind(nullptr, kind, false);
+            }
+    }
+    // An element no layer holds is never used.
+    for (const LayerElement* element : dropped)
+        if (droppedKinds[element].placed)
+            ReportInvalid(element->Name().ConstChars()[0] ? element->Name().ConstChars()
+                                                          : "a layer element");
+}
+
+} // namespace kit
