@@ -5,11 +5,9 @@
 // normal buffers, sized once by the index count.
 #include "readers/fbx7/Fbx7ReaderImpl.h"
 
+#include "fileio/DeformerRecords.h"
 #include "fileio/FieldFile.h"
 #include "foundation/KitStatus.h"
-#include "geometry/FbxBlendShape.h"
-#include "geometry/FbxBlendShapeChannel.h"
-#include "geometry/FbxGeometry.h"
 #include "geometry/FbxShape.h"
 #include "geometry/MeshLayer.h"
 #include "scene/FbxScene.h"
@@ -100,13 +98,6 @@ void ReadShapeNormals(FieldFile& file, FbxShape& shape, bool snap)
     file.ReleaseField();
 }
 
-// The name after the first "::" of a record's text.
-const char* AfterClassPrefix(const char* text)
-{
-    const char* separator = std::strstr(text, "::");
-    return separator ? separator + 2 : text;
-}
-
 } // namespace
 
 bool Fbx7ReaderImpl::ReadShape(FbxShape& shape)
@@ -156,50 +147,9 @@ bool Fbx7ReaderImpl::ReadShapes(FbxGeometry& geometry)
 {
     if (!OptionBool("Import|AdvOptGrp|FileFormat|Fbx|Shape", true))
         return true;
-    FieldFile& file = *file_;
-    const int count = file.RecordCountOf("Shape");
-    // The blend shape would be dropped again at once without channels.
-    if (count == 0)
-        return true;
-    FbxBlendShape* blendShape = FbxBlendShape::MakeInContainer(scene_, "");
-    if (!blendShape)
-        return false;
-    geometry.AttachDeformer(blendShape);
-    KitString baseName;
-    bool result = true;
-    for (int i = 0; i < count && result; ++i)
-    {
-        if (!file.SelectRecordOf("Shape", i))
-            continue;
-        const KitString shapeName = AfterClassPrefix(file.NextString());
-        const char* lastDot = std::strrchr(shapeName.ConstChars(), '.');
-        const char* channelName = lastDot ? lastDot + 1 : shapeName.ConstChars();
-        if (i == 0 && lastDot)
-            baseName = shapeName.Substring(0, size_t(lastDot - shapeName.ConstChars()));
-        FbxShape* shape = FbxShape::MakeInContainer(scene_, shapeName.ConstChars());
-        if (!shape)
-            result = false;
-        else if (ReadShapeGeometry(*shape))
-        {
-            FbxBlendShapeChannel* channel =
-                FbxBlendShapeChannel::MakeInContainer(scene_, channelName);
-            if (channel)
-                blendShape->AttachChannel(channel);
-            if (!channel || !channel->AttachTarget(shape, 100.0))
-            {
-                shape->DropObject(false);
-                if (channel)
-                    channel->DropObject(false);
-            }
-        }
-        else
-            shape->DropObject(false);
-        file.ReleaseField();
-    }
-    blendShape->AssignNameAndInitial(baseName.ConstChars());
-    if (blendShape->ChannelCount() == 0)
-        blendShape->DropObject(false);
-    return result;
+    return DeformerRecords::ReadShapeRecords(*file_, geometry, manager_, scene_,
+                                             [this](FbxShape& shape)
+                                             { return ReadShapeGeometry(shape); });
 }
 
 } // namespace kit

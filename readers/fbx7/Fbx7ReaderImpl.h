@@ -27,7 +27,6 @@ class FbxAnimCurve;
 class FbxAnimCurveNode;
 class FbxAnimLayer;
 class FbxAnimStack;
-class AffineMatrix;
 class FbxBlendShape;
 class FbxBlendShapeChannel;
 class FbxCameraStereo;
@@ -191,8 +190,6 @@ public:
     // The "Link" records inside a geometry: one cluster each, attached to the skin made for the
     // first of them.
     bool ReadDeformerLinks(FbxGeometry& geometry);
-    // One "Link" record, selected.
-    bool ReadClusterLink(FbxCluster& cluster);
     // A shape object (Fbx7ReadShape.cpp); false when "Vertices" hold more points than its
     // "Indexes" gave (code 3).
     bool ReadShape(FbxShape& shape);
@@ -201,11 +198,6 @@ public:
     bool ReadShapes(FbxGeometry& geometry);
     // One "Shape" record's block, the record selected; always true.
     bool ReadShapeGeometry(FbxShape& shape);
-    // The selected record's next double array into the buffer: at most count values, the rest 0.
-    void ReadDoublesInto(int32_t count, double* buffer);
-    // The 16 values of the matrix record of that name, row by row (missing values 0); false,
-    // and the matrix unchanged, without the record.
-    bool ReadMatrixInto(const char* name, AffineMatrix& matrix);
     // "Version" and the block, onto the scene's existing settings.
     bool ReadGlobalSettings(FbxGlobalSettings& settings);
     // "Version" with its default, then the block; for classes that only carry properties.
