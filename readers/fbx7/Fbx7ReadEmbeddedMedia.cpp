@@ -5,7 +5,7 @@
 #include "foundation/KitStatus.h"
 #include "objects/FbxObject.h"
 #include "objects/XRefManager.h"
-#include "readers/fbx7/Fbx7MediaFiles.h"
+#include "fileio/MediaRecords.h"
 #include "readers/fbx7/Fbx7ReaderImpl.h"
 #include "readers/fbx7/FileDataSink.h"
 #include "readers/fbx7/PathListEntry.h"

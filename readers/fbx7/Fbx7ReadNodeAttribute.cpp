@@ -3,10 +3,10 @@
 #include "fileio/FbxIOSettings.h"
 #include "fileio/FieldFile.h"
 #include "fileio/LegacyNodeFields.h"
+#include "fileio/MediaRecords.h"
 #include "fileio/ReadObjectCreation.h"
 #include "objects/FbxObject.h"
 #include "objects/PropertyEntry.h"
-#include "readers/fbx7/Fbx7MediaFiles.h"
 #include "readers/fbx7/Fbx7ObjectRecord.h"
 #include "readers/fbx7/Fbx7ObjectTable.h"
 #include "readers/fbx7/Fbx7ReaderImpl.h"
@@ -67,17 +67,9 @@ void Fbx7ReaderImpl::ReadPrecompFileContent(FbxCameraStereo& stereo)
         return;
     KitString path = stereo.precompFileName.ValueAsString();
     KitString relativeName = stereo.relativePrecompFileName.ValueAsString();
-    FieldFile& file = *File();
-    if (path.IsEmptyText() || relativeName.IsEmptyText() || !file.SelectField("PrecompFileContent"))
-        return;
-    const KitString extractFolder =
-        OptionText(kExtractFolderOption, "");
-    const KitString folder =
-        file.MediaFolder(true, extractFolder.IsEmptyText() ? nullptr : extractFolder.ConstChars());
-    // The file layer keeps the name inside the folder and never overwrites a file.
-    file.ExtractEmbeddedMedia(path, relativeName, folder.ConstChars(), nullptr);
-    mediaFiles_.Forget();
-    file.ReleaseField();
+    if (!path.IsEmptyText() && !relativeName.IsEmptyText())
+        ExtractRecordContent(*File(), "PrecompFileContent", OptionText(kExtractFolderOption, ""),
+                             mediaFiles_, path, relativeName);
 }
 
 bool Fbx7ReaderImpl::ReadCameraSwitcherFields(FbxCameraSwitcher& switcher)
@@ -99,7 +91,8 @@ bool Fbx7ReaderImpl::CreateNodeAttribute(const Fbx7ObjectRecord& record, FbxNode
     else if (Is(subtype, "LodGroup"))
         made = Make<FbxLODGroup>(*this, record);
     else if (Is(subtype, "Null"))
-        made = Filled(Make<FbxNull>(*this, record), [&](FbxNull& null) { LegacyNodeFields::ReadNull(file, null); });
+        made = Filled(Make<FbxNull>(*this, record),
+                      [&](FbxNull& null) { LegacyNodeFields::ReadNull(file, null); });
     else if (Is(subtype, "Light"))
         made = Make<FbxLight>(*this, record, "ADSKLightDefinition");
     else if (Is(subtype, "Camera"))
@@ -113,22 +106,25 @@ bool Fbx7ReaderImpl::CreateNodeAttribute(const Fbx7ObjectRecord& record, FbxNode
     else if (Is(subtype, "Optical"))
         made = Make<FbxOpticalReference>(*this, record);
     else if (marker >= 0)
-        made = Filled(Make<FbxMarker>(*this, record), [&](FbxMarker& object) {
-            object.SetMarkerType(marker);
-            ReadMarkerFields(file, object);
-        });
+        made = Filled(Make<FbxMarker>(*this, record),
+                      [&](FbxMarker& object)
+                      {
+                          object.SetMarkerType(marker);
+                          ReadMarkerFields(file, object);
+                      });
     else if (skeleton >= 0)
-        made = Filled(Make<FbxSkeleton>(*this, record), [&](FbxSkeleton& object) {
-            object.WriteSkeletonType(skeleton);
-            LegacyNodeFields::ReadSkeleton(file, object);
-        });
+        made = Filled(Make<FbxSkeleton>(*this, record),
+                      [&](FbxSkeleton& object)
+                      {
+                          object.WriteSkeletonType(skeleton);
+                          LegacyNodeFields::ReadSkeleton(file, object);
+                      });
     else
         return false;
     return true;
 }
 
-FbxObject* Fbx7ReaderImpl::MakeNodeAttribute(Fbx7ReaderImpl& reader,
-                                             const Fbx7ObjectRecord& record)
+FbxObject* Fbx7ReaderImpl::MakeNodeAttribute(Fbx7ReaderImpl& reader, const Fbx7ObjectRecord& record)
 {
     if (record.id == 0)
         return nullptr;

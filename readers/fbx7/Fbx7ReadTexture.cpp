@@ -4,7 +4,7 @@
 #include "fileio/FieldFile.h"
 #include "geometry/FbxFileTexture.h"
 #include "geometry/FbxLayeredTexture.h"
-#include "readers/fbx7/Fbx7MediaFiles.h"
+#include "fileio/MediaRecords.h"
 
 #include <cstring>
 

@@ -3,8 +3,8 @@
 #include "readers/fbx7/Fbx7ReaderImpl.h"
 
 #include "fileio/FieldFile.h"
+#include "fileio/MediaRecords.h"
 #include "geometry/FbxVideo.h"
-#include "readers/fbx7/Fbx7MediaFiles.h"
 
 namespace kit
 {
@@ -25,23 +25,16 @@ bool Fbx7ReaderImpl::ReadVideo(FbxVideo& video)
     video.MarkOriginalFileName();
 
     bool extract = OptionBool(kExtractEmbeddedDataOption, true);
-    if (extract && file.SelectField("Content"))
-    {
-        KitString extractFolder = OptionText(kExtractFolderOption, "");
-        KitString mediaFolder = file.MediaFolder(true, extractFolder);
-        // The file writes only inside the media folder and never overwrites; on failure the
-        // names stay as read.
-        file.ExtractEmbeddedMedia(fileName, relativeName, mediaFolder, nullptr);
-        mediaFiles_.Forget();
-        file.ReleaseField();
-    }
+    if (extract)
+        ExtractRecordContent(file, "Content", OptionText(kExtractFolderOption, ""), mediaFiles_,
+                             fileName, relativeName);
     video.StoreFileName(fileName);
     video.StoreRelativeFileName(relativeName);
 
     if (extract)
     {
-        KitString beside = MissingFileBesideFbx(file, mediaFiles_, video.FileName(),
-                                                video.RelativeFileName());
+        KitString beside =
+            MissingFileBesideFbx(file, mediaFiles_, video.FileName(), video.RelativeFileName());
         if (!beside.IsEmptyText())
             video.StoreFileName(beside);
     }

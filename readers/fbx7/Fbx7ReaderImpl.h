@@ -14,7 +14,7 @@
 #include "foundation/KitArray.h"
 #include "foundation/KitString.h"
 #include "objects/FbxObject.h"
-#include "readers/fbx7/FilePresence.h"
+#include "fileio/FilePresence.h"
 
 #include <cstdint>
 #include <vector>

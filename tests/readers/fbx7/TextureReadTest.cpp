@@ -2,7 +2,7 @@
 
 #include "geometry/FbxFileTexture.h"
 #include "geometry/FbxLayeredTexture.h"
-#include "readers/fbx7/Fbx7MediaFiles.h"
+#include "fileio/MediaRecords.h"
 
 #include <cmath>
 #include <vector>

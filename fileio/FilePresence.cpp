@@ -1,4 +1,4 @@
-#include "readers/fbx7/FilePresence.h"
+#include "fileio/FilePresence.h"
 
 #include "foundation/KitPath.h"
 

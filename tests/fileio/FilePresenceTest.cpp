@@ -1,5 +1,5 @@
 #include "foundation/ScratchFolder.h"
-#include "readers/fbx7/FilePresence.h"
+#include "fileio/FilePresence.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
-// What the readers of textures and videos share about the files their records name: the
-// options that govern them and the look-up of a missing file beside the FBX file.
+// What the readers of textures, videos and stereo cameras share about the media files their
+// records name: the options that govern them, the look-up of a missing file beside the FBX
+// file, and the writing of a record's embedded copy into the media folder.
 #pragma once
 
 #include "foundation/KitString.h"
@@ -22,5 +23,13 @@ constexpr const char* kExtractFolderOption = "Import|IncludeGrp|EmbedTexture|Ext
 // itself). Nothing is opened.
 KitString MissingFileBesideFbx(FieldFile& file, FilePresence& presence, const char* fileName,
                                const char* relativeName);
+
+// Writes the raw values of the record of that name, when there is one, into the media folder
+// (made when missing, under extractFolder unless that is empty): inside the folder only, never
+// over an existing file, never through a link. The names become the written file's on success
+// and stay as read otherwise. The presence answers are forgotten, since a folder may now
+// exist. False without the record or when nothing was written.
+bool ExtractRecordContent(FieldFile& file, const char* recordName, const char* extractFolder,
+                          FilePresence& presence, KitString& path, KitString& relativeName);
 
 } // namespace kit

@@ -1,0 +1,35 @@
+#include "fileio/MediaRecords.h"
+
+#include "fileio/FieldFile.h"
+#include "fileio/FilePresence.h"
+#include "foundation/KitPath.h"
+
+namespace kit
+{
+
+KitString MissingFileBesideFbx(FieldFile& file, FilePresence& presence, const char* fileName,
+                               const char* relativeName)
+{
+    if (presence.Exists(fileName))
+        return KitString();
+    KitString candidate = KitPath::Normalize(file.JoinFileFolder(relativeName));
+    if (!presence.Exists(candidate) || KitPath::IsExistingFolder(candidate))
+        return KitString();
+    return candidate;
+}
+
+bool ExtractRecordContent(FieldFile& file, const char* recordName, const char* extractFolder,
+                          FilePresence& presence, KitString& path, KitString& relativeName)
+{
+    if (!file.SelectField(recordName))
+        return false;
+    const KitString folder =
+        file.MediaFolder(true, extractFolder && *extractFolder ? extractFolder : nullptr);
+    const bool written =
+        file.ExtractEmbeddedMedia(path, relativeName, folder.ConstChars(), nullptr);
+    presence.Forget();
+    file.ReleaseField();
+    return written;
+}
+
+} // namespace kit
