@@ -1,112 +1,18 @@
-// Materials of the "Objects" section: the class comes from the shading model, and materials
-// written before version 102 get their colours moved from the old property names.
+// Materials of the "Objects" section, read as older files write them too (MaterialRecords).
 #include "readers/fbx7/Fbx7ReaderImpl.h"
 
-#include "fileio/FieldFile.h"
-#include "fileio/ReadObjectCreation.h"
-#include "geometry/FbxSurfacePhong.h"
-#include "objects/FbxObjectManager.h"
-
-#include <strings.h>
+#include "fileio/MaterialRecords.h"
+#include "geometry/FbxSurfaceMaterial.h"
 
 namespace kit
 {
 
-namespace
-{
-
-// The version from which materials carry only the current property names.
-constexpr int kCurrentNamesVersion = 102;
-
-// A class registered under this name, when there is one, makes every material of a file.
-constexpr const char* kMaterialDefinitionClass = "ADSKSurfaceMaterialDefinition";
-
-bool SameText(const char* a, const char* b)
-{
-    return ::strcasecmp(a, b) == 0;
-}
-
-// Copies an old colour to its current name and sets the current factor to 1.
-void MoveColour(FbxObject& material, const char* oldName, const char* colourName,
-                const char* factorName)
-{
-    PropertyRef old = material.LookupProperty(oldName, true);
-    if (!old.Exists())
-        return;
-    material.LookupProperty(colourName, true).AssignAsDouble3(old.ValueAsDouble3());
-    material.LookupProperty(factorName, true).AssignAsDouble(1.0);
-}
-
-void MoveNumber(FbxObject& material, const char* oldName, const char* newName, bool inverted)
-{
-    PropertyRef old = material.LookupProperty(oldName, true);
-    if (!old.Exists())
-        return;
-    double value = old.ValueAsDouble();
-    material.LookupProperty(newName, true).AssignAsDouble(inverted ? 1.0 - value : value);
-}
-
-void MoveOldProperties(FbxSurfaceMaterial& material)
-{
-    if (!material.RuntimeClassIsA(FbxSurfaceLambert::ClassId))
-        return;
-    using M = FbxSurfaceMaterial;
-    MoveColour(material, "Emissive", M::kEmissive, M::kEmissiveFactor);
-    MoveColour(material, "Ambient", M::kAmbient, M::kAmbientFactor);
-    MoveColour(material, "Diffuse", M::kDiffuse, M::kDiffuseFactor);
-    MoveNumber(material, "Opacity", M::kTransparencyFactor, true);
-    if (!material.RuntimeClassIsA(FbxSurfacePhong::ClassId))
-        return;
-    MoveColour(material, "Specular", M::kSpecular, M::kSpecularFactor);
-    MoveNumber(material, "Shininess", M::kShininess, false);
-    MoveNumber(material, "Reflectivity", M::kReflectionFactor, false);
-}
-
-// The referenced material's clone, else the class a definition or the shading model names;
-// the class's template applied. Null when no material can be made.
-FbxSurfaceMaterial* CreateMaterial(Fbx7ReaderImpl& reader, const char* name,
-                                   const char* shadingModel, FbxSurfaceMaterial* referenced)
-{
-    FbxObjectManager* manager = reader.Manager();
-    const PropertyTemplateMap* templates = &reader.Templates();
-    if (referenced)
-        return CreateObjectForRead<FbxSurfaceMaterial>(manager, name, referenced, templates);
-    if (!manager->FindClassByName(kMaterialDefinitionClass).IsNull())
-        return CreateObjectForRead<FbxSurfaceMaterial>(manager, name, nullptr, templates,
-                                                       kMaterialDefinitionClass);
-    if (SameText(shadingModel, "Phong") || SameText(shadingModel, "Blinn"))
-        return CreateObjectForRead<FbxSurfacePhong>(manager, name, nullptr, templates);
-    if (SameText(shadingModel, "Lambert"))
-        return CreateObjectForRead<FbxSurfaceLambert>(manager, name, nullptr, templates);
-    if (!manager->FindClassByName(shadingModel).IsNull())
-        return CreateObjectForRead<FbxSurfaceMaterial>(manager, name, nullptr, templates,
-                                                       shadingModel);
-    FbxSurfaceMaterial* material =
-        CreateObjectForRead<FbxSurfaceMaterial>(manager, name, nullptr, templates);
-    // The model's own text: a class of its own may come with a later plug-in, and the
-    // converter tells unknown models apart by it.
-    if (material)
-        material->ShadingModel().AssignAsString(shadingModel);
-    return material;
-}
-
-} // namespace
-
 FbxSurfaceMaterial* Fbx7ReaderImpl::ReadMaterial(const char* name, const char* subType,
                                                  FbxSurfaceMaterial* referenced)
 {
-    FieldFile& file = *File();
-    int32_t version = file.IntOf("Version", 100);
-    KitString shadingModel =
-        subType && *subType ? KitString(subType) : KitString(file.StringOf("ShadingModel", "Phong"));
-    FbxSurfaceMaterial* material = CreateMaterial(*this, name, shadingModel, referenced);
-    if (!material)
-        return nullptr;
-    material->MultiLayer().AssignAsBool(file.IntOf("MultiLayer", 0) != 0);
-    ReadPropertiesWithProgress(material);
-    if (version < kCurrentNamesVersion)
-        MoveOldProperties(*material);
-    return material;
+    return MaterialRecords::ReadMaterial(
+        *File(), {Manager(), &Templates(), true}, name, subType, referenced,
+        [this](FbxSurfaceMaterial& material) { ReadPropertiesWithProgress(&material); });
 }
 
 } // namespace kit
