@@ -305,8 +305,9 @@ TEST_F(DocumentTest, ReferencesFollowInstancedObjects)
 TEST_F(DocumentTest, DeepDocumentNestingIsWalkedWithoutRecursion)
 {
     // A file may nest documents as deep as it likes: the walks must not recurse per level, so
-    // 200 000 levels are walked on a small stack.
-    constexpr int kDepth = 200000;
+    // 20 000 levels are walked on a 256 KB stack, which a walk recursing per level overflows
+    // (a call frame takes more than 13 bytes).
+    constexpr int kDepth = 20000;
     std::vector<FbxDocument*> chain{document};
     chain.reserve(kDepth);
     while (int(chain.size()) < kDepth)
