@@ -11,6 +11,7 @@
 #include "engine/Scene.h"
 #include "fileio/FbxImporter.h"
 #include "foundation/TimeMode.h"
+#include "geomproc/GeometryProcessor.h"
 #include "objects/FbxObjectManager.h"
 #include "scene/AxisConvention.h"
 #include "scene/FbxScene.h"
@@ -92,6 +93,9 @@ FbxScene* OpenInputFile(const ConversionOptions& options)
         throw FbxImporterException("Failed to open input file " + options.inputName);
 
     AxisConvention::FromPredefined(AxisConvention::kConverterPredefined).ApplyToScene(scene);
+    // Models take three corners of every polygon. A mesh whose triangulation fails stays as
+    // read; nothing more is done about it.
+    GeometryProcessor(manager).TriangulateScene(scene, true, false);
     // Frame numbers of the settings count in the scene's own frame rate.
     SetProcessTimeMode(TimeMode(scene->GlobalSettingsOf()->TimeModeOf()), 0.0);
     return scene;

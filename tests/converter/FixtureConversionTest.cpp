@@ -79,6 +79,6 @@ TEST(FixtureConversion, Every7FileConverts)
         if (fs::exists(folder / "scene_Data/Models"))
             for (const auto& model : fs::directory_iterator(folder / "scene_Data/Models"))
                 triangles += converter_test::TriangleCountOf(model.path());
-        RecordProperty(fixture.file, std::to_string(triangles));
+        EXPECT_EQ(triangles, fixture.triangles);
     }
 }
