@@ -51,6 +51,11 @@ void RunConversion(const ConversionOptions& options)
     globals.context = new Context();
     globals.modelManager =
         new ModelManager(globals.context, directories.scene, directories.relativeResource);
+    globals.textureManager =
+        new TextureManager(globals.context, directories.scene, directories.relativeResource);
+    globals.materialManager = new MaterialManager(globals.context, directories.scene,
+                                                  directories.relativeResource,
+                                                  globals.textureManager);
     globals.kitManager = FbxObjectManager::MakeManager();
     if (!globals.kitManager)
         throw std::bad_alloc();
@@ -61,6 +66,8 @@ void RunConversion(const ConversionOptions& options)
     RecreateResourceDirectory(directories.resource);
     SaveScene(root, options);
     globals.modelManager->SaveModels();
+    globals.textureManager->SaveTextures();
+    globals.materialManager->SaveMaterials();
 }
 
 void InitEngineSubsystems(const ConversionOptions& options)

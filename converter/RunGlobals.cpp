@@ -15,5 +15,7 @@ void ReleaseRunGlobals()
         globals.kitManager->DisposeManager();
     globals.kitManager = nullptr;
     globals.modelManager.Reset();
+    globals.textureManager.Reset();
+    globals.materialManager.Reset();
     globals.context.Reset();
 }

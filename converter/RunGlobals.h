@@ -3,7 +3,9 @@
 // managers and the scene kit's object manager. The driver fills them in that order and
 // empties them on every way out of a run.
 
+#include "converter/MaterialManager.h"
 #include "converter/ModelManager.h"
+#include "converter/TextureManager.h"
 #include "engine/Context.h"
 
 namespace kit
@@ -15,6 +17,9 @@ struct RunGlobals
 {
     Urho3D::SharedPtr<Urho3D::Context> context;
     Urho3D::SharedPtr<ModelManager> modelManager;
+    Urho3D::SharedPtr<TextureManager> textureManager;
+    // Holds the texture manager too.
+    Urho3D::SharedPtr<MaterialManager> materialManager;
     // Owns every kit object of the run, the imported scene included.
     kit::FbxObjectManager* kitManager = nullptr;
 };

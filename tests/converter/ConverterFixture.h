@@ -26,6 +26,9 @@ protected:
         RunGlobals& globals = Globals();
         globals.context = new Urho3D::Context();
         globals.modelManager = new ModelManager(globals.context, folder.Path(), "scene_Data");
+        globals.textureManager = new TextureManager(globals.context, folder.Path(), "scene_Data");
+        globals.materialManager = new MaterialManager(globals.context, folder.Path(), "scene_Data",
+                                                      globals.textureManager);
         globals.kitManager = kit::FbxObjectManager::MakeManager();
         InitEngineSubsystems(ConversionOptions());
         scene = kit::FbxScene::MakeInManager(globals.kitManager, "");

@@ -1,0 +1,30 @@
+#pragma once
+// What a light's generated textures hold: its range, the intensity over distance (the ramp,
+// 128 × 1) and over the spot cone (the shape, 128 × 128). All in single precision, step by
+// step as written, so that the images come out the same on every build.
+
+#include "engine/Image.h"
+
+namespace kit
+{
+class FbxLight;
+}
+
+// The distance the light reaches: "FarAttenuationEnd" with far attenuation on, else
+// "DecayStart" times 51, 7 or 4 for linear, quadratic or cubic decay; 0 without decay.
+float LightRange(const kit::FbxLight& light);
+
+// The light's intensity (0 to 1) at the distance: decay from "DecayStart" on, then near and
+// far attenuation with a smooth step between start and end. A value that computes to NaN
+// (decay starting at 0, at distance 0) is 0.
+float LightRampValue(float distance, const kit::FbxLight& light);
+
+// The spot's intensity at the angle (degrees) from its axis: 1 inside half the inner angle,
+// 0 beyond half the outer angle, a smooth step between.
+float SpotShapeValue(float angle, const kit::FbxLight& light);
+
+// The ramp over the light's range, pixel i at the distance range × (i / 127 − 1/256).
+void FillRampImage(Urho3D::Image& image, const kit::FbxLight& light);
+// The spot shape, centred: the angle grows with the distance from the centre, reaching half
+// the outer angle at the edge.
+void FillShapeImage(Urho3D::Image& image, const kit::FbxLight& light);

@@ -1,0 +1,150 @@
+#include "converter/TextureManager.h"
+
+#include "converter/FbxImporterException.h"
+#include "converter/LightTextures.h"
+#include "converter/RunDirectories.h"
+#include "engine/File.h"
+#include "engine/FileSystem.h"
+#include "engine/PathUtils.h"
+#include "engine/ProcessUtils.h"
+#include "geometry/FbxFileTexture.h"
+#include "objects/FbxDocument.h"
+#include "objects/FbxDocumentInfo.h"
+#include "scene/FbxLight.h"
+
+#include <filesystem>
+
+using namespace Urho3D;
+using kit::FbxFileTexture;
+using kit::FbxLight;
+
+namespace
+{
+
+// A texture is an image file: a folder, a device or a pipe named as one is as good as missing
+// (copying a device would never end).
+bool IsRegularFile(const String& path)
+{
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error);
+}
+
+// The name of the copy: the path's last name, unless that names no file.
+String CopyName(const String& path)
+{
+    const String name = GetFileNameAndExtension(path);
+    return name == "." || name == ".." ? String() : name;
+}
+
+} // namespace
+
+String ResolveTexturePath(const FbxFileTexture& texture)
+{
+    const String name = GetInternalPath(texture.RelativeFileName());
+    if (IsAbsolutePath(name))
+        return name;
+    const auto* document = static_cast<const kit::FbxDocument*>(texture.OwnerScene());
+    const kit::FbxDocumentInfo* info = document ? document->InfoObject() : nullptr;
+    if (!info)
+        return String();
+    const String source = info->sourceDocumentUrl.ValueAsString().ConstChars();
+    return source.empty() ? String() : GetPath(source) + name;
+}
+
+TextureManager::TextureManager(Context* context, const String& sceneDirectory,
+                               const String& relativeResourceDirectory)
+    : context_(context), sceneDirectory_(sceneDirectory),
+      subdirectory_(relativeResourceDirectory + "/Textures")
+{
+}
+
+SharedPtr<Texture2D> TextureManager::GetTexture(const FbxFileTexture* texture)
+{
+    if (!texture)
+        return nullptr;
+    const String path = ResolveTexturePath(*texture);
+    const String fileName = CopyName(path);
+    if (fileName.empty() || !IsRegularFile(path))
+    {
+        PrintLine("Can't find texture: '" + (path.empty() ? String(texture->RelativeFileName()) : path) +
+                  "'");
+        return nullptr;
+    }
+    const auto found = bySource_.find(path);
+    if (found != bySource_.end())
+        return textures_[found->second].texture;
+    bySource_.emplace(path, textures_.size());
+    return AddTexture(fileName, {nullptr, nullptr, nullptr, path});
+}
+
+SharedPtr<Texture2D> TextureManager::GetRampTexture(const String& name, const FbxLight* light)
+{
+    if (!light)
+        return nullptr;
+    SharedPtr<Image> image(new Image(context_));
+    FillRampImage(*image, *light);
+    return AddGeneratedTexture(SanitizeName(name) + "_Ramp.png", image, "clamp");
+}
+
+SharedPtr<Texture2D> TextureManager::GetShapeTexture(const String& name, const FbxLight* light)
+{
+    if (!light)
+        return nullptr;
+    SharedPtr<Image> image(new Image(context_));
+    FillShapeImage(*image, *light);
+    return AddGeneratedTexture(SanitizeName(name) + "_Shape.png", image, "border");
+}
+
+SharedPtr<Texture2D> TextureManager::AddTexture(const String& fileName, TextureEntry entry)
+{
+    entry.texture = new Texture2D(context_);
+    entry.texture->SetName(names_.MakeUnique(JoinPath(subdirectory_, fileName)));
+    textures_.push_back(std::move(entry));
+    return textures_.back().texture;
+}
+
+// Generated images are clamped to a black border in u, and in v as the mode says; they have
+// no mip levels.
+SharedPtr<Texture2D> TextureManager::AddGeneratedTexture(const String& fileName,
+                                                         SharedPtr<Image> image, const char* vMode)
+{
+    SharedPtr<XMLFile> parameters(new XMLFile(context_));
+    XMLElement root = parameters->CreateRoot("texture");
+    XMLElement u = root.CreateChild("address");
+    u.SetAttribute("coord", "u");
+    u.SetAttribute("mode", "border");
+    XMLElement v = root.CreateChild("address");
+    v.SetAttribute("coord", "v");
+    v.SetAttribute("mode", vMode);
+    root.CreateChild("mipmap").SetBool("enabled", false);
+    root.CreateChild("border").SetColor("color", Color::BLACK);
+    return AddTexture(fileName, {nullptr, image, parameters, String()});
+}
+
+void TextureManager::SaveTextures()
+{
+    if (textures_.empty())
+        return;
+    FileSystem(context_).CreateDir(JoinPath(sceneDirectory_, subdirectory_));
+    for (const TextureEntry& entry : textures_)
+        SaveTexture(entry);
+}
+
+void TextureManager::SaveTexture(const TextureEntry& entry) const
+{
+    const String destination = JoinPath(sceneDirectory_, entry.texture->GetName());
+    if (!entry.image)
+    {
+        // Streams regular files only: one swapped for a pipe since it was found fails here.
+        if (!FileSystem(context_).Copy(entry.sourcePath, destination))
+            throw FbxImporterException("Failed to copy image file " + entry.sourcePath + " to " +
+                                       destination);
+        return;
+    }
+    if (!entry.image->SavePNG(destination))
+        throw FbxImporterException("Failed to save png file " + destination);
+    const String path = ReplaceExtension(destination, ".xml");
+    File file(context_);
+    if (!file.Open(path, FILE_WRITE) || !entry.parameters->Save(file) || !file.Close())
+        throw FbxImporterException("Failed to write xml desc " + path);
+}
