@@ -16,6 +16,9 @@ namespace
 // engine's view axis; a camera aimed at a target node is turned otherwise than a free one.
 bool CorrectiveRotationOf(FbxNode* node, Vec4d& angles)
 {
+    // Most nodes have no attribute: one look-up settles them.
+    if (!node->DefaultNodeAttribute())
+        return false;
     if (node->CameraAttribute())
     {
         angles = node->LookAtTargetNode() ? Vec4d(-90.0, 0.0, 0.0) : Vec4d(0.0, -90.0, -90.0);

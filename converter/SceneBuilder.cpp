@@ -1,5 +1,6 @@
 #include "converter/SceneBuilder.h"
 
+#include "converter/CameraLightComponents.h"
 #include "converter/FbxImporterException.h"
 #include "converter/NodeTransform.h"
 #include "converter/RunGlobals.h"
@@ -10,6 +11,9 @@
 #include "engine/StaticModel.h"
 #include "engine/Zone.h"
 #include "geometry/FbxMesh.h"
+#include "geometry/NodeMaterials.h"
+#include "scene/FbxCamera.h"
+#include "scene/FbxLight.h"
 #include "scene/FbxNode.h"
 #include "scene/FbxScene.h"
 
@@ -92,6 +96,13 @@ SharedPtr<Node> CreateNodeFromFbx(FbxNode* fbxNode, Node* parent)
 
     if (FbxMesh* mesh = fbxNode->MeshAttribute())
         CreateStaticModelFromFbx(node, mesh, fbxNode);
+    if (fbxNode->DefaultNodeAttribute())
+    {
+        if (const FbxLight* light = fbxNode->LightAttribute())
+            CreateLightFromFbx(node, *light);
+        if (const FbxCamera* camera = fbxNode->CameraAttribute())
+            CreateCameraFromFbx(node, *camera);
+    }
     return node;
 }
 
@@ -99,7 +110,16 @@ void CreateStaticModelFromFbx(Node* node, FbxMesh* mesh, FbxNode* fbxNode)
 {
     StaticModel* staticModel = node->CreateComponent<StaticModel>();
     const ModelKey key{GeometricTransformOf(fbxNode), ModelManager::ElementMask(fbxNode)};
-    staticModel->SetModel(Globals().modelManager->GetModel(node->GetName(), mesh, key));
+    RunGlobals& globals = Globals();
+    staticModel->SetModel(globals.modelManager->GetModel(node->GetName(), mesh, key));
+    // A mirrored node shows its faces turned the other way: its materials cull the others.
+    const Vector3 scale = node->GetScale();
+    const bool mirrored = scale.y_ * scale.x_ * scale.z_ < 0.0f;
+    const Vector<int32_t> materials = globals.modelManager->GeometryMaterials(mesh, key);
+    for (unsigned i = 0; i < materials.size(); ++i)
+        staticModel->SetMaterial(
+            i, globals.materialManager->GetMaterial(
+                   NodeMaterials::MaterialAt(fbxNode, materials[i]), mirrored));
     staticModel->SetCastShadows(mesh->castsShadows.ValueAsBool());
 }
 
