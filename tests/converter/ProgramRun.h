@@ -51,9 +51,20 @@ inline ProgramRun RunProgram(const std::vector<std::string>& arguments,
                                      0644);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
+    // The program restarts itself once to set up its heap unless the environment already
+    // chose: choosing here spares each run a second start of the instrumented program.
+    std::vector<std::string> variables{"GLIBC_TUNABLES=glibc.malloc.hugetlb=0"};
+    for (char** variable = environ; *variable; ++variable)
+        if (std::string(*variable).rfind("GLIBC_TUNABLES=", 0) != 0)
+            variables.emplace_back(*variable);
+    std::vector<char*> environment;
+    for (std::string& variable : variables)
+        environment.push_back(variable.data());
+    environment.push_back(nullptr);
+
     ProgramRun run;
     pid_t pid;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0)
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environment.data()) == 0)
     {
         int status = 0;
         waitpid(pid, &status, 0);

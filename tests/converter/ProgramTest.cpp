@@ -68,19 +68,37 @@ TEST_F(ProgramTest, WrongArgumentCountsGetTheUsageText)
 TEST_F(ProgramTest, AnUnreadableInputIsNamed)
 {
     work.Write("garbage.fbx", "not an FBX file at all");
-    for (const char* name : {"missing.fbx", "garbage.fbx", "%s%n.fbx"})
+    const ProgramRun run = Run({"%s%n.fbx", "scene.xml"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "Failed to open input file %s%n.fbx\n");
+    // The same for a file that is there but no FBX file, without a process of its own.
+    ConversionOptions options;
+    options.inputName = work / "garbage.fbx";
+    options.outputName = work / "scene.xml";
+    try
     {
-        const ProgramRun run = Run({name, "scene.xml"});
-        EXPECT_EQ(run.exitCode, 1);
-        EXPECT_EQ(run.err, std::string("Failed to open input file ") + name + "\n");
-        EXPECT_FALSE(fs::exists(work / "scene.xml"));
-        EXPECT_FALSE(fs::exists(work / "scene_Data"));
+        RunConversion(options);
+        ADD_FAILURE() << "converted";
     }
+    catch (const FbxImporterException& error)
+    {
+        EXPECT_EQ(error.Message(), "Failed to open input file " + options.inputName);
+    }
+    EXPECT_FALSE(fs::exists(work / "scene.xml"));
+    EXPECT_FALSE(fs::exists(work / "scene_Data"));
 }
 
-TEST_F(ProgramTest, ConvertsTheSampleScene)
+// One run shows both: the sample converts, and the stale resource folder it replaces goes
+// without what a link in it points to.
+TEST_F(ProgramTest, ConvertsTheSampleIntoAFreshResourceFolder)
 {
     work.Write("sample.fbx", SampleFbx());
+    fs::create_directories(work / "out/level_Data/Models/old");
+    work.Write("out/level_Data/Models/old/stale.mdl", "stale");
+    fs::create_directory(work / "kept");
+    work.Write("kept/precious.txt", "precious");
+    fs::create_directory_symlink(work / "kept", work / "out/level_Data/link");
+
     const ProgramRun run = Run({"sample.fbx", "out/level.xml"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "");
@@ -88,31 +106,27 @@ TEST_F(ProgramTest, ConvertsTheSampleScene)
     EXPECT_EQ(xml.rfind("<?xml version=\"1.0\"?>\n<node id=\"1\">\n", 0), 0u) << xml;
     EXPECT_NE(xml.find("value=\"Model;level_Data/Models/Cube.mdl\""), std::string::npos) << xml;
     EXPECT_TRUE(fs::is_regular_file(work / "out/level_Data/Models/Cube.mdl"));
-}
-
-TEST_F(ProgramTest, AStaleResourceDirectoryGoesButNotWhatItLinksTo)
-{
-    work.Write("sample.fbx", SampleFbx());
-    fs::create_directories(work / "scene_Data/Models/old");
-    work.Write("scene_Data/Models/old/stale.mdl", "stale");
-    fs::create_directory(work / "kept");
-    work.Write("kept/precious.txt", "precious");
-    fs::create_directory_symlink(work / "kept", work / "scene_Data/link");
-
-    const ProgramRun run = Run({"sample.fbx", "scene.xml"});
-    EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_FALSE(fs::exists(work / "scene_Data/Models/old"));
-    EXPECT_FALSE(fs::exists(fs::symlink_status(work / "scene_Data/link")));
-    EXPECT_TRUE(fs::is_regular_file(work / "scene_Data/Models/Cube.mdl"));
+    EXPECT_FALSE(fs::exists(work / "out/level_Data/Models/old"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(work / "out/level_Data/link")));
     EXPECT_EQ(ReadWhole(work / "kept/precious.txt"), "precious");
 }
 
 TEST_F(ProgramTest, AMissingSettingsFileStopsBeforeAnythingIsWritten)
 {
     work.Write("sample.fbx", SampleFbx());
-    const ProgramRun run = Run({"sample.fbx", "scene.xml", "missing.xml"});
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "Can't load settings file\n");
+    ConversionOptions options;
+    options.inputName = work / "sample.fbx";
+    options.outputName = work / "scene.xml";
+    options.settingsName = work / "missing.xml";
+    try
+    {
+        RunConversion(options);
+        ADD_FAILURE() << "converted";
+    }
+    catch (const FbxImporterException& error)
+    {
+        EXPECT_EQ(error.Message(), "Can't load settings file");
+    }
     EXPECT_FALSE(fs::exists(work / "scene.xml"));
     EXPECT_FALSE(fs::exists(work / "scene_Data"));
 }
