@@ -44,6 +44,15 @@ std::vector<Fixture> Fixtures7()
     return fixtures;
 }
 
+// Where the converted models hold other triangles than the listing counts in meshes: the
+// scene pass turns a NURBS surface into a mesh, which the listing does not count.
+int64_t ConvertedTriangles(const Fixture& fixture)
+{
+    if (fixture.file == "nurbs_surface_plane_7500_binary.fbx")
+        return 192;
+    return fixture.triangles;
+}
+
 } // namespace
 
 TEST(FixtureConversion, Every7FileConverts)
@@ -79,6 +88,6 @@ TEST(FixtureConversion, Every7FileConverts)
         if (fs::exists(folder / "scene_Data/Models"))
             for (const auto& model : fs::directory_iterator(folder / "scene_Data/Models"))
                 triangles += converter_test::TriangleCountOf(model.path());
-        EXPECT_EQ(triangles, fixture.triangles);
+        EXPECT_EQ(triangles, ConvertedTriangles(fixture));
     }
 }
