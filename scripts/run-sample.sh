@@ -20,5 +20,7 @@ name=$(basename "$input" .fbx)
 output=$root/out/$name
 mkdir -p "$output"
 cp "$input" "$output/"
+# The shipped sample's textures lie beside it, where its relative names point.
+[[ -z "${1:-}" ]] && cp "$root"/tests/data/samples/*.png "$output/"
 "$build/converter/Kestrova" "$output/$(basename "$input")" "$output/$name.xml" "${settings[@]}"
 echo "Converted $input into $output/$name.xml with its resources in $output/${name}_Data/"
