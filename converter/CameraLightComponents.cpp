@@ -2,6 +2,7 @@
 
 #include "animation/CameraLookAt.h"
 #include "converter/LightTextures.h"
+#include "converter/PropertyFloats.h"
 #include "converter/RunGlobals.h"
 #include "engine/Camera.h"
 #include "engine/Light.h"
@@ -19,11 +20,6 @@ namespace
 
 constexpr double kDegreesToRadians = 0.017453292519943295;
 constexpr double kRadiansToDegrees = 57.29577951308232;
-
-float FloatOf(const kit::PropertyRef& property)
-{
-    return float(property.ValueAsDouble());
-}
 
 double HeightToWidth(const FbxCamera& camera)
 {

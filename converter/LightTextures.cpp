@@ -1,5 +1,6 @@
 #include "converter/LightTextures.h"
 
+#include "converter/PropertyFloats.h"
 #include "scene/FbxLight.h"
 
 #include <algorithm>
@@ -14,11 +15,6 @@ namespace
 
 constexpr int kRampWidth = 128;
 constexpr int kShapeSize = 128;
-
-float FloatOf(const PropertyRef& property)
-{
-    return float(property.ValueAsDouble());
-}
 
 // (3 − 2t) t², the square in single precision, the rest in double, rounded back.
 float Smooth(float t)

@@ -1,6 +1,7 @@
 #include "converter/MaterialManager.h"
 
 #include "converter/FbxImporterException.h"
+#include "converter/PropertyFloats.h"
 #include "converter/RunDirectories.h"
 #include "engine/File.h"
 #include "engine/FileSystem.h"
@@ -46,11 +47,6 @@ struct MaterialValues
         return !emissiveTexture && !environmentTexture && selfIllumination >= 0.99f;
     }
 };
-
-float FloatOf(const PropertyRef& property)
-{
-    return float(property.ValueAsDouble());
-}
 
 Vector3 ColorOf(const PropertyRef& property)
 {
