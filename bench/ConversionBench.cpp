@@ -38,7 +38,7 @@ std::string BigFile()
 {
     if (const char* path = std::getenv("KESTROVA_BIG_FBX"))
         return path;
-    return (fs::path(__FILE__).parent_path() / "../../bigfiles/big.fbx").string();
+    return (fs::path(KESTROVA_SOURCE_DIR) / "../bigfiles/big.fbx").string();
 }
 
 // "VmHWM" of /proc/self/status in bytes: the peak resident memory since the last reset.
@@ -178,7 +178,7 @@ void BM_MeshExtraction(benchmark::State& state)
 {
     const char* named = std::getenv("KESTROVA_BIG10_FBX");
     const std::string path =
-        named ? named : (fs::path(__FILE__).parent_path() / "../../bigfiles/big10.fbx").string();
+        named ? named : (fs::path(KESTROVA_SOURCE_DIR) / "../bigfiles/big10.fbx").string();
     if (!fs::exists(path))
     {
         state.SkipWithError(("missing " + path).c_str());
