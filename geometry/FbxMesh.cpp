@@ -255,6 +255,12 @@ int32_t FbxMesh::GroupOfPolygon(int32_t polygon) const
     return polygon >= 0 && polygon < polygons_.Count() ? polygons_[polygon].group : -1;
 }
 
+void FbxMesh::AssignPolygonGroups(const int32_t* groups, int32_t fill)
+{
+    for (int32_t p = 0; p < polygons_.Count(); ++p)
+        polygons_[p].group = groups ? groups[p] : fill;
+}
+
 int32_t FbxMesh::PolygonOfCorner(int32_t corner) const
 {
     if (corner < 0 || corner >= corners_.Count())

@@ -100,6 +100,9 @@ public:
     int32_t PolygonVertexAt(int32_t polygon, int32_t corner) const;
     int32_t PolygonFirstCorner(int32_t polygon) const;
     int32_t GroupOfPolygon(int32_t polygon) const;
+    // Polygon i takes groups[i] (one value per polygon), or every polygon the fill value when
+    // groups is null.
+    void AssignPolygonGroups(const int32_t* groups, int32_t fill);
     // The polygon holding the global corner; -1 when none does.
     int32_t PolygonOfCorner(int32_t corner) const;
     // The corner array (null when empty) and the polygon records.
