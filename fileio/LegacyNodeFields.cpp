@@ -7,6 +7,7 @@
 #include "objects/FbxObject.h"
 #include "scene/FbxCamera.h"
 #include "scene/FbxCameraSwitcher.h"
+#include "scene/FbxLight.h"
 #include "scene/FbxMarker.h"
 #include "scene/FbxNode.h"
 #include "scene/FbxNull.h"
@@ -250,6 +251,23 @@ void ReadMarker(FieldFile& file, FbxMarker& marker)
         return;
     marker.WriteIKReachTranslation(file.DoubleOf("IKReachTranslation", 0.0));
     marker.WriteIKReachRotation(file.DoubleOf("IKReachRotation", 0.0));
+}
+
+void ReadLight(FieldFile& file, FbxLight& light)
+{
+    // Files before this version keep the light's colour and intensity in its properties only.
+    constexpr int32_t kFirstLightFieldsVersion = 202;
+    if (file.IntOf("LightTypeVersion", 0) >= kFirstLightFieldsVersion)
+    {
+        double3 colour;
+        if (Double3IfPresent(file, "Color", colour))
+            light.color.AssignAsDouble3(colour);
+        light.intensity.AssignAsDouble(file.DoubleOf("Intensity", 0.0));
+        light.outerAngle.AssignAsDouble(file.DoubleOf("ConeAngle", 0.0));
+        light.fog.AssignAsDouble(file.DoubleOf("Fog", 0.0));
+    }
+    light.lightType.AssignAsInteger(file.IntOf("LightType", 0));
+    light.castLightOnObject.AssignAsBool(file.BoolOf("CastLight", true));
 }
 
 void ReadSwitcherCameraNames(FieldFile& file, FbxCameraSwitcher& switcher)

@@ -10,6 +10,7 @@ namespace kit
 
 class FbxCamera;
 class FbxCameraSwitcher;
+class FbxLight;
 class FbxMarker;
 class FbxNode;
 class FbxNull;
@@ -38,6 +39,9 @@ void ReadSkeleton(FieldFile& file, FbxSkeleton& skeleton);
 // "ShowLabel"} or the colour's channels, and an IK effector's "IKReachTranslation" and
 // "IKReachRotation".
 void ReadMarker(FieldFile& file, FbxMarker& marker);
+// "LightType", "CastLight" and, from "LightTypeVersion" 202 on, "Color", "Intensity",
+// "ConeAngle" (the outer angle) and "Fog".
+void ReadLight(FieldFile& file, FbxLight& light);
 // "CameraIndexName": the switcher's list of camera names, anew, each without its prefix.
 void ReadSwitcherCameraNames(FieldFile& file, FbxCameraSwitcher& switcher);
 } // namespace LegacyNodeFields
