@@ -1,7 +1,8 @@
 // The readers the FBX reader factory makes for each major version. A null entry stands for a
-// reader not built yet: files of that version are recognised and refused.
+// reader not built: files of that version are recognised and refused.
 #include "fileio/FbxReaderFactory.h"
 #include "readers/fbx7/Fbx7Reader.h"
+#include "readers/legacy/Fbx5Reader.h"
 #include "readers/legacy/Fbx6Reader.h"
 
 namespace kit
@@ -9,7 +10,7 @@ namespace kit
 
 const FbxVersionReaderMakers& FbxVersionReaders()
 {
-    static constexpr FbxVersionReaderMakers kMakers = {nullptr, &Fbx6Reader::Make,
+    static constexpr FbxVersionReaderMakers kMakers = {&Fbx5Reader::Make, &Fbx6Reader::Make,
                                                        &Fbx7Reader::Make};
     return kMakers;
 }

@@ -1,0 +1,235 @@
+// Passes of the 5.x read over the scene once its objects are read: cameras take the textures
+// their background media names name, equal textures and equal materials are merged onto the
+// first of them, and the camera switcher's indices come to index the scene's cameras.
+#include "readers/legacy/Fbx5Reader.h"
+
+#include "animation/FbxAnimCurve.h"
+#include "animation/FbxAnimCurveNode.h"
+#include "animation/FbxAnimLayer.h"
+#include "animation/FbxAnimStack.h"
+#include "animation/PropertyAnimation.h"
+#include "geometry/FbxFileTexture.h"
+#include "geometry/FbxGeometry.h"
+#include "geometry/FbxSurfacePhong.h"
+#include "geometry/LayerDataArray.h"
+#include "geometry/LayerElementKind.h"
+#include "geometry/LayerElementMaterial.h"
+#include "geometry/LayerElementTexture.h"
+#include "geometry/MeshLayer.h"
+#include "objects/ObjectCast.h"
+#include "scene/FbxCamera.h"
+#include "scene/FbxCameraSwitcher.h"
+#include "scene/FbxNode.h"
+#include "scene/FbxScene.h"
+#include "scene/LegacyCameraSettings.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+namespace kit
+{
+
+namespace
+{
+
+// Removed object -> the object kept in its place.
+using Replacements = std::unordered_map<FbxObject*, FbxObject*>;
+
+// Within each group (objects that can only equal each other, in scene order), every object
+// equal to an earlier kept one is removed in favour of it.
+template <class T, class Equal>
+void MergeGroup(const std::vector<T*>& group, Equal equal, Replacements& removed)
+{
+    std::vector<T*> kept;
+    for (T* object : group)
+    {
+        auto same = std::find_if(kept.begin(), kept.end(),
+                                 [&](T* candidate) { return equal(*candidate, *object); });
+        if (same == kept.end())
+            kept.push_back(object);
+        else
+            removed.emplace(object, *same);
+    }
+}
+
+// The entries of the layers' elements of the kind that name a removed object name its kept one.
+void Redirect(FbxScene& scene, const Replacements& removed, int32_t kind)
+{
+    if (removed.empty())
+        return;
+    KitArray<FbxGeometry*> geometries;
+    scene.CollectMembers(geometries);
+    for (FbxGeometry* geometry : geometries)
+        for (int32_t l = 0; l < geometry->LayerCount(); ++l)
+        {
+            MeshLayer* layer = geometry->LayerAt(l);
+            LayerElement* element =
+                kind == LayerKind::Material ? static_cast<LayerElement*>(layer->Materials())
+                                            : static_cast<LayerElement*>(layer->Textures(kind));
+            LayerDataArray* direct = element ? element->DirectArray() : nullptr;
+            for (int32_t i = 0, count = direct ? direct->Count() : 0; i < count; ++i)
+            {
+                FbxObject* object = nullptr;
+                direct->CopyAt(i, &object, TypeCode::Reference);
+                auto found = removed.find(object);
+                if (found != removed.end())
+                    direct->OverwriteAt(i, &found->second, TypeCode::Reference);
+            }
+        }
+}
+
+} // namespace
+
+void Fbx5Reader::ResolveBackgroundTextures(FbxScene& scene)
+{
+    if (pendingBackgroundTextures_.empty())
+        return;
+    // The last file texture of a name in the scene's order wins.
+    std::unordered_map<std::string, FbxFileTexture*> byName;
+    KitArray<FbxFileTexture*> textures;
+    scene.CollectMembers(textures);
+    for (FbxFileTexture* texture : textures)
+        byName[texture->ReadName()] = texture;
+    for (const auto& [name, camera] : pendingBackgroundTextures_)
+    {
+        auto found = byName.find(name.ConstChars());
+        if (found == byName.end())
+            continue;
+        const PropertyRef& slot = camera->backgroundTexture;
+        if (slot.SourceObjectAt(0) == found->second)
+            continue;
+        slot.NotifyBeforeSet();
+        slot.UnlinkAllSourceObjects();
+        slot.LinkSourceObject(found->second, 0);
+        slot.ForceValueInheritState(0);
+        slot.NotifyValueSet();
+    }
+    pendingBackgroundTextures_.clear();
+}
+
+void Fbx5Reader::MergeDuplicateTextures(FbxScene& scene)
+{
+    KitArray<FbxFileTexture*> textures;
+    scene.CollectMembers(textures);
+    // Equal textures have the same file and media names: only those are compared.
+    std::map<std::pair<std::string, std::string>, std::vector<FbxFileTexture*>> groups;
+    for (FbxFileTexture* texture : textures)
+        groups[{texture->FileName(), texture->MediaName()}].push_back(texture);
+    Replacements removed;
+    for (const auto& entry : groups)
+        MergeGroup(entry.second,
+                   [](const FbxFileTexture& a, const FbxFileTexture& b) { return a.SameAs(b); },
+                   removed);
+    for (const auto& [texture, kept] : removed)
+    {
+        KitString name = texture->ClassPrefix() + texture->ReadName();
+        if (ObjectNamed(name.ConstChars()) == texture)
+            objectsByName_.Erase(name.ConstChars());
+        scene.DropMember(texture);
+        texture->DropObject(false);
+    }
+    Redirect(scene, removed, LayerKind::FirstChannel);
+}
+
+void Fbx5Reader::MergeDuplicateMaterials(FbxScene& scene)
+{
+    KitArray<FbxSurfaceMaterial*> materials;
+    scene.CollectMembers(materials);
+    // Equal materials have the same colours and shading model: only those are compared.
+    using Key = std::tuple<std::string, double, double, double, double, double, double>;
+    std::map<Key, std::vector<FbxSurfaceMaterial*>> groups;
+    for (FbxSurfaceMaterial* material : materials)
+    {
+        auto colour = [&](const char* name)
+        {
+            const double3 value = material->LookupProperty(name, true).ValueAsDouble3();
+            return value.v[0] + 2.0 * value.v[1] + 4.0 * value.v[2];
+        };
+        auto factor = [&](const char* name)
+        { return material->LookupProperty(name, true).ValueAsDouble(); };
+        Key key{material->LookupProperty("ShadingModel", true).ValueAsString().ConstChars(),
+                colour("DiffuseColor"), colour("AmbientColor"), colour("SpecularColor"),
+                colour("EmissiveColor"), factor("ShininessExponent"),
+                factor("TransparencyFactor")};
+        // Values that compare unequal to themselves could never be merged anyway.
+        bool comparable = true;
+        std::apply([&](const std::string&, auto... values)
+                   { comparable = !(std::isnan(values) || ...); },
+                   key);
+        groups[comparable ? key : Key{}].push_back(material);
+    }
+    Replacements removed;
+    for (const auto& entry : groups)
+        MergeGroup(entry.second,
+                   [](const FbxSurfaceMaterial& a, const FbxSurfaceMaterial& b)
+                   { return b.HasSameProperties(a); },
+                   removed);
+    for (const auto& [material, kept] : removed)
+    {
+        KitString name = material->ClassPrefix() + material->ReadName();
+        if (ObjectNamed(name.ConstChars()) == material)
+            objectsByName_.Erase(name.ConstChars());
+        scene.DropMember(material);
+        material->DropObject(false);
+    }
+    Redirect(scene, removed, LayerKind::Material);
+}
+
+void Fbx5Reader::RemapCameraSwitcherIndices(FbxScene& scene)
+{
+    LegacyCameraSettings* settings = scene.CameraSettings();
+    FbxCameraSwitcher* switcher =
+        settings ? ObjectCast<FbxCameraSwitcher>(settings->CameraSwitcher()) : nullptr;
+    const int names = switcher ? switcher->CameraNameCount() : 0;
+    if (names <= 0)
+        return;
+    // The file's 1-based index k names camera k of the switcher's list; it becomes the 1-based
+    // position of the scene camera of that name (or of the node of a camera without name).
+    KitArray<FbxCamera*> cameras;
+    scene.CollectMembers(cameras);
+    std::unordered_map<std::string, int> positionByName;
+    for (int i = 0; i < cameras.Count(); ++i)
+    {
+        const char* name = cameras[i]->ReadName();
+        FbxNode* owner = cameras[i]->OwnerNodeAt(0);
+        if (!*name && owner)
+            name = owner->ReadName();
+        positionByName.emplace(name, i + 1);
+    }
+    std::vector<int> table(size_t(names) + 1, -1);
+    for (int k = 1; k <= names; ++k)
+    {
+        auto found = positionByName.find(switcher->CameraNameAt(k - 1));
+        if (found != positionByName.end())
+            table[size_t(k)] = found->second;
+    }
+    auto remap = [&](float value)
+    {
+        const double index = std::trunc(double(value));
+        if (!(index >= 1 && index <= names) || table[size_t(index)] == -1)
+            return value;
+        return float(table[size_t(index)]);
+    };
+    KitArray<FbxAnimStack*> stacks;
+    scene.CollectMembers(stacks);
+    for (FbxAnimStack* stack : stacks)
+    {
+        FbxAnimLayer* layer = stack->LayerCount() > 0 ? stack->LayerAt(0) : nullptr;
+        FbxAnimCurveNode* node =
+            layer ? PropertyAnimation::CurveNodeInLayer(switcher->cameraIndex, layer, false)
+                  : nullptr;
+        FbxAnimCurve* curve = node ? node->CurveOnChannelProperty(0, 0) : nullptr;
+        if (!curve)
+            continue;
+        curve->SetDefaultValueOf(remap(curve->DefaultValueOf(0)), 0);
+        for (int i = 0, count = curve->KeyTotal(); i < count; ++i)
+            curve->SetValueOfKey(i, remap(curve->ValueOfKey(i)));
+    }
+}
+
+} // namespace kit

@@ -1,0 +1,30 @@
+// Passes both legacy readers run over the scene they read: producer cameras that files write as
+// ordinary camera nodes are folded into the scene's producer cameras, and lights take their
+// angles from the property names older files used.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <unordered_map>
+
+namespace kit
+{
+
+class FbxNode;
+class FbxScene;
+class ModelNameList;
+
+// In name order: a node whose camera is named after a producer camera hands it over to the
+// scene's producer camera of that name and is destroyed; a node holding a camera switcher
+// hands the switcher over (the settings destroy the node of the switcher they held before).
+// The list forgets every node destroyed; forget is told of each first.
+void FoldProducerCameraNodes(FbxScene& scene, ModelNameList& nodes,
+                             const std::function<void(FbxNode*)>& forget);
+// Every node below the root by name: the first one of a name in a depth-first walk (each
+// child's subtree before the next child), as a recursive search by name would find it; the
+// walk keeps its own stack, however deep the tree.
+std::unordered_map<std::string, FbxNode*> NodesBelowByName(FbxNode* root);
+// "HotSpot" and "Cone angle", where a light has them, become its inner and outer angles.
+void CopyOlderLightAngles(FbxScene& scene);
+
+} // namespace kit
