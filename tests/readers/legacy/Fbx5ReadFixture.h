@@ -1,0 +1,162 @@
+#pragma once
+// Reads files made by the fixture writers through a 5.x reader into a fresh scene. A test body
+// writes its records through either writer, so that one body covers the binary and the ASCII
+// form; the file's version (2000, 3000, 5000, 5800 ...) says which layout the reader expects.
+
+#include "Fbx6ReadFixture.h"
+#include "readers/legacy/Fbx5Reader.h"
+
+#include <functional>
+
+namespace kit_test
+{
+
+// "5.8.0" for 5800.
+inline std::string VersionText(int32_t version)
+{
+    return std::to_string(version / 1000) + "." + std::to_string(version % 1000 / 100) + "." +
+           std::to_string(version % 100);
+}
+
+// A file of the version whose first section holds what fill writes; binary files end with a
+// footer, and each extra fill makes one more section after it (binary only: an ASCII file has
+// one section).
+template <class Fill>
+std::string Fbx5File(Encoding encoding, int32_t version, Fill fill,
+                     const std::vector<std::function<void(BinaryFbxWriter&)>>& extra = {})
+{
+    if (encoding == Encoding::Ascii)
+    {
+        AsciiFbxWriter writer(VersionText(version));
+        writer.HeaderExtension(version);
+        fill(writer);
+        return writer.Text();
+    }
+    BinaryFbxWriter::Options options;
+    options.version = uint32_t(version);
+    BinaryFbxWriter writer(options);
+    writer.HeaderExtension(version);
+    writer.Identity(kFileId, kCreationTime);
+    fill(writer);
+    for (const auto& section : extra)
+    {
+        writer.NewSection(version);
+        writer.Identity(kFileId, kCreationTime);
+        section(writer);
+    }
+    return writer.Finish(true, version);
+}
+
+// A model record named "Model::<name>"; the caller writes its fields and ends it.
+template <class Writer> Writer& BeginModel(Writer& writer, const std::string& name)
+{
+    return writer.Begin("Model").String(name, "Model");
+}
+
+// A one-value record.
+template <class Writer, class Value> void Field(Writer& writer, const std::string& name, Value value)
+{
+    writer.Begin(name);
+    if constexpr (std::is_same_v<Value, const char*> || std::is_same_v<Value, std::string>)
+        writer.String(value);
+    else if constexpr (std::is_floating_point_v<Value>)
+        writer.Double(value);
+    else
+        writer.Int(value);
+    writer.End();
+}
+
+// A letter value (key interpolation): a char in binary files, a bare token in ASCII ones.
+template <class Writer> Writer& Letter(Writer& writer, char letter)
+{
+    if constexpr (std::is_same_v<Writer, BinaryFbxWriter>)
+        return writer.Char(letter);
+    else
+        return writer.Token(std::string(1, letter));
+}
+
+// A channel block with a default value and linear keys (time in seconds, value).
+template <class Writer>
+void Channel(Writer& writer, const std::string& name, double defaultValue,
+             const std::vector<std::pair<double, double>>& keys = {},
+             const std::function<void(Writer&)>& children = nullptr)
+{
+    writer.Begin("Channel").String(name);
+    Field(writer, "Default", defaultValue);
+    if (!keys.empty())
+    {
+        Field(writer, "KeyVer", 4005);
+        Field(writer, "KeyCount", int32_t(keys.size()));
+        writer.Begin("Key");
+        for (const auto& [seconds, value] : keys)
+            Letter(writer.Long(int64_t(seconds * 46186158000.0)).Double(value), 'L');
+        writer.End();
+    }
+    if (children)
+        children(writer);
+    writer.End();
+}
+
+} // namespace kit_test
+
+class Fbx5ReadTest : public ::testing::TestWithParam<kit_test::Encoding>
+{
+protected:
+    void SetUp() override
+    {
+        manager = kit::FbxObjectManager::MakeManager();
+        ASSERT_NE(manager, nullptr);
+        importer = kit::FbxImporter::MakeInstance(manager, "");
+        ASSERT_NE(importer, nullptr);
+        settings = kit::FbxIOSettings::MakeInManager(manager, "IOSRoot");
+        importer->AttachIOSettings(settings, false);
+        scene = kit::FbxScene::MakeInManager(manager, "scene");
+    }
+    void TearDown() override
+    {
+        reader.reset();
+        if (manager)
+            manager->DisposeManager();
+    }
+
+    template <class Fill> std::string File(int32_t version, Fill fill)
+    {
+        return kit_test::Fbx5File(GetParam(), version, fill);
+    }
+    // A fresh reader; false when the open fails.
+    bool Open(const std::string& bytes)
+    {
+        reader.reset();
+        reader.reset(new kit::Fbx5Reader(manager, importer, 0, &status));
+        path = folder.Write("scene.fbx", bytes);
+        return reader->OpenPath(path.c_str());
+    }
+    // Opens, loads the read options and reads into the scene; the result of the read.
+    bool Read(const std::string& bytes)
+    {
+        if (!Open(bytes))
+            return false;
+        reader->LoadReadOptions(true);
+        return reader->ReadInto(scene);
+    }
+    template <class Fill> bool ReadFile(int32_t version, Fill fill)
+    {
+        return Read(File(version, fill));
+    }
+    kit::FbxNode* Node(const char* name) { return scene->FindNodeNamed(name); }
+
+    kit::FbxObjectManager* manager = nullptr;
+    kit::FbxImporter* importer = nullptr;
+    kit::FbxIOSettings* settings = nullptr;
+    kit::FbxScene* scene = nullptr;
+    kit::KitStatus status;
+    std::unique_ptr<kit::Fbx5Reader> reader;
+    ScratchFolder folder;
+    std::string path;
+};
+
+#define FBX5_ENCODINGS(Suite)                                                                      \
+    INSTANTIATE_TEST_SUITE_P(                                                                      \
+        Encodings, Suite,                                                                          \
+        ::testing::Values(kit_test::Encoding::Binary, kit_test::Encoding::Ascii),                  \
+        [](const auto& info) { return kit_test::EncodingName(info.param); })
