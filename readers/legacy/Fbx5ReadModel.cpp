@@ -35,6 +35,13 @@ Vec4d NextVector(FieldFile& file)
     return Vec4d(value[0], value[1], value[2]);
 }
 
+// Makes the attribute the node's default one; the attribute.
+FbxNodeAttribute* Attach(FbxNode& node, FbxNodeAttribute* attribute)
+{
+    node.ReplaceNodeAttribute(attribute);
+    return attribute;
+}
+
 void ReadVisibility(FieldFile& file, FbxNode& node)
 {
     bool visible = true;
@@ -164,6 +171,9 @@ bool Fbx5Reader::ReadModel(FbxNode& node)
         file.ReleaseField();
     }
     ReadNodeAttribute(node);
+    // The attribute's readers may have taken records of names read again below
+    // ("Properties").
+    file.RewindScope();
     if (!IsOldLayout())
     {
         ReadProperties(&node);
@@ -197,14 +207,14 @@ void Fbx5Reader::ReadNodeAttribute(FbxNode& node)
     {
         FbxMesh* mesh = FbxMesh::MakeInManager(Manager(), "");
         if (mesh && ReadGeometry(*mesh))
-            attached = node.ReplaceNodeAttribute(mesh);
+            attached = Attach(node, mesh);
     }
     else if (is("Null"))
     {
         if (FbxNull* null = FbxNull::MakeInManager(Manager(), ""))
         {
             LegacyNodeFields::ReadNull(file, *null);
-            attached = node.ReplaceNodeAttribute(null);
+            attached = Attach(node, null);
         }
     }
     else if (marker >= 0)
@@ -212,7 +222,7 @@ void Fbx5Reader::ReadNodeAttribute(FbxNode& node)
         if (FbxMarker* made = FbxMarker::MakeInManager(Manager(), ""))
         {
             made->SetMarkerType(marker);
-            attached = node.ReplaceNodeAttribute(made);
+            attached = Attach(node, made);
             LegacyNodeFields::ReadMarker(file, *made);
         }
     }
@@ -222,7 +232,7 @@ void Fbx5Reader::ReadNodeAttribute(FbxNode& node)
         {
             made->WriteSkeletonType(skeleton);
             LegacyNodeFields::ReadSkeleton(file, *made);
-            attached = node.ReplaceNodeAttribute(made);
+            attached = Attach(node, made);
         }
     }
     else if (is("Nurb"))
@@ -230,7 +240,7 @@ void Fbx5Reader::ReadNodeAttribute(FbxNode& node)
         if (FbxNurbs* nurbs = FbxNurbs::MakeInManager(Manager(), ""))
         {
             ReadNurb(*nurbs);
-            attached = node.ReplaceNodeAttribute(nurbs);
+            attached = Attach(node, nurbs);
         }
     }
     else if (is("Patch"))
@@ -238,14 +248,14 @@ void Fbx5Reader::ReadNodeAttribute(FbxNode& node)
         if (FbxPatch* patch = FbxPatch::MakeInManager(Manager(), ""))
         {
             ReadPatch(*patch);
-            attached = node.ReplaceNodeAttribute(patch);
+            attached = Attach(node, patch);
         }
     }
     else if (is("Light"))
     {
         if (FbxLight* light = FbxLight::MakeInManager(Manager(), ""))
         {
-            attached = node.ReplaceNodeAttribute(light);
+            attached = Attach(node, light);
             LegacyNodeFields::ReadLight(file, *light);
         }
     }
@@ -254,14 +264,14 @@ void Fbx5Reader::ReadNodeAttribute(FbxNode& node)
         if (FbxCamera* camera = FbxCamera::MakeInManager(Manager(), ""))
         {
             ReadCamera(*camera);
-            attached = node.ReplaceNodeAttribute(camera);
+            attached = Attach(node, camera);
         }
     }
     else if (is("CameraSwitcher"))
     {
         if (FbxCameraSwitcher* switcher = FbxCameraSwitcher::MakeInManager(Manager(), ""))
         {
-            attached = node.ReplaceNodeAttribute(switcher);
+            attached = Attach(node, switcher);
             if (FbxCameraSwitcher* held = node.CameraSwitcherAttribute())
                 ReadCameraIndex(*held);
             readsUserProperties = false;
@@ -270,7 +280,7 @@ void Fbx5Reader::ReadNodeAttribute(FbxNode& node)
     else if (is("Optical"))
     {
         if (FbxOpticalReference* optical = FbxOpticalReference::MakeInManager(Manager(), ""))
-            attached = node.ReplaceNodeAttribute(optical);
+            attached = Attach(node, optical);
     }
     // Older files keep the node's user properties beside its attribute.
     if (attached && readsUserProperties && IsOldLayout())

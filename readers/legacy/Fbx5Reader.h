@@ -241,7 +241,6 @@ private:
     void ResolveBackgroundTextures(FbxScene& scene);
     void MergeDuplicateTextures(FbxScene& scene);
     void MergeDuplicateMaterials(FbxScene& scene);
-    void RemapCameraSwitcherIndices(FbxScene& scene);
     void RunFixups(FbxScene& scene);
     void ReadSceneSettingsBlocks(FbxScene& scene);
     // The layer records of meshes in files before 5.8 (Fbx5OldGeometry.cpp).

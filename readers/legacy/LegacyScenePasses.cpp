@@ -1,5 +1,11 @@
 #include "readers/legacy/LegacyScenePasses.h"
 
+#include "animation/FbxAnimCurve.h"
+#include "animation/FbxAnimCurveNode.h"
+#include "animation/FbxAnimLayer.h"
+#include "animation/FbxAnimStack.h"
+#include "animation/PropertyAnimation.h"
+#include "objects/ObjectCast.h"
 #include "readers/legacy/ModelNameList.h"
 #include "scene/FbxCamera.h"
 #include "scene/FbxCameraSwitcher.h"
@@ -8,6 +14,9 @@
 #include "scene/FbxScene.h"
 #include "scene/LegacyCameraSettings.h"
 
+#include <cmath>
+#include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -86,6 +95,58 @@ void CopyOlderLightAngles(FbxScene& scene)
         const PropertyRef cone = light->LookupProperty("Cone angle", true);
         if (cone.Exists())
             light->outerAngle.CopyValueFrom(cone);
+    }
+}
+
+void RemapCameraSwitcherIndices(FbxScene& scene)
+{
+    LegacyCameraSettings* settings = scene.CameraSettings();
+    FbxCameraSwitcher* switcher =
+        settings ? ObjectCast<FbxCameraSwitcher>(settings->CameraSwitcher()) : nullptr;
+    const int names = switcher ? switcher->CameraNameCount() : 0;
+    if (names <= 0)
+        return;
+    // The file's 1-based index k names camera k of the switcher's list; it becomes the 1-based
+    // position of the scene camera of that name (or of the node of a camera without name).
+    KitArray<FbxCamera*> cameras;
+    scene.CollectMembers(cameras);
+    std::unordered_map<std::string, int> positionByName;
+    for (int i = 0; i < cameras.Count(); ++i)
+    {
+        const char* name = cameras[i]->ReadName();
+        FbxNode* owner = cameras[i]->OwnerNodeAt(0);
+        if (!*name && owner)
+            name = owner->ReadName();
+        positionByName.emplace(name, i + 1);
+    }
+    std::vector<int> table(size_t(names) + 1, -1);
+    for (int k = 1; k <= names; ++k)
+    {
+        auto found = positionByName.find(switcher->CameraNameAt(k - 1));
+        if (found != positionByName.end())
+            table[size_t(k)] = found->second;
+    }
+    auto remap = [&](float value)
+    {
+        const double index = std::trunc(double(value));
+        if (!(index >= 1 && index <= names) || table[size_t(index)] == -1)
+            return value;
+        return float(table[size_t(index)]);
+    };
+    KitArray<FbxAnimStack*> stacks;
+    scene.CollectMembers(stacks);
+    for (FbxAnimStack* stack : stacks)
+    {
+        FbxAnimLayer* layer = stack->LayerCount() > 0 ? stack->LayerAt(0) : nullptr;
+        FbxAnimCurveNode* node =
+            layer ? PropertyAnimation::CurveNodeInLayer(switcher->cameraIndex, layer, false)
+                  : nullptr;
+        FbxAnimCurve* curve = node ? node->CurveOnChannelProperty(0, 0) : nullptr;
+        if (!curve)
+            continue;
+        curve->SetDefaultValueOf(remap(curve->DefaultValueOf(0)), 0);
+        for (int i = 0, count = curve->KeyTotal(); i < count; ++i)
+            curve->SetValueOfKey(i, remap(curve->ValueOfKey(i)));
     }
 }
 

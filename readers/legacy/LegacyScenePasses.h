@@ -1,6 +1,7 @@
 // Passes both legacy readers run over the scene they read: producer cameras that files write as
-// ordinary camera nodes are folded into the scene's producer cameras, and lights take their
-// angles from the property names older files used.
+// ordinary camera nodes are folded into the scene's producer cameras, the camera switcher's
+// indices come to index the scene's cameras, and lights take their angles from the property
+// names older files used.
 #pragma once
 
 #include <functional>
@@ -24,6 +25,11 @@ void FoldProducerCameraNodes(FbxScene& scene, ModelNameList& nodes,
 // child's subtree before the next child), as a recursive search by name would find it; the
 // walk keeps its own stack, however deep the tree.
 std::unordered_map<std::string, FbxNode*> NodesBelowByName(FbxNode* root);
+// The camera switcher's "Camera Index" values are 1-based positions in its list of camera
+// names as the file wrote it; in each stack's first layer they come to be the 1-based
+// positions of the scene's cameras of those names (a camera without name goes by its node's).
+// An index naming no camera stays as it is.
+void RemapCameraSwitcherIndices(FbxScene& scene);
 // "HotSpot" and "Cone angle", where a light has them, become its inner and outer angles.
 void CopyOlderLightAngles(FbxScene& scene);
 
