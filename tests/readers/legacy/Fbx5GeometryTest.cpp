@@ -1,0 +1,440 @@
+// Meshes, surfaces, skins and shapes of 5.x files in both layouts, and the checks of the sizes
+// and indices the files give.
+#include "Fbx5ReadFixture.h"
+
+#include "foundation/KitStatus.h"
+#include "geometry/FbxBlendShape.h"
+#include "geometry/FbxBlendShapeChannel.h"
+#include "geometry/FbxCluster.h"
+#include "geometry/FbxMesh.h"
+#include "geometry/FbxNurbs.h"
+#include "geometry/FbxPatch.h"
+#include "geometry/FbxShape.h"
+#include "geometry/FbxSkin.h"
+#include "geometry/LayerElement.h"
+#include "geometry/LayerElementMaterial.h"
+#include "geometry/LayerElementTexture.h"
+#include "geometry/MeshLayer.h"
+#include "objects/ObjectCast.h"
+#include "scene/FbxNode.h"
+
+#include <climits>
+
+using namespace kit;
+using namespace kit_test;
+
+using Fbx5GeometryTest = Fbx5ReadTest;
+FBX5_ENCODINGS(Fbx5GeometryTest);
+
+namespace
+{
+
+constexpr int32_t kDiffuse = LayerKind::FirstChannel;
+
+template <class Writer> void Doubles(Writer& w, const char* name, const std::vector<double>& values)
+{
+    w.Begin(name);
+    for (double value : values)
+        w.Double(value);
+    w.End();
+}
+
+template <class Writer> void Ints(Writer& w, const char* name, const std::vector<int32_t>& values)
+{
+    w.Begin(name);
+    for (int32_t value : values)
+        w.Int(value);
+    w.End();
+}
+
+// Four points of a square and the polygons of the indices.
+template <class Writer> void Square(Writer& w, const std::vector<int32_t>& indices)
+{
+    Doubles(w, "Vertices", {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0});
+    Ints(w, "PolygonVertexIndex", indices);
+}
+
+// A 5.8 file (layout by "Definitions") whose one model "Mesh" holds what body writes.
+template <class Body> auto NewMesh(Body body)
+{
+    return [body](auto& w)
+    {
+        WriteDefinitions(w, {"Model"});
+        w.Begin("Objects");
+        w.Begin("Model").String("Mesh", "Model").String("Mesh");
+        body(w);
+        w.End();
+        w.End();
+    };
+}
+
+template <class Body> auto OldModel(Body body)
+{
+    return [body](auto& w)
+    {
+        BeginModel(w, "Mesh");
+        body(w);
+        w.End();
+    };
+}
+
+template <class Writer>
+void LayerEntry(Writer& w, int32_t layer, const char* type, int32_t typedIndex)
+{
+    w.Begin("Layer").Int(layer);
+    w.Begin("LayerElement");
+    Field(w, "Type", type);
+    Field(w, "TypedIndex", typedIndex);
+    w.End();
+    w.End();
+}
+
+template <class Writer> void UVElement(Writer& w, double u)
+{
+    w.Begin("LayerElementUV").Int(0);
+    Field(w, "MappingInformationType", "ByVertice");
+    Field(w, "ReferenceInformationType", "Direct");
+    Doubles(w, "UV", {u, 0, u, 0, u, 0, u, 0});
+    w.End();
+}
+
+} // namespace
+
+TEST_P(Fbx5GeometryTest, NegativeIndicesCloseThePolygons)
+{
+    ASSERT_TRUE(ReadFile(5000, OldModel([](auto& w) { Square(w, {0, 1, -3, 2, 3, -1}); })));
+    FbxMesh* mesh = Node("Mesh")->MeshAttribute();
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->PolygonCount(), 2);
+    EXPECT_EQ(mesh->PolygonVertexAt(0, 2), 2);
+    EXPECT_EQ(mesh->PolygonVertexAt(1, 0), 2);
+    EXPECT_EQ(mesh->PolygonVertexAt(1, 2), 0);
+}
+
+TEST_P(Fbx5GeometryTest, PolygonsOutsideTheControlPointsAreDropped)
+{
+    // (0, 1, 2), (6), (1, 2), (0, 9, 1): the second and the last name points that do not exist.
+    ASSERT_TRUE(ReadFile(5000, OldModel([](auto& w) { Square(w, {0, 1, -3, -7, 1, -3, 0, 9, -2}); })));
+    FbxMesh* mesh = Node("Mesh")->MeshAttribute();
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->PolygonCount(), 2);
+    EXPECT_EQ(mesh->PolygonVertexAt(1, 0), 1);
+    EXPECT_EQ(status.Code(), KitStatus::InvalidParameter);
+}
+
+TEST_P(Fbx5GeometryTest, LayerRecordsPlaceElementsByTheirTypedIndex)
+{
+    ASSERT_TRUE(ReadFile(5800, NewMesh(
+                                   [](auto& w)
+                                   {
+                                       Square(w, {0, 1, 2, -4});
+                                       UVElement(w, 0.25);
+                                       UVElement(w, 0.75);
+                                       w.Begin("LayerElementTexture").Int(0);
+                                       Field(w, "ReferenceInformationType", "Direct");
+                                       Field(w, "TextureAlpha", 1.5);
+                                       w.End();
+                                       LayerEntry(w, 0, "LayerElementUV", 1);
+                                       LayerEntry(w, 1, "LayerElementUV", 0);
+                                       LayerEntry(w, 1, "LayerElementTexture", 0);
+                                       // A layer that does not exist takes nothing.
+                                       LayerEntry(w, -1, "LayerElementUV", 0);
+                                       LayerEntry(w, 9, "LayerElementUV", 0);
+                                   })))
+        << status.MessageText();
+    FbxMesh* mesh = Node("Mesh")->MeshAttribute();
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->LayerCount(), 3);
+    EXPECT_EQ(mesh->LayerAt(0)->UVs(kDiffuse)->DirectArray()->GetVector2At(0).x, 0.75);
+    EXPECT_EQ(mesh->LayerAt(1)->UVs(kDiffuse)->DirectArray()->GetVector2At(0).x, 0.25);
+    EXPECT_EQ(mesh->LayerAt(2)->UVs(kDiffuse), nullptr);
+    // The direct texture element is not kept: the layer gets an all-same one of its own.
+    LayerElementTexture* textures = mesh->LayerAt(1)->Textures(kDiffuse);
+    ASSERT_NE(textures, nullptr);
+    EXPECT_EQ(textures->MappingMode(), LayerMappingMode::AllSame);
+    EXPECT_EQ(textures->ReferenceMode(), LayerReferenceMode::Direct);
+}
+
+TEST_P(Fbx5GeometryTest, TextureAlphaIsClampedToTheUnitRange)
+{
+    for (double alpha : {1.5, -0.2})
+    {
+        SCOPED_TRACE(alpha);
+        // The read fails on a loop of parents, so that the fix-ups, which move layer textures
+        // onto materials, leave the element as read.
+        EXPECT_FALSE(ReadFile(5800,
+                              [&](auto& w)
+                              {
+                                  WriteDefinitions(w, {"Model"});
+                                  w.Begin("Objects");
+                                  w.Begin("Model").String("Mesh", "Model").String("Mesh");
+                                  Square(w, {0, 1, 2, -4});
+                                  w.Begin("LayerElementTexture").Int(0);
+                                  Field(w, "MappingInformationType", "AllSame");
+                                  Field(w, "ReferenceInformationType", "IndexToDirect");
+                                  Field(w, "TextureAlpha", alpha);
+                                  Ints(w, "TextureId", {0});
+                                  w.End();
+                                  LayerEntry(w, 0, "LayerElementTexture", 0);
+                                  w.End();
+                                  w.Begin("Model").String("Other", "Model").String("Null");
+                                  Field(w, "Type", "Null");
+                                  w.End();
+                                  w.End();
+                                  w.Begin("Connections");
+                                  for (auto [from, to] : {std::pair{"Model::Mesh", "Model::Scene"},
+                                                          std::pair{"Model::Other", "Model::Mesh"},
+                                                          std::pair{"Model::Mesh", "Model::Other"}})
+                                      w.Begin("Connect").String("OO").String(from).String(to).End();
+                                  w.End();
+                              }));
+        LayerElementTexture* textures =
+            Node("Mesh")->MeshAttribute()->LayerAt(0)->Textures(kDiffuse);
+        ASSERT_NE(textures, nullptr);
+        EXPECT_EQ(textures->Alpha(), alpha > 1 ? 1.0 : 0.0);
+    }
+}
+
+TEST_P(Fbx5GeometryTest, AnElementIndexOutsideItsValuesDropsTheElement)
+{
+    ASSERT_TRUE(ReadFile(5800, NewMesh(
+                                   [](auto& w)
+                                   {
+                                       Square(w, {0, 1, 2, -4});
+                                       w.Begin("LayerElementUV").Int(0);
+                                       Field(w, "MappingInformationType", "ByPolygonVertex");
+                                       Field(w, "ReferenceInformationType", "IndexToDirect");
+                                       Doubles(w, "UV", {0, 0, 1, 1});
+                                       Ints(w, "UVIndex", {0, 1, 1, 2 + 5});
+                                       w.End();
+                                       LayerEntry(w, 0, "LayerElementUV", 0);
+                                   })));
+    EXPECT_EQ(Node("Mesh")->MeshAttribute()->LayerAt(0)->UVs(kDiffuse), nullptr);
+    EXPECT_EQ(status.Code(), KitStatus::InvalidParameter);
+}
+
+TEST_P(Fbx5GeometryTest, OldPolygonGroupsNeedOneValuePerPolygon)
+{
+    ASSERT_TRUE(ReadFile(5000, OldModel(
+                                   [](auto& w)
+                                   {
+                                       Square(w, {0, 1, -3, 2, 3, -1});
+                                       Ints(w, "PolygonGroup", {5});
+                                   })));
+    FbxMesh* mesh = Node("Mesh")->MeshAttribute();
+    EXPECT_EQ(mesh->GroupOfPolygon(0), 0);
+    EXPECT_EQ(mesh->GroupOfPolygon(1), 0);
+    EXPECT_EQ(mesh->LayerAt(0) ? mesh->LayerAt(0)->PolygonGroups() : nullptr, nullptr);
+    ASSERT_TRUE(ReadFile(5000, OldModel(
+                                   [](auto& w)
+                                   {
+                                       Square(w, {0, 1, -3, 2, 3, -1});
+                                       Ints(w, "PolygonGroup", {5, 6});
+                                   })));
+    mesh = Node("Mesh")->MeshAttribute();
+    EXPECT_EQ(mesh->GroupOfPolygon(1), 6);
+}
+
+TEST_P(Fbx5GeometryTest, OldVertexColoursWithoutIndicesAreDirectPerControlPoint)
+{
+    ASSERT_TRUE(ReadFile(5000, OldModel(
+                                   [](auto& w)
+                                   {
+                                       Square(w, {0, 1, 2, -4});
+                                       w.Begin("VertexColorInfo");
+                                       Field(w, "MappingInformationType", "ByVertice");
+                                       Doubles(w, "Colors", std::vector<double>(16, 0.5));
+                                       w.End();
+                                   })));
+    LayerElementVertexColor* colours = Node("Mesh")->MeshAttribute()->LayerAt(0)->VertexColors();
+    ASSERT_NE(colours, nullptr);
+    EXPECT_EQ(colours->MappingMode(), LayerMappingMode::ByVertice);
+    EXPECT_EQ(colours->ReferenceMode(), LayerReferenceMode::Direct);
+    EXPECT_EQ(colours->DirectArray()->Count(), 4);
+}
+
+TEST_P(Fbx5GeometryTest, LayerTextureIdsAndUVIdsStayWithinTheirLists)
+{
+    ASSERT_TRUE(ReadFile(5000, OldModel(
+                                   [](auto& w)
+                                   {
+                                       Square(w, {0, 1, 2, -4});
+                                       w.Begin("Texture").String("Texture::T");
+                                       w.End();
+                                       w.Begin("GeometryLayer");
+                                       w.Begin("LayerTextureInfo");
+                                       Field(w, "TextureMode", 6);
+                                       Ints(w, "TextureId", {INT_MAX});
+                                       Field(w, "UVMode", 4);
+                                       Field(w, "UVCount", 1000000);
+                                       Doubles(w, "UV", {0.5, 0.5});
+                                       Ints(w, "UVId", {-1, 0, 7, 0});
+                                       w.End();
+                                       w.End();
+                                   })))
+        << status.MessageText();
+    FbxMesh* mesh = Node("Mesh")->MeshAttribute();
+    ASSERT_GE(mesh->LayerCount(), 2);
+    MeshLayer* layer = mesh->LayerAt(1);
+    // The texture id names no geometry texture: nothing is appended for it.
+    EXPECT_EQ(layer->Textures(kDiffuse)->DirectArray()->Count(), 0);
+    LayerElementUV* uvs = layer->UVs(kDiffuse);
+    ASSERT_NE(uvs, nullptr);
+    EXPECT_EQ(uvs->DirectArray()->Count(), 1);
+    int32_t index = -1;
+    uvs->IndexArray()->CopyAt(0, &index, TypeCode::Integer);
+    EXPECT_EQ(index, 0);
+    uvs->IndexArray()->CopyAt(2, &index, TypeCode::Integer);
+    EXPECT_EQ(index, 0);
+}
+
+TEST_P(Fbx5GeometryTest, NurbsFormsOrdersAndWeights)
+{
+    struct Case
+    {
+        int32_t version;
+        std::vector<std::string> form;
+        int32_t u;
+        int32_t v;
+        bool ok;
+    } cases[] = {{100, {"Open", "Closed"}, 2, 0, true},
+                 {200, {"Open", "Closed"}, 2, 1, true},
+                 {200, {}, 0, 0, true},
+                 {200, {"Open", "Spiral"}, 2, 0, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.version);
+        ASSERT_TRUE(ReadFile(5000, OldModel(
+                                       [&](auto& w)
+                                       {
+                                           Field(w, "Type", "Nurb");
+                                           Field(w, "NurbVersion", c.version);
+                                           w.Begin("NurbOrder").Int(2).Int(2).End();
+                                           if (!c.form.empty())
+                                               w.Begin("Form").String(c.form[0]).String(c.form[1]).End();
+                                           w.Begin("Dimensions").Int(2).Int(2).End();
+                                           Doubles(w, "Points", {0, 0, 0, 1, 1, 0, 0, 1, 0, 1, 0, 1,
+                                                                 1, 1, 0, 0.00001});
+                                       })));
+        FbxNurbs* nurbs = Node("Mesh")->NurbsAttribute();
+        ASSERT_NE(nurbs, nullptr);
+        EXPECT_EQ(nurbs->UType(), c.u);
+        EXPECT_EQ(nurbs->VType(), c.v);
+        EXPECT_EQ(nurbs->ControlPointArray()[3].w, 0.00001);
+        // The small weight is reported after any unknown form.
+        EXPECT_EQ(status.Code(), KitStatus::UnknownError);
+        status.Reset();
+    }
+}
+
+TEST_P(Fbx5GeometryTest, SurfaceSizesAreBoundedByTheValuesGiven)
+{
+    ASSERT_TRUE(ReadFile(5000, OldModel(
+                                   [](auto& w)
+                                   {
+                                       Field(w, "Type", "Nurb");
+                                       w.Begin("NurbOrder").Int(4).Int(4).End();
+                                       w.Begin("Dimensions").Int(100000).Int(100000).End();
+                                       Doubles(w, "Points", {0, 0, 0, 1});
+                                   })));
+    FbxNurbs* nurbs = Node("Mesh")->NurbsAttribute();
+    ASSERT_NE(nurbs, nullptr);
+    EXPECT_EQ(nurbs->ControlPointCount(), 0);
+    ASSERT_TRUE(ReadFile(5000, OldModel(
+                                   [](auto& w)
+                                   {
+                                       Field(w, "Type", "Patch");
+                                       w.Begin("PatchType").String("bspline").String("BEZIER").End();
+                                       w.Begin("Dimensions").Int(100000).Int(100000).End();
+                                   })));
+    FbxPatch* patch = Node("Mesh")->PatchAttribute();
+    ASSERT_NE(patch, nullptr);
+    EXPECT_EQ(patch->ControlPointCount(), 0);
+    EXPECT_EQ(patch->UType(), 3);
+    EXPECT_EQ(patch->VType(), 0);
+}
+
+TEST_P(Fbx5GeometryTest, AnOldPatchGetsOneMaterialForAll)
+{
+    ASSERT_TRUE(ReadFile(5000, OldModel(
+                                   [](auto& w)
+                                   {
+                                       Field(w, "Type", "Patch");
+                                       w.Begin("Dimensions").Int(2).Int(2).End();
+                                       Doubles(w, "Points", std::vector<double>(12, 1.0));
+                                       w.Begin("Material").String("Material::Red");
+                                       w.Begin("Diffuse").Double(1).Double(0).Double(0).End();
+                                       w.End();
+                                   })))
+        << status.MessageText();
+    FbxPatch* patch = Node("Mesh")->PatchAttribute();
+    ASSERT_NE(patch, nullptr);
+    ASSERT_EQ(patch->LayerCount(), 1);
+    LayerElementMaterial* materials = patch->LayerAt(0)->Materials();
+    ASSERT_NE(materials, nullptr);
+    EXPECT_EQ(materials->MappingMode(), LayerMappingMode::AllSame);
+    EXPECT_EQ(materials->ReferenceMode(), LayerReferenceMode::Direct);
+    EXPECT_EQ(patch->ControlPointArray()[0].w, 1.0);
+}
+
+TEST_P(Fbx5GeometryTest, LinksMakeOneSkinOfClustersWithTheirTransforms)
+{
+    ASSERT_TRUE(ReadFile(5000, OldModel(
+                                   [](auto& w)
+                                   {
+                                       Square(w, {0, 1, 2, -4});
+                                       w.Begin("Link").String("Model::Bone");
+                                       Field(w, "Mode", "additive");
+                                       Ints(w, "Indexes", {0, 3, 99});
+                                       Doubles(w, "Weights", {0.5, 0.25, 1});
+                                       Doubles(w, "Transform", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0,
+                                                                5, 6, 7, 1});
+                                       w.End();
+                                       w.Begin("Link").String("Model::Other");
+                                       Field(w, "Mode", "Normalize");
+                                       Doubles(w, "Weights", {0.5});
+                                       w.End();
+                                   })))
+        << status.MessageText();
+    FbxMesh* mesh = Node("Mesh")->MeshAttribute();
+    ASSERT_EQ(mesh->DeformerCountOfType(kSkinDeformer), 1);
+    auto* skin = ObjectCast<FbxSkin>(mesh->DeformerOfTypeAt(0, kSkinDeformer));
+    ASSERT_EQ(skin->ClusterCount(), 2);
+    FbxCluster* first = skin->ClusterAt(0);
+    EXPECT_EQ(first->LinkBlendMode(), 1);
+    EXPECT_EQ(first->LinkNodeName(), "Bone");
+    // The index outside the control points goes with its weight.
+    ASSERT_EQ(first->WeightedIndexCount(), 2);
+    EXPECT_EQ(first->WeightValues()[1], 0.25);
+    EXPECT_EQ(first->ReadTransform().Translation().y, 6.0);
+    EXPECT_TRUE(first->ReadTransformLink().IsIdentityWithin(1e-12));
+    FbxCluster* second = skin->ClusterAt(1);
+    EXPECT_EQ(second->LinkBlendMode(), 0);
+    EXPECT_EQ(second->WeightedIndexCount(), 0);
+}
+
+TEST_P(Fbx5GeometryTest, ShapesMoveTheirIndexedPointsOfACopyOfTheBase)
+{
+    ASSERT_TRUE(ReadFile(5000, OldModel(
+                                   [](auto& w)
+                                   {
+                                       Doubles(w, "Vertices", std::vector<double>(30, 0.0));
+                                       Ints(w, "PolygonVertexIndex", {0, 1, -3});
+                                       w.Begin("Shape").String("Shape::Smile");
+                                       Ints(w, "Indexes", {4, 9});
+                                       Doubles(w, "Vertices", {0, 0, 1, 0, 0, 2});
+                                       w.End();
+                                       w.Begin("Shape").String("Shape::Empty").End();
+                                   })))
+        << status.MessageText();
+    FbxMesh* mesh = Node("Mesh")->MeshAttribute();
+    ASSERT_EQ(mesh->DeformerCountOfType(kBlendShapeDeformer), 1);
+    auto* blend = ObjectCast<FbxBlendShape>(mesh->DeformerOfTypeAt(0, kBlendShapeDeformer));
+    ASSERT_EQ(blend->ChannelCount(), 2);
+    FbxShape* smile = blend->ChannelAt(0)->TargetAt(0);
+    ASSERT_EQ(smile->ControlPointCount(), 10);
+    EXPECT_EQ(smile->ControlPointArray()[4].z, 1.0);
+    EXPECT_EQ(smile->ControlPointArray()[9].z, 2.0);
+    EXPECT_EQ(smile->ControlPointArray()[5].z, 0.0);
+    EXPECT_EQ(blend->ChannelAt(1)->TargetAt(0)->ControlPointCount(), 0);
+}
