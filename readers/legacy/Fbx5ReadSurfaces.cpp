@@ -125,8 +125,12 @@ bool Fbx5Reader::ReadNurb(FbxNurbs& nurbs)
     int32_t uCount = 0;
     int32_t vCount = 0;
     ReadPair(file, "Dimensions", uCount, vCount);
-    // The grid can hold no more than the values the file gives for it.
-    const size_t limit = std::max({points.size() / 4, uKnots.size(), vKnots.size(), size_t(1)});
+    // The grid and its knot vectors grow only in step with the values the file gives for them:
+    // a knot vector is a few times longer than its direction's points (count + 2 x order - 1 at
+    // most, with an order up to the count), and knots not given stay zero.
+    constexpr size_t kKnotsPerValue = 4;
+    const size_t limit =
+        kKnotsPerValue * std::max({points.size() / 4, uKnots.size(), vKnots.size(), size_t(1)});
     if (file.RecordCountOf("Dimensions") > 0 &&
         !nurbs.StoreDimensions(uCount, types[0], vCount, types[1], limit))
     {

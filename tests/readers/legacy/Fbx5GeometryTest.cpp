@@ -276,8 +276,9 @@ TEST_P(Fbx5GeometryTest, LayerTextureIdsAndUVIdsStayWithinTheirLists)
     FbxMesh* mesh = Node("Mesh")->MeshAttribute();
     ASSERT_GE(mesh->LayerCount(), 2);
     MeshLayer* layer = mesh->LayerAt(1);
-    // The texture id names no geometry texture: nothing is appended for it.
-    EXPECT_EQ(layer->Textures(kDiffuse)->DirectArray()->Count(), 0);
+    // The texture id names no geometry texture: nothing is appended for it, and the element
+    // left with an index outside its values is dropped.
+    EXPECT_EQ(layer->Textures(kDiffuse), nullptr);
     LayerElementUV* uvs = layer->UVs(kDiffuse);
     ASSERT_NE(uvs, nullptr);
     EXPECT_EQ(uvs->DirectArray()->Count(), 1);
@@ -350,6 +351,21 @@ TEST_P(Fbx5GeometryTest, SurfaceSizesAreBoundedByTheValuesGiven)
     FbxPatch* patch = Node("Mesh")->PatchAttribute();
     ASSERT_NE(patch, nullptr);
     EXPECT_EQ(patch->ControlPointCount(), 0);
+}
+
+TEST_P(Fbx5GeometryTest, PatchTypesAreNamedInAnyCase)
+{
+    ASSERT_TRUE(ReadFile(5000, OldModel(
+                                   [](auto& w)
+                                   {
+                                       Field(w, "Type", "Patch");
+                                       w.Begin("PatchType").String("bspline").String("BEZIER").End();
+                                       w.Begin("Dimensions").Int(2).Int(2).End();
+                                       Doubles(w, "Points", std::vector<double>(12, 1.0));
+                                   })));
+    FbxPatch* patch = Node("Mesh")->PatchAttribute();
+    ASSERT_NE(patch, nullptr);
+    EXPECT_EQ(patch->ControlPointCount(), 4);
     EXPECT_EQ(patch->UType(), 3);
     EXPECT_EQ(patch->VType(), 0);
 }
@@ -373,7 +389,8 @@ TEST_P(Fbx5GeometryTest, AnOldPatchGetsOneMaterialForAll)
     LayerElementMaterial* materials = patch->LayerAt(0)->Materials();
     ASSERT_NE(materials, nullptr);
     EXPECT_EQ(materials->MappingMode(), LayerMappingMode::AllSame);
-    EXPECT_EQ(materials->ReferenceMode(), LayerReferenceMode::Direct);
+    // Read direct; the scene's material conversion then makes it index the node's materials.
+    EXPECT_EQ(materials->ReferenceMode(), LayerReferenceMode::IndexToDirect);
     EXPECT_EQ(patch->ControlPointArray()[0].w, 1.0);
 }
 
