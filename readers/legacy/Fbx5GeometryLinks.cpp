@@ -19,6 +19,7 @@
 #include "geometry/LayerElementTexture.h"
 #include "geometry/MeshLayer.h"
 #include "objects/ObjectCast.h"
+#include "scene/FbxScene.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -83,7 +84,11 @@ void Fbx5Reader::ReadGeometryMaterials(FbxGeometry& geometry)
         if (FbxSurfacePhong* material = FbxSurfacePhong::MakeInManager(Manager(), ""))
         {
             if (ReadMaterial(*material))
+            {
+                if (scene_)
+                    scene_->JoinMember(material);
                 geometry.AddMaterialToLayer(material, 0, nullptr, true);
+            }
             else
                 material->DropObject(false);
         }
@@ -101,7 +106,11 @@ void Fbx5Reader::ReadGeometryTextures(FbxGeometry& /*geometry*/)
         if (FbxFileTexture* texture = FbxFileTexture::MakeInManager(Manager(), ""))
         {
             if (ReadTexture(*texture))
+            {
+                if (scene_)
+                    scene_->JoinMember(texture);
                 geometryTextures_.Append(texture);
+            }
             else
                 texture->DropObject(false);
         }

@@ -55,6 +55,7 @@ bool Fbx5Reader::ReadBody(FbxScene* scene, FieldFile* file)
     }
 
     scene->DropAllMembers();
+    scene_ = scene;
     nodesByName_.Clear();
     firstNodeByName_.clear();
     pendingLookAtTargets_.clear();
@@ -73,6 +74,7 @@ bool Fbx5Reader::ReadBody(FbxScene* scene, FieldFile* file)
         RunFixups(*scene);
 
     file_ = own;
+    scene_ = nullptr;
     if (ok && !relaxed && Status()->Code() == KitStatus::InvalidFile)
         ok = false;
     return ok;

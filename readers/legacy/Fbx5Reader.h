@@ -270,6 +270,8 @@ private:
 
     FieldFile* file_ = nullptr;
     FbxImporter* importer_;
+    // The scene being read; objects that older files write inside others join it as read.
+    FbxScene* scene_ = nullptr;
     // Every node read, by name; look-ups find the first node read under a name.
     ModelNameList nodesByName_;
     std::unordered_map<std::string, FbxNode*> firstNodeByName_;
