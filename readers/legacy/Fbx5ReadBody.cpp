@@ -165,6 +165,8 @@ void Fbx5Reader::RunFixups(FbxScene& scene)
         SceneLayerFixups::RebuildTextureLayerArrays(&scene);
         FbxScene::FixSkeletonInheritTypes(scene.RootNodeOf());
     }
+    else
+        ConnectLayerMaterialsToNodes(scene);
     LayerTextureMover(Manager(), nullptr).LayerTexturesToMaterials(&scene);
     RemapCameraSwitcherIndices(scene);
     NameDecodingStrategy().DecodeScene(&scene);

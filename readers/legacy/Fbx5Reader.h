@@ -241,6 +241,9 @@ private:
     void ResolveBackgroundTextures(FbxScene& scene);
     void MergeDuplicateTextures(FbxScene& scene);
     void MergeDuplicateMaterials(FbxScene& scene);
+    // Files before 5.8 keep a model's materials in its geometry's first layer: a node without
+    // materials takes them, as newer files connect them.
+    void ConnectLayerMaterialsToNodes(FbxScene& scene);
     void RunFixups(FbxScene& scene);
     void ReadSceneSettingsBlocks(FbxScene& scene);
     // The layer records of meshes in files before 5.8 (Fbx5OldGeometry.cpp).

@@ -1,6 +1,6 @@
 // Passes of the 5.x read over the scene once its objects are read: cameras take the textures
-// their background media names name, and equal textures and equal materials are merged onto the
-// first of them.
+// their background media names name, equal textures and equal materials are merged onto the
+// first of them, and the materials older files keep in a geometry's layer go to its node.
 #include "readers/legacy/Fbx5Reader.h"
 
 #include "geometry/FbxFileTexture.h"
@@ -11,6 +11,7 @@
 #include "geometry/LayerElementMaterial.h"
 #include "geometry/LayerElementTexture.h"
 #include "geometry/MeshLayer.h"
+#include "geometry/NodeMaterials.h"
 #include "objects/ObjectCast.h"
 #include "scene/FbxCamera.h"
 #include "scene/FbxNode.h"
@@ -170,6 +171,29 @@ void Fbx5Reader::MergeDuplicateMaterials(FbxScene& scene)
         material->DropObject(false);
     }
     Redirect(scene, removed, LayerKind::Material);
+}
+
+void Fbx5Reader::ConnectLayerMaterialsToNodes(FbxScene& scene)
+{
+    KitArray<FbxNode*> nodes;
+    scene.CollectMembers(nodes);
+    for (FbxNode* node : nodes)
+    {
+        FbxGeometry* geometry = node->GeometryAttribute<FbxGeometry>();
+        MeshLayer* layer = geometry ? geometry->LayerAt(0) : nullptr;
+        LayerElementMaterial* element = layer ? layer->Materials() : nullptr;
+        if (!element || NodeMaterials::CountMaterials(node) > 0)
+            continue;
+        // In the layer's order, so that the layer's indices name the node's materials.
+        LayerDataArray& direct = *element->DirectArray();
+        for (int32_t i = 0; i < direct.Count(); ++i)
+        {
+            FbxObject* object = nullptr;
+            direct.CopyAt(i, &object, TypeCode::Reference);
+            if (auto* material = ObjectCast<FbxSurfaceMaterial>(object))
+                NodeMaterials::ConnectMaterial(node, material);
+        }
+    }
 }
 
 } // namespace kit

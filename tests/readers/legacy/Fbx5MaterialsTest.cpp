@@ -5,6 +5,7 @@
 #include "geometry/FbxMesh.h"
 #include "geometry/FbxSurfacePhong.h"
 #include "geometry/FbxVideo.h"
+#include "geometry/NodeMaterials.h"
 #include "objects/ObjectCast.h"
 #include "scene/FbxNode.h"
 
@@ -92,6 +93,9 @@ TEST_P(Fbx5MaterialsTest, OldMaterialsTakeTheirColoursAlphaAndShininess)
         EXPECT_EQ(material->LookupProperty("TransparencyFactor", true).ValueAsDouble(), 0.75);
         EXPECT_EQ(material->LookupProperty("TransparentColor", true).ValueAsDouble3().v[1], 1.0);
         EXPECT_EQ(material->LookupProperty("DiffuseColor", true).ValueAsDouble3().v[0], 1.0);
+        // Held by the geometry's layer in the file, it ends on the node like a connected one.
+        EXPECT_EQ(NodeMaterials::CountMaterials(Node("Mesh")), 1);
+        EXPECT_EQ(NodeMaterials::MaterialAt(Node("Mesh"), 0), material);
     }
 }
 
