@@ -1,0 +1,288 @@
+// Takes, poses and gobos of 5.x files: which takes become stacks, how their blocks find their
+// objects, the take time offset, and the pose and gobo records beside the objects.
+#include "Fbx5ReadFixture.h"
+
+#include "animation/FbxAnimCurve.h"
+#include "animation/FbxAnimLayer.h"
+#include "animation/FbxAnimStack.h"
+#include "foundation/TakeRecord.h"
+#include "scene/FbxLight.h"
+#include "scene/FbxNode.h"
+#include "scene/FbxPose.h"
+
+using namespace kit;
+using namespace kit_test;
+
+using Fbx5TakesTest = Fbx5ReadTest;
+FBX5_ENCODINGS(Fbx5TakesTest);
+
+namespace
+{
+
+constexpr int64_t kSecond = 46186158000;
+
+// A "Takes" section with one take per entry, each animating the named model's translation on X
+// with linear keys (seconds, value).
+struct TakeText
+{
+    std::string name;
+    std::string model;
+    std::vector<std::pair<double, double>> keys;
+};
+
+template <class Writer> void WriteTakes(Writer& w, const std::vector<TakeText>& takes)
+{
+    w.Begin("Takes");
+    for (const TakeText& take : takes)
+    {
+        w.Begin("Take").String(take.name);
+        w.Begin("LocalTime").Long(0).Long(10 * kSecond).End();
+        w.Begin("Model").String(take.model);
+        w.Begin("Channel").String("Transform");
+        w.Begin("Channel").String("T");
+        Channel(w, "X", 1.0, take.keys);
+        w.End();
+        w.End();
+        w.End();
+        w.End();
+    }
+    w.End();
+}
+
+// An old-layout null model of the name.
+template <class Writer> void NullModel(Writer& w, const std::string& name)
+{
+    BeginModel(w, name);
+    Field(w, "Type", "Null");
+    w.End();
+}
+
+} // namespace
+
+class Fbx5TakesRead : public Fbx5TakesTest
+{
+protected:
+    // Opens and pre-reads the file, lets the caller change the take records as an importer's
+    // user would, then reads.
+    template <class Fill, class Edit> bool ReadEdited(int32_t version, Fill fill, Edit edit)
+    {
+        if (!Open(File(version, fill)) || !reader->LoadReadOptions(true))
+            return false;
+        edit(*reader->TakeInfos());
+        return reader->ReadInto(scene);
+    }
+    template <class Fill> bool ReadTakes(int32_t version, Fill fill)
+    {
+        return ReadEdited(version, fill, [](auto&) {});
+    }
+
+    std::vector<FbxAnimStack*> Stacks()
+    {
+        KitArray<FbxAnimStack*> stacks;
+        scene->CollectMembers(stacks);
+        return {stacks.begin(), stacks.end()};
+    }
+    // The key times of every curve of the scene, in ticks.
+    std::vector<int64_t> KeyTimes()
+    {
+        KitArray<FbxAnimCurve*> curves;
+        scene->CollectMembers(curves);
+        std::vector<int64_t> times;
+        for (FbxAnimCurve* curve : curves)
+            for (int k = 0; k < curve->KeyTotal(); ++k)
+                times.push_back(curve->TimeOfKey(k).Ticks());
+        return times;
+    }
+};
+
+FBX5_ENCODINGS(Fbx5TakesRead);
+
+TEST_P(Fbx5TakesRead, EachSelectedListedTakeBecomesAStackWithOneLayer)
+{
+    auto fill = [](auto& w)
+    {
+        NullModel(w, "Cube");
+        WriteTakes(w, {{"Walk", "Model::Cube", {{0, 0}, {1, 1}}},
+                       {"Run", "Model::Cube", {{0, 0}, {2, 1}}},
+                       {"Idle", "Model::Cube", {}}});
+    };
+    // "Idle" is listed but not selected.
+    ASSERT_TRUE(ReadEdited(5000, fill, [](auto& takes) { takes[2]->selectFlag = 0; }))
+        << status.MessageText();
+    const std::vector<FbxAnimStack*> stacks = Stacks();
+    ASSERT_EQ(stacks.size(), 2u);
+    EXPECT_STREQ(stacks[0]->ReadName(), "Walk");
+    EXPECT_STREQ(stacks[1]->ReadName(), "Run");
+    for (FbxAnimStack* stack : stacks)
+    {
+        ASSERT_EQ(stack->LayerCount(), 1);
+        EXPECT_STREQ(stack->LayerAt(0)->ReadName(), "Layer0");
+    }
+    EXPECT_EQ(KeyTimes().size(), 4u);
+}
+
+TEST_P(Fbx5TakesRead, ATakeReadUnderAnotherImportNameFailsTheRead)
+{
+    EXPECT_FALSE(ReadEdited(
+        5000,
+        [](auto& w)
+        {
+            NullModel(w, "Cube");
+            WriteTakes(w, {{"Walk", "Model::Cube", {{0, 0}, {1, 1}}}});
+        },
+        [](auto& takes) { takes[0]->importName = "Other"; }));
+    ASSERT_EQ(Stacks().size(), 1u);
+    EXPECT_STREQ(Stacks()[0]->ReadName(), "Walk");
+}
+
+TEST_P(Fbx5TakesRead, ModelBlocksFindTheirObjectByTheNameAfterTheFirstPrefix)
+{
+    // Older files key their nodes by the bare name: Model::Cube finds Cube.
+    ASSERT_TRUE(ReadTakes(5000,
+                          [](auto& w)
+                          {
+                              NullModel(w, "Cube");
+                              WriteTakes(w, {{"Walk", "Model::Cube", {{0, 0}, {1, 1}}}});
+                          }))
+        << status.MessageText();
+    EXPECT_EQ(KeyTimes().size(), 2u);
+    // Newer files key them by the full name: Model::Cube is found by Model::Model::Cube only.
+    for (auto [block, keys] : {std::pair{"Model::Cube", 0u}, std::pair{"Model::Model::Cube", 2u}})
+    {
+        SCOPED_TRACE(block);
+        ASSERT_TRUE(ReadTakes(5800,
+                              [&](auto& w)
+                              {
+                                  WriteDefinitions(w, {"Model"});
+                                  w.Begin("Objects");
+                                  BeginObject(w, "Model", "Cube");
+                                  Field(w, "Type", "Null");
+                                  w.End();
+                                  w.End();
+                                  WriteTakes(w, {{"Walk", block, {{0, 0}, {1, 1}}}});
+                              }))
+            << status.MessageText();
+        EXPECT_EQ(KeyTimes().size(), keys);
+    }
+}
+
+TEST_P(Fbx5TakesRead, TheTimeOffsetMovesTheKeysAndTheLocalSpan)
+{
+    struct Case
+    {
+        int32_t mode;
+        int64_t offset;
+        std::vector<std::pair<double, double>> keys;
+        int64_t shift;
+    } cases[] = {{1, 0, {{2, 0}, {5, 1}}, 0},
+                 {1, kSecond, {{2, 0}, {5, 1}}, kSecond},
+                 {0, 0, {{2, 0}, {5, 1}}, -2 * kSecond},
+                 // Without keys there is no earliest key to move: nothing moves.
+                 {0, 0, {}, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.shift);
+        ASSERT_TRUE(ReadEdited(
+            5000,
+            [&](auto& w)
+            {
+                NullModel(w, "Cube");
+                WriteTakes(w, {{"Walk", "Model::Cube", c.keys}});
+            },
+            [&](auto& takes)
+            {
+                takes[0]->secondFlag = c.mode;
+                takes[0]->offset = c.offset;
+            }))
+            << status.MessageText();
+        std::vector<int64_t> expected;
+        for (const auto& key : c.keys)
+            expected.push_back(int64_t(key.first * double(kSecond)) + c.shift);
+        EXPECT_EQ(KeyTimes(), expected);
+        const TakeRecord* take = scene->FindTakeRecord("Walk");
+        ASSERT_NE(take, nullptr);
+        EXPECT_EQ(take->localSpan.start.Ticks(), c.shift);
+        EXPECT_EQ(take->localSpan.stop.Ticks(), 10 * kSecond + c.shift);
+    }
+}
+
+TEST_P(Fbx5TakesTest, PosesTakeAsManyNodesAsTheyHoldAndTheNodesTheSceneKnows)
+{
+    struct Case
+    {
+        const char* type;
+        int32_t count;
+        int entries;
+        bool local;
+    } cases[] = {{"BindPose", 2, 2, false}, {"BindPose", 3, 2, false},
+                 {"BindPose", 1, 1, false}, {"RestPose", 2, 2, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.type) + std::to_string(c.count));
+        ASSERT_TRUE(ReadFile(5000,
+                             [&](auto& w)
+                             {
+                                 NullModel(w, "A");
+                                 NullModel(w, "B");
+                                 w.Begin("SceneGenericPersistence");
+                                 w.Begin("Pose").String("Pose::P");
+                                 Field(w, "Type", c.type);
+                                 Field(w, "NbPoseNodes", c.count);
+                                 for (const char* node : {"A", "B", "Unknown"})
+                                 {
+                                     w.Begin("PoseNode");
+                                     Field(w, "Node", node);
+                                     Field(w, "Local", 1);
+                                     w.End();
+                                 }
+                                 w.End();
+                                 w.End();
+                             }))
+            << status.MessageText();
+        KitArray<FbxPose*> poses;
+        scene->CollectMembers(poses);
+        ASSERT_EQ(poses.Count(), 1);
+        FbxPose& pose = *poses[0];
+        EXPECT_EQ(pose.IsBindPose(), std::string(c.type) == "BindPose");
+        // "Unknown" names no node: it is left out.
+        ASSERT_EQ(pose.EntryCount(), c.entries);
+        for (int i = 0; i < pose.EntryCount(); ++i)
+        {
+            EXPECT_EQ(pose.IsLocalMatrixAt(i), c.local);
+            // No "Matrix": the identity.
+            EXPECT_EQ(pose.MatrixAt(i), Matrix4d());
+        }
+        EXPECT_STREQ(pose.NodeAt(0)->ReadName(), "A");
+    }
+}
+
+TEST_P(Fbx5TakesTest, GobosGiveTheirLightsTheirPathAndDrawComponents)
+{
+    ASSERT_TRUE(ReadFile(5000,
+                         [](auto& w)
+                         {
+                             BeginModel(w, "Lamp");
+                             Field(w, "Type", "Light");
+                             w.End();
+                             NullModel(w, "Box");
+                             w.Begin("GoboManager");
+                             w.Begin("Gobo");
+                             Field(w, "GoboName", "Gobo::Stars");
+                             Field(w, "GoboPath", "/gobos/stars.png");
+                             w.Begin("DrawComponent").Int(1).Int(0).Int(1).End();
+                             w.End();
+                             for (auto [light, gobo] :
+                                  {std::pair{"Model::Lamp", "Gobo::Stars"},
+                                   std::pair{"Model::Box", "Gobo::Stars"},
+                                   std::pair{"Model::Lamp", "Gobo::Missing"}})
+                                 w.Begin("LightGobo").String(light).String(gobo).End();
+                             w.End();
+                         }))
+        << status.MessageText();
+    FbxLight* light = Node("Lamp")->LightAttribute();
+    ASSERT_NE(light, nullptr);
+    EXPECT_EQ(light->fileName.ValueAsString(), "/gobos/stars.png");
+    EXPECT_TRUE(light->drawGroundProjection.ValueAsBool());
+    EXPECT_FALSE(light->drawVolumetricLight.ValueAsBool());
+    EXPECT_TRUE(light->drawFrontFacingVolumetricLight.ValueAsBool());
+}
