@@ -1,0 +1,79 @@
+// The whole 5.x read over any bytes: the input is written as a file into a scratch folder and
+// read by the 5.x reader into a scene, as an import reads it (read options and take list first,
+// embedded media extracted beside the file, both layouts, media block, takes and the passes
+// after them). Nothing may crash, read out of bounds, hang or allocate without bound, and a
+// read that fails must say why in the status.
+
+#include "FuzzInput.h"
+
+#include "fileio/FbxIOSettings.h"
+#include "fileio/FbxImporter.h"
+#include "foundation/KitStatus.h"
+#include "objects/FbxObjectManager.h"
+#include "readers/legacy/Fbx5Reader.h"
+#include "scene/FbxScene.h"
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+using namespace kit;
+
+namespace
+{
+
+// One folder for the whole run, removed at exit; each input replaces the file in it.
+class Scratch
+{
+public:
+    Scratch()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "fbx5fuzzXXXXXX").string();
+        if (::mkdtemp(pattern.data()))
+            folder_ = pattern;
+    }
+    ~Scratch()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    // Writes the bytes as the input file, with nothing left of the last input's media.
+    std::string Write(const uint8_t* data, size_t size)
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_ / "input.fbm", ignored);
+        const std::filesystem::path file = folder_ / "input.fbx";
+        std::ofstream(file, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(data), std::streamsize(size));
+        return file.string();
+    }
+
+private:
+    std::filesystem::path folder_;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static Scratch scratch;
+    const std::string path = scratch.Write(data, size);
+
+    FbxObjectManager* manager = FbxObjectManager::MakeManager();
+    FbxImporter* importer = FbxImporter::MakeInstance(manager, "");
+    importer->AttachIOSettings(FbxIOSettings::MakeInManager(manager, "IOSRoot"), false);
+    FbxScene* scene = FbxScene::MakeInManager(manager, "scene");
+    {
+        KitStatus status;
+        Fbx5Reader reader(manager, importer, 0, &status);
+        if (reader.OpenPath(path.c_str()))
+        {
+            reader.LoadReadOptions(true);
+            if (!reader.ReadInto(scene))
+                FUZZ_CHECK(status.Code() != KitStatus::Success);
+        }
+    }
+    manager->DisposeManager();
+    return 0;
+}
