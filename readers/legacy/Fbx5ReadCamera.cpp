@@ -184,6 +184,8 @@ void ReadCameraAndLens(FieldFile& file, FbxCamera& camera)
 void Fbx5Reader::ReadCamera(FbxCamera& camera)
 {
     FieldFile& file = *file_;
+    // The camera's version is its model's "Version", which the model has read already.
+    file.RewindScope();
     const int32_t version = file.IntOf("Version", 0);
     LegacyNodeFields::ReadCamera(file, camera);
     if (!IsOldLayout())
