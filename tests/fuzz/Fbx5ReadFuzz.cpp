@@ -5,6 +5,7 @@
 // read that fails must say why in the status.
 
 #include "FuzzInput.h"
+#include "ScratchInputFile.h"
 
 #include "fileio/FbxIOSettings.h"
 #include "fileio/FbxImporter.h"
@@ -13,51 +14,13 @@
 #include "readers/legacy/Fbx5Reader.h"
 #include "scene/FbxScene.h"
 
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 
 using namespace kit;
 
-namespace
-{
-
-// One folder for the whole run, removed at exit; each input replaces the file in it.
-class Scratch
-{
-public:
-    Scratch()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "fbx5fuzzXXXXXX").string();
-        if (::mkdtemp(pattern.data()))
-            folder_ = pattern;
-    }
-    ~Scratch()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
-    // Writes the bytes as the input file, with nothing left of the last input's media.
-    std::string Write(const uint8_t* data, size_t size)
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_ / "input.fbm", ignored);
-        const std::filesystem::path file = folder_ / "input.fbx";
-        std::ofstream(file, std::ios::binary | std::ios::trunc)
-            .write(reinterpret_cast<const char*>(data), std::streamsize(size));
-        return file.string();
-    }
-
-private:
-    std::filesystem::path folder_;
-};
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static Scratch scratch;
+    static ScratchInputFile scratch("fbx5fuzz");
     const std::string path = scratch.Write(data, size);
 
     FbxObjectManager* manager = FbxObjectManager::MakeManager();
