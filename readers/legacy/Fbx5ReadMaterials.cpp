@@ -5,10 +5,10 @@
 #include "readers/legacy/Fbx5Reader.h"
 
 #include "fileio/FieldFile.h"
+#include "fileio/TextureRecords.h"
 #include "foundation/DoubleTuples.h"
 #include "foundation/KitFileUtil.h"
 #include "foundation/KitPath.h"
-#include "foundation/Vec2d.h"
 #include "geometry/FbxFileTexture.h"
 #include "geometry/FbxSurfacePhong.h"
 #include "geometry/FbxVideo.h"
@@ -36,39 +36,6 @@ template <size_t N> int CodeOf(const NamedCode (&table)[N], const char* name)
     return 0;
 }
 
-constexpr NamedCode kAlphaSources[] = {{"None", 0}, {"RGB_Intensity", 1}, {"Alpha_Black", 2}};
-
-// A two-value record as (second, first): files write these vectors swapped.
-bool SwappedPair(FieldFile& file, const char* name, Vec2d& value)
-{
-    if (!file.SelectField(name))
-        return false;
-    const double first = file.NextDouble();
-    value.Set(file.NextDouble(), first);
-    file.ReleaseField();
-    return true;
-}
-
-// The settings both layouts read: the model UV vectors, the alpha source and the cropping
-// (written in reverse order).
-void ReadCommonTextureSettings(FieldFile& file, FbxFileTexture& texture)
-{
-    Vec2d vector;
-    if (SwappedPair(file, "ModelUVTranslation", vector))
-        texture.StoreModelUVTranslation(vector);
-    if (SwappedPair(file, "ModelUVScaling", vector))
-        texture.StoreModelUVScaling(vector);
-    texture.StoreAlphaSource(CodeOf(kAlphaSources, file.StringOf("Texture_Alpha_Source", "")));
-    if (file.SelectField("Cropping"))
-    {
-        int32_t values[4];
-        for (int32_t& value : values)
-            value = file.NextInt();
-        texture.StoreCropping(values[3], values[2], values[1], values[0]);
-        file.ReleaseField();
-    }
-}
-
 void AssignDouble3(FbxObject& object, const char* name, const double3& value)
 {
     object.LookupProperty(name, true).AssignAsDouble3(value);
@@ -93,34 +60,17 @@ bool Fbx5Reader::ReadTexture(FbxFileTexture& texture)
     FieldFile& file = *file_;
     if (!IsOldLayout())
     {
-        texture.AssignName(StripNamePrefix(file.StringOf("TextureName", "")).ConstChars());
-        if (file.SelectField("FileName"))
-        {
-            texture.StoreFileName(file.NextString());
-            file.ReleaseField();
-        }
-        if (file.SelectField("RelativeFilename"))
-        {
-            texture.StoreRelativeFileName(file.NextString());
-            file.ReleaseField();
-        }
-        if (file.SelectField("Media"))
-        {
-            texture.StoreMediaName(StripNamePrefix(file.NextString()).ConstChars());
-            file.ReleaseField();
-        }
+        TextureRecords::ReadFileNames(file, texture, nullptr);
+        TextureRecords::ReadMediaName(file, texture);
         ReadProperties(&texture);
-        ReadCommonTextureSettings(file, texture);
+        // The vectors are written swapped and the cropping from the last side on.
+        TextureRecords::ReadPlacement(file, texture, true);
         return true;
     }
     texture.AssignName(StripNamePrefix(file.NextString()).ConstChars());
     if (!file.EnterChildren())
         return true;
-    if (file.SelectField("Media"))
-    {
-        texture.StoreMediaName(StripNamePrefix(file.NextString()).ConstChars());
-        file.ReleaseField();
-    }
+    TextureRecords::ReadMediaName(file, texture);
     if (file.SelectField("Translation"))
     {
         const double u = file.NextDouble();
@@ -145,7 +95,7 @@ bool Fbx5Reader::ReadTexture(FbxFileTexture& texture)
         texture.StoreAlpha(std::clamp(file.NextDouble(), 0.0, 1.0));
         file.ReleaseField();
     }
-    ReadCommonTextureSettings(file, texture);
+    TextureRecords::ReadPlacement(file, texture, true);
     static constexpr NamedCode kMappingTypes[] = {
         {"None", 0}, {"Planar", 1}, {"Spherical", 2}, {"Cylindrical", 3},
         {"Box", 4},  {"Face", 5},   {"UV", 6},        {"Environment", 7}};
