@@ -7,6 +7,7 @@
 #include "foundation/ScratchFolder.h"
 #include "foundation/CallerStream.h"
 #include "objects/FbxDocument.h"
+#include "scene/FbxScene.h"
 
 #include <algorithm>
 #include <cstring>
@@ -124,15 +125,18 @@ TEST_F(ReaderFactoryTest, FilesNoReaderFitsAreOfAnUnexpectedType)
     }
 }
 
-TEST_F(ReaderFactoryTest, VersionsWithoutTheirReaderFailCleanly)
+TEST_F(ReaderFactoryTest, OlderVersionsImportThroughTheirOwnReader)
 {
-    std::string path = kit_test::FixturePath("cube_5000_binary.fbx");
+    // A binary header of version 3000 over a 5.0 file: the 5.x reader reads it, from a copy
+    // (a read may extract media beside its file).
+    ScratchFolder folder;
+    const std::string path = folder.Write(
+        "cube.fbx", kit_test::ReadWholeFile(kit_test::FixturePath("cube_5000_binary.fbx")));
     ASSERT_TRUE(importer->PrepareFile(path.c_str(), -1, nullptr));
-    FbxDocument* document = FbxDocument::MakeInManager(manager, "doc");
-    EXPECT_FALSE(importer->RunImport(document));
-    EXPECT_EQ(importer->Status().Code(), KitStatus::UnsupportedFileVersion);
-    EXPECT_STREQ(importer->Status().MessageText(), "Reading FBX 5.x files is not supported yet");
-    EXPECT_EQ(importer->TakeCount(), 0);
+    EXPECT_EQ(PreparedMajor(), 5);
+    FbxScene* scene = FbxScene::MakeInManager(manager, "scene");
+    EXPECT_TRUE(importer->RunImport(scene)) << importer->Status().MessageText();
+    EXPECT_TRUE(importer->Status().IsSuccess());
 }
 
 TEST_F(ReaderFactoryTest, StreamsAreProbedToo)
