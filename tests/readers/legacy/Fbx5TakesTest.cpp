@@ -3,8 +3,10 @@
 #include "Fbx5ReadFixture.h"
 
 #include "animation/FbxAnimCurve.h"
+#include "animation/FbxAnimCurveNode.h"
 #include "animation/FbxAnimLayer.h"
 #include "animation/FbxAnimStack.h"
+#include "animation/PropertyAnimation.h"
 #include "foundation/TakeRecord.h"
 #include "scene/FbxLight.h"
 #include "scene/FbxNode.h"
@@ -285,4 +287,45 @@ TEST_P(Fbx5TakesTest, GobosGiveTheirLightsTheirPathAndDrawComponents)
     EXPECT_TRUE(light->drawGroundProjection.ValueAsBool());
     EXPECT_FALSE(light->drawVolumetricLight.ValueAsBool());
     EXPECT_TRUE(light->drawFrontFacingVolumetricLight.ValueAsBool());
+}
+
+TEST_P(Fbx5TakesRead, ChannelKeysStayOnTheirChannelAndDefaultsGiveTheValues)
+{
+    ASSERT_TRUE(ReadTakes(5000,
+                          [](auto& w)
+                          {
+                              NullModel(w, "Cube");
+                              w.Begin("Takes");
+                              w.Begin("Take").String("Walk");
+                              w.Begin("Model").String("Model::Cube");
+                              w.Begin("Channel").String("Transform");
+                              w.Begin("Channel").String("T");
+                              Channel(w, "X", 1.0, {{0, 1}, {1, 4}});
+                              Channel(w, "Y", 2.0);
+                              Channel(w, "Z", 3.0);
+                              w.End();
+                              w.End();
+                              Channel(w, "Visibility", 0.5);
+                              w.End();
+                              w.End();
+                              w.End();
+                          }))
+        << status.MessageText();
+    FbxNode* node = Node("Cube");
+    ASSERT_NE(node, nullptr);
+    const double3 translation = node->lclTranslation.ValueAsDouble3();
+    EXPECT_EQ(translation.v[0], 1.0);
+    EXPECT_EQ(translation.v[1], 2.0);
+    EXPECT_EQ(translation.v[2], 3.0);
+    EXPECT_EQ(node->visibility.ValueAsDouble(), 0.5);
+    FbxAnimLayer* layer = Stacks().at(0)->LayerAt(0);
+    FbxAnimCurveNode* moves = PropertyAnimation::CurveNodeInLayer(node->lclTranslation, layer, false);
+    ASSERT_NE(moves, nullptr);
+    EXPECT_EQ(moves->CountCurvesOnChannel(0, nullptr), 1);
+    EXPECT_EQ(moves->CountCurvesOnChannel(1, nullptr), 0);
+    EXPECT_EQ(moves->CountCurvesOnChannel(2, nullptr), 0);
+    // A take's channel has its curve node, keys or not.
+    FbxAnimCurveNode* shows = PropertyAnimation::CurveNodeInLayer(node->visibility, layer, false);
+    ASSERT_NE(shows, nullptr);
+    EXPECT_EQ(shows->CountCurvesOnChannel(0, nullptr), 0);
 }
