@@ -323,8 +323,11 @@ int ConnectionEnd::IndexOfEnd(const ConnectionLinkList& list, const ConnectionEn
 
 int ConnectionEnd::CountOfEnd(const ConnectionLinkList& list, const ConnectionEnd* end)
 {
+    // Searches tell one link from more than one, no further: counting on would make removing
+    // N repeats of one link quadratic.
+    constexpr int kMany = 2;
     int count = 0;
-    for (int i = 0; i < list.Count(); ++i)
+    for (int i = 0; i < list.Count() && count < kMany; ++i)
         count += list[i].end == end ? 1 : 0;
     return count;
 }
@@ -674,16 +677,20 @@ bool ConnectionEnd::HasSource(const ConnectionEnd* end) const
 {
     if (!end)
         return false;
-    const int copies = KnownCopies(end, true);
-    return copies >= 0 ? copies > 0 : IndexOfEnd(sources_, end) >= 0;
+    // The shorter of the two records is searched, up to the first link found: a document
+    // asked for an object with many destinations finds itself at the front of them.
+    if (RecordsMatch(this, end) && end->destinations_.Count() < sources_.Count())
+        return IndexOfEnd(end->destinations_, this) >= 0;
+    return IndexOfEnd(sources_, end) >= 0;
 }
 
 bool ConnectionEnd::HasDestination(const ConnectionEnd* end) const
 {
     if (!end)
         return false;
-    const int copies = KnownCopies(end, false);
-    return copies >= 0 ? copies > 0 : IndexOfEnd(destinations_, end) >= 0;
+    if (RecordsMatch(this, end) && end->sources_.Count() < destinations_.Count())
+        return IndexOfEnd(end->sources_, this) >= 0;
+    return IndexOfEnd(destinations_, end) >= 0;
 }
 
 // --- Replacing and reordering ---

@@ -244,11 +244,13 @@ private:
     // list holds, -1 when unknown.
     static int IndexOfEnd(const ConnectionLinkList& list, const ConnectionEnd* end,
                           int atMost = -1);
+    // The links with the end in the list, counted up to 2 (one or more than one).
     static int CountOfEnd(const ConnectionLinkList& list, const ConnectionEnd* end);
     // Whether each end's links with the other are recorded at the other too, one for one.
     static bool RecordsMatch(const ConnectionEnd* a, const ConnectionEnd* b);
     // How many links this end's sources (or destinations) hold with the other end, counted in
-    // the other's matching list when that one is shorter; -1 when only a search can tell.
+    // the other's matching list when that one is shorter, up to 2; -1 when only a search can
+    // tell.
     int KnownCopies(const ConnectionEnd* other, bool inSources) const;
     // Whether the accept flag and the filter let a link with the other end in, of any type.
     bool CanHoldSource(const ConnectionEnd* other) const;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <random>
 #include <set>
 #include <vector>
@@ -711,4 +712,32 @@ TEST(ConnectionEnd, RemovalOrdersKeepIndicesEventsAndOrder)
         }
         hub.UnlinkAll();
     }
+}
+
+TEST(ConnectionEnd, LinksBetweenLongListsCostTimeLinearInThem)
+{
+    // Searches once counted every copy of a link in the shorter list: linking an end with many
+    // destinations while asking the long-listed end before it (as every object asks its
+    // document), and removing many repeats of one link, were quadratic.
+    constexpr int kLinks = 50000;
+    ConnectionEnd document(nullptr);
+    ConnectionEnd object(nullptr);
+    std::deque<ConnectionEnd> members;
+    std::deque<ConnectionEnd> parents;
+    ASSERT_TRUE(object.LinkDestinationEnd(&document, 0));
+    for (int i = 0; i < kLinks; ++i)
+        ASSERT_TRUE(members.emplace_back(nullptr).LinkDestinationEnd(&document, 0));
+    for (int i = 0; i < kLinks; ++i)
+    {
+        ASSERT_TRUE(document.HasSource(&object));
+        ASSERT_TRUE(object.LinkDestinationEnd(&parents.emplace_back(nullptr), 0));
+    }
+    EXPECT_FALSE(document.HasSource(&parents.back()));
+
+    ConnectionEnd material(nullptr);
+    for (int i = 0; i < kLinks; ++i)
+        ASSERT_TRUE(material.LinkDestinationEnd(&object, 0));
+    object.UnlinkAllSources();
+    EXPECT_EQ(material.DestinationCount(), 0);
+    EXPECT_EQ(object.IndexOfDestination(&document), 0);
 }

@@ -134,3 +134,19 @@ TEST_F(ConnectionsTest, OtherKindsAndUnknownIdsAreDroppedAndToldOnce)
     manager->DestroyUserNotification();
     KitPath::OverrideTempFolder(nullptr);
 }
+
+TEST_F(ConnectionsTest, RepeatedMaterialSlotsGoInTimeLinearInThem)
+{
+    // Each repeat is a slot; dropping the node takes them all out without searching the
+    // material's links once per slot (which took seconds here).
+    constexpr int kRepeats = 20000;
+    ReadWith(
+        [](BinaryFbxWriter& writer)
+        {
+            for (int i = 0; i < kRepeats; ++i)
+                Connect(writer, "OO", 3, 1);
+        });
+    EXPECT_EQ(NodeMaterials::CountMaterials(node1), kRepeats);
+    node1->DropObject(false);
+    EXPECT_EQ(material->RootProperty().DestinationObjectCount(), 1) << "only its document";
+}
