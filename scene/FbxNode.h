@@ -57,6 +57,9 @@ public:
     // Moves the child under this node; no test against cycles is made here (the scene's cycle
     // check reports them). False for null or a refused link.
     bool AttachChild(FbxNode* child);
+    // A file's link of the child to this node: as AttachChild (the link read last holds, so a
+    // node keeps one parent), but a child already here keeps its place.
+    bool AttachReadChild(FbxNode* child);
     // Unlinks the child when it is one; returns the argument either way.
     FbxNode* DetachChild(FbxNode* child);
 

@@ -80,6 +80,11 @@ bool FbxNode::AttachChild(FbxNode* child)
     return RootProperty().LinkSourceObject(child, 0);
 }
 
+bool FbxNode::AttachReadChild(FbxNode* child)
+{
+    return (child && child->ParentNode() == this) || AttachChild(child);
+}
+
 FbxNode* FbxNode::DetachChild(FbxNode* child)
 {
     if (child)

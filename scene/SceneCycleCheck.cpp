@@ -59,4 +59,34 @@ bool SceneCycleCheck::FindCycle() const
     return cycle;
 }
 
+bool SceneCycleCheck::IsAcyclicWithLooseNodes() const
+{
+    if (FindCycle())
+        return false;
+    if (!scene_ || !FindParentLoop())
+        return true;
+    if (status_)
+        status_->SetFormatted(KitStatus::MalformedScene, "Cycle(s) detected in the scene graph");
+    return false;
+}
+
+bool SceneCycleCheck::FindParentLoop() const
+{
+    // Each node remembers the first walk that met it: a walk meeting its own mark again went
+    // round a loop, one meeting an older mark joins a chain already followed.
+    std::unordered_map<const FbxNode*, int, std::hash<const FbxNode*>,
+                       std::equal_to<const FbxNode*>,
+                       KitAllocator<std::pair<const FbxNode* const, int>>>
+        walkOf;
+    for (int walk = 0, count = scene_->CountNodes(); walk < count; ++walk)
+    {
+        const FbxNode* node = scene_->NodeAt(walk);
+        while (node && walkOf.emplace(node, walk).second)
+            node = node->ParentNode();
+        if (node && walkOf[node] == walk)
+            return true;
+    }
+    return false;
+}
+
 } // namespace kit

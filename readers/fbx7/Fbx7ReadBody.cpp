@@ -212,7 +212,7 @@ bool Fbx7Reader::ReadBody(FbxDocument* document, FieldFile* file)
     bool relaxed = state.OptionBool("Import|AdvOptGrp|FileFormat|Fbx|RelaxedFbxCheck", false);
     // A node that a file made its own ancestor would send every walk over the tree around for
     // ever: such files are refused unless the user asked for the relaxed check.
-    if (!relaxed && scene && !SceneCycleCheck(scene, Status()).IsAcyclic())
+    if (!relaxed && scene && !SceneCycleCheck(scene, Status()).IsAcyclicWithLooseNodes())
         result = false;
     MarkStageEnd("cycle check");
     if (result && scene)

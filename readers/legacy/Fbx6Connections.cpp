@@ -113,7 +113,11 @@ bool Fbx6Reader::ReadConnections(FbxDocument* document)
         case ConnectionKind::None:
             break;
         }
-        if (source.object && destination.object)
+        auto* child = ObjectCast<FbxNode>(source.object);
+        auto* parent = ObjectCast<FbxNode>(destination.object);
+        if (child && parent && !source.property.Exists() && !destination.property.Exists())
+            parent->AttachReadChild(child);
+        else if (source.object && destination.object)
             LinkConnectionEnds(source, destination, false);
         file.ReleaseField();
     }

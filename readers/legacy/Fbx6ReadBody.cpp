@@ -170,7 +170,7 @@ bool Fbx6Reader::ReadBody(FbxDocument* document, FieldFile* file)
     // failure stays a failure.
     bool relaxed = OptionBool("Import|AdvOptGrp|FileFormat|Fbx|RelaxedFbxCheck", false);
     if (ok && !relaxed)
-        ok = SceneCycleCheck(scene, Status()).IsAcyclic();
+        ok = SceneCycleCheck(scene, Status()).IsAcyclicWithLooseNodes();
     if (ok && scene)
         RunPostPasses(*scene);
     if (file_)

@@ -338,6 +338,26 @@ TEST_F(SceneObjectTest, CycleCheck)
     EXPECT_TRUE(SceneCycleCheck(scene, nullptr).FindCycle());
 }
 
+TEST_F(SceneObjectTest, CycleCheckWithLooseNodesFindsParentLoops)
+{
+    // Where each node keeps one parent, a cycle lies apart from the root: only the parents
+    // lead to it.
+    KitStatus status;
+    FbxNode* top = Child("top", scene->RootNodeOf());
+    FbxNode* p = FbxNode::MakeInContainer(scene, "p");
+    FbxNode* q = Child("q", p);
+    Child("below", q);
+    Child("under top", top)->AttachChild(p); // a chain off the root, no loop
+    EXPECT_TRUE(SceneCycleCheck(scene, &status).IsAcyclicWithLooseNodes());
+    EXPECT_EQ(status.Code(), KitStatus::Success);
+
+    q->AttachChild(p); // p and q are each other's parent
+    EXPECT_TRUE(SceneCycleCheck(scene, &status).IsAcyclic());
+    EXPECT_FALSE(SceneCycleCheck(scene, &status).IsAcyclicWithLooseNodes());
+    EXPECT_EQ(status.Code(), KitStatus::MalformedScene);
+    EXPECT_STREQ(status.MessageText(), "Cycle(s) detected in the scene graph");
+}
+
 TEST_F(SceneObjectTest, EveryWalkEndsOnADeepChain)
 {
     // A file may nest nodes arbitrarily deep: counting, searching, the cycle check and a

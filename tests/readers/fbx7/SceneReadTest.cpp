@@ -2,6 +2,7 @@
 
 #include "fileio/FbxIOSettings.h"
 #include "foundation/KitStatus.h"
+#include "objects/ObjectFilter.h"
 #include "objects/PropertyRef.h"
 #include "scene/FbxGlobalSettings.h"
 #include "scene/FbxNode.h"
@@ -128,4 +129,72 @@ TEST_F(SceneReadTest, CyclesFailTheReadUnlessTheCheckIsRelaxed)
             EXPECT_STREQ(status.MessageText(), "Cycle(s) detected in the scene graph");
         }
     }
+}
+
+TEST_F(SceneReadTest, ANodeKeepsTheParentReadLast)
+{
+    // One node linked under 2 000 others ends under the last one alone.
+    constexpr int kParents = 2000;
+    ASSERT_TRUE(ReadBinary(7400,
+                           [](BinaryFbxWriter& writer)
+                           {
+                               kit_test::WriteDefinitions(writer, {"Model"});
+                               writer.Begin("Objects");
+                               for (int id = 1; id <= kParents + 1; ++id)
+                                   Node(writer, id);
+                               writer.End();
+                               writer.Begin("Connections");
+                               for (int id = 1; id <= kParents; ++id)
+                                   Connect(writer, "OO", id, 0);
+                               for (int id = 1; id <= kParents; ++id)
+                                   Connect(writer, "OO", kParents + 1, id);
+                               // A repeat adds no second link.
+                               Connect(writer, "OO", kParents + 1, kParents);
+                               writer.End();
+                           }))
+        << status.MessageText();
+    auto* child = ObjectAs<FbxNode>(ObjectById(kParents + 1));
+    auto* last = ObjectAs<FbxNode>(ObjectById(kParents));
+    ASSERT_TRUE(child && last);
+    EXPECT_EQ(child->ParentNode(), last);
+    EXPECT_EQ(child->RootProperty().DestinationObjectCountOf(
+                  ObjectFilter::ForClass(FbxNode::ClassId)),
+              1);
+    EXPECT_EQ(last->CountChildren(), 1);
+    EXPECT_EQ(ObjectAs<FbxNode>(ObjectById(1))->CountChildren(), 0);
+}
+
+TEST_F(SceneReadTest, DiamondLinksLeaveATree)
+{
+    // Forty levels of diamonds: a level's two nodes under the node below the last level, the
+    // next such node under both. As a graph every walk would take 2^40 paths; as a tree each
+    // node sits in one child list.
+    constexpr int kLevels = 40;
+    ASSERT_TRUE(ReadBinary(7400,
+                           [](BinaryFbxWriter& writer)
+                           {
+                               kit_test::WriteDefinitions(writer, {"Model"});
+                               writer.Begin("Objects");
+                               for (int id = 1; id <= 3 * kLevels + 1; ++id)
+                                   Node(writer, id);
+                               writer.End();
+                               writer.Begin("Connections");
+                               Connect(writer, "OO", 1, 0);
+                               for (int level = 0; level < kLevels; ++level)
+                               {
+                                   const int top = 3 * level + 1;
+                                   Connect(writer, "OO", top + 1, top);
+                                   Connect(writer, "OO", top + 2, top);
+                                   Connect(writer, "OO", top + 3, top + 1);
+                                   Connect(writer, "OO", top + 3, top + 2);
+                               }
+                               writer.End();
+                           }))
+        << status.MessageText();
+    int listed = 0;
+    for (int id = 1; id <= 3 * kLevels + 1; ++id)
+        listed += ObjectAs<FbxNode>(ObjectById(id))->CountChildren();
+    EXPECT_EQ(listed, 3 * kLevels);
+    EXPECT_EQ(ObjectAs<FbxNode>(ObjectById(4))->ParentNode(), ObjectById(3));
+    EXPECT_EQ(scene->RootNodeOf()->CountChildren(true), 3 * kLevels + 1);
 }

@@ -4,6 +4,7 @@
 
 #include "foundation/KitStatus.h"
 #include "geometry/FbxDeformer.h"
+#include "objects/ObjectCast.h"
 #include "scene/FbxCamera.h"
 #include "scene/FbxCameraSwitcher.h"
 #include "scene/FbxNode.h"
@@ -169,6 +170,8 @@ TEST_P(Fbx6ModelsTest, ConnectionsLinkByFullNames)
             w.End();
             w.Begin("Connections");
             Connect(w, "OO", "Model::Parent", "Model::Scene");
+            // A node keeps the parent read last.
+            Connect(w, "OO", "Model::Child", "Model::Bare");
             Connect(w, "OO", "Model::Child", "Model::Parent");
             Connect(w, "OO", "Model::Child", "Model::Parent");
             // A deformer goes to the node's attribute; a node without one drops it.
@@ -188,6 +191,7 @@ TEST_P(Fbx6ModelsTest, ConnectionsLinkByFullNames)
     EXPECT_EQ(child->ParentNode(), parent);
     EXPECT_EQ(parent->CountChildren(), 1);
     EXPECT_EQ(child->CountChildren(), 0);
+    EXPECT_EQ(ObjectCast<FbxNode>(ObjectNamed("Model::Bare"))->CountChildren(), 0);
     FbxObject* bend = ObjectNamed("Deformer::Bend");
     FbxObject* twist = ObjectNamed("Deformer::Twist");
     ASSERT_TRUE(bend && twist);
