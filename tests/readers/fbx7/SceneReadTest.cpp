@@ -27,6 +27,23 @@ void Node(BinaryFbxWriter& writer, int64_t id)
     writer.Begin("Properties70").End().End();
 }
 
+// Nodes 1 .. count, then the connections `connect` writes.
+template <class Connect> std::string NodesFile(int count, Connect connect)
+{
+    return kit_test::BinaryFile(7400,
+                                [&](BinaryFbxWriter& writer)
+                                {
+                                    kit_test::WriteDefinitions(writer, {"Model"});
+                                    writer.Begin("Objects");
+                                    for (int id = 1; id <= count; ++id)
+                                        Node(writer, id);
+                                    writer.End();
+                                    writer.Begin("Connections");
+                                    connect(writer);
+                                    writer.End();
+                                });
+}
+
 void GlobalSettings(BinaryFbxWriter& writer, int upAxis, int timeMode)
 {
     writer.Begin("GlobalSettings");
@@ -101,19 +118,13 @@ TEST_F(SceneReadTest, GlobalSettingsArePreReadFromTheTopLevelOrFromObjectsInSeve
 
 TEST_F(SceneReadTest, CyclesFailTheReadUnlessTheCheckIsRelaxed)
 {
-    auto fill = [](BinaryFbxWriter& writer)
-    {
-        kit_test::WriteDefinitions(writer, {"Model"});
-        writer.Begin("Objects");
-        Node(writer, 1);
-        Node(writer, 2);
-        writer.End();
-        writer.Begin("Connections");
-        Connect(writer, "OO", 1, 0);
-        Connect(writer, "OO", 2, 1);
-        Connect(writer, "OO", 1, 2);
-        writer.End();
-    };
+    const std::string cyclic = NodesFile(2,
+                                         [](BinaryFbxWriter& writer)
+                                         {
+                                             Connect(writer, "OO", 1, 0);
+                                             Connect(writer, "OO", 2, 1);
+                                             Connect(writer, "OO", 1, 2);
+                                         });
     for (bool relaxed : {false, true})
     {
         SCOPED_TRACE(relaxed);
@@ -122,7 +133,7 @@ TEST_F(SceneReadTest, CyclesFailTheReadUnlessTheCheckIsRelaxed)
         document = scene;
         importer->IOSettingsOf()->WriteBool("Import|AdvOptGrp|FileFormat|Fbx|RelaxedFbxCheck",
                                             relaxed);
-        bool read = ReadBinary(7400, fill);
+        bool read = Read(cyclic);
         EXPECT_EQ(read, relaxed);
         if (!relaxed)
         {
@@ -135,23 +146,16 @@ TEST_F(SceneReadTest, ANodeKeepsTheParentReadLast)
 {
     // One node linked under 2 000 others ends under the last one alone.
     constexpr int kParents = 2000;
-    ASSERT_TRUE(ReadBinary(7400,
-                           [](BinaryFbxWriter& writer)
-                           {
-                               kit_test::WriteDefinitions(writer, {"Model"});
-                               writer.Begin("Objects");
-                               for (int id = 1; id <= kParents + 1; ++id)
-                                   Node(writer, id);
-                               writer.End();
-                               writer.Begin("Connections");
-                               for (int id = 1; id <= kParents; ++id)
-                                   Connect(writer, "OO", id, 0);
-                               for (int id = 1; id <= kParents; ++id)
-                                   Connect(writer, "OO", kParents + 1, id);
-                               // A repeat adds no second link.
-                               Connect(writer, "OO", kParents + 1, kParents);
-                               writer.End();
-                           }))
+    ASSERT_TRUE(Read(NodesFile(kParents + 1,
+                               [](BinaryFbxWriter& writer)
+                               {
+                                   for (int id = 1; id <= kParents; ++id)
+                                       Connect(writer, "OO", id, 0);
+                                   for (int id = 1; id <= kParents; ++id)
+                                       Connect(writer, "OO", kParents + 1, id);
+                                   // A repeat adds no second link.
+                                   Connect(writer, "OO", kParents + 1, kParents);
+                               })))
         << status.MessageText();
     auto* child = ObjectAs<FbxNode>(ObjectById(kParents + 1));
     auto* last = ObjectAs<FbxNode>(ObjectById(kParents));
@@ -170,26 +174,19 @@ TEST_F(SceneReadTest, DiamondLinksLeaveATree)
     // next such node under both. As a graph every walk would take 2^40 paths; as a tree each
     // node sits in one child list.
     constexpr int kLevels = 40;
-    ASSERT_TRUE(ReadBinary(7400,
-                           [](BinaryFbxWriter& writer)
-                           {
-                               kit_test::WriteDefinitions(writer, {"Model"});
-                               writer.Begin("Objects");
-                               for (int id = 1; id <= 3 * kLevels + 1; ++id)
-                                   Node(writer, id);
-                               writer.End();
-                               writer.Begin("Connections");
-                               Connect(writer, "OO", 1, 0);
-                               for (int level = 0; level < kLevels; ++level)
+    ASSERT_TRUE(Read(NodesFile(3 * kLevels + 1,
+                               [](BinaryFbxWriter& writer)
                                {
-                                   const int top = 3 * level + 1;
-                                   Connect(writer, "OO", top + 1, top);
-                                   Connect(writer, "OO", top + 2, top);
-                                   Connect(writer, "OO", top + 3, top + 1);
-                                   Connect(writer, "OO", top + 3, top + 2);
-                               }
-                               writer.End();
-                           }))
+                                   Connect(writer, "OO", 1, 0);
+                                   for (int level = 0; level < kLevels; ++level)
+                                   {
+                                       const int top = 3 * level + 1;
+                                       Connect(writer, "OO", top + 1, top);
+                                       Connect(writer, "OO", top + 2, top);
+                                       Connect(writer, "OO", top + 3, top + 1);
+                                       Connect(writer, "OO", top + 3, top + 2);
+                                   }
+                               })))
         << status.MessageText();
     int listed = 0;
     for (int id = 1; id <= 3 * kLevels + 1; ++id)
