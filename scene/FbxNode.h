@@ -58,7 +58,8 @@ public:
     // check reports them). False for null or a refused link.
     bool AttachChild(FbxNode* child);
     // A file's link of the child to this node: as AttachChild (the link read last holds, so a
-    // node keeps one parent), but a child already here keeps its place.
+    // node keeps one parent), but a child already here keeps its place, and a link of the node
+    // to itself is refused without moving it.
     bool AttachReadChild(FbxNode* child);
     // Unlinks the child when it is one; returns the argument either way.
     FbxNode* DetachChild(FbxNode* child);

@@ -82,7 +82,10 @@ bool FbxNode::AttachChild(FbxNode* child)
 
 bool FbxNode::AttachReadChild(FbxNode* child)
 {
-    return (child && child->ParentNode() == this) || AttachChild(child);
+    // A node is never its own child: such a record moves nothing.
+    if (!child || child == this)
+        return false;
+    return child->ParentNode() == this || AttachChild(child);
 }
 
 FbxNode* FbxNode::DetachChild(FbxNode* child)

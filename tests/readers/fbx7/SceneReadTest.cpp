@@ -153,8 +153,10 @@ TEST_F(SceneReadTest, ANodeKeepsTheParentReadLast)
                                        Connect(writer, "OO", id, 0);
                                    for (int id = 1; id <= kParents; ++id)
                                        Connect(writer, "OO", kParents + 1, id);
-                                   // A repeat adds no second link.
+                                   // A repeat adds no second link; a link to itself
+                                   // leaves the node where it is.
                                    Connect(writer, "OO", kParents + 1, kParents);
+                                   Connect(writer, "OO", kParents + 1, kParents + 1);
                                })))
         << status.MessageText();
     auto* child = ObjectAs<FbxNode>(ObjectById(kParents + 1));
