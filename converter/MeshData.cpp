@@ -179,7 +179,7 @@ MeshData::MeshData(const FbxMesh& mesh, const AffineMatrix& geometricTransform,
     : boundingBox_(Vector3(INFINITY, INFINITY, INFINITY), Vector3(-INFINITY, -INFINITY, -INFINITY))
 {
     Build(mesh, geometricTransform, requestedMask);
-    BuildGroups(mesh);
+    groups_ = GeometryGroups(mesh);
 }
 
 unsigned MeshData::VertexSize(int32_t mask)
@@ -276,13 +276,14 @@ void MeshData::Build(const FbxMesh& mesh, const AffineMatrix& geometricTransform
     vertexCount_ = int32_t(vertexFloats_.size() / layout.floats);
 }
 
-void MeshData::BuildGroups(const FbxMesh& mesh)
+PODVector<MeshGeometryGroup> MeshData::GeometryGroups(const FbxMesh& mesh)
 {
+    PODVector<MeshGeometryGroup> groups;
     const LayerElement* materials = mesh.MaterialElementAt(0);
     if (!materials || materials->MappingMode() != LayerMappingMode::ByPolygon)
     {
-        groups_.push_back({0, mesh.CornerCount() / 3, 0});
-        return;
+        groups.push_back({0, mesh.CornerCount() / 3, 0});
+        return groups;
     }
     const LockedLayerValues<int32_t> indices(materials->IndexArray(), TypeCode::Integer);
     MeshGeometryGroup group{0, 0, 0};
@@ -294,7 +295,7 @@ void MeshData::BuildGroups(const FbxMesh& mesh)
         if (material != previous)
         {
             if (run != 0)
-                groups_.push_back(group);
+                groups.push_back(group);
             group.start = e;
             group.material = material;
             run = 0;
@@ -303,5 +304,6 @@ void MeshData::BuildGroups(const FbxMesh& mesh)
         previous = material;
     }
     if (run != 0)
-        groups_.push_back(group);
+        groups.push_back(group);
+    return groups;
 }

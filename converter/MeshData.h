@@ -43,6 +43,8 @@ public:
 
     // Bytes of one vertex with the mask's elements.
     static unsigned VertexSize(int32_t mask);
+    // The mesh's runs of triangles by material, as GroupAt lists them, without the vertices.
+    static Urho3D::PODVector<MeshGeometryGroup> GeometryGroups(const kit::FbxMesh& mesh);
 
     int32_t VertexCount() const { return vertexCount_; }
     // The elements made, a subset of those asked for.
@@ -59,7 +61,6 @@ public:
 private:
     void Build(const kit::FbxMesh& mesh, const kit::AffineMatrix& geometricTransform,
                int32_t requestedMask);
-    void BuildGroups(const kit::FbxMesh& mesh);
 
     Urho3D::PODVector<int32_t> indices_;
     Urho3D::PODVector<float> vertexFloats_;

@@ -11,7 +11,14 @@
 #include "geometry/NodeMaterials.h"
 #include "scene/FbxNode.h"
 
+#include <algorithm>
+#include <atomic>
 #include <climits>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 using namespace Urho3D;
 using kit::FbxMesh;
@@ -27,6 +34,16 @@ int32_t MaterialElementMask(const kit::FbxSurfaceMaterial* material)
     if (HasNormalMapTexture(material))
         mask |= MASK_TANGENT;
     return mask;
+}
+
+// A geometry's draw range: its run of triangles. A range beyond the index buffer is refused
+// either way; one beyond what the engine can count is not handed to it.
+void SetGroupRange(Geometry& geometry, const MeshGeometryGroup& group, bool findVertexRange)
+{
+    const int64_t start = group.start * 3;
+    const int64_t count = group.count * 3;
+    if (start <= UINT_MAX && count <= UINT_MAX)
+        geometry.SetDrawRange(TRIANGLE_LIST, unsigned(start), unsigned(count), findVertexRange);
 }
 
 } // namespace
@@ -82,44 +99,31 @@ const ModelManager::ModelEntry* ModelManager::FindModel(const FbxMesh* mesh,
 const ModelManager::ModelEntry& ModelManager::CreateModel(const String& name, const FbxMesh* mesh,
                                                           const ModelKey& key)
 {
-    const MeshData data(*mesh, key.geometricTransform, key.elementMask);
-
     SharedPtr<VertexBuffer> vertices(new VertexBuffer(context_));
     vertices->SetShadowed(true);
-    vertices->SetSize(unsigned(data.VertexCount()), unsigned(data.ElementMask()), false);
-    if (data.VertexCount() != 0)
-        vertices->SetData(data.VertexBytes());
-
+    // Three indices per polygon, known before the vertices are made.
     SharedPtr<IndexBuffer> indices(new IndexBuffer(context_));
     indices->SetShadowed(true);
-    indices->SetSize(unsigned(data.IndexCount()), true, false);
-    if (data.IndexCount() != 0)
-        indices->SetData(data.Indices());
+    indices->SetSize(unsigned(std::size_t(mesh->PolygonCount()) * 3), true, false);
 
     SharedPtr<Model> model(new Model(context_));
     model->SetVertexBuffers({vertices}, {}, {});
     model->SetIndexBuffers({indices});
-    model->SetBoundingBox(data.BoundingBox());
     model->SetName(names_.MakeUnique(JoinPath(subdirectory_, SanitizeName(name) + ".mdl")));
 
-    ModelEntry entry{model, mesh, key, {}};
-    model->SetNumGeometries(unsigned(data.GroupCount()));
-    for (std::size_t i = 0; i < data.GroupCount(); ++i)
+    ModelEntry entry{model, vertices, indices, mesh, key, {}};
+    const PODVector<MeshGeometryGroup> groups = MeshData::GeometryGroups(*mesh);
+    model->SetNumGeometries(unsigned(groups.size()));
+    for (std::size_t i = 0; i < groups.size(); ++i)
     {
-        const MeshGeometryGroup& group = data.GroupAt(i);
         SharedPtr<Geometry> geometry(new Geometry(context_));
         geometry->SetNumVertexBuffers(1);
         geometry->SetVertexBuffer(0, vertices);
         geometry->SetIndexBuffer(indices);
-        // A range beyond the index buffer is refused either way; one beyond what the engine
-        // can count is not handed to it.
-        const int64_t start = group.start * 3;
-        const int64_t count = group.count * 3;
-        if (start <= UINT_MAX && count <= UINT_MAX)
-            geometry->SetDrawRange(TRIANGLE_LIST, unsigned(start), unsigned(count), true);
+        SetGroupRange(*geometry, groups[i], false);
         model->SetNumGeometryLodLevels(unsigned(i), 1);
         model->SetGeometry(unsigned(i), 0, geometry);
-        entry.geometryMaterials.push_back(group.material);
+        entry.geometryMaterials.push_back(groups[i].material);
     }
 
     entriesByMesh_[mesh].push_back(models_.size());
@@ -127,10 +131,73 @@ const ModelManager::ModelEntry& ModelManager::CreateModel(const String& name, co
     return models_.back();
 }
 
+void ModelManager::FillModels()
+{
+    // The work is split by mesh: a mesh's layer arrays take read locks, which are not shared
+    // between threads.
+    Vector<const PODVector<std::size_t>*> work;
+    for (const ModelEntry& entry : models_)
+    {
+        const PODVector<std::size_t>& entries = entriesByMesh_.at(entry.mesh);
+        if (&entry == &models_[entries.front()])
+            work.push_back(&entries);
+    }
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    std::exception_ptr failure;
+    std::mutex failureLock;
+    const auto fill = [&]
+    {
+        try
+        {
+            for (std::size_t i = next++; i < work.size() && !failed; i = next++)
+                for (const std::size_t index : *work[i])
+                    FillModel(models_[index]);
+        }
+        catch (...)
+        {
+            const std::lock_guard<std::mutex> lock(failureLock);
+            if (!failed.exchange(true))
+                failure = std::current_exception();
+        }
+    };
+    const std::size_t threads =
+        std::min<std::size_t>(work.size(), std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<std::thread> helpers;
+    try
+    {
+        for (std::size_t t = 1; t < threads; ++t)
+            helpers.emplace_back(fill);
+    }
+    catch (const std::system_error&)
+    {
+        // Fewer threads do the same work.
+    }
+    fill();
+    for (std::thread& helper : helpers)
+        helper.join();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void ModelManager::FillModel(const ModelEntry& entry)
+{
+    const MeshData data(*entry.mesh, entry.key.geometricTransform, entry.key.elementMask);
+    entry.vertices->SetSize(unsigned(data.VertexCount()), unsigned(data.ElementMask()), false);
+    if (data.VertexCount() != 0)
+        entry.vertices->SetData(data.VertexBytes());
+    if (data.IndexCount() != 0)
+        entry.indices->SetData(data.Indices());
+    entry.model->SetBoundingBox(data.BoundingBox());
+    for (std::size_t i = 0; i < data.GroupCount(); ++i)
+        SetGroupRange(*entry.model->GetGeometry(unsigned(i), 0), data.GroupAt(i), true);
+}
+
 void ModelManager::SaveModels()
 {
     if (models_.empty())
         return;
+    FillModels();
     FileSystem(context_).CreateDir(JoinPath(sceneDirectory_, subdirectory_));
     for (const ModelEntry& entry : models_)
     {

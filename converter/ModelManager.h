@@ -55,14 +55,22 @@ private:
     struct ModelEntry
     {
         Urho3D::SharedPtr<Urho3D::Model> model;
+        Urho3D::SharedPtr<Urho3D::VertexBuffer> vertices;
+        Urho3D::SharedPtr<Urho3D::IndexBuffer> indices;
         const kit::FbxMesh* mesh;
         ModelKey key;
         Urho3D::Vector<int32_t> geometryMaterials;
     };
 
     const ModelEntry* FindModel(const kit::FbxMesh* mesh, const ModelKey& key) const;
+    // Makes the model with its name and geometries; its vertices and indices are filled when
+    // the models are saved.
     const ModelEntry& CreateModel(const Urho3D::String& name, const kit::FbxMesh* mesh,
                                   const ModelKey& key);
+    // Fills every model, several meshes at a time: reading a mesh's arrays mostly waits for
+    // the first touch of their pages, which threads wait for side by side.
+    void FillModels();
+    static void FillModel(const ModelEntry& entry);
 
     Urho3D::SharedPtr<Urho3D::Context> context_;
     Urho3D::String sceneDirectory_;
