@@ -59,6 +59,17 @@ AffineMatrix NodeTransformAt(FbxNode* node, TimeValue time)
     return EngineAxesOf(m);
 }
 
+EngineTransform EngineTransformOf(const AffineMatrix& matrix)
+{
+    const Vec4d translation = matrix.Translation();
+    const Vec4d scaling = matrix.Scaling();
+    const Quaternion4d rotation = matrix.QuaternionRotation();
+    return {Urho3D::Vector3(float(translation.x), float(translation.y), float(translation.z)),
+            Urho3D::Quaternion(float(rotation[3]), float(rotation[0]), float(rotation[1]),
+                               float(rotation[2])),
+            Urho3D::Vector3(float(scaling.x), float(scaling.y), float(scaling.z))};
+}
+
 AffineMatrix EngineAxesOf(const AffineMatrix& matrix)
 {
     AffineMatrix swapped = matrix;

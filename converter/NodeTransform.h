@@ -4,6 +4,8 @@
 // and Z axes exchanged. Cameras and lights also look along other local axes than the engine's:
 // they are turned first, in their own frame.
 
+#include "engine/Quaternion.h"
+#include "engine/Vector3.h"
 #include "foundation/AffineMatrix.h"
 #include "foundation/TimeValue.h"
 
@@ -16,6 +18,16 @@ class FbxNode;
 // correction, in the engine's axes. The infinite time gives the static property values; the
 // node walk and the animation sampling both use it.
 kit::AffineMatrix NodeTransformAt(kit::FbxNode* node, kit::TimeValue time);
+
+// A node matrix taken apart into the engine's position, rotation and scale (each rounded to
+// float); a left-handed matrix gives a scale with all three components negative.
+struct EngineTransform
+{
+    Urho3D::Vector3 position;
+    Urho3D::Quaternion rotation;
+    Urho3D::Vector3 scale;
+};
+EngineTransform EngineTransformOf(const kit::AffineMatrix& matrix);
 
 // The matrix with its Y and Z axes exchanged: rows 1 and 2 swapped, then columns 1 and 2.
 kit::AffineMatrix EngineAxesOf(const kit::AffineMatrix& matrix);

@@ -85,14 +85,11 @@ SharedPtr<Node> CreateNodeFromFbx(FbxNode* fbxNode, Node* parent)
     node->SetName(fbxNode->ReadName());
     node->SetParent(parent);
 
-    const AffineMatrix m = NodeTransformAt(fbxNode, TimeValue::Infinite());
-    const Vec4d translation = m.Translation();
-    node->SetPosition(Vector3(float(translation.x), float(translation.y), float(translation.z)));
-    const Vec4d scaling = m.Scaling();
-    node->SetScale(Vector3(float(scaling.x), float(scaling.y), float(scaling.z)));
-    const Quaternion4d rotation = m.QuaternionRotation();
-    node->SetRotation(
-        Quaternion(float(rotation[3]), float(rotation[0]), float(rotation[1]), float(rotation[2])));
+    const EngineTransform transform =
+        EngineTransformOf(NodeTransformAt(fbxNode, TimeValue::Infinite()));
+    node->SetPosition(transform.position);
+    node->SetScale(transform.scale);
+    node->SetRotation(transform.rotation);
 
     if (FbxMesh* mesh = fbxNode->MeshAttribute())
         CreateStaticModelFromFbx(node, mesh, fbxNode);
