@@ -1,5 +1,7 @@
 #include "engine/Context.h"
 
+#include <algorithm>
+
 namespace Urho3D
 {
 
@@ -77,6 +79,45 @@ Object* Context::GetSubsystem(StringHash type) const
             return subsystem.Get();
     }
     return nullptr;
+}
+
+void Context::SubscribeToEvent(Object* receiver, StringHash eventType, EventHandler handler)
+{
+    eventReceivers_[eventType].emplace_back(receiver, std::move(handler));
+}
+
+void Context::UnsubscribeFromAllEvents(Object* receiver)
+{
+    for (auto it = eventReceivers_.begin(); it != eventReceivers_.end();)
+    {
+        auto& receivers = it->second;
+        std::erase_if(receivers, [receiver](const auto& entry) { return entry.first == receiver; });
+        it = receivers.empty() ? eventReceivers_.erase(it) : std::next(it);
+    }
+}
+
+bool Context::IsSubscribed(Object* receiver, StringHash eventType) const
+{
+    const auto found = eventReceivers_.find(eventType);
+    return found != eventReceivers_.end() &&
+           std::any_of(found->second.begin(), found->second.end(),
+                       [receiver](const auto& entry) { return entry.first == receiver; });
+}
+
+void Context::SendEvent(StringHash eventType, VariantMap& eventData)
+{
+    const auto found = eventReceivers_.find(eventType);
+    if (found == eventReceivers_.end())
+        return;
+    // A handler may subscribe or unsubscribe: run the list as it was, skipping receivers gone
+    // from it meanwhile.
+    const Vector<std::pair<Object*, EventHandler>> receivers = found->second;
+    for (const auto& receiver : receivers)
+    {
+        if (!IsSubscribed(receiver.first, eventType))
+            continue;
+        receiver.second(eventType, eventData);
+    }
 }
 
 } // namespace Urho3D

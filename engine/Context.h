@@ -13,6 +13,7 @@ namespace Urho3D
 {
 
 using ObjectFactory = std::function<SharedPtr<Object>(Context*)>;
+using EventHandler = std::function<void(StringHash eventType, VariantMap& eventData)>;
 
 class Context : public RefCounted
 {
@@ -57,8 +58,17 @@ public:
         return static_cast<T*>(GetSubsystem(T::GetTypeStatic()));
     }
 
+    // Event subscriptions, from any sender. A receiver unsubscribes before it goes; the
+    // context does not know when an object dies.
+    void SubscribeToEvent(Object* receiver, StringHash eventType, EventHandler handler);
+    void UnsubscribeFromAllEvents(Object* receiver);
+    bool IsSubscribed(Object* receiver, StringHash eventType) const;
+    // Runs the handlers subscribed when the send starts, in subscription order.
+    void SendEvent(StringHash eventType, VariantMap& eventData);
+
 private:
     std::unordered_map<StringHash, ObjectFactory> factories_;
+    std::unordered_map<StringHash, Vector<std::pair<Object*, EventHandler>>> eventReceivers_;
     std::unordered_map<StringHash, String> typeNames_;
     std::unordered_map<StringHash, Vector<AttributeInfo>> attributes_;
     Vector<std::pair<StringHash, SharedPtr<Object>>> subsystems_;
