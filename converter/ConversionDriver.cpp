@@ -1,5 +1,6 @@
 #include "converter/ConversionDriver.h"
 
+#include "converter/ConverterComponents.h"
 #include "converter/FbxImporterException.h"
 #include "converter/RunDirectories.h"
 #include "converter/RunGlobals.h"
@@ -56,6 +57,8 @@ void RunConversion(const ConversionOptions& options)
     globals.materialManager = new MaterialManager(globals.context, directories.scene,
                                                   directories.relativeResource,
                                                   globals.textureManager);
+    globals.animationManager =
+        new AnimationManager(globals.context, directories.scene, directories.relativeResource);
     globals.kitManager = FbxObjectManager::MakeManager();
     if (!globals.kitManager)
         throw std::bad_alloc();
@@ -68,6 +71,7 @@ void RunConversion(const ConversionOptions& options)
     globals.modelManager->SaveModels();
     globals.textureManager->SaveTextures();
     globals.materialManager->SaveMaterials();
+    globals.animationManager->SaveAll();
 }
 
 void InitEngineSubsystems(const ConversionOptions& options)
@@ -79,6 +83,7 @@ void InitEngineSubsystems(const ConversionOptions& options)
     context->RegisterSubsystem(fileSystem);
     RegisterSceneLibrary(context);
     RegisterGraphicsLibrary(context);
+    RegisterConverterComponents(context);
     const String dataDirectory = options.dataDirectory.empty()
                                      ? fileSystem->GetProgramDir() + "Data"
                                      : options.dataDirectory;

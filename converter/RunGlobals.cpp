@@ -17,5 +17,6 @@ void ReleaseRunGlobals()
     globals.modelManager.Reset();
     globals.textureManager.Reset();
     globals.materialManager.Reset();
+    globals.animationManager.Reset();
     globals.context.Reset();
 }

@@ -3,6 +3,7 @@
 // managers and the scene kit's object manager. The driver fills them in that order and
 // empties them on every way out of a run.
 
+#include "converter/AnimationManager.h"
 #include "converter/MaterialManager.h"
 #include "converter/ModelManager.h"
 #include "converter/TextureManager.h"
@@ -20,6 +21,7 @@ struct RunGlobals
     Urho3D::SharedPtr<TextureManager> textureManager;
     // Holds the texture manager too.
     Urho3D::SharedPtr<MaterialManager> materialManager;
+    Urho3D::SharedPtr<AnimationManager> animationManager;
     // Owns every kit object of the run, the imported scene included.
     kit::FbxObjectManager* kitManager = nullptr;
 };

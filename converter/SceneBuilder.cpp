@@ -4,6 +4,7 @@
 #include "converter/FbxImporterException.h"
 #include "converter/NodeTransform.h"
 #include "converter/RunGlobals.h"
+#include "converter/SettingsFile.h"
 #include "engine/DebugRenderer.h"
 #include "engine/File.h"
 #include "engine/Octree.h"
@@ -40,6 +41,9 @@ SharedPtr<Node> BuildScene(FbxScene* scene, const ConversionOptions& options)
     CreateChildNodes(fbxRoot);
     if (options.rootKind != 1)
         CreateZone(root, scene);
+    // A node's own texts first, so that its settings-file animations come after them.
+    ApplyUserProperties(scene, options);
+    ApplySettingsFile(scene, settings ? settings->GetRoot() : XMLElement(), options);
     return root;
 }
 

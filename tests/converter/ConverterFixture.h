@@ -29,6 +29,8 @@ protected:
         globals.textureManager = new TextureManager(globals.context, folder.Path(), "scene_Data");
         globals.materialManager = new MaterialManager(globals.context, folder.Path(), "scene_Data",
                                                       globals.textureManager);
+        globals.animationManager =
+            new AnimationManager(globals.context, folder.Path(), "scene_Data");
         globals.kitManager = kit::FbxObjectManager::MakeManager();
         InitEngineSubsystems(ConversionOptions());
         scene = kit::FbxScene::MakeInManager(globals.kitManager, "");

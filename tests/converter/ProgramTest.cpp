@@ -149,3 +149,26 @@ TEST_F(ProgramTest, RunReleasesItsSharedObjectsEitherWay)
     EXPECT_FALSE(Globals().modelManager);
     EXPECT_EQ(Globals().kitManager, nullptr);
 }
+
+TEST_F(ProgramTest, SettingsAddAnimationsAndComponents)
+{
+    work.Write("sample.fbx", SampleFbx());
+    work.Write("settings.xml", "<settings>\n"
+                               "  <animation name=\"move\" from=\"0\" to=\"60\" />\n"
+                               "  <component node=\"Cube\" type=\"PlanarReflection\">\n"
+                               "    <attribute name=\"Texture Size\" value=\"512 512\" />\n"
+                               "  </component>\n"
+                               "</settings>\n");
+    const ProgramRun run = Run({"sample.fbx", "out/level.xml", "settings.xml"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::string xml = ReadWhole(work / "out/level.xml");
+    EXPECT_NE(xml.find("<component type=\"NodeAnimationController\""), std::string::npos) << xml;
+    EXPECT_NE(xml.find("value=\"ObjectAnimation;level_Data/Animations/scene_move.xml\""),
+              std::string::npos)
+        << xml;
+    EXPECT_NE(xml.find("<attribute name=\"Texture Size\" value=\"512 512\" />"), std::string::npos);
+    const std::string animation = ReadWhole(work / "out/level_Data/Animations/scene_move.xml");
+    EXPECT_NE(animation.find("<attributeanimation name=\"#0/Position\""), std::string::npos)
+        << animation;
+    EXPECT_TRUE(fs::is_regular_file(work / "out/level_Data/Animations/scene_default.xml"));
+}

@@ -1,0 +1,38 @@
+#include "converter/AnimationManager.h"
+
+#include "converter/FbxImporterException.h"
+#include "converter/RunDirectories.h"
+#include "engine/File.h"
+#include "engine/FileSystem.h"
+
+using namespace Urho3D;
+
+AnimationManager::AnimationManager(Context* context, const String& sceneDirectory,
+                                   const String& relativeResourceDirectory)
+    : context_(context), sceneDirectory_(sceneDirectory),
+      subdirectory_(JoinPath(relativeResourceDirectory, "Animations"))
+{
+}
+
+SharedPtr<ObjectAnimation> AnimationManager::CreateAnimation(const String& name)
+{
+    SharedPtr<ObjectAnimation> animation(new ObjectAnimation(context_));
+    animation->SetName(names_.MakeUnique(JoinPath(subdirectory_, SanitizeName(name) + ".xml")));
+    animations_.push_back(animation);
+    return animation;
+}
+
+void AnimationManager::SaveAll()
+{
+    if (animations_.empty())
+        return;
+    FileSystem(context_).CreateDir(JoinPath(sceneDirectory_, subdirectory_));
+    for (const SharedPtr<ObjectAnimation>& animation : animations_)
+    {
+        const String path = JoinPath(sceneDirectory_, animation->GetName());
+        File file(context_);
+        // A file that loses bytes fails like one that cannot be opened.
+        if (!file.Open(path, FILE_WRITE) || !animation->Save(file) || !file.Close())
+            throw FbxImporterException("Failed to write animation " + path);
+    }
+}

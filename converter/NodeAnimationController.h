@@ -1,0 +1,62 @@
+#pragma once
+// The component that lists a node's object animations: the animations themselves, the name
+// each was asked for under, and the node's rest animation, all three saved with the scene so
+// that an application finds a node's animations by name. It also remembers, per track name,
+// which object and attribute the node resolves the track to. In the converter it only
+// collects and saves; it plays nothing.
+
+#include "engine/Component.h"
+#include "engine/ObjectAnimation.h"
+#include "engine/ResourceRef.h"
+
+#include <unordered_map>
+#include <utility>
+
+namespace Urho3D
+{
+
+class NodeAnimationController : public Component
+{
+    URHO3D_OBJECT(NodeAnimationController, Component)
+
+public:
+    explicit NodeAnimationController(Context* context) : Component(context) {}
+
+    // The factory, then "Animations", "Animation Names" and "Default Animation".
+    static void RegisterWithContext(Context* context);
+
+    // Appends the animation (null allowed) and resolves the tracks of all animations anew.
+    void AddAnimation(ObjectAnimation* animation);
+    void AddAnimationName(const String& name) { animationNames_.push_back(name); }
+    void SetDefaultAnimation(ObjectAnimation* animation) { defaultAnimation_ = animation; }
+
+    const Vector<SharedPtr<ObjectAnimation>>& GetAnimations() const { return animations_; }
+    const StringVector& GetAnimationNames() const { return animationNames_; }
+    ObjectAnimation* GetDefaultAnimation() const { return defaultAnimation_; }
+
+    // Resolves the tracks once, when a loader has set every attribute.
+    void ApplyAttributes() override;
+    // The object and attribute the node resolved the track name to, while that object lives;
+    // null (outName untouched) for a name that was not resolved.
+    Animatable* FindAttributeAnimationTarget(const String& name, String& outName) override;
+
+    // Asks the node to resolve the track names of every animation held, first name first.
+    void RebuildTargets();
+
+private:
+    ResourceRefList GetAnimationsAttr() const;
+    // Looks the names up in the resource cache; a name that does not load leaves its entry null.
+    void SetAnimationsAttr(const ResourceRefList& value);
+    void SetAnimationNamesAttr(const StringVector& names) { animationNames_ = names; }
+    ResourceRef GetDefaultAnimationAttr() const;
+    void SetDefaultAnimationAttr(const ResourceRef& value);
+
+    Vector<SharedPtr<ObjectAnimation>> animations_;
+    SharedPtr<ObjectAnimation> defaultAnimation_;
+    StringVector animationNames_;
+    // Track name to the resolved object (not owned) and its attribute name.
+    std::unordered_map<String, std::pair<WeakPtr<Animatable>, String>> targets_;
+    bool attributesApplied_ = false;
+};
+
+} // namespace Urho3D

@@ -1,0 +1,74 @@
+#include "converter/SettingsFile.h"
+
+#include "converter/AnimationExport.h"
+#include "converter/FbxImporterException.h"
+#include "converter/RunGlobals.h"
+#include "converter/SceneBuilder.h"
+#include "engine/XMLFile.h"
+#include "scene/FbxNode.h"
+#include "scene/FbxScene.h"
+
+using namespace Urho3D;
+using namespace kit;
+
+void ApplyUserProperties(FbxScene* scene, const ConversionOptions& options)
+{
+    const int count = scene->CountNodes();
+    for (int i = 0; i < count; ++i)
+    {
+        FbxNode* fbxNode = scene->NodeAt(i);
+        Node* node = UrhoNodeOf(fbxNode);
+        if (!node)
+            continue;
+        const PropertyRef property = fbxNode->LookupProperty("UDP3DSMAX", true);
+        if (!property.Exists())
+            continue;
+        const KitString text = property.ValueAsString();
+        if (text.IsEmptyText())
+            continue;
+        // The text comes from the input file: parsed without DTDs or entity expansion.
+        SharedPtr<XMLFile> document(new XMLFile(Globals().context));
+        if (!document->FromString(String(text.ConstChars(), text.Length())))
+            continue;
+        for (XMLElement entry = document->GetRoot(); entry; entry = entry.GetNext())
+            ApplySettingsEntry(node, fbxNode, entry, options);
+    }
+}
+
+void ApplySettingsFile(FbxScene* scene, const XMLElement& root, const ConversionOptions& options)
+{
+    if (root.IsNull())
+        return;
+    for (XMLElement entry = root.GetChild(); entry; entry = entry.GetNext())
+    {
+        const String name = entry.GetAttribute("node");
+        FbxNode* fbxNode = name.empty() ? scene->RootNodeOf() : scene->FindNodeNamed(name.c_str());
+        Node* node = UrhoNodeOf(fbxNode);
+        if (!node)
+            throw FbxImporterException("Can't appy settings file to node '" + name + "'");
+        ApplySettingsEntry(node, fbxNode, entry, options);
+    }
+}
+
+void ApplySettingsEntry(Node* node, FbxNode* fbxNode, const XMLElement& entry,
+                        const ConversionOptions& options)
+{
+    const String kind = entry.GetName();
+    if (kind == "animation" && options.useSettings)
+        AddAnimationFromDesc(node, fbxNode, AnimationDesc(entry));
+    if (kind == "component")
+        AddComponentFromXml(node, entry);
+}
+
+void AddComponentFromXml(Node* node, const XMLElement& entry)
+{
+    const String type = entry.GetAttribute("type");
+    Component* component = node->CreateComponent(StringHash(type));
+    // The type's closing quote runs straight into "for": the texts are kept as users know them.
+    if (!component)
+        throw FbxImporterException("Can't create component '" + type + "'" + "for node '" +
+                                   node->GetName() + "'");
+    if (!component->LoadXML(entry))
+        throw FbxImporterException("Can't load component '" + type + "'" + "for node '" +
+                                   node->GetName() + "'");
+}

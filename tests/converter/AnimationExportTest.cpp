@@ -1,0 +1,208 @@
+#include "AnimationTestKit.h"
+#include "ProgramRun.h"
+
+#include "converter/FbxImporterException.h"
+#include "converter/SceneBuilder.h"
+#include "engine/Scene.h"
+#include "support/SmallStack.h"
+
+#include <climits>
+#include <filesystem>
+
+using namespace kit;
+using namespace Urho3D;
+using converter_test::AnimationTest;
+using converter_test::ReadWhole;
+
+namespace
+{
+
+std::vector<float> KeyedX(const ObjectAnimation& animation, const char* track)
+{
+    std::vector<float> values;
+    for (const VAnimKeyFrame& key : animation.GetTrack(track)->animation_->GetKeyFrames())
+        values.push_back(key.value_.GetVector3().x_);
+    return values;
+}
+
+} // namespace
+
+class AnimationExportTest : public AnimationTest
+{
+protected:
+    SharedPtr<ObjectAnimation> Sample(FbxNode* node, int32_t from, int32_t to, bool children = true)
+    {
+        SharedPtr<ObjectAnimation> animation(new ObjectAnimation(Globals().context));
+        BuildNodeAnimationTracks(animation, node, "", AnimationDesc("", from, to, children));
+        return animation;
+    }
+    SharedPtr<Node> Build() { return BuildScene(scene, ConversionOptions()); }
+};
+
+TEST_F(AnimationExportTest, KeepsTheFramesAroundEachChange)
+{
+    FbxNode* door = AddNode("Door");
+    KeyTranslationX(door, {{0, 0.0f}, {15, 1.0f}, {16, 2.0f}});
+    ASSERT_TRUE(HasTransformAnimation(door));
+    const SharedPtr<ObjectAnimation> animation = Sample(door, 10, 20);
+    EXPECT_EQ(TrackNames(*animation), (std::vector<std::string>{"Position", "Rotation", "Scale"}));
+    EXPECT_EQ(KeyFrames(*animation, "Position"), (std::vector<int>{0, 4, 5, 6, 9, 10}));
+    EXPECT_EQ(KeyedX(*animation, "Position"), (std::vector<float>{0, 0, 1, 2, 2, 2}));
+    // Unchanged from first to last: the last frame's value is keyed once more just before it.
+    EXPECT_EQ(KeyFrames(*animation, "Rotation"), (std::vector<int>{0, 9, 10}));
+    EXPECT_EQ(KeyFrames(*animation, "Scale"), (std::vector<int>{0, 9, 10}));
+    const AttributeAnimationTrack* scale = animation->GetTrack("Scale");
+    EXPECT_EQ(scale->wrapMode_, WM_CLAMP);
+    EXPECT_EQ(scale->speed_, 1.0f);
+    EXPECT_EQ(scale->animation_->GetKeyFrames()[0].value_.GetVector3(), Vector3(1.0f, 1.0f, 1.0f));
+}
+
+TEST_F(AnimationExportTest, RangeEdges)
+{
+    FbxNode* door = AddNode("Door");
+    KeyTranslationX(door, {{0, 0.0f}, {3, 1.0f}});
+    for (const char* track : {"Position", "Rotation", "Scale"})
+    {
+        SCOPED_TRACE(track);
+        EXPECT_EQ(KeyFrames(*Sample(door, 5, 5), track), std::vector<int>{0});
+        const SharedPtr<ObjectAnimation> reversed = Sample(door, 6, 5);
+        ASSERT_NE(reversed->GetTrack(track), nullptr);
+        EXPECT_TRUE(KeyFrames(*reversed, track).empty());
+        // The frame counter runs in 64 bits: the largest frame ends the loop, and the key times
+        // count from "from" whatever its size.
+        EXPECT_EQ(KeyFrames(*Sample(door, INT_MAX - 2, INT_MAX), track),
+                  (std::vector<int>{0, 1, 2}));
+        EXPECT_EQ(KeyFrames(*Sample(door, INT_MIN, INT_MIN + 2), track),
+                  (std::vector<int>{0, 1, 2}));
+    }
+}
+
+TEST_F(AnimationExportTest, DescendantsByChildIndexPath)
+{
+    FbxNode* parent = AddNode("Parent");
+    AddNode("Still", parent);
+    FbxNode* holder = AddNode("Holder", parent);
+    FbxNode* moving = AddNode("Moving", holder);
+    AddNode("Other", holder);
+    FbxNode* last = AddNode("Last", holder);
+    KeyTranslationX(moving, {{0, 0.0f}, {1, 1.0f}});
+    KeyTranslationX(last, {{0, 0.0f}, {1, 1.0f}});
+    EXPECT_FALSE(HasTransformAnimation(parent));
+
+    EXPECT_EQ(TrackNames(*Sample(parent, 0, 1)),
+              (std::vector<std::string>{"#1/#0/Position", "#1/#0/Rotation", "#1/#0/Scale",
+                                        "#1/#2/Position", "#1/#2/Rotation", "#1/#2/Scale"}));
+    EXPECT_TRUE(Sample(parent, 0, 1, false)->GetTracks().empty());
+}
+
+TEST_F(AnimationExportTest, CurveNodesWithoutKeysDoNotCount)
+{
+    FbxNode* node = AddNode("Node");
+    ASSERT_NE(Layer()->NewCurveNodeForProperty(node->lclRotation), nullptr);
+    EXPECT_FALSE(HasTransformAnimation(node));
+    EXPECT_TRUE(Sample(node, 0, 1)->GetTracks().empty());
+}
+
+TEST_F(AnimationExportTest, DeepChainIsSampledWithoutRecursion)
+{
+    FbxNode* top = AddNode("Top");
+    // Deep enough to overflow the small stack with a frame per level; a 100000-deep chain
+    // passes as well, in about twice the time.
+    const int depth = 50000;
+    FbxNode* bottom = top;
+    for (int i = 0; i < depth; ++i)
+        bottom = AddNode("Link", bottom);
+    KeyTranslationX(bottom, {{0, 0.0f}, {1, 1.0f}});
+    SharedPtr<ObjectAnimation> animation;
+    RunOnSmallStack([&] { animation = Sample(top, 0, 1); });
+    ASSERT_EQ(animation->GetTracks().size(), 3u);
+    const String& name = animation->GetTracks()[0].name_;
+    EXPECT_EQ(name.size(), std::size_t(depth) * 3 + 8);
+    EXPECT_EQ(name.rfind("#0/#0/Position"), name.size() - 14);
+}
+
+TEST_F(AnimationExportTest, NamesFilesAndController)
+{
+    // out/level.xml: scene directory out, relative resource directory level_Data.
+    const std::string out = folder / "out";
+    Globals().animationManager = new AnimationManager(Globals().context, out, "level_Data");
+    FbxNode* door = AddNode("Door");
+    FbxNode* dotted = AddNode("a.b");
+    KeyTranslationX(door, {{0, 0.0f}, {1, 1.0f}});
+    const SharedPtr<Node> root = Build();
+    Node* doorNode = UrhoNodeOf(door);
+    AddAnimationFromDesc(doorNode, door, AnimationDesc("open", 0, 1, true));
+    AddAnimationFromDesc(doorNode, door, AnimationDesc("open", 0, 1, true));
+    AddAnimationFromDesc(UrhoNodeOf(dotted), dotted, AnimationDesc("open", 0, 1, true));
+    AddAnimationFromDesc(root, scene->RootNodeOf(), AnimationDesc("", 0, 1, true));
+    AddAnimationFromDesc(root, scene->RootNodeOf(), AnimationDesc("walk", 0, 1, true));
+
+    std::vector<std::string> names;
+    for (const SharedPtr<ObjectAnimation>& animation : Globals().animationManager->Animations())
+        names.push_back(animation->GetName());
+    EXPECT_EQ(names, (std::vector<std::string>{
+                         "level_Data/Animations/Door_default.xml",
+                         "level_Data/Animations/Door_open.xml",
+                         "level_Data/Animations/Door_open_1.xml",
+                         "level_Data/Animations/a_b_default.xml",
+                         "level_Data/Animations/a_b_open.xml",
+                         "level_Data/Animations/scene_default.xml",
+                         "level_Data/Animations/scene.xml",
+                         "level_Data/Animations/scene_walk.xml",
+                     }));
+
+    const auto* controller = doorNode->GetComponent<NodeAnimationController>();
+    ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(controller->GetAnimationNames(), (StringVector{"open", "open"}));
+    EXPECT_EQ(controller->GetDefaultAnimation()->GetName(),
+              "level_Data/Animations/Door_default.xml");
+    // The default animation samples frames 0 and 1.
+    EXPECT_EQ(KeyFrames(*controller->GetDefaultAnimation(), "Position"), (std::vector<int>{0, 1}));
+    // The root's controller resolves its tracks through the node: "#0/Position" is Door's.
+    String attribute;
+    auto* rootController = root->GetComponent<NodeAnimationController>();
+    EXPECT_EQ(rootController->FindAttributeAnimationTarget("#0/Position", attribute), doorNode);
+    EXPECT_EQ(attribute, "Position");
+    EXPECT_EQ(rootController->FindAttributeAnimationTarget("#7/Position", attribute), nullptr);
+
+    Globals().animationManager->SaveAll();
+    const std::string saved = ReadWhole(out + "/level_Data/Animations/Door_open.xml");
+    EXPECT_EQ(
+        saved.rfind("<?xml version=\"1.0\"?>\n<objectanimation>\n\t<attributeanimation "
+                    "name=\"Position\" interpolationmethod=\"Linear\" wrapmode=\"Clamp\" "
+                    "speed=\"1\">\n\t\t<keyframe time=\"0\" type=\"Vector3\" value=\"0 0 0\" />",
+                    0),
+        0u)
+        << saved;
+    EXPECT_TRUE(std::filesystem::is_regular_file(out + "/level_Data/Animations/scene_walk.xml"));
+}
+
+TEST_F(AnimationExportTest, AnEarlierControllerGetsNoDefaultAnimation)
+{
+    FbxNode* door = AddNode("Door");
+    const SharedPtr<Node> root = Build();
+    Node* doorNode = UrhoNodeOf(door);
+    auto* controller = doorNode->CreateComponent<NodeAnimationController>();
+    AddAnimationFromDesc(doorNode, door, AnimationDesc("open", 0, 1, true));
+    EXPECT_EQ(controller->GetDefaultAnimation(), nullptr);
+    ASSERT_EQ(controller->GetAnimations().size(), 1u);
+    EXPECT_EQ(Globals().animationManager->Animations().size(), 1u);
+}
+
+TEST_F(AnimationExportTest, TooLongARangeEndsTheRun)
+{
+    FbxNode* door = AddNode("Door");
+    const SharedPtr<Node> root = Build();
+    try
+    {
+        AddAnimationFromDesc(UrhoNodeOf(door), door, AnimationDesc("open", 0, INT_MAX, true));
+        ADD_FAILURE() << "sampled";
+    }
+    catch (const FbxImporterException& error)
+    {
+        EXPECT_EQ(error.Message(), "Too many frames to sample for node 'Door': 0 to 2147483647");
+    }
+    EXPECT_TRUE(Globals().animationManager->Animations().empty());
+    // A million frames is still allowed (nothing animated here, so nothing is sampled).
+    AddAnimationFromDesc(UrhoNodeOf(door), door, AnimationDesc("open", 1, 1000000, true));
+}

@@ -1,0 +1,145 @@
+#include "AnimationTestKit.h"
+
+#include "converter/FbxImporterException.h"
+#include "converter/PlanarReflection.h"
+#include "converter/SceneBuilder.h"
+#include "converter/SettingsFile.h"
+#include "objects/DataTypeRegistry.h"
+
+#include <fstream>
+
+using namespace kit;
+using namespace Urho3D;
+using converter_test::AnimationTest;
+
+class SettingsFileTest : public AnimationTest
+{
+protected:
+    SharedPtr<Node> BuildWith(const std::string& settings, bool useSettings = true)
+    {
+        const std::string path = folder / "settings.xml";
+        std::ofstream(path) << settings;
+        ConversionOptions options;
+        options.settingsName = path;
+        options.useSettings = useSettings;
+        return BuildScene(scene, options);
+    }
+    std::string Failure(const std::string& settings)
+    {
+        try
+        {
+            BuildWith(settings);
+        }
+        catch (const FbxImporterException& error)
+        {
+            return error.Message();
+        }
+        return "applied";
+    }
+    static StringVector NamesOf(const Node* node)
+    {
+        const auto* controller = node->GetComponent<NodeAnimationController>();
+        return controller ? controller->GetAnimationNames() : StringVector{"no controller"};
+    }
+    static void SetUserText(FbxNode* node, const char* text)
+    {
+        PropertyRef::CreateOnObject(node, DataTypeOf(StandardDataType::KString), "UDP3DSMAX", "",
+                                    true)
+            .AssignAsString(text);
+    }
+};
+
+TEST_F(SettingsFileTest, EntriesFindTheirNodes)
+{
+    FbxNode* door = AddNode("Door");
+    AddNode("Door");
+    const SharedPtr<Node> root = BuildWith("<settings>\n"
+                                           "  <animation node=\"Door\" name=\"open\" />\n"
+                                           "  <Animation node=\"Door\" name=\"capital\" />\n"
+                                           "  <sound node=\"Door\" />\n"
+                                           "  <animation name=\"all\" />\n"
+                                           "</settings>");
+    EXPECT_EQ(NamesOf(UrhoNodeOf(door)), StringVector{"open"});
+    // Of two nodes of one name, the first only.
+    EXPECT_EQ(root->GetChild(1)->GetComponent<NodeAnimationController>(), nullptr);
+    EXPECT_EQ(NamesOf(root), StringVector{"all"});
+    EXPECT_EQ(root->GetComponent<NodeAnimationController>()->GetDefaultAnimation()->GetName(),
+              "scene_Data/Animations/scene_default.xml");
+
+    EXPECT_EQ(Failure("<s><sound node=\"Ghost\" /></s>"),
+              "Can't appy settings file to node 'Ghost'");
+    EXPECT_EQ(Failure("<s><animation node=\"door\" /></s>"),
+              "Can't appy settings file to node 'door'");
+}
+
+TEST_F(SettingsFileTest, AnimationEntryDefaults)
+{
+    XMLFile document(Globals().context);
+    ASSERT_TRUE(document.FromString("<animation name=\"n\" /><animation from=\"-3\" to=\"7\" "
+                                    "children=\"false\" />"));
+    const AnimationDesc bare(document.GetRoot());
+    EXPECT_EQ(bare.name, "n");
+    EXPECT_EQ(bare.from, 0);
+    EXPECT_EQ(bare.to, 0);
+    EXPECT_TRUE(bare.children);
+    const AnimationDesc full(document.GetRoot().GetNext());
+    EXPECT_EQ(full.from, -3);
+    EXPECT_EQ(full.to, 7);
+    EXPECT_FALSE(full.children);
+
+    // Sampled: frame 0 only, the whole subtree; with children false, the node alone.
+    FbxNode* door = AddNode("Door");
+    FbxNode* handle = AddNode("Handle", door);
+    KeyTranslationX(handle, {{0, 0.0f}, {1, 1.0f}});
+    const SharedPtr<Node> root = BuildWith("<s><animation node=\"Door\" name=\"a\" />"
+                                           "<animation node=\"Door\" name=\"b\" children=\"0\" />"
+                                           "</s>");
+    const auto* controller = UrhoNodeOf(door)->GetComponent<NodeAnimationController>();
+    const Vector<SharedPtr<ObjectAnimation>>& animations = controller->GetAnimations();
+    ASSERT_EQ(animations.size(), 2u);
+    EXPECT_EQ(KeyFrames(*animations[0], "#0/Position"), std::vector<int>{0});
+    EXPECT_TRUE(animations[1]->GetTracks().empty());
+}
+
+TEST_F(SettingsFileTest, UserTextsComeFirstAndSettingsCanBeOff)
+{
+    FbxNode* door = AddNode("Door");
+    SetUserText(door, "<animation name=\"a\" /><component type=\"PlanarReflection\" />");
+    FbxNode* broken = AddNode("Broken");
+    SetUserText(broken, "<animation name=\"a\"");
+    const SharedPtr<Node> root = BuildWith("<s><animation node=\"Door\" name=\"b\" /></s>");
+    Node* doorNode = UrhoNodeOf(door);
+    EXPECT_EQ(NamesOf(doorNode), (StringVector{"a", "b"}));
+    const Vector<SharedPtr<Component>>& components = doorNode->GetComponents();
+    ASSERT_EQ(components.size(), 2u);
+    EXPECT_TRUE(components[0]->IsInstanceOf<NodeAnimationController>());
+    EXPECT_TRUE(components[1]->IsInstanceOf<PlanarReflection>());
+    EXPECT_TRUE(UrhoNodeOf(broken)->GetComponents().empty());
+}
+
+TEST_F(SettingsFileTest, WithoutSettingsOnlyUserComponentsApply)
+{
+    FbxNode* door = AddNode("Door");
+    SetUserText(door, "<animation name=\"a\" /><component type=\"PlanarReflection\" />");
+    // The settings file is not even read.
+    const SharedPtr<Node> root = BuildWith("not xml", false);
+    const Vector<SharedPtr<Component>>& components = UrhoNodeOf(door)->GetComponents();
+    ASSERT_EQ(components.size(), 1u);
+    EXPECT_TRUE(components[0]->IsInstanceOf<PlanarReflection>());
+}
+
+TEST_F(SettingsFileTest, MissingOrBrokenSettingsFile)
+{
+    ConversionOptions options;
+    options.settingsName = folder / "missing.xml";
+    try
+    {
+        BuildScene(scene, options);
+        ADD_FAILURE() << "loaded";
+    }
+    catch (const FbxImporterException& error)
+    {
+        EXPECT_EQ(error.Message(), "Can't load settings file");
+    }
+    EXPECT_EQ(Failure("<s>"), "Can't load settings file");
+}
