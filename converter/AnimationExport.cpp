@@ -55,33 +55,59 @@ float FramesInSeconds(int64_t frames)
     return float(TimeValue::FromFrameNumber(frames).ToSeconds());
 }
 
-// Samples the node's own transform over the entry's frames into three tracks named after the
-// path. The frame counter is 64-bit, so a range ending at the largest frame number ends.
-void SampleNodeTracks(ObjectAnimation* animation, FbxNode* node, const String& path,
-                      const AnimationDesc& entry)
+// The three tracks of one animated node, named after its path.
+struct NodeTracks
 {
-    if (!HasTransformAnimation(node))
-        return;
-    Context* context = animation->GetContext();
-    TrackSampler<Vector3> position(context, Vector3(0.0f, 0.0f, 0.0f));
-    TrackSampler<Quaternion> rotation(context, Quaternion(1.0f, 0.0f, 0.0f, 0.0f));
-    TrackSampler<Vector3> scale(context, Vector3(0.0f, 0.0f, 0.0f));
-    const int64_t from = entry.from;
-    const int64_t to = entry.to;
-    for (int64_t frame = from; frame <= to; ++frame)
+    NodeTracks(Context* context, FbxNode* node, const String& path)
+        : node(node), path(path), position(context, Vector3(0.0f, 0.0f, 0.0f)),
+          rotation(context, Quaternion(1.0f, 0.0f, 0.0f, 0.0f)),
+          scale(context, Vector3(0.0f, 0.0f, 0.0f))
     {
-        const EngineTransform transform =
-            EngineTransformOf(NodeTransformAt(node, TimeValue::FromFrameNumber(frame)));
-        const bool endFrame = frame == from || frame == to;
-        const float time = FramesInSeconds(frame - from);
-        const float previousTime = FramesInSeconds(frame - from - 1);
-        position.Sample(transform.position, endFrame, time, previousTime);
-        rotation.Sample(transform.rotation, endFrame, time, previousTime);
-        scale.Sample(transform.scale, endFrame, time, previousTime);
     }
-    animation->AddAttributeAnimation(path + "Position", position.Track(), WM_CLAMP, 1.0f);
-    animation->AddAttributeAnimation(path + "Rotation", rotation.Track(), WM_CLAMP, 1.0f);
-    animation->AddAttributeAnimation(path + "Scale", scale.Track(), WM_CLAMP, 1.0f);
+
+    FbxNode* node;
+    String path;
+    TrackSampler<Vector3> position;
+    TrackSampler<Quaternion> rotation;
+    TrackSampler<Vector3> scale;
+};
+
+// The animated nodes among the node and (with children) everything below it, depth first,
+// children in order, each with its child-index path. Deep trees take no stack.
+Vector<NodeTracks> AnimatedNodesOf(Context* context, FbxNode* node, const String& prefix,
+                                   bool children)
+{
+    Vector<NodeTracks> animated;
+    if (HasTransformAnimation(node))
+        animated.emplace_back(context, node, prefix);
+    if (!children)
+        return animated;
+    struct Level
+    {
+        FbxNode* node;
+        std::size_t pathLength;
+        int nextChild;
+    };
+    // One path text shared by all levels: a level keeps only where its own path ends.
+    String path = prefix;
+    Vector<Level> stack{{node, path.size(), 0}};
+    while (!stack.empty())
+    {
+        Level& level = stack.back();
+        if (level.nextChild >= level.node->CountChildren())
+        {
+            stack.pop_back();
+            continue;
+        }
+        const int index = level.nextChild++;
+        FbxNode* child = level.node->ChildAt(index);
+        path.resize(level.pathLength);
+        path += "#" + std::to_string(index) + "/";
+        if (HasTransformAnimation(child))
+            animated.emplace_back(context, child, path);
+        stack.push_back({child, path.size(), 0});
+    }
+    return animated;
 }
 
 void CheckFrameRange(const Node* node, const AnimationDesc& entry)
@@ -131,31 +157,34 @@ bool HasTransformAnimation(FbxNode* node)
 void BuildNodeAnimationTracks(ObjectAnimation* animation, FbxNode* node, const String& prefix,
                               const AnimationDesc& entry)
 {
-    SampleNodeTracks(animation, node, prefix, entry);
-    if (!entry.children)
-        return;
-    struct Level
+    Vector<NodeTracks> animated =
+        AnimatedNodesOf(animation->GetContext(), node, prefix, entry.children);
+    // Frame by frame, every node at one frame before the next frame: the evaluator keeps one
+    // time, so each node-frame is one evaluation, parents included. The counter is 64-bit, so a
+    // range ending at the largest frame number ends.
+    const int64_t from = entry.from;
+    const int64_t to = entry.to;
+    for (int64_t frame = from; frame <= to; ++frame)
     {
-        FbxNode* node;
-        std::size_t pathLength;
-        int nextChild;
-    };
-    // One path text shared by all levels: a level keeps only where its own path ends.
-    String path = prefix;
-    Vector<Level> stack{{node, path.size(), 0}};
-    while (!stack.empty())
-    {
-        Level& level = stack.back();
-        if (level.nextChild >= level.node->CountChildren())
+        const TimeValue time = TimeValue::FromFrameNumber(frame);
+        const bool endFrame = frame == from || frame == to;
+        const float keyTime = FramesInSeconds(frame - from);
+        const float previousTime = FramesInSeconds(frame - from - 1);
+        for (NodeTracks& tracks : animated)
         {
-            stack.pop_back();
-            continue;
+            const EngineTransform transform = EngineTransformOf(NodeTransformAt(tracks.node, time));
+            tracks.position.Sample(transform.position, endFrame, keyTime, previousTime);
+            tracks.rotation.Sample(transform.rotation, endFrame, keyTime, previousTime);
+            tracks.scale.Sample(transform.scale, endFrame, keyTime, previousTime);
         }
-        const int index = level.nextChild++;
-        FbxNode* child = level.node->ChildAt(index);
-        path.resize(level.pathLength);
-        path += "#" + std::to_string(index) + "/";
-        SampleNodeTracks(animation, child, path, entry);
-        stack.push_back({child, path.size(), 0});
+    }
+    for (const NodeTracks& tracks : animated)
+    {
+        animation->AddAttributeAnimation(tracks.path + "Position", tracks.position.Track(),
+                                         WM_CLAMP, 1.0f);
+        animation->AddAttributeAnimation(tracks.path + "Rotation", tracks.rotation.Track(),
+                                         WM_CLAMP, 1.0f);
+        animation->AddAttributeAnimation(tracks.path + "Scale", tracks.scale.Track(), WM_CLAMP,
+                                         1.0f);
     }
 }
