@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the converter (Release, in build/) and converts the sample
-# scene shipped in the repository, or the FBX file given, into out/<name>/: the scene file
-# <name>.xml beside its resource directory <name>_Data.
+# scene shipped in the repository (with its settings file), or the FBX file given, into
+# out/<name>/: the scene file <name>.xml beside its resource directory <name>_Data.
 #
 #   scripts/run-sample.sh [file.fbx [settings.xml]]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KESTROVA_BUILD:-$root/build}
 input=${1:-$root/tests/data/samples/sample.fbx}
-settings=(${2:+"$2"})
+if [[ $# -eq 0 ]]; then
+  settings=("$root/tests/data/samples/sample_settings.xml")
+else
+  settings=(${2:+"$2"})
+fi
 
 "$root/scripts/install-deps.sh"
 # The program alone: the tests need the fixtures beside the repository, which a fresh clone lacks.

@@ -150,6 +150,7 @@ TEST_F(ProgramTest, RunReleasesItsSharedObjectsEitherWay)
     EXPECT_EQ(Globals().kitManager, nullptr);
 }
 
+// In-process runs: settings add animations and components to the sample scenes.
 TEST_F(ProgramTest, SettingsAddAnimationsAndComponents)
 {
     work.Write("sample.fbx", SampleFbx());
@@ -159,8 +160,11 @@ TEST_F(ProgramTest, SettingsAddAnimationsAndComponents)
                                "    <attribute name=\"Texture Size\" value=\"512 512\" />\n"
                                "  </component>\n"
                                "</settings>\n");
-    const ProgramRun run = Run({"sample.fbx", "out/level.xml", "settings.xml"});
-    EXPECT_EQ(run.exitCode, 0) << run.err;
+    ConversionOptions options;
+    options.inputName = work / "sample.fbx";
+    options.outputName = work / "out/level.xml";
+    options.settingsName = work / "settings.xml";
+    ASSERT_NO_THROW(RunConversion(options));
     const std::string xml = ReadWhole(work / "out/level.xml");
     EXPECT_NE(xml.find("<component type=\"NodeAnimationController\""), std::string::npos) << xml;
     EXPECT_NE(xml.find("value=\"ObjectAnimation;level_Data/Animations/scene_move.xml\""),
@@ -171,4 +175,31 @@ TEST_F(ProgramTest, SettingsAddAnimationsAndComponents)
     EXPECT_NE(animation.find("<attributeanimation name=\"#0/Position\""), std::string::npos)
         << animation;
     EXPECT_TRUE(fs::is_regular_file(work / "out/level_Data/Animations/scene_default.xml"));
+}
+
+TEST_F(ProgramTest, ConvertsTheShippedSampleWithItsSettings)
+{
+    const std::string samples = std::string(KESTROVA_TEST_DATA) + "/samples/";
+    fs::copy_file(samples + "sample.fbx", work / "sample.fbx");
+    ConversionOptions options;
+    options.inputName = work / "sample.fbx";
+    options.outputName = work / "out/sample.xml";
+    options.settingsName = samples + "sample_settings.xml";
+    ASSERT_NO_THROW(RunConversion(options));
+    const std::string xml = ReadWhole(work / "out/sample.xml");
+    EXPECT_NE(xml.find("value=\"ObjectAnimation;sample_Data/Animations/Base_swing.xml\""),
+              std::string::npos)
+        << xml;
+    EXPECT_NE(xml.find("<component type=\"PlanarReflection\""), std::string::npos);
+    // The arm (child 1 of Base) turns on every frame: each of the 31 is keyed.
+    const std::string swing = ReadWhole(work / "out/sample_Data/Animations/Base_swing.xml");
+    const std::size_t arm = swing.find("<attributeanimation name=\"#1/Rotation\"");
+    ASSERT_NE(arm, std::string::npos) << swing;
+    const std::size_t armEnd = swing.find("</attributeanimation>", arm);
+    std::size_t keys = 0;
+    for (std::size_t at = swing.find("<keyframe", arm); at < armEnd;
+         at = swing.find("<keyframe", at + 1))
+        ++keys;
+    EXPECT_EQ(keys, 31u);
+    EXPECT_TRUE(fs::is_regular_file(work / "out/sample_Data/Animations/Base_default.xml"));
 }

@@ -143,3 +143,12 @@ TEST_F(SettingsFileTest, MissingOrBrokenSettingsFile)
     }
     EXPECT_EQ(Failure("<s>"), "Can't load settings file");
 }
+
+TEST_F(SettingsFileTest, UserTextsExpandNoEntities)
+{
+    FbxNode* door = AddNode("Door");
+    SetUserText(door, "<!DOCTYPE a [<!ENTITY e \"expanded\">]><animation name=\"&e;&lt;\" />");
+    const SharedPtr<Node> root = BuildWith("<s />");
+    // The document type is skipped and its entity never expanded; predefined ones are.
+    EXPECT_EQ(NamesOf(UrhoNodeOf(door)), StringVector{"&e;<"});
+}
