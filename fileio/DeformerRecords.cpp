@@ -1,6 +1,7 @@
 #include "fileio/DeformerRecords.h"
 
 #include "fileio/FieldFile.h"
+#include "fileio/RecordNumbers.h"
 #include "foundation/AffineMatrix.h"
 #include "foundation/KitString.h"
 #include "geometry/FbxBlendShape.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <strings.h>
+#include <vector>
 
 namespace kit
 {
@@ -49,7 +51,8 @@ int32_t ReadIndexArray(FieldFile& file, const char* name,
     if (!file.SelectField(name))
         return 0;
     int32_t count = 0;
-    const int32_t* values = file.NextIntArray(&count);
+    std::vector<int32_t> scratch;
+    const int32_t* values = RecordNumbers(file, scratch, count);
     int32_t* indices = values && count > 0 ? resize(count) : nullptr;
     if (indices)
         std::copy(values, values + count, indices);
@@ -62,7 +65,8 @@ int32_t ReadIndexArray(FieldFile& file, const char* name,
 void ReadDoublesInto(FieldFile& file, int32_t count, double* buffer)
 {
     int32_t available = 0;
-    const double* values = file.NextDoubleArray(&available);
+    std::vector<double> scratch;
+    const double* values = RecordNumbers(file, scratch, available);
     const int32_t used = values ? std::clamp(available, 0, count) : 0;
     std::copy(values, values + used, buffer);
     std::fill(buffer + used, buffer + count, 0.0);

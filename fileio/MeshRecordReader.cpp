@@ -3,6 +3,8 @@
 #include "fileio/FieldArray.h"
 #include "fileio/FieldFile.h"
 #include "fileio/IndexRangeChecks.h"
+#include "fileio/LayerArrayReading.h"
+#include "fileio/RecordNumbers.h"
 #include "foundation/KitStatus.h"
 #include "geometry/DoubleTupleFill.h"
 #include "geometry/FbxLayerContainer.h"
@@ -13,6 +15,7 @@
 #include "geometry/LayerElementUserData.h"
 #include "geometry/MeshLayer.h"
 #include "objects/DataTypeRegistry.h"
+#include "objects/ObjectCast.h"
 
 #include <cstring>
 #include <unordered_map>
@@ -91,7 +94,7 @@ const MeshElementRow& RowOfKind(int32_t kind)
     return kUVRow;
 }
 
-LayerElement* CreateElement(FbxMesh& mesh, int32_t kind)
+LayerElement* CreateElement(FbxGeometry& mesh, int32_t kind)
 {
     switch (kind)
     {
@@ -127,12 +130,6 @@ const char* AfterFirstColons(const char* text)
     return separator ? separator + 2 : text;
 }
 
-// The array at the cursor decoded into place as count values; the layer array's fill calls it.
-auto DecodeInto(FieldFile& file, FieldArrayKind kind, int32_t count)
-{
-    return [&file, kind, count](void* place) { return file.NextArrayInto(kind, place, count); };
-}
-
 // Texture blend modes by name, from code 1 on.
 constexpr const char* kBlendModeNames[] = {
     "Add",         "Modulate",    "Modulate2",    "Over",        "Normal",      "Dissolve",
@@ -161,9 +158,10 @@ int32_t TextureBlendModeFromName(const char* name)
     return kNormalBlendMode;
 }
 
-MeshRecordReader::MeshRecordReader(FieldFile& file, KitStatus& status, FbxMesh& mesh,
+MeshRecordReader::MeshRecordReader(FieldFile& file, KitStatus& status, FbxGeometry& geometry,
                                    const MeshRecordDialect& dialect)
-    : file_(file), status_(status), mesh_(mesh), dialect_(dialect)
+    : file_(file), status_(status), geometry_(geometry), mesh_(ObjectCast<FbxMesh>(&geometry)),
+      dialect_(dialect)
 {
 }
 
@@ -190,99 +188,79 @@ template <class Read> void MeshRecordReader::ForEachRecord(const char* name, Rea
 
 void MeshRecordReader::ReadSubdivisionSettings()
 {
-    if (file_.RecordCountOf("Smoothness") == 0)
+    if (!mesh_ || file_.RecordCountOf("Smoothness") == 0)
         return;
-    mesh_.StoreSubdivSmoothness(file_.IntOf("Smoothness", 0));
-    mesh_.StoreSubdivPreviewLevels(
-        file_.IntOf("PreviewDivisionLevels", mesh_.SubdivPreviewLevels()));
-    mesh_.StoreSubdivRenderLevels(file_.IntOf("RenderDivisionLevels", mesh_.SubdivRenderLevels()));
-    mesh_.StoreSubdivDisplay(file_.BoolOf("DisplaySubdivisions", mesh_.SubdivDisplay()));
-    mesh_.StoreSubdivBoundaryRule(file_.IntOf("BoundaryRule", mesh_.SubdivBoundaryRule()));
-    mesh_.StoreSubdivPreserveBorders(
-        file_.BoolOf("PreserveBorders", mesh_.SubdivPreserveBorders()));
-    mesh_.StoreSubdivPreserveHardEdges(
-        file_.BoolOf("PreserveHardEdges", mesh_.SubdivPreserveHardEdges()));
-    mesh_.StoreSubdivPropagateHardness(
-        file_.BoolOf("PropagateEdgeHardness", mesh_.SubdivPropagateHardness()));
+    FbxMesh& mesh = *mesh_;
+    mesh.StoreSubdivSmoothness(file_.IntOf("Smoothness", 0));
+    mesh.StoreSubdivPreviewLevels(file_.IntOf("PreviewDivisionLevels", mesh.SubdivPreviewLevels()));
+    mesh.StoreSubdivRenderLevels(file_.IntOf("RenderDivisionLevels", mesh.SubdivRenderLevels()));
+    mesh.StoreSubdivDisplay(file_.BoolOf("DisplaySubdivisions", mesh.SubdivDisplay()));
+    mesh.StoreSubdivBoundaryRule(file_.IntOf("BoundaryRule", mesh.SubdivBoundaryRule()));
+    mesh.StoreSubdivPreserveBorders(file_.BoolOf("PreserveBorders", mesh.SubdivPreserveBorders()));
+    mesh.StoreSubdivPreserveHardEdges(
+        file_.BoolOf("PreserveHardEdges", mesh.SubdivPreserveHardEdges()));
+    mesh.StoreSubdivPropagateHardness(
+        file_.BoolOf("PropagateEdgeHardness", mesh.SubdivPropagateHardness()));
 }
 
-void MeshRecordReader::ReadDoubleTuples(LayerDataArray& target, int32_t tupleSize)
+void MeshRecordReader::ReadValues(LayerDataArray& target)
 {
-    int32_t count = file_.NextArrayCount(FieldArrayKind::Double);
-    if (count > 0 && count % tupleSize == 0)
+    int32_t count = 0;
+    // Binary files may write bools and floats as arrays of their own type.
+    const char type = file_.NextValueType();
+    if (type == 'b')
     {
-        target.FillDoubleTuples(count, tupleSize, DecodeInto(file_, FieldArrayKind::Double, count));
-        return;
+        const uint8_t* values = file_.NextBoolArray(&count);
+        target.AssignValues(values, count, TypeCode::Bool);
     }
-    const double* values = file_.NextDoubleArray(&count);
-    target.AssignDoubleTuples(values, size_t(count), tupleSize);
-}
-
-void MeshRecordReader::ReadInts(LayerDataArray& target)
-{
-    int32_t count = file_.NextArrayCount(FieldArrayKind::Int);
-    if (count > 0 && target.DataType() == TypeCode::Integer)
+    else if (type == 'f')
     {
-        target.FillValues(count, DecodeInto(file_, FieldArrayKind::Int, count));
-        return;
+        const float* values = file_.NextFloatArray(&count);
+        target.AssignValues(values, count, TypeCode::Float);
     }
-    const int32_t* values = file_.NextIntArray(&count);
-    target.AssignValues(values, count, TypeCode::Integer);
+    else if (target.DataType() == TypeCode::Bool || target.DataType() == TypeCode::Integer)
+        ReadIntsInto(file_, target);
+    else
+    {
+        std::vector<double> scratch;
+        const double* values = RecordNumbers(file_, scratch, count);
+        target.AssignValues(values, count, TypeCode::Double);
+    }
 }
 
 void MeshRecordReader::ReadVertices()
 {
     if (!file_.SelectField("Vertices"))
         return;
-    int32_t count = file_.NextArrayCount(FieldArrayKind::Double);
-    if (count > 0 && count % 3 == 0)
-    {
-        const size_t points = size_t(count / 3);
-        if (mesh_.ResetControlPoints(int32_t(points)))
-        {
-            double* elements = &mesh_.ControlPointArray()->x;
-            if (file_.NextArrayInto(FieldArrayKind::Double, PackedTuplesOf(elements, 4, 3, points),
-                                    count))
-                SpreadDoubleTuplesInPlace(elements, 4, 3, points);
-            else
-                mesh_.ResetControlPoints(0);
-        }
-    }
-    else
-    {
-        const double* values = file_.NextDoubleArray(&count);
-        mesh_.AssignControlPointTriples(values, size_t(count));
-    }
+    ReadControlPointsInto(file_, geometry_);
     file_.ReleaseField();
 }
 
 void MeshRecordReader::ReadPolygonVertexIndex()
 {
-    if (!file_.SelectField("PolygonVertexIndex"))
+    if (!mesh_ || !file_.SelectField("PolygonVertexIndex"))
         return;
     int32_t count;
-    const int32_t* values = file_.NextIntArray(&count);
-    if (count > 0 && !mesh_.AppendPolygonVertexIndices(values, size_t(count)))
+    std::vector<int32_t> scratch;
+    const int32_t* values = RecordNumbers(file_, scratch, count);
+    if (count > 0 && !mesh_->AppendPolygonVertexIndices(values, size_t(count)))
         ReportInvalid("PolygonVertexIndex");
     file_.ReleaseField();
 }
 
 void MeshRecordReader::ReadEdges()
 {
-    if (!file_.SelectField("Edges"))
+    if (!mesh_ || !file_.SelectField("Edges"))
         return;
-    int32_t count = file_.NextArrayCount(FieldArrayKind::Int);
+    const int32_t count = NumberCount(file_, FieldArrayKind::Int);
     if (count > 0)
     {
-        if (mesh_.SetEdgeCount(count) &&
-            !file_.NextArrayInto(FieldArrayKind::Int, mesh_.EdgeArray(), count))
-            mesh_.SetEdgeCount(0);
+        if (mesh_->SetEdgeCount(count) &&
+            !ReadNumbers(file_, FieldArrayKind::Int, mesh_->EdgeArray(), count))
+            mesh_->SetEdgeCount(0);
     }
     else
-    {
-        const int32_t* values = file_.NextIntArray(&count);
-        mesh_.AssignEdges(values, count);
-    }
+        mesh_->AssignEdges(nullptr, 0);
     file_.ReleaseField();
 }
 
@@ -307,13 +285,14 @@ void MeshRecordReader::ReadVectors(LayerElement& element, const MeshElementRow& 
     LayerDataArray& direct = *element.DirectArray();
     if (file_.SelectField(row.values))
     {
-        ReadDoubleTuples(direct, 3);
+        ReadDoubleTuplesInto(file_, direct, 3);
         file_.ReleaseField();
     }
     if (!dialect_.vectorWeights || version <= 101 || !file_.SelectField(row.wValues))
         return;
     int32_t count;
-    const double* w = file_.NextDoubleArray(&count);
+    std::vector<double> scratch;
+    const double* w = RecordNumbers(file_, scratch, count);
     const int32_t vectorCount = direct.Count();
     if (count != vectorCount)
         status_.SetFormatted(KitStatus::InvalidParameter, "Data array size mismatch (%s)",
@@ -332,7 +311,6 @@ void MeshRecordReader::ReadVectors(LayerElement& element, const MeshElementRow& 
 void MeshRecordReader::ReadElementData(LayerElement& element, const MeshElementRow& row,
                                        int32_t version)
 {
-    int32_t count;
     switch (row.data)
     {
     case ElementData::Vectors:
@@ -346,11 +324,10 @@ void MeshRecordReader::ReadElementData(LayerElement& element, const MeshElementR
             LayerDataArray& direct = *element.DirectArray();
             if (row.data == ElementData::Colors)
             {
-                const double* values = file_.NextDoubleArray(&count);
-                direct.AssignColors(values, size_t(count));
+                ReadColorsInto(file_, direct);
             }
             else
-                ReadDoubleTuples(direct, row.data == ElementData::UVs ? 2 : 1);
+                ReadDoubleTuplesInto(file_, direct, row.data == ElementData::UVs ? 2 : 1);
             file_.ReleaseField();
         }
         break;
@@ -361,12 +338,11 @@ void MeshRecordReader::ReadElementData(LayerElement& element, const MeshElementR
             // Smoothing is an int array from Version 102 on, bools before (1 and 0).
             if (row.data == ElementData::Smoothing && version > 101)
             {
-                ReadInts(*element.DirectArray());
+                ReadIntsInto(file_, *element.DirectArray());
             }
             else
             {
-                const uint8_t* values = file_.NextBoolArray(&count);
-                element.DirectArray()->AssignValues(values, count, TypeCode::Bool);
+                ReadValues(*element.DirectArray());
             }
             file_.ReleaseField();
         }
@@ -384,7 +360,7 @@ void MeshRecordReader::ReadElementData(LayerElement& element, const MeshElementR
             : (row.data == ElementData::IndicesOnly || reference != LayerReferenceMode::Direct);
     if (wanted && file_.SelectField(row.indices))
     {
-        ReadInts(*element.IndexArray());
+        ReadIntsInto(file_, *element.IndexArray());
         file_.ReleaseField();
     }
 }
@@ -412,7 +388,7 @@ void MeshRecordReader::ReadElements(const MeshElementRow& row, int32_t listKind)
                       }
                       else
                       {
-                          element = CreateElement(mesh_, listKind);
+                          element = CreateElement(geometry_, listKind);
                           if (element && file_.EnterChildren())
                           {
                               ReadElementData(*element, row, ReadElementHeader(*element, row));
@@ -431,7 +407,7 @@ void MeshRecordReader::ReadTextureElements(int32_t channel)
         LayerTextureFileName(channel),
         [&]
         {
-            LayerElementTexture* element = LayerElementTexture::Create(&mesh_, "");
+            LayerElementTexture* element = LayerElementTexture::Create(&geometry_, "");
             if (!element || !file_.EnterChildren())
                 return;
             const int32_t version = file_.IntOf("Version", 0);
@@ -446,7 +422,7 @@ void MeshRecordReader::ReadTextureElements(int32_t channel)
             element->SetAlpha(ClampedAlpha(file_.DoubleOf("TextureAlpha", 0.0)));
             if (reference != LayerReferenceMode::Direct && file_.SelectField("TextureId"))
             {
-                ReadInts(*element->IndexArray());
+                ReadIntsInto(file_, *element->IndexArray());
                 file_.ReleaseField();
             }
             file_.LeaveChildren();
@@ -485,7 +461,7 @@ LayerElementUserData* MeshRecordReader::ReadUserDataFields()
     for (const KitString& name : names)
         nameTexts.push_back(name.ConstChars());
     LayerElementUserData* element =
-        LayerElementUserData::Create(&mesh_, "", id, types, nameTexts.data());
+        LayerElementUserData::Create(&geometry_, "", id, types, nameTexts.data());
     if (!element)
         return nullptr;
     const MeshElementRow& row = RowOfKind(LayerKind::UserData);
@@ -501,17 +477,8 @@ LayerElementUserData* MeshRecordReader::ReadUserDataFields()
                       LayerDataArray* values = element->FieldArrayAt(field++);
                       if (values && file_.SelectField("UserData"))
                       {
-                          const PropertyTypeCode base = values->DataType();
-                          const void* read;
-                          if (base == TypeCode::Bool)
-                              read = file_.NextBoolArray(&count);
-                          else if (base == TypeCode::Integer)
-                              read = file_.NextIntArray(&count);
-                          else if (base == TypeCode::Float)
-                              read = file_.NextFloatArray(&count);
-                          else
-                              read = file_.NextDoubleArray(&count);
-                          values->AssignValues(read, count, base);
+                          ReadValues(*values);
+                          count = values->Count();
                           file_.ReleaseField();
                       }
                       element->ResizeAllArrays(count);
@@ -523,9 +490,9 @@ LayerElementUserData* MeshRecordReader::ReadUserDataFields()
 
 void MeshRecordReader::PlaceLayerEntry(int32_t layerNumber)
 {
-    if (!mesh_.LayerAt(layerNumber))
-        mesh_.AddLayer();
-    MeshLayer* layer = mesh_.LayerAt(layerNumber);
+    if (!geometry_.LayerAt(layerNumber))
+        geometry_.AddLayer();
+    MeshLayer* layer = geometry_.LayerAt(layerNumber);
     if (!layer)
         return;
     const char* type = file_.StringOf("Type", "");
@@ -540,7 +507,7 @@ void MeshRecordReader::PlaceLayerEntry(int32_t layerNumber)
         LayerElement* element = listed(LayerKind::Material);
         if (!element && index == 0 && ofKind_[LayerKind::Material].IsEmpty())
         {
-            element = LayerElementMaterial::Create(&mesh_, "");
+            element = LayerElementMaterial::Create(&geometry_, "");
             if (element)
                 element->SetMappingMode(LayerMappingMode::AllSame);
         }
@@ -583,7 +550,7 @@ void MeshRecordReader::PlaceTextures(int32_t channel, int32_t index, MeshLayer& 
     }
     if (index != 0 || !listed.IsEmpty())
         return;
-    if (LayerElementTexture* textures = LayerElementTexture::Create(&mesh_, ""))
+    if (LayerElementTexture* textures = LayerElementTexture::Create(&geometry_, ""))
     {
         textures->SetMappingMode(LayerMappingMode::AllSame);
         if (dialect_.textureElements)
@@ -623,19 +590,25 @@ void MeshRecordReader::ReadLayers()
 void MeshRecordReader::ReportInvalid(const char* what)
 {
     status_.SetFormatted(KitStatus::InvalidParameter, "Index out of range in %s of mesh %s", what,
-                         mesh_.ReadName());
+                         geometry_.ReadName());
 }
 
 // Polygons with a corner outside the control points, edges outside the corners, and elements
 // whose index array points outside their values are dropped, each kind reported once.
 void MeshRecordReader::CheckIndices()
 {
-    const int32_t points = mesh_.ControlPointCount();
-    const int32_t* corners = mesh_.CornerControlPoints();
-    KitArray<int32_t> badPolygons;
-    for (int32_t p = 0; p < mesh_.PolygonCount(); ++p)
+    if (!mesh_)
     {
-        const PolygonRecord& polygon = mesh_.PolygonArray()[p];
+        DropBadElements();
+        return;
+    }
+    FbxMesh& mesh = *mesh_;
+    const int32_t points = mesh.ControlPointCount();
+    const int32_t* corners = mesh.CornerControlPoints();
+    KitArray<int32_t> badPolygons;
+    for (int32_t p = 0; p < mesh.PolygonCount(); ++p)
+    {
+        const PolygonRecord& polygon = mesh.PolygonArray()[p];
         for (int32_t k = 0; k < polygon.size; ++k)
             if (corners[polygon.start + k] < 0 || corners[polygon.start + k] >= points)
             {
@@ -645,17 +618,17 @@ void MeshRecordReader::CheckIndices()
     }
     if (!badPolygons.IsEmpty())
     {
-        mesh_.DeletePolygons(badPolygons.Items(), badPolygons.Count());
+        mesh.DeletePolygons(badPolygons.Items(), badPolygons.Count());
         ReportInvalid("PolygonVertexIndex");
     }
 
     KitArray<int32_t> badEdges;
-    for (int32_t e = 0; e < mesh_.EdgeCount(); ++e)
-        if (mesh_.EdgeArray()[e] < 0 || mesh_.EdgeArray()[e] >= mesh_.CornerCount())
+    for (int32_t e = 0; e < mesh.EdgeCount(); ++e)
+        if (mesh.EdgeArray()[e] < 0 || mesh.EdgeArray()[e] >= mesh.CornerCount())
             badEdges.Append(e);
     if (!badEdges.IsEmpty())
     {
-        mesh_.DeleteEdges(badEdges.Items(), badEdges.Count());
+        mesh.DeleteEdges(badEdges.Items(), badEdges.Count());
         ReportInvalid("Edges");
     }
     DropBadElements();
@@ -668,13 +641,13 @@ int32_t MeshRecordReader::MappedCount(LayerMappingMode mapping) const
     switch (mapping)
     {
     case LayerMappingMode::ByVertice:
-        return mesh_.ControlPointCount();
+        return geometry_.ControlPointCount();
     case LayerMappingMode::ByPolygonVertex:
-        return mesh_.CornerCount();
+        return mesh_ ? mesh_->CornerCount() : 0;
     case LayerMappingMode::ByPolygon:
-        return mesh_.PolygonCount();
+        return mesh_ ? mesh_->PolygonCount() : 0;
     case LayerMappingMode::ByEdge:
-        return mesh_.EdgeCount();
+        return mesh_ ? mesh_->EdgeCount() : 0;
     default:
         return 0;
     }
@@ -726,9 +699,9 @@ void MeshRecordReader::DropBadElements()
     }
     if (dropped.IsEmpty())
         return;
-    for (int32_t l = 0; l < mesh_.LayerCount(); ++l)
+    for (int32_t l = 0; l < geometry_.LayerCount(); ++l)
     {
-        MeshLayer* layer = mesh_.LayerAt(l);
+        MeshLayer* layer = geometry_.LayerAt(l);
         for (int32_t kind = 1; kind <= LayerKind::LastChannel; ++kind)
             for (const bool uv : {false, true})
             {

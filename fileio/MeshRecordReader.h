@@ -18,6 +18,7 @@
 namespace kit
 {
 
+class FbxGeometry;
 class FbxMesh;
 class FieldFile;
 class KitStatus;
@@ -50,7 +51,9 @@ int32_t TextureBlendModeFromName(const char* name);
 class MeshRecordReader
 {
 public:
-    MeshRecordReader(FieldFile& file, KitStatus& status, FbxMesh& mesh,
+    // A geometry other than a mesh has only its control points and layers read (the mesh
+    // steps do nothing); its elements are checked against its control points.
+    MeshRecordReader(FieldFile& file, KitStatus& status, FbxGeometry& geometry,
                      const MeshRecordDialect& dialect);
 
     // The steps in file order: "Smoothness" and the other subdivision settings (only with
@@ -69,11 +72,9 @@ public:
 private:
     // Calls read () for each record of the name at this level, the record selected.
     template <class Read> void ForEachRecord(const char* name, Read&& read);
-    // The selected record's double array as tuples of tupleSize into a layer array (a partial
-    // tuple at the end is dropped).
-    void ReadDoubleTuples(LayerDataArray& target, int32_t tupleSize);
-    // The selected record's int array into a layer array (converted when not of ints).
-    void ReadInts(LayerDataArray& target);
+    // The selected record's values into a layer array of bools, ints, floats or doubles,
+    // converted to its type.
+    void ReadValues(LayerDataArray& target);
     void ReadElements(const MeshElementRow& row, int32_t listKind);
     void ReadTextureElements(int32_t channel);
     int32_t ReadElementHeader(LayerElement& element, const MeshElementRow& row);
@@ -88,7 +89,8 @@ private:
 
     FieldFile& file_;
     KitStatus& status_;
-    FbxMesh& mesh_;
+    FbxGeometry& geometry_;
+    FbxMesh* mesh_;
     MeshRecordDialect dialect_;
     // The elements read, per kind (1 to 13) and per UV channel (14 to 30), in file order, and
     // the texture elements per channel: a layer entry's "TypedIndex" is a position in one of
