@@ -3,11 +3,23 @@
 #include "animation/FbxAnimLayer.h"
 #include "animation/FbxAnimStack.h"
 #include "geometry/FbxBoundary.h"
+#include "geometry/FbxCluster.h"
 #include "geometry/FbxDeformer.h"
+#include "geometry/FbxFileTexture.h"
 #include "geometry/FbxGeometry.h"
+#include "geometry/FbxLayeredTexture.h"
+#include "geometry/FbxMesh.h"
+#include "geometry/FbxNurbs.h"
 #include "geometry/FbxNurbsCurve.h"
+#include "geometry/FbxNurbsSurface.h"
+#include "geometry/FbxPatch.h"
+#include "geometry/FbxSkin.h"
+#include "geometry/FbxSubDiv.h"
+#include "geometry/FbxSurfaceMaterial.h"
+#include "geometry/FbxThumbnail.h"
 #include "geometry/FbxTrimNurbsSurface.h"
 #include "geometry/FbxVertexCacheDeformer.h"
+#include "geometry/FbxVideo.h"
 #include "objects/FbxCollection.h"
 #include "objects/FbxDocument.h"
 #include "objects/FbxDocumentInfo.h"
@@ -17,6 +29,7 @@
 #include "scene/FbxGlobalSettings.h"
 #include "scene/FbxNode.h"
 #include "scene/FbxNodeAttribute.h"
+#include "scene/FbxPose.h"
 #include "scene/FbxScene.h"
 
 #include <cstring>
@@ -28,6 +41,41 @@ namespace
 {
 
 using Row = Fbx6ObjectRow;
+
+// The first record of a full name makes the material; a later one is passed over.
+FbxObject* ReadMaterialRecord(Fbx6Reader& reader, const Fbx6ObjectRecord& record)
+{
+    if (reader.ObjectNamed(record.fullName))
+        return nullptr;
+    return reader.ReadMaterial(record.name, record.subType,
+                               ObjectCast<FbxSurfaceMaterial>(record.referenced));
+}
+
+// A texture is made as the texture definition class when one is registered.
+FbxObject* ReadTextureRecord(Fbx6Reader& reader, const Fbx6ObjectRecord& record)
+{
+    FbxFileTexture* texture =
+        CreateObjectForRead<FbxFileTexture>(reader.Manager(), record.name, record.referenced,
+                                            &reader.Templates(), "ADSKTextureDefinition");
+    if (texture)
+        reader.ReadTexture(*texture);
+    return texture;
+}
+
+// A pose joins the scene when its entries read; otherwise it is destroyed.
+FbxObject* ReadPoseRecord(Fbx6Reader& reader, const Fbx6ObjectRecord& record)
+{
+    FbxPose* pose = FbxPose::MakeInManager(reader.Manager(), record.name);
+    if (!pose)
+        return nullptr;
+    const bool isBind = std::strcmp(record.subType, "BindPose") == 0;
+    pose->WritePoseKind(isBind);
+    if (reader.ReadPose(*pose, isBind))
+        record.document->RootProperty().LinkSourceObject(pose, 0);
+    else
+        pose->DropObject(false);
+    return nullptr;
+}
 
 FbxObject* NothingMade(Fbx6Reader&, const Fbx6ObjectRecord&)
 {
@@ -151,23 +199,30 @@ const Fbx6ObjectRow kRows[] = {
     {"Model", nullptr, Row::kAnyDocument, Row::kInDocument, &ReadModelRecord},
     {"NodeAttribute", nullptr, Row::kAnyDocument, Row::kInDocument, &ReadNodeAttributeRecord},
 
-    // The readers of meshes, subdivisions, NURBS, patches, materials, textures, thumbnails,
-    // videos, skins, clusters, poses and layered textures come with the next parts of this
-    // reader; until then nothing is made of these records.
-    {"Geometry", "Mesh", Row::kAnyDocument, Row::kUnregistered, &NothingMade},
-    {"Geometry", "Subdiv", Row::kAnyDocument, Row::kUnregistered, &NothingMade},
-    {"Geometry", "Nurb", Row::kAnyDocument, Row::kUnregistered, &NothingMade},
-    {"Geometry", "NurbsSurface", Row::kAnyDocument, Row::kUnregistered, &NothingMade},
-    {"Geometry", "Patch", Row::kAnyDocument, Row::kUnregistered, &NothingMade},
-    {"Material", nullptr, Row::kAnyDocument, Row::kUnregistered, &NothingMade},
-    {"Texture", nullptr, Row::kAnyDocument, Row::kUnregistered, &NothingMade},
-    {"Thumbnail", nullptr, Row::kAnyDocument, Row::kUnregistered, &NothingMade},
-    {"Video", nullptr, Row::kAnyDocument, Row::kUnregistered, &NothingMade},
-    {"Deformer", "Skin", Row::kSceneOrNothing, Row::kUnregistered, &NothingMade},
-    {"Deformer", "Cluster", Row::kSceneOrNothing, Row::kUnregistered, &NothingMade},
-    {"Pose", "BindPose", Row::kSceneOrNothing, Row::kUnregistered, &NothingMade},
-    {"Pose", "RestPose", Row::kSceneOrNothing, Row::kUnregistered, &NothingMade},
-    {"LayeredTexture", nullptr, Row::kAnyDocument, Row::kUnregistered, &NothingMade},
+    {"Geometry", "Mesh", Row::kAnyDocument, Row::kInDocument,
+     &ReadAs<FbxMesh, &Fbx6Reader::ReadMesh>},
+    {"Geometry", "Subdiv", Row::kAnyDocument, Row::kInDocument,
+     &ReadAs<FbxSubDiv, &Fbx6Reader::ReadSubdiv>},
+    {"Geometry", "Nurb", Row::kAnyDocument, Row::kInDocument,
+     &ReadAs<FbxNurbs, &Fbx6Reader::ReadNurb>},
+    {"Geometry", "NurbsSurface", Row::kAnyDocument, Row::kInDocument,
+     &ReadAs<FbxNurbsSurface, &Fbx6Reader::ReadNurbsSurface>},
+    {"Geometry", "Patch", Row::kAnyDocument, Row::kInDocument,
+     &ReadAs<FbxPatch, &Fbx6Reader::ReadPatch>},
+    {"Material", nullptr, Row::kAnyDocument, Row::kInDocument, &ReadMaterialRecord},
+    {"Texture", nullptr, Row::kAnyDocument, Row::kInDocument, &ReadTextureRecord},
+    {"Thumbnail", nullptr, Row::kAnyDocument, Row::kInDocument,
+     &ReadAs<FbxThumbnail, &Fbx6Reader::ReadThumbnail>},
+    {"Video", nullptr, Row::kAnyDocument, Row::kInDocument,
+     &ReadAs<FbxVideo, &Fbx6Reader::ReadVideo>},
+    {"Deformer", "Skin", Row::kSceneOrNothing, Row::kInDocument,
+     &ReadAs<FbxSkin, &Fbx6Reader::ReadSkin>},
+    {"Deformer", "Cluster", Row::kSceneOrNothing, Row::kInDocument,
+     &ReadAs<FbxCluster, &Fbx6Reader::ReadCluster>},
+    {"Pose", "BindPose", Row::kSceneOrNothing, Row::kUnregistered, &ReadPoseRecord},
+    {"Pose", "RestPose", Row::kSceneOrNothing, Row::kUnregistered, &ReadPoseRecord},
+    {"LayeredTexture", nullptr, Row::kAnyDocument, Row::kInDocument,
+     &ReadAs<FbxLayeredTexture, &Fbx6Reader::ReadLayeredTexture>},
 
     // Geometries, deformers and poses this system keeps only with their properties.
     {"Geometry", "NurbsCurve", Row::kAnyDocument, Row::kInDocument,

@@ -7,6 +7,9 @@
 #include "fileio/LegacyNodeFields.h"
 #include "fileio/ReadObjectCreation.h"
 #include "fileio/ReferenceList.h"
+#include "geometry/FbxMesh.h"
+#include "geometry/FbxNurbs.h"
+#include "geometry/FbxPatch.h"
 #include "objects/ObjectCast.h"
 #include "scene/FbxCamera.h"
 #include "scene/FbxCameraStereo.h"
@@ -46,6 +49,16 @@ T* MakeAttribute(Fbx6Reader& reader, const char* name, FbxObject* referenced,
 {
     return CreateObjectForRead<T>(reader.Manager(), name, referenced, &reader.Templates(),
                                   overrideClass);
+}
+
+// The same, read by the reader's member Read when made.
+template <class T, auto Read>
+T* ReadAttributeAs(Fbx6Reader& reader, const char* name, FbxObject* referenced)
+{
+    T* attribute = MakeAttribute<T>(reader, name, referenced);
+    if (attribute)
+        (reader.*Read)(*attribute);
+    return attribute;
 }
 
 Vec4d Double3Of(const PropertyRef& property)
@@ -200,8 +213,13 @@ FbxNodeAttribute* Fbx6Reader::ReadNodeAttribute(const char* subType, const char*
     }
     else if (std::strcmp(subType, "Optical") == 0)
         attribute = MakeAttribute<FbxOpticalReference>(*this, name, referenced);
-    // Meshes, NURBS and patches come with the geometry readers of the last part of this
-    // reader; other subtypes have no attribute.
+    else if (std::strcmp(subType, "Mesh") == 0)
+        attribute = ReadAttributeAs<FbxMesh, &Fbx6Reader::ReadMesh>(*this, name, referenced);
+    else if (std::strcmp(subType, "Nurb") == 0)
+        attribute = ReadAttributeAs<FbxNurbs, &Fbx6Reader::ReadNurb>(*this, name, referenced);
+    else if (std::strcmp(subType, "Patch") == 0)
+        attribute = ReadAttributeAs<FbxPatch, &Fbx6Reader::ReadPatch>(*this, name, referenced);
+    // Other subtypes have no attribute.
     if (attribute && *fullName)
         MapObject(fullName, attribute);
     return attribute;

@@ -14,6 +14,7 @@
 
 #include "fileio/DataTypeNameCache.h"
 #include "fileio/DefinitionsSection.h"
+#include "fileio/FilePresence.h"
 #include "fileio/FileReader.h"
 #include "fileio/PropertyTemplateMap.h"
 #include "foundation/KitArray.h"
@@ -30,18 +31,32 @@ namespace kit
 {
 
 class FbxCameraSwitcher;
+class FbxCluster;
 class FbxCollection;
 class FbxDocument;
 class FbxDocumentInfo;
+class FbxFileTexture;
 class FbxGenericNode;
+class FbxGeometry;
 class FbxGlobalSettings;
 class FbxImporter;
+class FbxLayeredTexture;
 class FbxLight;
+class FbxMesh;
 class FbxNode;
 class FbxNodeAttribute;
+class FbxNurbs;
+class FbxNurbsSurface;
 class FbxObject;
+class FbxPatch;
+class FbxPose;
 class FbxScene;
+class FbxShape;
+class FbxSkin;
+class FbxSubDiv;
+class FbxSurfaceMaterial;
 class FbxThumbnail;
+class FbxVideo;
 class FieldFile;
 class ReferenceList;
 struct Fbx6ObjectRecord;
@@ -119,8 +134,15 @@ public:
     FbxDocumentInfo* ReadSceneInfoProperties(const char* infoType);
     // The "Thumbnail" record at the cursor; null without an image.
     FbxThumbnail* ReadTakeThumbnail();
+    // "ImageData": the low byte of each value, as many as the image holds.
+    void ReadThumbnailImage(FbxThumbnail& thumbnail);
     bool ReadGlobalSettings(FbxGlobalSettings& settings);
     bool ReadGenericNode(FbxGenericNode& node);
+
+    // --- Poses and scene settings (Fbx6SceneSettings.cpp) ---
+    // One entry per "PoseNode" record naming a node read before, "NbPoseNodes" at most; false
+    // when entries were announced and none could be made.
+    bool ReadPose(FbxPose& pose, bool isBind);
 
     // --- Models and node attributes (Fbx6ReadModel.cpp) ---
     // The legacy fields, the attribute, the property block (the attribute's properties riding
@@ -139,6 +161,42 @@ public:
     void ReadLight(FbxLight& light);
     // "CameraId" and the "CameraIndexName" list; always true.
     bool ReadSwitcherCameras(FbxCameraSwitcher& switcher);
+
+    // --- Geometry and deformers (Fbx6ReadGeometry.cpp, Fbx6ReadSurfaces.cpp) ---
+    // Points, polygons, edges and layers, then the links and shapes inside it; always true.
+    bool ReadMesh(FbxMesh& mesh);
+    // The level count (a count the subdivision refuses leaves it without levels), current level
+    // and smoothness; always true.
+    bool ReadSubdiv(FbxSubDiv& subdivision);
+    // The "Link" records inside the geometry: a cluster each, on a skin made for the first.
+    bool ReadDeformerLinks(FbxGeometry& geometry);
+    // The "Shape" records inside the geometry: a blend shape with a channel per shape; false
+    // when the objects cannot be made.
+    bool ReadShapes(FbxGeometry& geometry);
+    // One "Shape" record, selected: the base's points (and on a mesh its normals, by control
+    // point) with the offsets of the points it names added; always true.
+    bool ReadShape(FbxShape& shape, FbxGeometry& base);
+    bool ReadSkin(FbxSkin& skin);
+    // The cluster's transform is "TransformLink" x "Transform"; always true.
+    bool ReadCluster(FbxCluster& cluster);
+    // NURBS and NURBS surfaces: false after a data error (code 1, the read goes on), the object
+    // keeping what was read. Patches: always true.
+    bool ReadNurb(FbxNurbs& nurbs);
+    bool ReadNurbsSurface(FbxNurbsSurface& surface);
+    bool ReadPatch(FbxPatch& patch);
+    // What a surface has as a mesh has it: layers, links and shapes.
+    void ReadLayersAndDeformers(FbxGeometry& geometry);
+
+    // --- Materials, textures, videos and thumbnails (Fbx6ReadMaterials.cpp) ---
+    // Null when no material can be made.
+    FbxSurfaceMaterial* ReadMaterial(const char* name, const char* subType,
+                                     FbxSurfaceMaterial* referenced);
+    bool ReadTexture(FbxFileTexture& texture);
+    bool ReadLayeredTexture(FbxLayeredTexture& texture);
+    // True when the video ends with a file name.
+    bool ReadVideo(FbxVideo& video);
+    // True when the thumbnail has an image and a property block.
+    bool ReadThumbnail(FbxThumbnail& thumbnail);
 
     // --- Property blocks (Fbx6PropertyBlock.cpp) ---
     // The "Properties70" block at the cursor, else the "Properties60" one, into the object;
@@ -205,6 +263,8 @@ private:
     KitArray<TakeRecord*> takes_;
     FbxDocumentInfo* headerSceneInfo_ = nullptr;
     PropertyTemplateMap templates_;
+    // Looks for the files textures and videos name; forgotten whenever media are extracted.
+    FilePresence mediaFiles_;
     // The data types of the property records' type names, remembered for the whole read.
     DataTypeNameCache dataTypes_;
     // The vectors of the last camera attribute read: a producer camera keeps them over the

@@ -2,6 +2,7 @@
 // the "Objects" section share, the global settings and generic nodes.
 #include "readers/legacy/Fbx6Reader.h"
 
+#include "fileio/FieldArray.h"
 #include "fileio/FieldFile.h"
 #include "fileio/SceneInfoMetaData.h"
 #include "geometry/FbxThumbnail.h"
@@ -13,28 +14,6 @@
 
 namespace kit
 {
-
-namespace
-{
-
-// The low byte of each value of the selected record, as many as fit into size bytes; an integer
-// array counts as its elements.
-void ReadLowBytes(FieldFile& file, uint8_t* bytes, size_t size)
-{
-    size_t written = 0;
-    int32_t count = file.NextArrayCount(FieldArrayKind::Int);
-    if (count > 0)
-    {
-        const int32_t* values = file.NextIntArray(&count);
-        for (int32_t i = 0; i < count && written < size; ++i)
-            bytes[written++] = uint8_t(values[i]);
-        return;
-    }
-    while (written < size && file.ValuesLeft() > 0)
-        bytes[written++] = uint8_t(file.NextInt());
-}
-
-} // namespace
 
 FbxDocumentInfo* Fbx6Reader::ReadSceneInfo()
 {
@@ -82,11 +61,7 @@ FbxThumbnail* Fbx6Reader::ReadTakeThumbnail()
         if (file.IntOf("ImageEncoding", 0) == 0 && thumbnail->ImageByteCount() != 0)
         {
             kept = true;
-            if (file.SelectField("ImageData"))
-            {
-                ReadLowBytes(file, thumbnail->ImageBytes(), thumbnail->ImageByteCount());
-                file.ReleaseField();
-            }
+            ReadThumbnailImage(*thumbnail);
         }
         ReadPropertiesWithProgress(thumbnail, true);
         file.LeaveChildren();
@@ -97,6 +72,27 @@ FbxThumbnail* Fbx6Reader::ReadTakeThumbnail()
     if (thumbnail)
         thumbnail->DropObject(false);
     return nullptr;
+}
+
+void Fbx6Reader::ReadThumbnailImage(FbxThumbnail& thumbnail)
+{
+    FieldFile& file = *file_;
+    if (!file.SelectField("ImageData"))
+        return;
+    uint8_t* bytes = thumbnail.ImageBytes();
+    const size_t size = thumbnail.ImageByteCount();
+    size_t written = 0;
+    int32_t count = file.NextArrayCount(FieldArrayKind::Int);
+    if (count > 0)
+    {
+        const int32_t* values = file.NextIntArray(&count);
+        for (int32_t i = 0; i < count && written < size; ++i)
+            bytes[written++] = uint8_t(values[i]);
+    }
+    else
+        while (written < size && file.ValuesLeft() > 0)
+            bytes[written++] = uint8_t(file.NextInt());
+    file.ReleaseField();
 }
 
 bool Fbx6Reader::ReadGlobalSettings(FbxGlobalSettings& settings)
