@@ -22,8 +22,8 @@ struct Fixture
     int64_t triangles;
 };
 
-// The 7.x rows of the fixture listing.
-std::vector<Fixture> Fixtures7()
+// The 6.x and 7.x rows of the fixture listing.
+std::vector<Fixture> Fixtures67()
 {
     std::ifstream listing(std::string(KESTROVA_FIXTURES) + "/EXPECTED.tsv");
     std::vector<Fixture> fixtures;
@@ -38,7 +38,7 @@ std::vector<Fixture> Fixtures7()
         if (fields.size() < 11)
             continue;
         const int version = std::atoi(fields[1].c_str());
-        if (version >= 7000 && version < 8000)
+        if (version >= 6000 && version < 8000)
             fixtures.push_back({fields[0], fields[4] == "ok", std::atoll(fields[10].c_str())});
     }
     return fixtures;
@@ -48,16 +48,17 @@ std::vector<Fixture> Fixtures7()
 // scene pass turns a NURBS surface into a mesh, which the listing does not count.
 int64_t ConvertedTriangles(const Fixture& fixture)
 {
-    if (fixture.file == "nurbs_surface_plane_7500_binary.fbx")
+    if (fixture.file == "nurbs_surface_plane_7500_binary.fbx" ||
+        fixture.file == "nurbs_surface_plane_6100_ascii.fbx")
         return 192;
     return fixture.triangles;
 }
 
 } // namespace
 
-TEST(FixtureConversion, Every7FileConverts)
+TEST(FixtureConversion, Every6And7FileConverts)
 {
-    const std::vector<Fixture> fixtures = Fixtures7();
+    const std::vector<Fixture> fixtures = Fixtures67();
     ASSERT_GT(fixtures.size(), 15u);
     for (const Fixture& fixture : fixtures)
     {
