@@ -155,9 +155,12 @@ bool PropertyChannelHasKeys(const FbxObject* object, const char* propertyName,
     return channel >= 0 && ChannelHasKeys(curveNode, channel);
 }
 
-void HandOverKeyCurves(FbxAnimCurveNode* curveNode, int channelCount)
+void HandOverKeyCurves(FbxAnimCurveNode* curveNode, int channelCount, AnimCurveChannelNode* tree)
 {
-    AnimCurveChannelNode* tree = curveNode ? curveNode->ChannelTree(true) : nullptr;
+    if (!curveNode)
+        return;
+    if (!tree)
+        tree = curveNode->ChannelTree(true);
     if (!tree)
         return;
     const int channels = std::min(channelCount, curveNode->CountChannels());

@@ -54,7 +54,10 @@ bool PropertyChannelHasKeys(const FbxObject* object, const char* propertyName,
 // the curves of the node's first channelCount channels: a channel takes the storage's default
 // value, a channel with keys and no curve gets one, the first curve adopts the storage (the tree
 // lets go of it, ownership bytes cleared) and takes its extrapolation.
-void HandOverKeyCurves(FbxAnimCurveNode* curveNode, int channelCount);
+// A tree given (a layer's node of the tree read) hands over its storages in place of the node's
+// own tree.
+void HandOverKeyCurves(FbxAnimCurveNode* curveNode, int channelCount,
+                       AnimCurveChannelNode* tree = nullptr);
 // 5.x: the property takes the channel node's default values (one per component: no more
 // components than the property has, whatever the tree holds), and the first curve of each
 // channel of its curve node on the layer (made when missing) a copy of the keys.
