@@ -145,8 +145,8 @@ bool Fbx6Reader::ReadBody(FbxDocument* document, FieldFile* file)
         ReadDefinitions(types);
     if (ok)
     {
-        // The camera switcher's "Switcher" block comes with the scene-settings readers of the
-        // next part of this reader.
+        if (scene)
+            ReadCameraSwitcher(*scene);
         file_->RewindScope();
         outsideObjects_ = false;
         ReadObjects(document, types, references);
@@ -159,11 +159,12 @@ bool Fbx6Reader::ReadBody(FbxDocument* document, FieldFile* file)
     }
     if (ok && OptionBool("Import|AdvOptGrp|FileFormat|Fbx|Texture", true))
         ResolveTextureMediaNames(document);
-    // The "Version5" settings block comes with the scene-settings readers of the next part of
-    // this reader, here.
+    if (ok && scene && OptionBool("Import|AdvOptGrp|FileFormat|Fbx|Global_Settings", true))
+        ReadVersion5(*scene);
     if (ok)
         ReadConnections(document);
-    // So do the takes, here.
+    if (ok && OptionBool("Import|AdvOptGrp|FileFormat|Fbx|Animation", true) && !takes_.IsEmpty())
+        ok = ReadTakes(document);
 
     // A node that a file made its own ancestor would send every walk over the tree around for
     // ever: such files are refused unless the user asked for the relaxed check. An earlier

@@ -12,6 +12,7 @@
 // the password is checked right after opening and again wherever section 0 is opened.
 #pragma once
 
+#include "animation/ChannelNodeRef.h"
 #include "fileio/DataTypeNameCache.h"
 #include "fileio/DefinitionsSection.h"
 #include "fileio/FilePresence.h"
@@ -30,6 +31,9 @@
 namespace kit
 {
 
+class FbxAnimCurveNode;
+class FbxAnimLayer;
+class FbxAnimStack;
 class FbxCameraSwitcher;
 class FbxCluster;
 class FbxCollection;
@@ -58,7 +62,10 @@ class FbxSurfaceMaterial;
 class FbxThumbnail;
 class FbxVideo;
 class FieldFile;
+class PropertyRef;
 class ReferenceList;
+class TimeWarpTable;
+struct TimeWarpSet;
 struct Fbx6ObjectRecord;
 
 class Fbx6Reader : public FileReader
@@ -143,6 +150,40 @@ public:
     // One entry per "PoseNode" record naming a node read before, "NbPoseNodes" at most; false
     // when entries were announced and none could be made.
     bool ReadPose(FbxPose& pose, bool isBind);
+    // Inside "Switcher": the cameras of the switcher the scene's camera settings hold.
+    void ReadCameraSwitcher(FbxScene& scene);
+    // Inside "Version5": lighting, time and renderer settings.
+    void ReadVersion5(FbxScene& scene);
+
+    // --- Takes (Fbx6ReadTakes.cpp) ---
+    // Every selected take of the "Takes" section into a stack; false when a stack could not be
+    // made (the other takes are still read). True at once for a document that is no scene.
+    bool ReadTakes(FbxDocument* document);
+    // The take whose record the cursor is inside.
+    bool ReadTake(FbxScene& scene, TakeRecord& take);
+    // Layer names, time warps, thumbnail and the channel blocks of the take at the file's
+    // cursor (the main file's or the take file's); always true.
+    bool ReadTakeObjectChannels(FieldFile& file, FbxScene& scene, FbxAnimStack& stack,
+                                TakeRecord& take);
+    void ReadTakeLayerNames(FieldFile& file, TakeRecord& take);
+    void ReadTimeWarps(FieldFile& file, TimeWarpTable& warps, TimeWarpSet* warpCurves,
+                       FbxScene& scene);
+    // The warp joins the table under the id; a curve of the scene named after it takes its own
+    // keys over and enters the take's set of warp curves.
+    void AdoptTimeWarpCurve(int32_t id, ChannelNodeRef warp, TimeWarpTable& warps,
+                            TimeWarpSet* warpCurves, FbxScene& scene);
+    // The "Channel" records at the cursor onto the object's properties ("T", "R" and "S" inside
+    // "Transform" name the local transform).
+    void ReadTakeChannel(FieldFile& file, FbxObject& object, FbxAnimStack& stack,
+                         bool insideTransform);
+    // The selected channel's data into the property's curve node of each layer it has.
+    void ReadTakeChannelLayers(FieldFile& file, const PropertyRef& property, FbxAnimStack& stack);
+    // The tree's keys handed over to the curve node's curves, and its time warp linked.
+    void ConvertTakeChannel(ChannelNodeRef tree, int channelCount, FbxAnimCurveNode* curveNode);
+    // Mode 1 shifts by the offset, any other to put the earliest key at the offset (no key: no
+    // shift); the keys of the stack's nodes and its local span move, saturating.
+    bool ApplyTakeTimeOffset(FbxScene& scene, FbxAnimStack& stack, int32_t offsetMode,
+                             int64_t offset);
 
     // --- Models and node attributes (Fbx6ReadModel.cpp) ---
     // The legacy fields, the attribute, the property block (the attribute's properties riding
@@ -277,6 +318,10 @@ private:
     };
     CameraVectors lastCamera_;
     ProgressReport* progress_ = nullptr;
+    // The take being read: its base layer, and its set of warp curves while its channel blocks
+    // are read.
+    FbxAnimLayer* currentTakeLayer_ = nullptr;
+    const TimeWarpSet* currentTimeWarpCurves_ = nullptr;
     // Clear exactly while "Objects" is read: only then are progress steps reported.
     bool outsideObjects_ = true;
 };

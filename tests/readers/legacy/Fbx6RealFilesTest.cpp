@@ -115,6 +115,7 @@ TEST(Fbx6RealFiles, EverySixFileImportsWithItsListedContent)
         EXPECT_EQ(CountOf<FbxSkin>(*scene), Number(row, "skins"));
         EXPECT_EQ(CountOf<FbxBlendShape>(*scene), Number(row, "blend_shapes"));
         EXPECT_EQ(CountOf<FbxFileTexture>(*scene), Number(row, "textures"));
+        EXPECT_EQ(CountOf<FbxAnimStack>(*scene), Number(row, "anim_stacks"));
         // The listing counts triangles as a triangulation gives them: corners - 2 x polygons.
         KitArray<FbxMesh*> meshes;
         scene->CollectMembers(meshes);

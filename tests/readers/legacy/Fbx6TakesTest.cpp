@@ -1,0 +1,368 @@
+// The takes of 6.x files: stacks and layers, the channel blocks on node, attribute and texture
+// properties, the time offsets, time warps, thumbnails and the current take.
+#include "Fbx6ReadFixture.h"
+
+#include "animation/FbxAnimCurve.h"
+#include "animation/FbxAnimCurveNode.h"
+#include "animation/FbxAnimLayer.h"
+#include "animation/FbxAnimStack.h"
+#include "animation/PropertyAnimation.h"
+#include "foundation/KitStatus.h"
+#include "foundation/TakeRecord.h"
+#include "geometry/FbxFileTexture.h"
+#include "objects/FbxDocumentInfo.h"
+#include "scene/FbxCamera.h"
+#include "scene/FbxNode.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace kit;
+using namespace kit_test;
+
+namespace
+{
+
+constexpr int64_t kSecond = 46186158000;
+
+template <class Writer> using Fill = std::function<void(Writer&)>;
+
+// A channel body: a default value and, at the times given (seconds), linear keys of values 1,
+// 2, ... in the array layout.
+template <class Writer>
+void KeyedBody(Writer& writer, const std::vector<double>& seconds,
+               const Fill<Writer>& more = nullptr)
+{
+    writer.Begin("Default").Double(0.5).End();
+    if (!seconds.empty())
+    {
+        std::vector<int64_t> ticks;
+        std::vector<float> values;
+        for (double s : seconds)
+        {
+            ticks.push_back(int64_t(s * double(kSecond)));
+            values.push_back(float(values.size() + 1));
+        }
+        writer.Begin("KeyVer").Int(4009).End();
+        writer.Begin("KeyTime").LongArray(ticks).End();
+        writer.Begin("KeyValueFloat").FloatArray(values).End();
+        writer.Begin("KeyAttrFlags").IntArray({0x4}).End();
+        writer.Begin("KeyAttrDataFloat").FloatArray({0, 0, 0, 0}).End();
+        writer.Begin("KeyAttrRefCount").IntArray({int32_t(seconds.size())}).End();
+    }
+    if (more)
+        more(writer);
+}
+
+template <class Writer>
+void KeyedChannel(Writer& writer, const std::string& name, const std::vector<double>& seconds,
+                  const Fill<Writer>& more = nullptr)
+{
+    writer.Begin("Channel").String(name);
+    KeyedBody(writer, seconds, more);
+    writer.End();
+}
+
+// "T" inside "Transform" with its X channel keyed at the times given.
+template <class Writer>
+void TranslationChannel(Writer& writer, const std::vector<double>& seconds,
+                        const Fill<Writer>& more = nullptr)
+{
+    writer.Begin("Channel").String("Transform");
+    writer.Begin("Channel").String("T");
+    KeyedChannel(writer, "X", seconds);
+    KeyedChannel(writer, "Y", {});
+    KeyedChannel(writer, "Z", {});
+    if (more)
+        more(writer);
+    writer.End();
+    writer.End();
+}
+
+struct TakeSpec
+{
+    std::string name = "Walk";
+};
+
+// A file with two null models "A" and "B" (and whatever objects adds), the takes listed in the
+// header part of "Takes" and each take's blocks as body writes them.
+template <class Writer>
+void WriteScene(Writer& w, const std::vector<TakeSpec>& takes,
+                const std::function<void(Writer&, const TakeSpec&)>& body,
+                const Fill<Writer>& objects = nullptr)
+{
+    WriteDefinitions(w, {"Model", "Texture"});
+    w.Begin("Objects");
+    for (const char* name : {"A", "B"})
+    {
+        BeginObject(w, "Model", name, "Null");
+        w.Begin("Version").Int(232).End();
+        w.End();
+    }
+    if (objects)
+        objects(w);
+    w.End();
+    w.Begin("Connections");
+    for (const char* name : {"A", "B"})
+        w.Begin("Connect")
+            .String("OO")
+            .String(std::string("Model::") + name)
+            .String("Model::Scene")
+            .End();
+    w.End();
+    w.Begin("Takes");
+    w.Begin("Current").String(takes.empty() ? "" : takes[0].name).End();
+    for (const TakeSpec& take : takes)
+    {
+        w.Begin("Take").String(take.name);
+        w.Begin("LocalTime").Long(0).Long(4 * kSecond).End();
+        w.Begin("ReferenceTime").Long(0).Long(4 * kSecond).End();
+        body(w, take);
+        w.End();
+    }
+    w.End();
+}
+
+FbxAnimCurve* FirstCurve(FbxObject* object, const char* property, FbxAnimLayer* layer, int channel)
+{
+    const PropertyRef found = object->FindPropertyByPath(property, true);
+    FbxAnimCurveNode* node = PropertyAnimation::CurveNodeInLayer(found, layer, false);
+    return node ? node->CurveOnChannelProperty(channel, 0) : nullptr;
+}
+
+} // namespace
+
+class Fbx6TakesTest : public Fbx6ReadTest
+{
+protected:
+    FbxAnimStack* Stack(const char* name)
+    {
+        return static_cast<FbxAnimStack*>(scene->MemberOfNamed(FbxAnimStack::ClassId, name));
+    }
+    FbxNode* Node(const char* name) { return scene->FindNodeNamed(name); }
+    // The read with the first take's import offset set as an application sets it.
+    bool ReadWithOffset(const std::string& bytes, int32_t mode, int64_t offset)
+    {
+        if (!Open(bytes) || !reader->LoadReadOptions(true) || reader->TakeInfos()->IsEmpty())
+            return false;
+        TakeRecord* take = (*reader->TakeInfos())[0];
+        take->secondFlag = mode;
+        take->offset = offset;
+        return reader->ReadInto(document);
+    }
+};
+
+FBX6_ENCODINGS(Fbx6TakesTest);
+
+TEST_P(Fbx6TakesTest, SelectedTakesBecomeStacksWithTheirChannelsOnTheLocalTransform)
+{
+    ASSERT_TRUE(ReadFile(
+        [](auto& w)
+        {
+            using W = std::decay_t<decltype(w)>;
+            WriteScene<W>(w, {{"Walk"}},
+                          [](W& w, const TakeSpec&)
+                          {
+                              w.Begin("Model").String("Model::A");
+                              TranslationChannel<W>(w, {0, 1});
+                              // Outside "Transform", "T" names a property of that name.
+                              KeyedChannel<W>(w, "T", {0, 1});
+                              w.End();
+                          });
+        }))
+        << status.MessageText();
+    FbxAnimStack* stack = Stack("Walk");
+    ASSERT_NE(stack, nullptr);
+    ASSERT_EQ(stack->LayerCount(), 1);
+    FbxAnimLayer* layer = stack->LayerAt(0);
+    EXPECT_STREQ(layer->ReadName(), "Layer0");
+    FbxAnimCurve* x = FirstCurve(Node("A"), "Lcl Translation", layer, 0);
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(x->KeyTotal(), 2);
+    EXPECT_EQ(x->ValueOfKey(1), 2.0f);
+    // No key on Y: no curve, the default written on the channel.
+    EXPECT_EQ(FirstCurve(Node("A"), "Lcl Translation", layer, 1), nullptr);
+    EXPECT_EQ(Node("A")->FindPropertyByPath("T", true).Exists(), false);
+    EXPECT_NE(scene->FindTakeRecord("Walk"), nullptr);
+}
+
+TEST_P(Fbx6TakesTest, UnmatchedOrUnselectedTakesMakeNoStackAndAnExistingStackIsReused)
+{
+    FbxAnimStack* existing = FbxAnimStack::MakeInContainer(scene, "Walk");
+    ASSERT_NE(existing, nullptr);
+    ASSERT_TRUE(Open(File(
+        [](auto& w)
+        {
+            using W = std::decay_t<decltype(w)>;
+            WriteScene<W>(w, {{"Walk"}, {"Run"}},
+                          [](W& w, const TakeSpec&)
+                          {
+                              w.Begin("Model").String("Model::A");
+                              TranslationChannel<W>(w, {0, 1});
+                              w.End();
+                          });
+        })));
+    ASSERT_TRUE(reader->LoadReadOptions(true));
+    ASSERT_EQ(reader->TakeInfos()->Count(), 2);
+    (*reader->TakeInfos())[1]->selectFlag = 0;
+    // The read empties the scene first: the stack made before goes with it. A stack that the
+    // read finds is the one it fills, so the two takes of one name fill one stack.
+    ASSERT_TRUE(reader->ReadInto(document)) << status.MessageText();
+    int stacks = 0;
+    for (int i = 0; i < scene->RootProperty().SourceObjectCount(); ++i)
+        stacks += scene->RootProperty().SourceObjectAt(i)->RuntimeClassIsA(FbxAnimStack::ClassId);
+    EXPECT_EQ(stacks, 1);
+    EXPECT_NE(Stack("Walk"), nullptr);
+    EXPECT_EQ(Stack("Run"), nullptr);
+}
+
+TEST_P(Fbx6TakesTest, LayerNodesAddNumberedLayers)
+{
+    ASSERT_TRUE(ReadFile(
+        [](auto& w)
+        {
+            using W = std::decay_t<decltype(w)>;
+            WriteScene<W>(
+                w, {{"Walk"}},
+                [](W& w, const TakeSpec&)
+                {
+                    w.Begin("Model").String("Model::A");
+                    KeyedChannel<W>(
+                        w, "Visibility", {0, 1},
+                        [](W& w)
+                        {
+                            w.Begin("LayerChannel");
+                            KeyedBody<W>(w, {0, 2}, [](W& w) { w.Begin("LayerID").Int(1).End(); });
+                            w.End();
+                        });
+                    w.End();
+                });
+        }))
+        << status.MessageText();
+    FbxAnimStack* stack = Stack("Walk");
+    ASSERT_NE(stack, nullptr);
+    ASSERT_GE(stack->LayerCount(), 2);
+    EXPECT_STREQ(stack->LayerAt(1)->ReadName(), "Layer1");
+    FbxAnimCurve* layered = FirstCurve(Node("A"), "Visibility", stack->LayerAt(1), 0);
+    ASSERT_NE(layered, nullptr);
+    EXPECT_EQ(layered->TimeOfKey(1).Ticks(), 2 * kSecond);
+}
+
+TEST_P(Fbx6TakesTest, TimeOffsetsMoveKeysAndTheLocalSpan)
+{
+    const struct
+    {
+        int32_t mode;
+        int64_t offset;
+        int64_t firstKey;
+        int64_t localStart;
+    } cases[] = {
+        {1, 0, 2 * kSecond, 0},
+        {1, kSecond, 3 * kSecond, kSecond},
+        // Mode 0: the earliest key of the stack's nodes (2 s) goes to the offset.
+        {0, 0, 0, -2 * kSecond},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mode * 10 + c.offset / kSecond);
+        TearDown();
+        SetUp();
+        ASSERT_TRUE(ReadWithOffset(File(
+                                       [&](auto& w)
+                                       {
+                                           using W = std::decay_t<decltype(w)>;
+                                           WriteScene<W>(w, {{"Walk"}},
+                                                         [](W& w, const TakeSpec&)
+                                                         {
+                                                             w.Begin("Model").String("Model::A");
+                                                             TranslationChannel<W>(w, {2, 4});
+                                                             w.End();
+                                                             w.Begin("Model").String("Model::B");
+                                                             TranslationChannel<W>(w, {3, 4});
+                                                             w.End();
+                                                         });
+                                       }),
+                                   c.mode, c.offset))
+            << status.MessageText();
+        FbxAnimStack* stack = Stack("Walk");
+        ASSERT_NE(stack, nullptr);
+        FbxAnimCurve* x = FirstCurve(Node("A"), "Lcl Translation", stack->LayerAt(0), 0);
+        ASSERT_NE(x, nullptr);
+        EXPECT_EQ(x->TimeOfKey(0).Ticks(), c.firstKey);
+        EXPECT_EQ(stack->LocalSpan().start.Ticks(), c.localStart);
+    }
+}
+
+TEST_P(Fbx6TakesTest, AnOffsetWithoutAnimatedKeysShiftsNothing)
+{
+    ASSERT_TRUE(ReadWithOffset(File(
+                                   [](auto& w)
+                                   {
+                                       using W = std::decay_t<decltype(w)>;
+                                       WriteScene<W>(w, {{"Walk"}}, [](W&, const TakeSpec&) {});
+                                   }),
+                               0, 0))
+        << status.MessageText();
+    FbxAnimStack* stack = Stack("Walk");
+    ASSERT_NE(stack, nullptr);
+    EXPECT_EQ(stack->LocalSpan().start.Ticks(), 0);
+    EXPECT_EQ(stack->LocalSpan().stop.Ticks(), 4 * kSecond);
+}
+
+TEST_P(Fbx6TakesTest, ChannelsReachAttributesTexturesAndSurviveEmptyWarps)
+{
+    ASSERT_TRUE(ReadFile(
+        [](auto& w)
+        {
+            using W = std::decay_t<decltype(w)>;
+            WriteScene<W>(
+                w, {{"Walk"}},
+                [](W& w, const TakeSpec&)
+                {
+                    w.Begin("TimeWarps").End();
+                    w.Begin("Model").String("Model::Cam");
+                    KeyedChannel<W>(w, "FieldOfView", {0, 1});
+                    w.End();
+                    w.Begin("Texture").String("Texture::Wood");
+                    KeyedChannel<W>(w, "Translation", {},
+                                    [](W& w) {
+                                        KeyedChannel<W>(w, "X", {0, 1});
+                                    });
+                    w.End();
+                },
+                [](W& w)
+                {
+                    BeginObject(w, "Model", "Cam", "Camera");
+                    w.Begin("Version").Int(232).End();
+                    w.End();
+                    BeginObject(w, "Texture", "Wood", "");
+                    w.Begin("Type").String("TextureVideoClip").End();
+                    w.End();
+                });
+        }))
+        << status.MessageText();
+    FbxAnimStack* stack = Stack("Walk");
+    ASSERT_NE(stack, nullptr);
+    FbxNode* cam = Node("Cam");
+    ASSERT_NE(cam, nullptr);
+    ASSERT_NE(cam->CameraAttribute(), nullptr);
+    EXPECT_NE(FirstCurve(cam->CameraAttribute(), "FieldOfView", stack->LayerAt(0), 0), nullptr);
+    FbxObject* texture = ObjectNamed("Texture::Wood");
+    ASSERT_NE(texture, nullptr);
+    EXPECT_NE(FirstCurve(texture, "Translation", stack->LayerAt(0), 0), nullptr);
+}
+
+TEST_P(Fbx6TakesTest, AnUnknownCurrentTakeNameLeavesTheActiveStackName)
+{
+    ASSERT_TRUE(Open(File(
+        [](auto& w)
+        {
+            using W = std::decay_t<decltype(w)>;
+            WriteScene<W>(w, {{"Walk"}}, [](W&, const TakeSpec&) {});
+        })));
+    ASSERT_TRUE(reader->LoadReadOptions(true));
+    settings->WriteText("Import|AdvOptGrp|FileFormat|Fbx|Current_Take_Name", "Nope");
+    ASSERT_TRUE(reader->ReadInto(document)) << status.MessageText();
+    EXPECT_NE(scene->ActiveAnimStackNameProperty().ValueAsString(), KitString("Nope"));
+}
