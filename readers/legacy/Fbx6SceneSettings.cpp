@@ -6,8 +6,12 @@
 #include "fileio/RecordNumbers.h"
 #include "foundation/Matrix4d.h"
 #include "objects/ObjectCast.h"
+#include "readers/legacy/LegacySettingsBlocks.h"
+#include "scene/FbxCameraSwitcher.h"
 #include "scene/FbxNode.h"
 #include "scene/FbxPose.h"
+#include "scene/FbxScene.h"
+#include "scene/LegacyCameraSettings.h"
 
 #include <algorithm>
 #include <vector>
@@ -57,6 +61,36 @@ bool Fbx6Reader::ReadPose(FbxPose& pose, bool isBind)
         file.ReleaseField();
     }
     return announced <= 0 || read > 0;
+}
+
+void Fbx6Reader::ReadCameraSwitcher(FbxScene& scene)
+{
+    FieldFile& file = *file_;
+    LegacyCameraSettings* cameras = scene.CameraSettings();
+    auto* switcher = cameras ? ObjectCast<FbxCameraSwitcher>(cameras->CameraSwitcher()) : nullptr;
+    if (!switcher || !file.SelectField("Switcher"))
+        return;
+    if (file.EnterChildren())
+    {
+        ReadSwitcherCameras(*switcher);
+        file.LeaveChildren();
+    }
+    file.ReleaseField();
+}
+
+void Fbx6Reader::ReadVersion5(FbxScene& scene)
+{
+    FieldFile& file = *file_;
+    if (!file.SelectField("Version5"))
+        return;
+    if (file.EnterChildren())
+    {
+        LegacySettingsBlocks::ReadLighting(file, scene);
+        LegacySettingsBlocks::ReadTimeSettings(file, scene, true);
+        LegacySettingsBlocks::ReadRendererSetting(file, scene, &ProducerCameraShortName);
+        file.LeaveChildren();
+    }
+    file.ReleaseField();
 }
 
 } // namespace kit
