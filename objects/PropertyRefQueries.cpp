@@ -1,5 +1,4 @@
-// The filtered link queries of PropertyRef: counts, the n-th end and the first end of a name,
-// read from the end's view of the filter, which the end keeps up to date after the first query.
+// The filtered link queries of PropertyRef: counts, the n-th end and the first end of a name.
 #include "objects/PropertyRef.h"
 
 #include "objects/ConnectionEnd.h"
@@ -20,45 +19,104 @@ enum class Side
     Destinations,
 };
 
-// The list a query reads: the property's own end, or its view of the filter; null when the
-// property was never linked.
-ConnectionEnd* ListFor(const PropertyRef& property, const ObjectFilter* filter)
+// The links of one side of a property's end that a filter takes, in the end's order. They are
+// read from the end's view of the filter, which the end keeps in step with every later change.
+// A side of a few links whose end has no view of the filter yet is tested link by link instead:
+// in an object-heavy scene nearly every queried end is such a one, and a view per query would
+// cost each of them a second end, its lists and their upkeep for answers a scan gives as fast.
+class SelectedLinks
 {
-    ConnectionEnd* end = property.End();
-    if (!end || !filter)
-        return end;
-    ConnectionFilter* connection = filter->Connection();
-    return connection ? end->ViewFor(connection) : end;
-}
+public:
+    SelectedLinks(const PropertyRef& property, const ObjectFilter* filter, Side side) : side_(side)
+    {
+        ConnectionEnd* end = property.End();
+        ConnectionFilter* connection = filter ? filter->Connection() : nullptr;
+        if (!end || !connection)
+        {
+            list_ = end;
+            return;
+        }
+        list_ = end->FindView(connection);
+        if (!list_ && SideCount(end) <= kScannedLinks)
+        {
+            scanned_ = end;
+            filter_ = connection;
+            return;
+        }
+        if (!list_)
+            list_ = end->ViewFor(connection);
+    }
+
+    int Count() const
+    {
+        if (!scanned_)
+            return list_ ? SideCount(list_) : 0;
+        int count = 0;
+        for (int i = 0, links = SideCount(scanned_); i < links; ++i)
+            count += Takes(i) ? 1 : 0;
+        return count;
+    }
+
+    // Null outside 0 .. Count() - 1.
+    ConnectionEnd* At(int index) const
+    {
+        if (!scanned_)
+            return list_ ? SideAt(list_, index) : nullptr;
+        for (int i = 0, links = SideCount(scanned_); i < links && index >= 0; ++i)
+            if (Takes(i) && index-- == 0)
+                return SideAt(scanned_, i);
+        return nullptr;
+    }
+
+private:
+    static constexpr int kScannedLinks = 8;
+
+    int SideCount(const ConnectionEnd* end) const
+    {
+        return side_ == Side::Sources ? end->SourceCount() : end->DestinationCount();
+    }
+    static ConnectionEnd* SideAt(const ConnectionEnd* end, Side side, int index)
+    {
+        return side == Side::Sources ? end->SourceAt(index) : end->DestinationAt(index);
+    }
+    ConnectionEnd* SideAt(const ConnectionEnd* end, int index) const
+    {
+        return SideAt(end, side_, index);
+    }
+    // Whether the scanned end's link at the index is one the filter's view would hold.
+    bool Takes(int index) const
+    {
+        const bool sources = side_ == Side::Sources;
+        return filter_->AcceptsLink(SideAt(scanned_, index),
+                                    sources ? scanned_->SourceTypeAt(index)
+                                            : scanned_->DestinationTypeAt(index));
+    }
+
+    Side side_;
+    ConnectionEnd* list_ = nullptr;
+    ConnectionEnd* scanned_ = nullptr;
+    ConnectionFilter* filter_ = nullptr;
+};
 
 int EndCount(const PropertyRef& property, const ObjectFilter* filter, Side side)
 {
-    ConnectionEnd* list = ListFor(property, filter);
-    if (!list)
-        return 0;
-    return side == Side::Sources ? list->SourceCount() : list->DestinationCount();
+    return SelectedLinks(property, filter, side).Count();
 }
 
 PropertyRef EndAt(const PropertyRef& property, const ObjectFilter* filter, Side side, int index)
 {
-    ConnectionEnd* list = ListFor(property, filter);
-    if (!list)
-        return PropertyRef();
-    return PropertyRef::OfEnd(side == Side::Sources ? list->SourceAt(index)
-                                                    : list->DestinationAt(index));
+    return PropertyRef::OfEnd(SelectedLinks(property, filter, side).At(index));
 }
 
 PropertyRef NamedEnd(const PropertyRef& property, const ObjectFilter* filter, Side side,
                      const char* name, int start)
 {
-    ConnectionEnd* list = ListFor(property, filter);
-    if (!list || !name || start < 0)
+    if (!name || start < 0)
         return PropertyRef();
-    int count = side == Side::Sources ? list->SourceCount() : list->DestinationCount();
-    for (int i = start; i < count; ++i)
+    const SelectedLinks links(property, filter, side);
+    for (int i = start, count = links.Count(); i < count; ++i)
     {
-        PropertyRef found =
-            PropertyRef::OfEnd(side == Side::Sources ? list->SourceAt(i) : list->DestinationAt(i));
+        PropertyRef found = PropertyRef::OfEnd(links.At(i));
         if (found.Exists() && std::strcmp(found.NameChars(), name) == 0)
             return found;
     }

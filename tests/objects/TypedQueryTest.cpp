@@ -3,6 +3,9 @@
 #include "objects/DataTypeRegistry.h"
 #include "objects/ObjectFilter.h"
 
+#include <string>
+#include <vector>
+
 using namespace kit;
 
 namespace
@@ -114,7 +117,7 @@ TEST_F(TypedQueryTest, NamesStartIndicesRepeatsAndLaterLinks)
     EXPECT_EQ(root.SourceObjectNamed("child", 5), nullptr);
     EXPECT_EQ(root.SourceObjectNamed("Child", 0), nullptr);
 
-    // New links show in the next count through the kept view; a repeated link counts twice.
+    // New links show in the next count; a repeated link counts twice.
     EXPECT_EQ(root.SourceObjectCountOf(nodes), 2);
     ASSERT_TRUE(root.LinkSourceObject(child, 0));
     EXPECT_EQ(root.SourceObjectCountOf(nodes), 3);
@@ -139,4 +142,59 @@ TEST_F(TypedQueryTest, ObjectShortcutsOnTheRootProperty)
     EXPECT_EQ(node->SourceAnimLayerAt(0), layer);
     EXPECT_EQ(node->SourceAnimLayerAt(1), nullptr);
     EXPECT_EQ(node->SourceAnimStackAt(0), stack);
+}
+
+// An end of a few links answers by testing them, a larger one through its kept view: both give
+// the unfiltered list's matching links in its order, as links come and go across the two.
+TEST_F(TypedQueryTest, EndsOfFewAndOfManyLinksAnswerAlike)
+{
+    FbxObject* holder = Make(nodeClass, "holder");
+    PropertyRef root = holder->RootProperty();
+    // Each filter takes the objects whose class is-a the class (or is not, when negated).
+    struct Case
+    {
+        ObjectFilter filter;
+        ClassRef classRef;
+        bool negated;
+    };
+    const Case cases[] = {
+        {ObjectFilter::ForClass(meshClass), meshClass, false},
+        {ObjectFilter::ForClass(FbxObject::ClassId), FbxObject::ClassId, false},
+        {ObjectFilter::Not(ObjectFilter::ForClass(nodeClass)), nodeClass, true},
+    };
+    auto expectAlike = [&](const char* when)
+    {
+        for (const Case& c : cases)
+        {
+            std::vector<FbxObject*> expected;
+            for (int i = 0; i < root.SourceCount(); ++i)
+                if (const PropertyRef source = root.SourcePropertyAt(i);
+                    source.IsRoot() &&
+                    source.OwnerObject()->RuntimeClassIsA(c.classRef) != c.negated)
+                    expected.push_back(source.OwnerObject());
+            ASSERT_EQ(root.SourceObjectCountOf(c.filter), int(expected.size())) << when;
+            for (size_t i = 0; i < expected.size(); ++i)
+                EXPECT_EQ(root.SourceObjectOfAt(c.filter, int(i)), expected[i]) << when;
+            EXPECT_EQ(root.SourceObjectOfAt(c.filter, int(expected.size())), nullptr) << when;
+        }
+    };
+    std::vector<FbxObject*> linked;
+    for (int i = 0; i < 12; ++i)
+    {
+        FbxObject* source = Make(i % 2 ? skinnedClass : nodeClass, "source");
+        ASSERT_TRUE(root.LinkSourceObject(source, 0));
+        linked.push_back(source);
+        if (i % 3 == 0)
+        {
+            ASSERT_TRUE(root.LinkSourceProperty(
+                PropertyRef::CreateOnObject(material, DataTypeRegistry::FindByName("Double"),
+                                            ("Value" + std::to_string(i)).c_str(), "", false)));
+        }
+        expectAlike("growing");
+    }
+    for (size_t i = 1; i < linked.size(); i += 2)
+    {
+        ASSERT_TRUE(root.UnlinkSourceObject(linked[i]));
+        expectAlike("shrinking");
+    }
 }
