@@ -271,32 +271,37 @@ void CopyPropertyTree(const PropertyRef& destination, const PropertyRef& source)
 {
     if (!source.Exists())
         return;
+    PropertyStore* page = source.Page();
+    KitArray<int32_t> firstChild;
+    KitArray<int32_t> nextSibling;
+    if (!page->ChildLinks(source.Id(), firstChild, nextSibling))
+        return;
     // Depth first without recursion: each frame is a destination and the next source child
     // to copy under it.
     struct Frame
     {
         PropertyRef destination;
-        PropertyRef child;
+        int32_t child;
     };
     KitArray<Frame> stack;
-    stack.Append({destination, source.FirstChildProperty()});
+    stack.Append({destination, firstChild[source.Id()]});
     while (!stack.IsEmpty())
     {
         Frame& top = stack.Last();
-        const PropertyRef child = top.child;
-        if (!child.Exists())
+        const int32_t childId = top.child;
+        if (childId == -1)
         {
             stack.TakeAt(stack.Count() - 1);
             continue;
         }
-        top.child = PropertyRef(child.Handle().NextSibling());
+        top.child = nextSibling[childId];
+        const PropertyRef child(page, childId);
         if (child.BaseTypeCode() == TypeCode::Reference)
             continue;
         const PropertyRef copy = top.destination.CreateCopyUnder(child, true);
         copy.CopyValueFrom(child);
-        const PropertyRef grandChild = child.FirstChildProperty();
-        if (grandChild.Exists())
-            stack.Append({copy, grandChild});
+        if (firstChild[childId] != -1)
+            stack.Append({copy, firstChild[childId]});
     }
 }
 

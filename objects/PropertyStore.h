@@ -192,6 +192,11 @@ public:
     int32_t ParentId(int32_t id) const;
     int32_t FirstChildId(int32_t id) const;
     int32_t NextSiblingId(int32_t id) const;
+    // FirstChildId and NextSiblingId of every id of the subtree below id, found in one walk
+    // over the chain and indexed by id up to IdBound(), -1 for none (ids outside the subtree
+    // hold -1 too). For walks over a whole tree, where asking FirstChildId of each leaf would
+    // scan on to the end of the page. False when memory runs out.
+    bool ChildLinks(int32_t id, KitArray<int32_t>& firstChild, KitArray<int32_t>& nextSibling) const;
     int32_t FirstDescendantId(int32_t id) const;
     int32_t NextDescendantId(int32_t ancestorId, int32_t currentId) const;
     // True when ancestorId is below 1 or lies on id's parent line.

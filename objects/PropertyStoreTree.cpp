@@ -74,6 +74,41 @@ int32_t PropertyStore::NextSiblingId(int32_t id) const
     return -1;
 }
 
+bool PropertyStore::ChildLinks(int32_t id, KitArray<int32_t>& firstChild,
+                               KitArray<int32_t>& nextSibling) const
+{
+    const int32_t bound = IdBound();
+    // The last child linked so far of each member of the subtree; kOutside for other ids.
+    constexpr int32_t kOutside = -2;
+    KitArray<int32_t> lastChild;
+    if (!firstChild.SetSize(bound) || !nextSibling.SetSize(bound) || !lastChild.SetSize(bound))
+        return false;
+    for (int32_t i = 0; i < bound; ++i)
+    {
+        firstChild[i] = -1;
+        nextSibling[i] = -1;
+        lastChild[i] = kOutside;
+    }
+    if (id < 0 || id >= bound)
+        return true;
+    lastChild[id] = -1;
+    // Parents are made before their children, so a parent is met before any of its children.
+    PropertyEntry* entry = nullptr;
+    for (int32_t next = NextId(id, &entry); next != -1; next = NextId(next, &entry))
+    {
+        const int32_t parent = entry->parentId;
+        if (parent < 0 || parent >= bound || lastChild[parent] == kOutside)
+            continue;
+        if (lastChild[parent] == -1)
+            firstChild[parent] = next;
+        else
+            nextSibling[lastChild[parent]] = next;
+        lastChild[parent] = next;
+        lastChild[next] = -1;
+    }
+    return true;
+}
+
 bool PropertyStore::IsDescendant(int32_t id, int32_t ancestorId) const
 {
     if (ancestorId < 1)
