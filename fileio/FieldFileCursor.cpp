@@ -154,10 +154,15 @@ void FieldFile::PrefetchRecordAhead(int ahead, int maxLines)
         current_->PrefetchRecord(*entry, entry->readCursor + ahead, maxLines);
 }
 
+namespace
+{
+// Handing a range to the warming thread costs about as much as touching a few pages, and
+// starting the thread far more: smaller ranges are read cold.
+constexpr uint64_t kWarmedBytes = uint64_t(64) << 10;
+} // namespace
+
 void FieldFile::WarmRecordAhead(int ahead)
 {
-    // Handing a range to the warming thread costs about as much as touching a few pages.
-    constexpr uint64_t kWarmedBytes = uint64_t(64) << 10;
     const FieldRecord* record = RecordAhead(ahead);
     if (record && record->nestedOffset != 0 &&
         record->nestedEnd >= record->nestedOffset + kWarmedBytes)
@@ -168,7 +173,8 @@ void FieldFile::WarmChildrenOf(const char* name)
 {
     FieldEntry* entry = current_ ? current_->FindEntry(name) : nullptr;
     const FieldRecord* record = entry ? current_->RecordOf(*entry, 0) : nullptr;
-    if (record && record->nestedOffset != 0 && record->nestedEnd > record->nestedOffset)
+    if (record && record->nestedOffset != 0 &&
+        record->nestedEnd >= record->nestedOffset + kWarmedBytes)
         bytes_.Warm(record->nestedOffset, record->nestedEnd - record->nestedOffset);
 }
 
