@@ -2,6 +2,8 @@
 // transparent huge pages.
 #pragma once
 
+#include <cstdint>
+
 namespace kit
 {
 // A scene read touches hundreds of megabytes of fresh memory, mostly in blocks too small for
@@ -12,5 +14,11 @@ namespace kit
 // environment. Call it first thing in main. It returns without restarting when the setting is
 // already there (an earlier start, or the user's own choice, 0 included), and when the restart
 // fails, in which case the program runs on as it is.
-void RestartWithHugePageHeap(char** argv);
+// A restart costs a second program start, several times the whole read of a small file: a
+// program that reads the files its arguments name passes largeInputBytes, and restarts only
+// when some argument names a file at least that large.
+void RestartWithHugePageHeap(char** argv, uint64_t largeInputBytes = 0);
+
+// The input size from which the huge-page heap pays for the restart.
+constexpr uint64_t kHugePageHeapInputBytes = uint64_t(4) << 20;
 } // namespace kit

@@ -11,7 +11,7 @@ using Urho3D::ErrorExit;
 
 int main(int argc, char** argv)
 {
-    kit::RestartWithHugePageHeap(argv);
+    kit::RestartWithHugePageHeap(argv, kit::kHugePageHeapInputBytes);
     if (argc != 3 && argc != 4)
         ErrorExit("Fbx to Urho3D converter. Usage Kestrova.exe <inputName> <outputName> [descName]",
                   1);

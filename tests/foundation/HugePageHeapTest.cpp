@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
+
+#include <unistd.h>
 
 namespace
 {
@@ -26,17 +30,32 @@ std::string RunProbe(const std::string& environment, const std::string& argument
 
 TEST(HugePageHeapTest, RestartsOnceWithTheSettingAddedAndTheArgumentsKept)
 {
+    // Sparse files: only their sizes count.
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("huge_page_heap_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string large = (folder / "large.fbx").string();
+    const std::string small = (folder / "small.fbx").string();
+    std::ofstream(large).close();
+    std::ofstream(small).close();
+    std::filesystem::resize_file(large, kit::kHugePageHeapInputBytes);
+    std::filesystem::resize_file(small, kit::kHugePageHeapInputBytes - 1);
     struct Case
     {
-        const char* environment;
-        const char* expected;
+        std::string environment;
+        std::string arguments;
+        std::string expected;
     } cases[] = {
-        {"", "glibc.malloc.hugetlb=1\nfirst\nsecond word\n"},
-        {"GLIBC_TUNABLES=glibc.malloc.check=0",
-         "glibc.malloc.check=0:glibc.malloc.hugetlb=1\nfirst\nsecond word\n"},
+        {"", large + " 'second word'", "glibc.malloc.hugetlb=1\n" + large + "\nsecond word\n"},
+        {"GLIBC_TUNABLES=glibc.malloc.check=0", large,
+         "glibc.malloc.check=0:glibc.malloc.hugetlb=1\n" + large + "\n"},
         // The user's own choice stands, turning it off included.
-        {"GLIBC_TUNABLES=glibc.malloc.hugetlb=0", "glibc.malloc.hugetlb=0\nfirst\nsecond word\n"},
+        {"GLIBC_TUNABLES=glibc.malloc.hugetlb=0", large, "glibc.malloc.hugetlb=0\n" + large + "\n"},
+        // Small inputs, or none, do not pay for a second start.
+        {"", small + " missing.fbx word", "(unset)\n" + small + "\nmissing.fbx\nword\n"},
+        {"", "", "(unset)\n"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(RunProbe(c.environment, "first 'second word'"), c.expected) << c.environment;
+        EXPECT_EQ(RunProbe(c.environment, c.arguments), c.expected) << c.arguments;
+    std::filesystem::remove_all(folder);
 }

@@ -1,5 +1,5 @@
-// Restarts with the huge-page heap, then prints what the restarted program sees: its tunables
-// and its arguments, one per line.
+// Restarts with the huge-page heap when an argument names a large file, then prints what the
+// restarted program sees: its tunables and its arguments, one per line.
 #include "foundation/HugePageHeap.h"
 
 #include <cstdio>
@@ -7,7 +7,7 @@
 
 int main(int argc, char** argv)
 {
-    kit::RestartWithHugePageHeap(argv);
+    kit::RestartWithHugePageHeap(argv, kit::kHugePageHeapInputBytes);
     const char* tunables = std::getenv("GLIBC_TUNABLES");
     std::printf("%s\n", tunables ? tunables : "(unset)");
     for (int i = 1; i < argc; ++i)

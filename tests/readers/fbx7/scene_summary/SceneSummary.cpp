@@ -162,7 +162,7 @@ void PrintAnimation(const FbxScene& scene)
 
 int main(int argc, char** argv)
 {
-    kit::RestartWithHugePageHeap(argv);
+    kit::RestartWithHugePageHeap(argv, kit::kHugePageHeapInputBytes);
     if (argc != 2)
     {
         std::fprintf(stderr, "usage: scene_summary <file.fbx>\n");
