@@ -53,8 +53,9 @@ bool ConnectionLinkList::EnsureRoom()
         head_ = 0;
         return true;
     }
-    // Most ends hold a few links: the first allocation makes room for four.
-    const int64_t capacity = items_.Capacity() < 4 ? 4 : int64_t(items_.Capacity()) * 2;
+    // Most ends hold one or two links, and an object-heavy scene holds several lists per
+    // object: room grows from one slot, doubling.
+    const int64_t capacity = items_.Capacity() < 1 ? 1 : int64_t(items_.Capacity()) * 2;
     return capacity <= INT32_MAX && items_.ReserveCapacity(int(capacity));
 }
 
