@@ -1,8 +1,9 @@
 // What each kind of object holds once a 7.x file is read, beside the bytes of its own data.
 //
-// The object-heavy yardstick (gen_fbx.py --meshes 20000 --polys 20 --keys 10 --depth 8
-// --variants 50, named by KESTROVA_OBJECTS_FBX, else bigfiles/objects.fbx beside the
-// repository) is imported once. The reader walks the "Objects" section type by type and marks
+// Each yardstick is imported once: the object-heavy one (gen_fbx.py --meshes 20000 --polys 20
+// --keys 10 --depth 8 --variants 50, named by KESTROVA_OBJECTS_FBX, else bigfiles/objects.fbx
+// beside the repository) and the array-heavy one (--meshes 500 --polys 3980 --ngons 40 --keys 60
+// --depth 5, KESTROVA_BIG_FBX, else bigfiles/big.fbx). The reader walks the "Objects" section type by type and marks
 // the end of each walk (foundation/StageMarks.h); the heap's growth over a walk, divided by the
 // type's records, is what one object of the type holds (`held_B`): the object, its property
 // values, names, arrays and keys. The kinds: node (a "Model" record; its attribute is its mesh),
@@ -45,12 +46,22 @@ namespace
 
 using namespace kit;
 
-std::string ObjectsFilePath()
+// A yardstick file: named by its variable, else found by name in bigfiles/ beside the repository.
+struct Yardstick
 {
-    if (const char* path = std::getenv("KESTROVA_OBJECTS_FBX"))
-        return path;
-    return (std::filesystem::path(KESTROVA_SOURCE_DIR) / "../bigfiles/objects.fbx").string();
-}
+    const char* variable;
+    const char* name;
+
+    std::string Path() const
+    {
+        if (const char* path = std::getenv(variable))
+            return path;
+        return (std::filesystem::path(KESTROVA_SOURCE_DIR) / "../bigfiles" / name).string();
+    }
+};
+
+const Yardstick kObjectHeavy{"KESTROVA_OBJECTS_FBX", "objects.fbx"};
+const Yardstick kArrayHeavy{"KESTROVA_BIG_FBX", "big.fbx"};
 
 double HeapBytes()
 {
@@ -264,29 +275,29 @@ struct YardstickAccount
     std::map<std::string, RecordTally> objects, connections;
 };
 
-const YardstickAccount& Yardstick()
+// Each file is imported once, when a benchmark first asks for it.
+const YardstickAccount& AccountOf(const Yardstick& file)
 {
-    static const YardstickAccount account = []
-    {
-        YardstickAccount made;
-        const std::string path = ObjectsFilePath();
-        if (!std::filesystem::exists(path))
-            return made;
-        const BinaryRecords records(FileBytes(path));
-        made.objects = records.ChildrenOf("Objects");
-        made.connections = records.ChildrenOf("Connections");
-        made.import = AccountImport(path);
+    static std::map<const Yardstick*, YardstickAccount> accounts;
+    if (const auto found = accounts.find(&file); found != accounts.end())
+        return found->second;
+    YardstickAccount& made = accounts[&file];
+    const std::string path = file.Path();
+    if (!std::filesystem::exists(path))
         return made;
-    }();
-    return account;
+    const BinaryRecords records(FileBytes(path));
+    made.objects = records.ChildrenOf("Objects");
+    made.connections = records.ChildrenOf("Connections");
+    made.import = AccountImport(path);
+    return made;
 }
 
-void BM_KindBytes(benchmark::State& state, const Kind& kind)
+void BM_KindBytes(benchmark::State& state, const Yardstick& file, const Kind& kind)
 {
-    const YardstickAccount& account = Yardstick();
+    const YardstickAccount& account = AccountOf(file);
     if (!account.import.read)
     {
-        state.SkipWithError(("cannot import " + ObjectsFilePath()).c_str());
+        state.SkipWithError(("cannot import " + file.Path()).c_str());
         return;
     }
     const bool link = std::strcmp(kind.stage, "connections") == 0;
@@ -308,12 +319,12 @@ void BM_KindBytes(benchmark::State& state, const Kind& kind)
     state.counters["held_MiB"] = grown->second / (1024.0 * 1024.0);
 }
 
-void BM_YardstickScene(benchmark::State& state)
+void BM_YardstickScene(benchmark::State& state, const Yardstick& file)
 {
-    const YardstickAccount& account = Yardstick();
+    const YardstickAccount& account = AccountOf(file);
     if (!account.import.read)
     {
-        state.SkipWithError(("cannot import " + ObjectsFilePath()).c_str());
+        state.SkipWithError(("cannot import " + file.Path()).c_str());
         return;
     }
     for (auto _ : state)
@@ -403,13 +414,22 @@ void BM_KeyBytes(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_YardstickScene)->Iterations(1);
-BENCHMARK_CAPTURE(BM_KindBytes, node, kKinds[0])->Iterations(1);
-BENCHMARK_CAPTURE(BM_KindBytes, mesh, kKinds[1])->Iterations(1);
-BENCHMARK_CAPTURE(BM_KindBytes, material, kKinds[2])->Iterations(1);
-BENCHMARK_CAPTURE(BM_KindBytes, texture, kKinds[3])->Iterations(1);
-BENCHMARK_CAPTURE(BM_KindBytes, video, kKinds[4])->Iterations(1);
-BENCHMARK_CAPTURE(BM_KindBytes, curve_node, kKinds[5])->Iterations(1);
-BENCHMARK_CAPTURE(BM_KindBytes, curve_with_keys, kKinds[6])->Iterations(1);
-BENCHMARK_CAPTURE(BM_KindBytes, link, kKinds[7])->Iterations(1);
+BENCHMARK_CAPTURE(BM_YardstickScene, objects, kObjectHeavy)->Iterations(1);
+BENCHMARK_CAPTURE(BM_KindBytes, objects/node, kObjectHeavy, kKinds[0])->Iterations(1);
+BENCHMARK_CAPTURE(BM_KindBytes, objects/mesh, kObjectHeavy, kKinds[1])->Iterations(1);
+BENCHMARK_CAPTURE(BM_KindBytes, objects/material, kObjectHeavy, kKinds[2])->Iterations(1);
+BENCHMARK_CAPTURE(BM_KindBytes, objects/texture, kObjectHeavy, kKinds[3])->Iterations(1);
+BENCHMARK_CAPTURE(BM_KindBytes, objects/video, kObjectHeavy, kKinds[4])->Iterations(1);
+BENCHMARK_CAPTURE(BM_KindBytes, objects/curve_node, kObjectHeavy, kKinds[5])->Iterations(1);
+BENCHMARK_CAPTURE(BM_KindBytes, objects/curve_with_keys, kObjectHeavy, kKinds[6])
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_KindBytes, objects/link, kObjectHeavy, kKinds[7])->Iterations(1);
+// The array-heavy file's kinds: the same walks, on few objects with large arrays.
+BENCHMARK_CAPTURE(BM_YardstickScene, big, kArrayHeavy)->Iterations(1);
+BENCHMARK_CAPTURE(BM_KindBytes, big/node, kArrayHeavy, kKinds[0])->Iterations(1);
+BENCHMARK_CAPTURE(BM_KindBytes, big/mesh, kArrayHeavy, kKinds[1])->Iterations(1);
+BENCHMARK_CAPTURE(BM_KindBytes, big/material, kArrayHeavy, kKinds[2])->Iterations(1);
+BENCHMARK_CAPTURE(BM_KindBytes, big/curve_node, kArrayHeavy, kKinds[5])->Iterations(1);
+BENCHMARK_CAPTURE(BM_KindBytes, big/curve_with_keys, kArrayHeavy, kKinds[6])->Iterations(1);
+BENCHMARK_CAPTURE(BM_KindBytes, big/link, kArrayHeavy, kKinds[7])->Iterations(1);
 BENCHMARK(BM_KeyBytes)->Iterations(1)->Unit(benchmark::kMillisecond);
