@@ -193,13 +193,14 @@ bool AnimKeyCurve::ReserveRoom(int count, bool exact)
     return GrowTable(TableEntriesFor(count)) && GrowBlocks(count, exact);
 }
 
-bool AnimKeyCurve::GrowForOneMore()
+bool AnimKeyCurve::GrowForMore(int added)
 {
-    if (count_ >= kMaxKeyCount)
+    if (added > kMaxKeyCount - count_)
         return false;
+    const int keys = count_ + added;
     // Appends double the table, so that filling a curve key by key copies the table a
     // logarithmic number of times.
-    const int needed = TableEntriesFor(count_ + 1);
+    const int needed = TableEntriesFor(keys);
     if (needed > capacity_ / kKeysPerBlock)
     {
         const int entries = capacity_ / kKeysPerBlock;
@@ -207,7 +208,7 @@ bool AnimKeyCurve::GrowForOneMore()
         if (!GrowTable(needed > 1 ? std::max(doubled, needed) : needed))
             return false;
     }
-    return GrowBlocks(count_ + 1, false);
+    return GrowBlocks(keys, false);
 }
 
 bool AnimKeyCurve::ReserveKeys(int count, bool clear)
@@ -510,6 +511,26 @@ int AnimKeyCurve::AppendKeyFromCurve(TimeValue time, const AnimKeyCurve& other, 
     KeyAttr* attr = SharedAttrOf(other, otherIndex);
     ++attr->shareCount;
     return AppendWithAttr(time, other.Value(otherIndex), attr);
+}
+
+int AnimKeyCurve::AppendKeysFromCurve(const AnimKeyCurve& other, int first, int count)
+{
+    if (first < 0 || count <= 0 || count > other.count_ - first ||
+        !AcceptsAppendAt(other.Slot(first).time) ||
+        (count_ + int64_t(count) > KeysInBlocks() && !GrowForMore(count)))
+        return -1;
+    const int start = count_;
+    for (int k = 0; k < count; ++k)
+    {
+        const KeySlot& source = other.Slot(first + k);
+        KeyAttr* attr = SharedAttrOf(other, first + k);
+        ++attr->shareCount;
+        Slot(start + k) = KeySlot{source.time, attr, source.value};
+    }
+    count_ += count;
+    DropCache();
+    RecordChangeRange(KeyEvents::kKeyAdded, start, count_ - 1);
+    return start;
 }
 
 int AnimKeyCurve::AppendKeyData(const AnimKeyData& key)

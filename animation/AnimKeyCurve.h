@@ -146,6 +146,10 @@ public:
     int AppendKey(TimeValue time, float value);
     // Appends a copy of another curve's key at a new time, sharing its record (event 0x810).
     int AppendKeyFromCurve(TimeValue time, const AnimKeyCurve& other, int otherIndex);
+    // Appends another curve's keys first .. first + count - 1 at their own times, sharing their
+    // records, as one change (event 0x810 over the new keys); the index of the first, or -1 for a
+    // range outside the other's keys, a first time before the last key, or no memory.
+    int AppendKeysFromCurve(const AnimKeyCurve& other, int first, int count);
     // Appends a whole key, sharing the previous key's record or else the default attribute when
     // the contents are equal (event 0x810); -1 for an earlier time.
     int AppendKeyData(const AnimKeyData& key);
@@ -588,7 +592,8 @@ private:
     // Block 0 (taken, or replaced keeping its keys) for this many keys.
     bool ResizeFirstBlock(int keys);
     bool ReserveRoom(int count, bool exact);
-    bool GrowForOneMore();
+    bool GrowForOneMore() { return GrowForMore(1); }
+    bool GrowForMore(int added);
     void FreeBlocksFrom(int block);
     void ReleaseAllAttrs();
     void MoveKeysUp(int from, int to, int n);
