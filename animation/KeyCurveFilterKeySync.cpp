@@ -45,7 +45,8 @@ bool KeyTimeUnion(AnimKeyCurve** curves, int count, TimeValue start, TimeValue s
 
 // Gives the curve a key at every time it lacks (keeping its shape, with its value there) in one
 // pass: the keys go into a new curve that holds the original keys just ahead of the insertion,
-// so that every insertion lands next to its end.
+// so that every insertion lands next to its end. The original keys go over in runs, the ones
+// between two insertions at once.
 bool KeysAtTimes(AnimKeyCurve& curve, const KitArray<int64_t>& times)
 {
     const int n = curve.KeyCount();
@@ -76,8 +77,13 @@ bool KeysAtTimes(AnimKeyCurve& curve, const KitArray<int64_t>& times)
             ++next;
         if (next < n && curve.KeyTime(next).Ticks() == ticks)
             continue;
-        for (; copied < n && copied <= next + kAhead; ++copied)
-            rebuilt->AppendKeyFromCurve(curve.KeyTime(copied), curve, copied);
+        const int upTo = std::min(n, next + kAhead + 1);
+        if (upTo > copied && rebuilt->AppendKeysFromCurve(curve, copied, upTo - copied) < 0)
+        {
+            AnimKeyCurve::Destroy(rebuilt);
+            return false;
+        }
+        copied = std::max(copied, upTo);
         const TimeValue time(ticks);
         const int index = rebuilt->InsertKeyAt(time, &hint);
         if (index < 0)
@@ -87,9 +93,9 @@ bool KeysAtTimes(AnimKeyCurve& curve, const KitArray<int64_t>& times)
         }
         rebuilt->SetKeyValue(index, curve.Evaluate(time, &valueHint));
     }
-    for (; copied < n; ++copied)
-        rebuilt->AppendKeyFromCurve(curve.KeyTime(copied), curve, copied);
-    const bool copiedBack = curve.CopyKeysFrom(*rebuilt, true);
+    const bool copiedBack =
+        (copied == n || rebuilt->AppendKeysFromCurve(curve, copied, n - copied) >= 0) &&
+        curve.CopyKeysFrom(*rebuilt, true);
     AnimKeyCurve::Destroy(rebuilt);
     return copiedBack;
 }
