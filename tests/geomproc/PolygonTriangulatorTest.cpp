@@ -279,7 +279,7 @@ TEST(PolygonTriangulator, ReusedTriangulatorGivesTheFreshResult)
     EXPECT_GT(triangulated, 1500);
 }
 
-TEST(PolygonTriangulator, QuadReplayGivesTheTriangulatorsTriangles)
+TEST(QuadTriangulator, ReplayGivesThePolygonTriangulatorsTriangles)
 {
     std::mt19937_64 random(5);
     PolygonTriangulator triangulator;
@@ -382,7 +382,7 @@ void* TriangulateOnThisStack(void* argument)
 
 // Recursing per flip, or per face of the region a constraint crosses, would nest thousands of
 // calls for these polygons, more than a 128 KiB stack holds.
-TEST(PolygonTriangulator, LargePolygonsNeedNoDeepStack)
+TEST(PolygonTriangulatorDepth, LargePolygonsNeedNoDeepStack)
 {
     for (Points (*make)() : {DeepLegalization, DeepRetriangulation})
     {
