@@ -7,6 +7,10 @@
 #include "engine/StaticModel.h"
 #include "engine/Zone.h"
 
+#include <pthread.h>
+
+#include <functional>
+
 using namespace Urho3D;
 
 using SceneIdTest = EngineFixture;
@@ -133,22 +137,54 @@ TEST_F(SceneIdTest, ReparentingRefusesCyclesAndScenes)
     EXPECT_EQ(a->GetNumChildren(), 0u);
 }
 
+namespace
+{
+
+// Runs the work on a thread whose stack is this small, and waits for it.
+void OnSmallStack(size_t bytes, const std::function<void()>& work)
+{
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, bytes);
+    pthread_t thread;
+    const auto run = [](void* argument) -> void*
+    {
+        (*static_cast<const std::function<void()>*>(argument))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&work)),
+              0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+}
+
+} // namespace
+
+// Deep enough that recursing once per level would need far more stack than the thread has.
 TEST_F(SceneIdTest, DeepTreesAreSavedAndDestroyedWithoutRecursion)
 {
-    SharedPtr<Scene> scene(new Scene(context_));
-    Node* node = scene;
-    for (int i = 0; i < 200000; ++i)
-        node = node->CreateChild();
-    EXPECT_EQ(node->GetID(), 200001u);
-    VectorBuffer binary;
-    EXPECT_TRUE(scene->Save(binary));
-    scene.Reset();
+    OnSmallStack(128 * 1024,
+                 [&]
+                 {
+                     SharedPtr<Scene> scene(new Scene(context_));
+                     Node* node = scene;
+                     for (int i = 0; i < 20000; ++i)
+                         node = node->CreateChild();
+                     EXPECT_EQ(node->GetID(), 20001u);
+                     VectorBuffer binary;
+                     EXPECT_TRUE(scene->Save(binary));
+                     scene.Reset();
+                 });
 
     // XML indents every level, so its size grows with the square of the depth.
-    SharedPtr<Node> root(new Node(context_));
-    node = root;
-    for (int i = 0; i < 2000; ++i)
-        node = node->CreateChild();
-    VectorBuffer xml;
-    EXPECT_TRUE(root->SaveXML(xml));
+    OnSmallStack(64 * 1024,
+                 [&]
+                 {
+                     SharedPtr<Node> root(new Node(context_));
+                     Node* node = root;
+                     for (int i = 0; i < 1000; ++i)
+                         node = node->CreateChild();
+                     VectorBuffer xml;
+                     EXPECT_TRUE(root->SaveXML(xml));
+                 });
 }
