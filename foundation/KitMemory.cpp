@@ -1,5 +1,7 @@
 #include "foundation/KitMemory.h"
 
+#include "foundation/AllocationFailures.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +30,16 @@ void* AdviseHugePages(void* block, size_t size)
     const uintptr_t end = (uintptr_t(block) + size) & ~(kHugePage - 1);
     if (end > first)
         madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+    return block;
+}
+
+thread_local uint64_t tAllocationFailures = 0;
+
+// The block, counting a request of `size` bytes that got none.
+inline void* Counted(void* block, size_t size)
+{
+    if (!block && size > 0)
+        ++tAllocationFailures;
     return block;
 }
 } // namespace
@@ -86,7 +98,7 @@ FreeHandler RuntimeFree()
 
 void* KitMalloc(size_t size)
 {
-    return AdviseHugePages(gMalloc ? gMalloc(size) : ::malloc(size), size);
+    return Counted(AdviseHugePages(gMalloc ? gMalloc(size) : ::malloc(size), size), size);
 }
 
 void* KitCalloc(size_t count, size_t size)
@@ -94,13 +106,25 @@ void* KitCalloc(size_t count, size_t size)
     // A replaced handler may not test the product itself.
     size_t bytes;
     if (!KitSizeMul(count, size, &bytes))
-        return nullptr;
-    return AdviseHugePages(gCalloc ? gCalloc(count, size) : ::calloc(count, size), bytes);
+        return Counted(nullptr, 1);
+    return Counted(AdviseHugePages(gCalloc ? gCalloc(count, size) : ::calloc(count, size), bytes),
+                   bytes);
 }
 
 void* KitRealloc(void* block, size_t size)
 {
-    return AdviseHugePages(gRealloc ? gRealloc(block, size) : ::realloc(block, size), size);
+    return Counted(AdviseHugePages(gRealloc ? gRealloc(block, size) : ::realloc(block, size), size),
+                   size);
+}
+
+uint64_t KitAllocationFailures()
+{
+    return tAllocationFailures;
+}
+
+void KitNoteAllocationFailure()
+{
+    ++tAllocationFailures;
 }
 
 void KitFree(void* block)
