@@ -1,9 +1,12 @@
 #include "fileio/FieldArray.h"
 
 #include "fileio/ByteOrder.h"
+#include "foundation/AllocationFailures.h"
+#include "foundation/KitMemory.h"
 
 #include <cstring>
 #include <libdeflate.h>
+#include <zlib.h>
 
 namespace kit
 {
@@ -30,15 +33,29 @@ public:
     ThreadInflater(const ThreadInflater&) = delete;
     ThreadInflater& operator=(const ThreadInflater&) = delete;
 
+    // Null when memory ran out; the next call tries again.
     static libdeflate_decompressor* Get()
     {
         thread_local ThreadInflater inflater;
+        if (!inflater.decompressor_)
+            inflater.decompressor_ = libdeflate_alloc_decompressor();
         return inflater.decompressor_;
     }
 
 private:
     libdeflate_decompressor* decompressor_;
 };
+
+// zlib takes its memory from the kit's heap, like every other allocation of a read.
+voidpf ZlibAlloc(voidpf, uInt items, uInt size)
+{
+    return KitCalloc(items, size);
+}
+
+void ZlibFree(voidpf, voidpf block)
+{
+    KitFree(block);
+}
 } // namespace
 
 char ArrayLetterOf(FieldArrayKind kind)
@@ -95,16 +112,52 @@ ArrayStatus BinaryArray::Check(const uint8_t* payload, uint64_t payloadLength,
     return ArrayStatus::Decoded;
 }
 
+ArrayStatus BinaryArray::ProveSize() const
+{
+    const uint64_t bytes = DecodedBytes();
+    if (!compressed || bytes <= uint64_t(byteLength) * kTrustedInflateRatio)
+        return ArrayStatus::Decoded;
+    z_stream stream{};
+    stream.zalloc = ZlibAlloc;
+    stream.zfree = ZlibFree;
+    if (inflateInit(&stream) != Z_OK)
+        return ArrayStatus::NoMemory;
+    stream.next_in = const_cast<uint8_t*>(data);
+    stream.avail_in = byteLength;
+    unsigned char window[16384];
+    uint64_t produced = 0;
+    int result = Z_OK;
+    // Counting stops as soon as the stream passes the announced size.
+    while (result == Z_OK && produced <= bytes)
+    {
+        stream.next_out = window;
+        stream.avail_out = sizeof window;
+        result = inflate(&stream, Z_NO_FLUSH);
+        produced += sizeof window - stream.avail_out;
+    }
+    inflateEnd(&stream);
+    if (result == Z_MEM_ERROR)
+        return ArrayStatus::NoMemory;
+    return result == Z_STREAM_END && produced == bytes && stream.avail_in == 0
+               ? ArrayStatus::Decoded
+               : ArrayStatus::Corrupt;
+}
+
 ArrayStatus BinaryArray::DecodeInto(void* destination) const
 {
     uint64_t bytes = DecodedBytes();
     if (compressed)
     {
+        libdeflate_decompressor* decompressor = ThreadInflater::Get();
+        if (!decompressor)
+        {
+            KitNoteAllocationFailure();
+            return ArrayStatus::NoMemory;
+        }
         size_t consumed = 0;
         size_t produced = 0;
-        libdeflate_result result =
-            libdeflate_zlib_decompress_ex(ThreadInflater::Get(), data, byteLength, destination,
-                                          bytes, &consumed, &produced);
+        libdeflate_result result = libdeflate_zlib_decompress_ex(
+            decompressor, data, byteLength, destination, bytes, &consumed, &produced);
         // The stream must end exactly at the end of the payload and fill the array exactly.
         if (result != LIBDEFLATE_SUCCESS || consumed != byteLength || produced != bytes)
             return ArrayStatus::Corrupt;

@@ -417,12 +417,19 @@ const uint8_t* FieldValues::BytesAt(int index, uint32_t* length)
     return decoded;
 }
 
-ArrayStatus FieldValues::BinaryArrayAt(int index, FieldArrayKind kind, BinaryArray* array) const
+ArrayStatus FieldValues::CheckedBinaryArray(int index, FieldArrayKind kind,
+                                            BinaryArray* array) const
 {
     const FieldValue* value = ValueAt(index);
     if (!value || !scope_.IsBinary() || !IsArrayLetter(value->letter))
         return ArrayStatus::NotArray;
     return array->Check(Payload(*value), value->length, ArrayElementSize(kind), scope_.Swaps());
+}
+
+ArrayStatus FieldValues::BinaryArrayAt(int index, FieldArrayKind kind, BinaryArray* array) const
+{
+    const ArrayStatus status = CheckedBinaryArray(index, kind, array);
+    return status == ArrayStatus::Decoded ? array->ProveSize() : status;
 }
 
 ArrayStatus FieldValues::ArrayCountAt(int index, FieldArrayKind kind, int32_t* count) const
@@ -459,16 +466,23 @@ ArrayStatus FieldValues::ArrayCountAt(int index, FieldArrayKind kind, int32_t* c
 ArrayStatus FieldValues::DecodeArrayAt(int index, FieldArrayKind kind, void* destination,
                                        int32_t count) const
 {
-    int32_t expected;
-    ArrayStatus status = ArrayCountAt(index, kind, &expected);
+    if (!scope_.IsBinary())
+    {
+        int32_t expected;
+        const ArrayStatus status = ArrayCountAt(index, kind, &expected);
+        if (status != ArrayStatus::Decoded)
+            return status;
+        if (count != expected || !destination)
+            return ArrayStatus::NotArray;
+        return DecodeAsciiArray(kind, destination, count);
+    }
+    // The caller's buffer exists already: decoding itself shows whether the stored bytes fill it.
+    BinaryArray array;
+    const ArrayStatus status = CheckedBinaryArray(index, kind, &array);
     if (status != ArrayStatus::Decoded)
         return status;
-    if (count != expected || !destination)
+    if (count != int32_t(array.count) || !destination)
         return ArrayStatus::NotArray;
-    if (!scope_.IsBinary())
-        return DecodeAsciiArray(kind, destination, count);
-    BinaryArray array;
-    BinaryArrayAt(index, kind, &array);
     return array.DecodeInto(destination);
 }
 

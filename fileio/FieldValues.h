@@ -57,12 +57,14 @@ public:
     // decoded from Base64. Null (length 0) when there are none.
     const uint8_t* BytesAt(int index, uint32_t* length);
 
-    // The element count of an array value for elements of the kind, without decoding it.
-    // Binary values must carry an array letter (the letter of the kind is not required here);
-    // ASCII values must be array tokens ("*" and the count) with a nested block.
+    // The element count of an array value for elements of the kind, without decoding it; a
+    // count that the stored bytes do not hold is Corrupt (BinaryArray::ProveSize), so callers
+    // may size buffers by it. Binary values must carry an array letter (the letter of the kind
+    // is not required here); ASCII values must be array tokens ("*" and the count) with a
+    // nested block.
     ArrayStatus ArrayCountAt(int index, FieldArrayKind kind, int32_t* count) const;
-    // The checked binary array behind a value, for decoding later or on another thread (it
-    // points into the file's bytes); NotArray for ASCII values.
+    // The checked binary array behind a value, its size proven, for decoding later or on
+    // another thread (it points into the file's bytes); NotArray for ASCII values.
     ArrayStatus BinaryArrayAt(int index, FieldArrayKind kind, BinaryArray* array) const;
     // Decodes an array into the caller's buffer of `count` elements (ArrayCountAt's count).
     ArrayStatus DecodeArrayAt(int index, FieldArrayKind kind, void* destination,
@@ -78,6 +80,8 @@ private:
     const FieldValue* ValueAt(int index) const;
     const char* TokenText(const FieldValue& value) const;
     const uint8_t* Payload(const FieldValue& value) const;
+    // The binary array behind a value with its header checked, its size not yet proven.
+    ArrayStatus CheckedBinaryArray(int index, FieldArrayKind kind, BinaryArray* array) const;
     // The text of StringViewAt; converted tells that it was built in the arena (with a NUL).
     std::string_view TextAt(int index, bool* converted);
     // The first `width` bytes of a binary payload as an unsigned number, or the value widened

@@ -94,16 +94,27 @@ TEST(BinaryArrays, ArrayChecksFollowCountEncodingAndLength)
 
 TEST(BinaryArrays, AnnouncedSizesAreCheckedBeforeAllocating)
 {
-    const std::string three = BinaryFbxWriter::Compress(Bytes({1, 2, 3}));
-    for (uint32_t count : {100000000u, 0x7FFFFFFFu})
+    // A stream of a thousand ints announced as far more: beyond any ratio deflate reaches, past
+    // 2^31 bytes, and within that ratio, where only inflating the stream shows the claim false.
+    std::vector<int32_t> values(1000);
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = int32_t(i * i);
+    const std::string stream = BinaryFbxWriter::Compress(Bytes(values));
+    const uint32_t withinRatio = uint32_t(stream.size() * BinaryArray::kMaxInflateRatio / 4);
+    ASSERT_GT(withinRatio, 256u * 1024);
+    for (uint32_t count : {100000000u, 0x7FFFFFFFu, withinRatio})
     {
-        OneArray array([&](BinaryFbxWriter& file) { file.ArrayValue('i', count, 1, three); });
+        SCOPED_TRACE(count);
+        OneArray array([&](BinaryFbxWriter& file) { file.ArrayValue('i', count, 1, stream); });
         AllocationWatch watch;
         int32_t read;
         const void* elements;
+        EXPECT_EQ(array.Values().ArrayCountAt(0, FieldArrayKind::Int, &read), ArrayStatus::Corrupt);
+        EXPECT_EQ(read, 0);
         EXPECT_EQ(array.Values().ArrayAt(0, FieldArrayKind::Int, &read, &elements),
                   ArrayStatus::Corrupt);
-        EXPECT_LT(watch.LargestRequest(), 4096u);
+        // No more than the inflater's own state and window.
+        EXPECT_LT(watch.LargestRequest(), 64u * 1024);
     }
     auto ascii = ParsedLevels::Ascii("V: *100000000 {\n a: 1,2,3\n}\n");
     ASSERT_TRUE(ascii->Top().Parse());
@@ -114,6 +125,32 @@ TEST(BinaryArrays, AnnouncedSizesAreCheckedBeforeAllocating)
                                                                           &read, &elements),
               ArrayStatus::Corrupt);
     EXPECT_LT(watch.LargestRequest(), 4096u);
+}
+
+// Arrays of one repeated value compress far beyond what a size is believed at: inflating once
+// proves their count, and they decode as any other.
+TEST(BinaryArrays, StreamsThatProveTheirCountDecodeAtAnyRatio)
+{
+    const std::string zeros = BinaryFbxWriter::Compress(std::string(400000, '\0'));
+    ASSERT_GT(400000 / zeros.size(), BinaryArray::kTrustedInflateRatio);
+    for (uint32_t count : {100000u, 100001u, 99999u})
+    {
+        SCOPED_TRACE(count);
+        OneArray array([&](BinaryFbxWriter& file) { file.ArrayValue('i', count, 1, zeros); });
+        int32_t read;
+        const void* elements;
+        const ArrayStatus status = array.Values().ArrayAt(0, FieldArrayKind::Int, &read, &elements);
+        if (count == 100000)
+        {
+            ASSERT_EQ(status, ArrayStatus::Decoded);
+            ASSERT_EQ(read, 100000);
+            EXPECT_EQ(static_cast<const int32_t*>(elements)[99999], 0);
+        }
+        else
+        {
+            EXPECT_EQ(status, ArrayStatus::Corrupt);
+        }
+    }
 }
 
 TEST(BinaryArrays, BigEndianElementsAreReversedAndTheEncodingIsNot)
@@ -128,8 +165,8 @@ TEST(BinaryArrays, BigEndianElementsAreReversedAndTheEncodingIsNot)
         const std::string& bytes = array.levels->Bytes();
         // The encoding word of the first array: letter, count (4), then encoding.
         size_t encoding = 27 + 13 + 1 + 1 + 4;
-        EXPECT_EQ(bytes.substr(encoding, 4), compress ? std::string("\1\0\0\0", 4)
-                                                      : std::string("\0\0\0\0", 4));
+        EXPECT_EQ(bytes.substr(encoding, 4),
+                  compress ? std::string("\1\0\0\0", 4) : std::string("\0\0\0\0", 4));
         double doubles[2];
         ASSERT_EQ(array.Values().DecodeArrayAt(0, FieldArrayKind::Double, doubles, 2),
                   ArrayStatus::Decoded);
@@ -155,9 +192,7 @@ TEST(BinaryArrays, BooleanBytesAreKeptAsStored)
 
 TEST(BinaryArrays, ScalarsAreNotArraysAndCountsComeWithoutDecoding)
 {
-    OneArray array([](BinaryFbxWriter& file) {
-        file.Int(5).FloatArray({1, 2, 3, 4}, true);
-    });
+    OneArray array([](BinaryFbxWriter& file) { file.Int(5).FloatArray({1, 2, 3, 4}, true); });
     int32_t count = -1;
     EXPECT_EQ(array.Values().ArrayCountAt(0, FieldArrayKind::Int, &count), ArrayStatus::NotArray);
     EXPECT_EQ(array.Values().ArrayCountAt(7, FieldArrayKind::Int, &count), ArrayStatus::NotArray);
@@ -171,9 +206,7 @@ TEST(BinaryArrays, ScalarsAreNotArraysAndCountsComeWithoutDecoding)
 
 TEST(BinaryArrays, EachConversionReplacesTheRecordsLastOne)
 {
-    OneArray array([](BinaryFbxWriter& file) {
-        file.IntArray({1, 2}).IntArray({3, 4, 5});
-    });
+    OneArray array([](BinaryFbxWriter& file) { file.IntArray({1, 2}).IntArray({3, 4, 5}); });
     FieldValues values = array.Values();
     int32_t count;
     const void* first;
