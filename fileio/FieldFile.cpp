@@ -85,6 +85,7 @@ void FieldFile::ResetState()
     KitDelete(stream_);
     stream_ = nullptr;
     version2000_ = false;
+    foundCorrupt_ = false;
     binary_ = false;
     swap_ = false;
     encrypted_ = false;
@@ -464,6 +465,7 @@ const char* FieldFile::PathInMessages() const
 
 bool FieldFile::ReportCorrupt()
 {
+    foundCorrupt_ = true;
     status_->SetFormatted(KitStatus::InvalidFile, "File is corrupted %s", PathInMessages());
     return false;
 }

@@ -11,7 +11,9 @@
 // order, EnterChildren/LeaveChildren step into and out of its nested records, and ReleaseField
 // moves on so that the next SelectField of the name yields the following record. Reads never
 // fail loudly: no open section, no record or no value gives 0, "", null or an empty array.
-// Structural faults are reported once in the status as code 7, "File is corrupted %s".
+// Structural faults are reported in the status as code 7, "File is corrupted %s"; an array that
+// does not decode (truncated, oversized, a stream that does not fill it) is one, in every record.
+// The file remembers that it was found corrupt, whatever a reader reports after.
 //
 // Strings, raw bytes and arrays point into the level that holds their record: they stay valid
 // until the next array or raw-bytes read of the same record (strings until the level is left),
@@ -278,7 +280,8 @@ public:
     const float* NextFloatArrayAlt(int32_t* count) { return NextFloatArray(count); }
     const double* NextDoubleArrayAlt(int32_t* count) { return NextDoubleArray(count); }
     // The element count of the array at the cursor without decoding it or moving the cursor;
-    // 0 when the value there is no array of the kind or holds nothing.
+    // 0 when the value there is no array of the kind or holds nothing. The stored bytes are
+    // shown to hold that many elements, so the caller may size its buffer by it.
     int32_t NextArrayCount(FieldArrayKind kind);
     // Decodes the array at the cursor into the caller's buffer of exactly NextArrayCount
     // elements and moves on: the reader's final buffer, with no copy in between.
@@ -297,6 +300,8 @@ public:
     void NameInMessages(const char* path) { messagePath_ = path; }
     // Reports the file as corrupt: code 7, "File is corrupted <path>"; false.
     bool ReportCorrupt();
+    // Whether ReportCorrupt was called since the file was opened.
+    bool FoundCorrupt() const { return foundCorrupt_; }
     // The file's folder joined with a name and cleaned (an absolute name stays as it is).
     const char* JoinFileFolder(const char* name);
     const char* JoinFileFolderAlt(const char* name) { return JoinFileFolder(name); }
@@ -374,6 +379,8 @@ private:
     // Select, one read, release; the fallback when the record is missing.
     template <class T> T FirstValueOf(const char* name, T fallback, T (FieldFile::*next)());
     const void* NextArray(FieldArrayKind kind, int32_t* count);
+    // Puts an array read's fault into the status: Corrupt as code 7, NoMemory as code 2.
+    ArrayStatus ReportArrayFault(ArrayStatus status);
 
     // Folders.
     KitString PrivateTempFolder();
@@ -405,6 +412,7 @@ private:
     bool version7Mode_ = false;
     bool legacyLayout_ = false;
     bool needsPassword_ = false;
+    bool foundCorrupt_ = false;
     // As the file stores it, scrambled.
     KitString storedPassword_;
     int32_t cacheKiB_ = 8;

@@ -478,12 +478,17 @@ const void* FieldFile::NextArray(FieldArrayKind kind, int32_t* count)
         return kNoElements;
     int index = int(record->valueCursor++);
     const void* elements;
-    ArrayStatus status = ValuesOf(*record).ArrayAt(index, kind, count, &elements);
+    ReportArrayFault(ValuesOf(*record).ArrayAt(index, kind, count, &elements));
+    return elements;
+}
+
+ArrayStatus FieldFile::ReportArrayFault(ArrayStatus status)
+{
     if (status == ArrayStatus::Corrupt)
         ReportCorrupt();
     else if (status == ArrayStatus::NoMemory)
         status_->SetFixed(KitStatus::InsufficientMemory);
-    return elements;
+    return status;
 }
 
 const uint8_t* FieldFile::NextBoolArray(int32_t* count)
@@ -547,9 +552,7 @@ int32_t FieldFile::NextArrayCount(FieldArrayKind kind)
     if (!record || !FitsArrayKind(NextValueType(), binary_, kind))
         return 0;
     int32_t count = 0;
-    if (ValuesOf(*record).ArrayCountAt(int(record->valueCursor), kind, &count) ==
-        ArrayStatus::Corrupt)
-        ReportCorrupt();
+    ReportArrayFault(ValuesOf(*record).ArrayCountAt(int(record->valueCursor), kind, &count));
     return count;
 }
 
@@ -559,10 +562,8 @@ bool FieldFile::NextArrayInto(FieldArrayKind kind, void* destination, int32_t co
     if (!record || !FitsArrayKind(NextValueType(), binary_, kind))
         return false;
     int index = int(record->valueCursor++);
-    ArrayStatus status = ValuesOf(*record).DecodeArrayAt(index, kind, destination, count);
-    if (status == ArrayStatus::Corrupt)
-        ReportCorrupt();
-    return status == ArrayStatus::Decoded;
+    return ReportArrayFault(ValuesOf(*record).DecodeArrayAt(index, kind, destination, count)) ==
+           ArrayStatus::Decoded;
 }
 
 ArrayStatus FieldFile::NextBinaryArray(FieldArrayKind kind, BinaryArray* array)
@@ -571,10 +572,7 @@ ArrayStatus FieldFile::NextBinaryArray(FieldArrayKind kind, BinaryArray* array)
     if (!record || !binary_ || !FitsArrayKind(NextValueType(), binary_, kind))
         return ArrayStatus::NotArray;
     int index = int(record->valueCursor++);
-    ArrayStatus status = ValuesOf(*record).BinaryArrayAt(index, kind, array);
-    if (status == ArrayStatus::Corrupt)
-        ReportCorrupt();
-    return status;
+    return ReportArrayFault(ValuesOf(*record).BinaryArrayAt(index, kind, array));
 }
 
 } // namespace kit

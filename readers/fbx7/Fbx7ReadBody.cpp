@@ -226,6 +226,9 @@ bool Fbx7Reader::ReadBody(FbxDocument* document, FieldFile* file)
     }
     MarkStageEnd("repairs");
 
+    // A corrupt record fails the read even when a later, lesser report took its place.
+    if (!relaxed && result && state.file_ && state.file_->FoundCorrupt())
+        state.file_->ReportCorrupt();
     state.file_ = own;
     if (result && manager)
         manager->EmitEvent(FbxEventPostImport(document));
