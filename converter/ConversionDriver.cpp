@@ -100,7 +100,10 @@ FbxScene* OpenInputFile(const ConversionOptions& options)
     // A file that cannot be prepared fails the import as well.
     importer->PrepareFile(options.inputName.c_str(), -1, nullptr);
     const bool imported = importer->RunImport(scene);
+    const bool outOfMemory = importer->Status().Code() == KitStatus::InsufficientMemory;
     importer->DropObject(false);
+    if (!imported && outOfMemory)
+        throw std::bad_alloc();
     if (!imported)
         throw FbxImporterException("Failed to open input file " + options.inputName);
 

@@ -4,6 +4,7 @@
 #include "fileio/FileHeaderInfo.h"
 #include "fileio/FileReader.h"
 #include "fileio/FormatRegistry.h"
+#include "foundation/AllocationFailures.h"
 #include "foundation/CallerStream.h"
 #include "foundation/KitFile.h"
 #include "foundation/KitPath.h"
@@ -14,6 +15,7 @@
 #include "objects/FbxDocumentInfo.h"
 #include "objects/FbxObjectManager.h"
 
+#include <new>
 #include <strings.h>
 
 namespace kit
@@ -125,10 +127,36 @@ void FbxImporter::BeginPrepare(const char* name, int formatId, FbxIOSettings* se
     FbxIOBase::SetFileName(name, formatId, settings);
 }
 
+template <class Step> bool FbxImporter::WithinMemory(Step&& step)
+{
+    const uint64_t failures = KitAllocationFailures();
+    bool done = false;
+    try
+    {
+        done = step();
+    }
+    catch (const std::bad_alloc&)
+    {
+        // Memory that standard containers below the reader did not get.
+        KitNoteAllocationFailure();
+    }
+    if (KitAllocationFailures() == failures)
+        return done;
+    // Whatever went missing for want of memory leaves the reader's work incomplete: it goes,
+    // and the step fails with code 2 whatever it returned.
+    ReleaseReader();
+    status_.SetFixed(KitStatus::InsufficientMemory);
+    return false;
+}
+
 bool FbxImporter::PrepareFile(const char* name, int formatId, FbxIOSettings* settings)
 {
-    BeginPrepare(name, formatId < 0 ? ReaderIdForFile(name) : formatId, settings);
-    bool prepared = PrepareFromPath(nullptr);
+    bool prepared = WithinMemory(
+        [&]
+        {
+            BeginPrepare(name, formatId < 0 ? ReaderIdForFile(name) : formatId, settings);
+            return PrepareFromPath(nullptr);
+        });
     if (prepared && statistics_)
     {
         float total = 0.0f;
@@ -150,14 +178,22 @@ bool FbxImporter::PrepareStreamInput(CallerStream* stream, void* userData, int f
     // A stream that does not know its format is read as the native one, whose reader probes it.
     if (formatId < 0)
         formatId = ReaderIdForFile("");
-    BeginPrepare("", formatId, settings);
-    return PrepareFromStream(stream, userData);
+    return WithinMemory(
+        [&]
+        {
+            BeginPrepare("", formatId, settings);
+            return PrepareFromStream(stream, userData);
+        });
 }
 
 bool FbxImporter::PrepareNativeStreamObject(KitFile* stream, FbxIOSettings* settings)
 {
-    BeginPrepare("", 0, settings);
-    return PrepareFromPath(stream);
+    return WithinMemory(
+        [&]
+        {
+            BeginPrepare("", 0, settings);
+            return PrepareFromPath(stream);
+        });
 }
 
 bool FbxImporter::MakeReader()
@@ -262,6 +298,11 @@ bool FbxImporter::RunImport(FbxDocument* document)
 }
 
 bool FbxImporter::DoImport(FbxDocument* document)
+{
+    return WithinMemory([&] { return ReadDocument(document); });
+}
+
+bool FbxImporter::ReadDocument(FbxDocument* document)
 {
     if (!reader_ && !PrepareFromPath(nullptr))
         return false;

@@ -123,11 +123,16 @@ private:
     void BeginPrepare(const char* name, int formatId, FbxIOSettings* settings);
     bool PrepareFromPath(KitFile* stream);
     bool PrepareFromStream(CallerStream* stream, void* userData);
+    // Runs a step of an open or an import. A block the kit's heap refused meanwhile, or a
+    // std::bad_alloc, fails it with code 2: the kit reports by status, never by exception, and
+    // nothing half-read passes for a success.
+    template <class Step> bool WithinMemory(Step&& step);
     // Makes the reader of the format id; false with "Unexpected file type" when there is none.
     bool MakeReader();
     // The facts of step 5 and the native-format checks of an open.
     bool TakeFileFacts();
     bool DoImport(FbxDocument* document);
+    bool ReadDocument(FbxDocument* document);
     void CopySceneInfoTo(FbxDocument* document) const;
     void CollectReadOptions();
     bool EnsureReadOptions();

@@ -23,7 +23,8 @@ Fbx7Reader::Fbx7Reader(FbxObjectManager* manager, FbxImporter* importer, int for
     : FileReader(manager, formatId, status),
       impl_(KitNew<Fbx7ReaderImpl>(manager, importer, this, status))
 {
-    SetIOSettings(impl_->Settings());
+    if (impl_)
+        SetIOSettings(impl_->Settings());
 }
 
 Fbx7Reader::~Fbx7Reader()
@@ -36,7 +37,14 @@ Fbx7Reader::~Fbx7Reader()
 FileReader* Fbx7Reader::Make(FbxObjectManager* manager, FbxImporter* importer, int formatId,
                              KitStatus* status)
 {
-    return KitNew<Fbx7Reader>(manager, importer, formatId, status);
+    Fbx7Reader* reader = KitNew<Fbx7Reader>(manager, importer, formatId, status);
+    // A reader whose state found no memory is no reader.
+    if (reader && !reader->impl_)
+    {
+        KitDelete(reader);
+        return nullptr;
+    }
+    return reader;
 }
 
 bool Fbx7Reader::FileVersion(int& major, int& minor, int& revision)
@@ -153,7 +161,7 @@ bool Fbx7Reader::ClosePath()
 
 bool Fbx7Reader::HasOpenPath()
 {
-    return impl_->file_ != nullptr;
+    return impl_ && impl_->file_ != nullptr;
 }
 
 bool Fbx7Reader::LoadReadOptions(bool parse)

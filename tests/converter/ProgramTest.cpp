@@ -5,11 +5,13 @@
 #include "converter/RunGlobals.h"
 #include "foundation/ScratchFolder.h"
 #include "support/AsciiFbxWriter.h"
+#include "support/FailingHeap.h"
 #include "support/SampleScene.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <new>
 
 using converter_test::ProgramRun;
 using converter_test::ReadWhole;
@@ -129,6 +131,41 @@ TEST_F(ProgramTest, AMissingSettingsFileStopsBeforeAnythingIsWritten)
     }
     EXPECT_FALSE(fs::exists(work / "scene.xml"));
     EXPECT_FALSE(fs::exists(work / "scene_Data"));
+}
+
+// An import that runs short of memory stops the run as out of memory (the program's one line
+// "Out of memory", exit code 1), before anything is written: here a mesh whose 4000 points
+// find no room.
+TEST_F(ProgramTest, AnImportShortOfMemoryEndsTheRunAsOutOfMemory)
+{
+    kit_test::AsciiFbxWriter file("7.4.0");
+    file.HeaderExtension(7400);
+    file.Begin("Definitions");
+    for (const char* type : {"Geometry", "Model"})
+        file.Begin("ObjectType").String(type).Begin("Count").Int(1).End().End();
+    file.End();
+    file.Begin("Objects");
+    file.Begin("Geometry").Int(5).String("Geometry::Points").String("Mesh");
+    file.Begin("Vertices").DoubleArray(std::vector<double>(3 * 4000)).End();
+    file.Begin("PolygonVertexIndex").IntArray({0, 1, -3}).End();
+    file.End();
+    file.Begin("Model").Int(6).String("Model::Points").String("Mesh").End();
+    file.End();
+    file.Begin("Connections");
+    file.Begin("C").String("OO").Int(6).Int(0).End();
+    file.Begin("C").String("OO").Int(5).Int(6).End();
+    file.End();
+    work.Write("points.fbx", file.Text());
+    ConversionOptions options;
+    options.inputName = work / "points.fbx";
+    options.outputName = work / "scene.xml";
+    {
+        const kit_test::FailingHeap heap(64 * 1024);
+        EXPECT_THROW(RunConversion(options), std::bad_alloc);
+    }
+    EXPECT_FALSE(fs::exists(work / "scene.xml"));
+    EXPECT_FALSE(fs::exists(work / "scene_Data"));
+    EXPECT_FALSE(Globals().context);
 }
 
 TEST_F(ProgramTest, RunReleasesItsSharedObjectsEitherWay)

@@ -1,0 +1,78 @@
+// Makes the kit's heap refuse requests while it lives, as a process under a memory limit meets
+// them: every request of at least a size, or only the one such request with a given number
+// (counted from 1), so that a test can refuse each block of a task in turn.
+#pragma once
+
+#include "foundation/KitMemory.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace kit_test
+{
+
+class FailingHeap
+{
+public:
+    static constexpr uint64_t kEvery = 0;
+
+    explicit FailingHeap(size_t refusedFrom, uint64_t refusedNumber = kEvery)
+        : malloc_(kit::MemoryHooks::CurrentMalloc()), calloc_(kit::MemoryHooks::CurrentCalloc()),
+          realloc_(kit::MemoryHooks::CurrentRealloc())
+    {
+        State() = {refusedFrom, refusedNumber, 0};
+        kit::MemoryHooks::SetMalloc(Malloc);
+        kit::MemoryHooks::SetCalloc(Calloc);
+        kit::MemoryHooks::SetRealloc(Realloc);
+    }
+    ~FailingHeap()
+    {
+        kit::MemoryHooks::SetMalloc(malloc_);
+        kit::MemoryHooks::SetCalloc(calloc_);
+        kit::MemoryHooks::SetRealloc(realloc_);
+    }
+    FailingHeap(const FailingHeap&) = delete;
+    FailingHeap& operator=(const FailingHeap&) = delete;
+
+    // The requests of at least the size made so far.
+    uint64_t Requests() const { return State().requests; }
+
+private:
+    struct Limits
+    {
+        size_t refusedFrom;
+        uint64_t refusedNumber;
+        uint64_t requests;
+    };
+    static Limits& State()
+    {
+        static Limits limits;
+        return limits;
+    }
+    static bool Refuses(size_t size)
+    {
+        Limits& limits = State();
+        if (size < limits.refusedFrom)
+            return false;
+        ++limits.requests;
+        return limits.refusedNumber == kEvery || limits.requests == limits.refusedNumber;
+    }
+    static void* Malloc(size_t size)
+    {
+        return Refuses(size) ? nullptr : kit::MemoryHooks::RuntimeMalloc()(size);
+    }
+    static void* Calloc(size_t count, size_t size)
+    {
+        return Refuses(count * size) ? nullptr : kit::MemoryHooks::RuntimeCalloc()(count, size);
+    }
+    static void* Realloc(void* block, size_t size)
+    {
+        return Refuses(size) ? nullptr : kit::MemoryHooks::RuntimeRealloc()(block, size);
+    }
+
+    kit::MallocHandler malloc_;
+    kit::CallocHandler calloc_;
+    kit::ReallocHandler realloc_;
+};
+
+} // namespace kit_test
