@@ -483,7 +483,9 @@ bool FbxObject::OnConnectionEvent(const ConnectionEvent& event)
         !event.source->SameAs(root_) || event.kind != ConnectionEvent::kLinkAttempted)
         return true;
     FbxObject* target = event.destination ? ObjectOf(*event.destination) : nullptr;
-    if (!target)
+    // A link that found no memory is not there: nothing follows from it, and attaching to the
+    // document would only try the same link again, and again.
+    if (!target || !root_.HasDestinationObject(target))
         return true;
     if (target->RuntimeClassIsA(kDocument.Get()))
         AttachToDocument(target);

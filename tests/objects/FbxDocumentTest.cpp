@@ -7,6 +7,7 @@
 #include "objects/XRefManager.h"
 
 #include "foundation/ScratchFolder.h"
+#include "support/FailingHeap.h"
 #include "support/SmallStack.h"
 
 #include <algorithm>
@@ -435,4 +436,20 @@ TEST_F(ObjectManagerTest, LibraryTranslatesThroughItsLanguageFiles)
     EXPECT_STREQ(manager->TranslateText("hello", nullptr), "Hello!");
     library->DropObject(false);
     EXPECT_STREQ(manager->TranslateText("hello", nullptr), "hello");
+}
+
+// A link into a document that finds no memory fails once: the attempt does not start itself
+// over without end (which ran out of stack).
+TEST_F(DocumentTest, ALinkThatFindsNoMemoryFailsOnce)
+{
+    FbxObject* object = FbxObject::MakeInManager(manager, "Loose");
+    bool linked;
+    {
+        const kit_test::FailingHeap heap(1);
+        linked = document->RootProperty().LinkSourceObject(object, 0);
+    }
+    EXPECT_FALSE(linked);
+    EXPECT_EQ(object->DirectDocument(), nullptr);
+    EXPECT_TRUE(document->RootProperty().LinkSourceObject(object, 0));
+    EXPECT_EQ(object->DirectDocument(), document);
 }
