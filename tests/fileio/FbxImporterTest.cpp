@@ -7,7 +7,9 @@
 #include "foundation/TakeRecord.h"
 #include "objects/FbxDocument.h"
 #include "objects/FbxDocumentInfo.h"
+#include "support/FailingHeap.h"
 
+#include <new>
 #include <string>
 
 using namespace kit;
@@ -23,6 +25,13 @@ struct Script
     int minor = 4;
     bool loadsOptions = true;
     bool reads = true;
+    // How the read runs short of memory: a refused block it copes with, or a std::bad_alloc.
+    enum class Shortage
+    {
+        None,
+        RefusedBlock,
+        Exception,
+    } shortage = Shortage::None;
     bool acceptsStreams = true;
     const char* headerTitle = nullptr;
     int32_t timeMode = 0;
@@ -91,6 +100,13 @@ public:
     }
     bool ReadInto(FbxDocument*) override
     {
+        if (gScript.shortage == Script::Shortage::Exception)
+            throw std::bad_alloc();
+        if (gScript.shortage == Script::Shortage::RefusedBlock)
+        {
+            const kit_test::FailingHeap heap(1);
+            EXPECT_EQ(KitMalloc(64), nullptr);
+        }
         if (!gScript.reads)
             Status()->SetFormatted(KitStatus::InvalidFile, "File is corrupted %s", "body");
         return gScript.reads;
@@ -241,6 +257,21 @@ TEST_F(ImporterTest, AFailedReadStillRecordsTheSource)
     EXPECT_EQ(importer->Status().Code(), KitStatus::InvalidFile);
     EXPECT_STREQ(importer->Status().MessageText(), "File is corrupted body");
     EXPECT_STREQ(document->InfoObject()->sourceDocumentUrl.ValueAsString(), "scene.fbx");
+}
+
+// A read that runs short of memory fails with code 2, whether it coped with the refused block
+// and answered true or a standard container threw; the reader goes with what it half read.
+TEST_F(ImporterTest, AReadShortOfMemoryFailsWithCodeTwo)
+{
+    for (Script::Shortage shortage : {Script::Shortage::RefusedBlock, Script::Shortage::Exception})
+    {
+        gScript.shortage = shortage;
+        FbxDocument* document = FbxDocument::MakeInManager(manager, "doc");
+        ASSERT_TRUE(importer->PrepareFile("scene.fbx", -1, nullptr));
+        EXPECT_FALSE(importer->RunImport(document));
+        EXPECT_EQ(importer->Status().Code(), KitStatus::InsufficientMemory);
+        EXPECT_EQ(gLiveReaders, 0);
+    }
 }
 
 TEST_F(ImporterTest, UnloadableOptionsLeaveNoTakes)
