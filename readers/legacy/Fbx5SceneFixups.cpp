@@ -118,6 +118,9 @@ void Fbx5Reader::MergeDuplicateTextures(FbxScene& scene)
         MergeGroup(entry.second,
                    [](const FbxFileTexture& a, const FbxFileTexture& b) { return a.SameAs(b); },
                    removed);
+    // The layers name the kept objects before the removed ones go: rewriting one entry of an
+    // array passes over all of its entries.
+    Redirect(scene, removed, LayerKind::FirstChannel);
     for (const auto& [texture, kept] : removed)
     {
         KitString name = texture->ClassPrefix() + texture->ReadName();
@@ -126,7 +129,6 @@ void Fbx5Reader::MergeDuplicateTextures(FbxScene& scene)
         scene.DropMember(texture);
         texture->DropObject(false);
     }
-    Redirect(scene, removed, LayerKind::FirstChannel);
 }
 
 void Fbx5Reader::MergeDuplicateMaterials(FbxScene& scene)
@@ -162,6 +164,9 @@ void Fbx5Reader::MergeDuplicateMaterials(FbxScene& scene)
                    [](const FbxSurfaceMaterial& a, const FbxSurfaceMaterial& b)
                    { return b.HasSameProperties(a); },
                    removed);
+    // The layers name the kept objects before the removed ones go: rewriting one entry of an
+    // array passes over all of its entries.
+    Redirect(scene, removed, LayerKind::Material);
     for (const auto& [material, kept] : removed)
     {
         KitString name = material->ClassPrefix() + material->ReadName();
@@ -170,7 +175,6 @@ void Fbx5Reader::MergeDuplicateMaterials(FbxScene& scene)
         scene.DropMember(material);
         material->DropObject(false);
     }
-    Redirect(scene, removed, LayerKind::Material);
 }
 
 void Fbx5Reader::ConnectLayerMaterialsToNodes(FbxScene& scene)

@@ -3,6 +3,8 @@
 // passes over lights and the camera switcher.
 #include "Fbx5ReadFixture.h"
 
+#include "geometry/FbxSurfaceMaterial.h"
+
 #include "animation/FbxAnimCurve.h"
 #include "animation/FbxAnimCurveNode.h"
 #include "animation/FbxAnimLayer.h"
@@ -154,6 +156,32 @@ TEST_P(Fbx5ReadBodyTest, EqualTexturesAreMergedOntoTheEarlierOne)
         << status.MessageText();
     ASSERT_EQ(scene->CountTextures(), 1);
     EXPECT_STREQ(scene->TextureAt(0)->ReadName(), "T1");
+}
+
+TEST_P(Fbx5ReadBodyTest, EqualMaterialsOfOneGeometryAreMergedOntoTheFirst)
+{
+    // Three equal materials in one layer: every entry comes to name the first, and no later
+    // entry names a material already gone.
+    ASSERT_TRUE(ReadFile(5000,
+                         [](auto& w)
+                         {
+                             BeginModel(w, "Mesh");
+                             w.Begin("Vertices").Double(0).Double(0).Double(0).Double(1).Double(0)
+                                 .Double(0).Double(0).Double(1).Double(0).End();
+                             w.Begin("PolygonVertexIndex").Int(0).Int(1).Int(-3).End();
+                             for (const char* name : {"Material::A", "Material::B", "Material::C"})
+                             {
+                                 w.Begin("Material").String(name);
+                                 w.Begin("Diffuse").Double(1).Double(0).Double(0).End();
+                                 w.End();
+                             }
+                             w.End();
+                         }))
+        << status.MessageText();
+    KitArray<FbxSurfaceMaterial*> materials;
+    scene->CollectMembers(materials);
+    ASSERT_EQ(materials.Count(), 1);
+    EXPECT_STREQ(materials[0]->ReadName(), "A");
 }
 
 TEST_P(Fbx5ReadBodyTest, ACycleFailsTheReadUnlessTheRelaxedCheckIsAsked)
