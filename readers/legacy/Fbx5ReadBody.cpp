@@ -68,7 +68,7 @@ bool Fbx5Reader::ReadBody(FbxScene* scene, FieldFile* file)
     // A node that a file made its own ancestor would send every walk over the tree around for
     // ever: such files are refused unless the user asked for the relaxed check.
     bool relaxed = OptionBool("Import|AdvOptGrp|FileFormat|Fbx|RelaxedFbxCheck", false);
-    if (!relaxed && !SceneCycleCheck(scene, Status()).IsAcyclic())
+    if (!relaxed && !SceneCycleCheck(scene, Status()).IsAcyclicWithLooseNodes())
         ok = false;
     if (ok)
         RunFixups(*scene);
