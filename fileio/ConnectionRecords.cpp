@@ -1,6 +1,8 @@
 #include "fileio/ConnectionRecords.h"
 
 #include "objects/FbxObject.h"
+#include "objects/ObjectCast.h"
+#include "scene/FbxNode.h"
 
 namespace kit
 {
@@ -36,6 +38,12 @@ void LinkConnectionEnds(const ConnectionRecordEnd& source, const ConnectionRecor
     {
         if (!destination.property.HasSourceObject(source.object))
             destination.property.LinkSourceObject(source.object, 0);
+        return;
+    }
+    FbxNode* parent = ObjectCast<FbxNode>(destination.object);
+    if (FbxNode* child = ObjectCast<FbxNode>(source.object); child && parent)
+    {
+        parent->AttachReadChild(child);
         return;
     }
     const PropertyRef& root = destination.object->RootProperty();

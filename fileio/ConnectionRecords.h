@@ -33,7 +33,8 @@ struct ConnectionRecordEnd
 
 // Links the source (its property, else the object) to the destination (its property, else the
 // object's root property). A link already there is not made again, unless repeatObjects asks
-// for another object-to-object link.
+// for another object-to-object link. A node linked to a node moves there
+// (FbxNode::AttachReadChild): a node keeps the parent read last.
 void LinkConnectionEnds(const ConnectionRecordEnd& source, const ConnectionRecordEnd& destination,
                         bool repeatObjects);
 

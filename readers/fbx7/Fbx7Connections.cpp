@@ -11,7 +11,6 @@
 #include "foundation/UserNotification.h"
 #include "objects/FbxDocument.h"
 #include "objects/FbxObjectManager.h"
-#include "objects/ObjectCast.h"
 #include "objects/PropertyRef.h"
 #include "scene/FbxNode.h"
 
@@ -56,13 +55,7 @@ void NoteUnknownIds(FbxObjectManager* manager, int count)
 
 void Link(const End& source, const End& destination)
 {
-    auto* child = ObjectCast<FbxNode>(source.object);
-    auto* parent = ObjectCast<FbxNode>(destination.object);
-    if (child && parent && !source.property.Exists() && !destination.property.Exists())
-        parent->AttachReadChild(child);
-    else
-        LinkConnectionEnds(source, destination,
-                           RepeatsAsNewSlot(source.object, destination.object));
+    LinkConnectionEnds(source, destination, RepeatsAsNewSlot(source.object, destination.object));
 }
 
 } // namespace

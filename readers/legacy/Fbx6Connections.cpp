@@ -113,11 +113,7 @@ bool Fbx6Reader::ReadConnections(FbxDocument* document)
         case ConnectionKind::None:
             break;
         }
-        auto* child = ObjectCast<FbxNode>(source.object);
-        auto* parent = ObjectCast<FbxNode>(destination.object);
-        if (child && parent && !source.property.Exists() && !destination.property.Exists())
-            parent->AttachReadChild(child);
-        else if (source.object && destination.object)
+        if (source.object && destination.object)
             LinkConnectionEnds(source, destination, false);
         file.ReleaseField();
     }
