@@ -131,8 +131,12 @@ const ModelManager::ModelEntry& ModelManager::CreateModel(const String& name, co
     return models_.back();
 }
 
-void ModelManager::FillModels()
+void ModelManager::SaveModels()
 {
+    if (models_.empty())
+        return;
+    FileSystem(context_).CreateDir(JoinPath(sceneDirectory_, subdirectory_));
+
     // The work is split by mesh: a mesh's layer arrays take read locks, which are not shared
     // between threads.
     Vector<const PODVector<std::size_t>*> work;
@@ -144,22 +148,32 @@ void ModelManager::FillModels()
     }
     std::atomic<std::size_t> next{0};
     std::atomic<bool> failed{false};
+    // Of the models that failed, the earliest made is reported.
     std::exception_ptr failure;
+    std::size_t failedModel = models_.size();
     std::mutex failureLock;
-    const auto fill = [&]
+    const auto save = [&]
     {
-        try
-        {
-            for (std::size_t i = next++; i < work.size() && !failed; i = next++)
-                for (const std::size_t index : *work[i])
+        for (std::size_t i = next++; i < work.size() && !failed; i = next++)
+            for (const std::size_t index : *work[i])
+            {
+                try
+                {
                     FillModel(models_[index]);
-        }
-        catch (...)
-        {
-            const std::lock_guard<std::mutex> lock(failureLock);
-            if (!failed.exchange(true))
-                failure = std::current_exception();
-        }
+                    WriteModel(models_[index]);
+                }
+                catch (...)
+                {
+                    const std::lock_guard<std::mutex> lock(failureLock);
+                    failed = true;
+                    if (index < failedModel)
+                    {
+                        failedModel = index;
+                        failure = std::current_exception();
+                    }
+                    break;
+                }
+            }
     };
     const std::size_t threads =
         std::min<std::size_t>(work.size(), std::max(1u, std::thread::hardware_concurrency()));
@@ -167,13 +181,13 @@ void ModelManager::FillModels()
     try
     {
         for (std::size_t t = 1; t < threads; ++t)
-            helpers.emplace_back(fill);
+            helpers.emplace_back(save);
     }
     catch (const std::system_error&)
     {
         // Fewer threads do the same work.
     }
-    fill();
+    save();
     for (std::thread& helper : helpers)
         helper.join();
     if (failure)
@@ -193,18 +207,11 @@ void ModelManager::FillModel(const ModelEntry& entry)
         SetGroupRange(*entry.model->GetGeometry(unsigned(i), 0), data.GroupAt(i), true);
 }
 
-void ModelManager::SaveModels()
+void ModelManager::WriteModel(const ModelEntry& entry) const
 {
-    if (models_.empty())
-        return;
-    FillModels();
-    FileSystem(context_).CreateDir(JoinPath(sceneDirectory_, subdirectory_));
-    for (const ModelEntry& entry : models_)
-    {
-        const String path = JoinPath(sceneDirectory_, entry.model->GetName());
-        File file(context_);
-        // A file that loses bytes fails like one that cannot be opened.
-        if (!file.Open(path, FILE_WRITE) || !entry.model->Save(file) || !file.Close())
-            throw FbxImporterException("Failed to write model " + path);
-    }
+    const String path = JoinPath(sceneDirectory_, entry.model->GetName());
+    File file(context_);
+    // A file that loses bytes fails like one that cannot be opened.
+    if (!file.Open(path, FILE_WRITE) || !entry.model->Save(file) || !file.Close())
+        throw FbxImporterException("Failed to write model " + path);
 }

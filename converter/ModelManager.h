@@ -46,9 +46,9 @@ public:
     // model has not been made.
     Urho3D::Vector<int32_t> GeometryMaterials(const kit::FbxMesh* mesh, const ModelKey& key) const;
 
-    // Writes every model, in creation order, below the scene directory; nothing (not even the
-    // directory) when there is none. Throws FbxImporterException "Failed to write model "
-    // + path when a file cannot be written.
+    // Makes and writes every model below the scene directory, several at a time; nothing (not
+    // even the directory) when there is none. Throws FbxImporterException "Failed to write
+    // model " + path when a file cannot be written (the earliest made of those that failed).
     void SaveModels();
 
 private:
@@ -67,10 +67,11 @@ private:
     // the models are saved.
     const ModelEntry& CreateModel(const Urho3D::String& name, const kit::FbxMesh* mesh,
                                   const ModelKey& key);
-    // Fills every model, several meshes at a time: reading a mesh's arrays mostly waits for
-    // the first touch of their pages, which threads wait for side by side.
-    void FillModels();
+    // Makes a model's vertices, indices and bounding box; SaveModels does it on several
+    // threads, one mesh each: reading a mesh's arrays mostly waits for the first touch of
+    // their pages, which threads wait for side by side.
     static void FillModel(const ModelEntry& entry);
+    void WriteModel(const ModelEntry& entry) const;
 
     Urho3D::SharedPtr<Urho3D::Context> context_;
     Urho3D::String sceneDirectory_;
