@@ -74,10 +74,13 @@ void ReadShadowPlanes(FieldFile& file, LegacyLightSettings& light)
 void ReadTimeFields(FieldFile& file, FbxGlobalSettings& settings, bool withTimeline)
 {
     const KitString rate(file.StringOf("FrameRate", "0.0"));
-    const int32_t mode =
-        rate == "0.0"
-            ? int32_t(TimeModeFromLegacyCode(file.IntOf("TimeMode", settings.TimeModeOf())))
-            : int32_t(TimeModeFromName(rate.ConstChars()));
+    // Without a rate, the legacy code names the mode; without either the mode stays (a mode
+    // looked up as if it were a legacy code would be another one).
+    int32_t mode = settings.TimeModeOf();
+    if (!(rate == "0.0"))
+        mode = TimeModeFromName(rate.ConstChars());
+    else if (file.RecordCountOf("TimeMode") > 0)
+        mode = TimeModeFromLegacyCode(file.IntOf("TimeMode", 0));
     settings.WriteTimeMode(mode);
     settings.WriteTimeProtocol(file.IntOf("TimeFormat", settings.TimeProtocolOf()));
     settings.WriteSnapOnFrameMode(file.IntOf("SnapOnFrames", settings.SnapOnFrameModeOf()));
