@@ -3,12 +3,20 @@
 #include "Fbx6ReadFixture.h"
 
 #include "foundation/KitStatus.h"
+#include "geometry/FbxBlendShape.h"
+#include "geometry/FbxBlendShapeChannel.h"
 #include "geometry/FbxDeformer.h"
+#include "geometry/FbxLayeredTexture.h"
+#include "geometry/FbxMesh.h"
 #include "objects/ObjectCast.h"
 #include "scene/FbxCamera.h"
 #include "scene/FbxCameraSwitcher.h"
+#include "scene/FbxLight.h"
 #include "scene/FbxNode.h"
+#include "scene/FbxSkeleton.h"
 #include "scene/LegacyCameraSettings.h"
+
+#include <type_traits>
 
 #include <string>
 #include <vector>
@@ -42,6 +50,15 @@ void Connect(Writer& writer, const std::string& kind, const std::string& source,
     if (!property.empty())
         writer.String(property);
     writer.End();
+}
+
+// A letter value: a char in binary files, a bare token in ASCII ones.
+template <class Writer> Writer& Letter(Writer& writer, char letter)
+{
+    if constexpr (std::is_same_v<Writer, BinaryFbxWriter>)
+        return writer.Char(letter);
+    else
+        return writer.Token(std::string(1, letter));
 }
 
 std::vector<std::string> ModelNames(Fbx6Reader& reader)
@@ -227,5 +244,213 @@ TEST_P(Fbx6ModelsTest, CyclesFailTheReadUnlessTheCheckIsRelaxed)
         {
             EXPECT_STREQ(status.MessageText(), "Cycle(s) detected in the scene graph");
         }
+    }
+}
+
+TEST_P(Fbx6ModelsTest, VersionAndShadingOfAModel)
+{
+    const struct
+    {
+        int32_t version;
+        char shading; // 0: no "Shading" record
+        bool legacy;
+        int32_t shadingMode;
+    } kCases[] = {{231, 'F', true, 2}, {232, 0, false, 0}, {232, 'U', false, 5}};
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.version * 1000 + c.shading);
+        ASSERT_TRUE(ReadFile(
+            [&](auto& w)
+            {
+                WriteDefinitions(w, {"Model"});
+                w.Begin("Objects");
+                BeginObject(w, "Model", "Thing", "Null");
+                w.Begin("Version").Int(c.version).End();
+                if (c.shading)
+                    Letter(w.Begin("Shading"), c.shading).End();
+                w.End();
+                w.End();
+            }))
+            << status.MessageText();
+        FbxNode* node = scene->FindNodeNamed("Thing");
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->IsLegacyModel(), c.legacy);
+        EXPECT_EQ(node->ShadingModeOf(), c.shadingMode);
+    }
+}
+
+TEST_P(Fbx6ModelsTest, ModelsNamingOneAttributeShareIt)
+{
+    ASSERT_TRUE(ReadFile(
+        [](auto& w)
+        {
+            WriteDefinitions(w, {"Model"});
+            w.Begin("Objects");
+            for (const auto& [name, intensity] :
+                 {std::pair{"First", 42.0}, std::pair{"Second", 7.0}})
+                WriteModel(w, name, "Light",
+                           [&](auto& m)
+                           {
+                               m.Begin("NodeAttributeName").String("NodeAttribute::Lamp").End();
+                               // The second model's attribute records are not its own.
+                               m.Begin("Properties60");
+                               BeginProperty(m, "Intensity", "Number", nullptr, "AN")
+                                   .Double(intensity)
+                                   .End();
+                               m.End();
+                           });
+            w.End();
+        }))
+        << status.MessageText();
+    FbxNode* first = scene->FindNodeNamed("First");
+    FbxNode* second = scene->FindNodeNamed("Second");
+    ASSERT_TRUE(first && second);
+    FbxLight* light = first->LightAttribute();
+    ASSERT_NE(light, nullptr);
+    EXPECT_EQ(second->LightAttribute(), light);
+    EXPECT_EQ(ObjectNamed("NodeAttribute::Lamp"), light);
+    EXPECT_EQ(light->intensity.ValueAsDouble(), 42.0);
+}
+
+TEST_P(Fbx6ModelsTest, ABareLimbNodeSizeIsInHundredths)
+{
+    const struct
+    {
+        bool inProperties;
+        double size;
+    } kCases[] = {{false, 50.0}, {true, 0.5}};
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.inProperties);
+        ASSERT_TRUE(ReadFile(
+            [&](auto& w)
+            {
+                WriteDefinitions(w, {"Model"});
+                w.Begin("Objects");
+                WriteModel(w, "Bone", "LimbNode",
+                           [&](auto& m)
+                           {
+                               if (c.inProperties)
+                                   m.Begin("Properties").Begin("Size").Double(0.5).End().End();
+                               else
+                                   m.Begin("Size").Double(0.5).End();
+                           });
+                w.End();
+            }))
+            << status.MessageText();
+        FbxSkeleton* skeleton = scene->FindNodeNamed("Bone")->SkeletonAttribute();
+        ASSERT_NE(skeleton, nullptr);
+        EXPECT_EQ(skeleton->size.ValueAsDouble(), c.size);
+    }
+}
+
+TEST_P(Fbx6ModelsTest, LightFieldsAreReadFromLightTypeVersion202On)
+{
+    const struct
+    {
+        int32_t version;
+        bool read;
+    } kCases[] = {{201, false}, {202, true}};
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.version);
+        ASSERT_TRUE(ReadFile(
+            [&](auto& w)
+            {
+                WriteDefinitions(w, {"Model"});
+                w.Begin("Objects");
+                WriteModel(w, "Lamp", "Light",
+                           [&](auto& m)
+                           {
+                               m.Begin("LightTypeVersion").Int(c.version).End();
+                               m.Begin("Intensity").Double(42).End();
+                               m.Begin("LightType").Int(2).End();
+                           });
+                w.End();
+            }))
+            << status.MessageText();
+        FbxLight* light = scene->FindNodeNamed("Lamp")->LightAttribute();
+        ASSERT_NE(light, nullptr);
+        EXPECT_EQ(light->intensity.ValueAsDouble() == 42.0, c.read);
+        EXPECT_EQ(light->lightType.ValueAsInteger(), 2);
+    }
+}
+
+TEST_P(Fbx6ModelsTest, LayerBlendModesOutsideTheKnownOnesBecomeNormal)
+{
+    ASSERT_TRUE(ReadFile(
+        [](auto& w)
+        {
+            WriteDefinitions(w, {"LayeredTexture"});
+            w.Begin("Objects");
+            BeginObject(w, "LayeredTexture", "Stack", "");
+            w.Begin("Version").Int(100).End();
+            w.Begin("BlendModes").Int(31).Int(-1).Int(30).Int(0).End();
+            w.End();
+            w.End();
+        }))
+        << status.MessageText();
+    auto* texture = ObjectCast<FbxLayeredTexture>(ObjectNamed("LayeredTexture::Stack"));
+    ASSERT_NE(texture, nullptr);
+    ASSERT_EQ(texture->LayerEntryCount(), 4);
+    const int kExpected[] = {5, 5, 30, 0};
+    for (int i = 0; i < 4; ++i)
+    {
+        int mode = -2;
+        double alpha = 0;
+        EXPECT_TRUE(texture->LayerBlendMode(i, mode));
+        EXPECT_TRUE(texture->LayerAlpha(i, alpha));
+        EXPECT_EQ(mode, kExpected[i]) << i;
+        EXPECT_EQ(alpha, 1.0) << i;
+    }
+}
+
+TEST_P(Fbx6ModelsTest, ShapesNamedWithADotGiveOneBlendShapeWithAChannelEach)
+{
+    const struct
+    {
+        std::vector<std::string> shapes;
+        std::string blendShape;
+        std::vector<std::string> channels;
+    } kCases[] = {
+        {{"Shape::Head.Smile", "Shape::Head.Frown"}, "Head", {"Smile", "Frown"}},
+        {{"Shape::Blink", "Shape::Head.Frown"}, "", {"Blink", "Frown"}},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.shapes[0]);
+        ASSERT_TRUE(ReadFile(
+            [&](auto& w)
+            {
+                WriteDefinitions(w, {"Model"});
+                w.Begin("Objects");
+                WriteModel(w, "Face", "Mesh",
+                           [&](auto& m)
+                           {
+                               m.Begin("Vertices").DoubleArray({0, 0, 0, 1, 0, 0, 0, 1, 0}).End();
+                               m.Begin("PolygonVertexIndex").IntArray({0, 1, -3}).End();
+                               for (const std::string& shape : c.shapes)
+                               {
+                                   m.Begin("Shape").String(shape);
+                                   m.Begin("Indexes").IntArray({2}).End();
+                                   m.Begin("Vertices").DoubleArray({0, 0, 1}).End();
+                                   m.End();
+                               }
+                           });
+                w.End();
+            }))
+            << status.MessageText();
+        FbxMesh* mesh = scene->FindNodeNamed("Face")->MeshAttribute();
+        ASSERT_NE(mesh, nullptr);
+        ASSERT_EQ(mesh->DeformerCountOfType(kBlendShapeDeformer), 1);
+        auto* blend = ObjectCast<FbxBlendShape>(mesh->DeformerOfTypeAt(0, kBlendShapeDeformer));
+        ASSERT_NE(blend, nullptr);
+        EXPECT_EQ(blend->ReadName(), c.blendShape);
+        std::vector<std::string> channels;
+        for (int32_t i = 0; i < blend->ChannelCount(); ++i)
+            channels.push_back(blend->ChannelAt(i)->ReadName());
+        EXPECT_EQ(channels, c.channels);
+        ASSERT_EQ(blend->ChannelAt(0)->TargetCount(), 1);
+        EXPECT_EQ(blend->ChannelAt(0)->FullWeights()[0], 100.0);
     }
 }

@@ -7,15 +7,23 @@
 #include "animation/FbxAnimLayer.h"
 #include "animation/FbxAnimStack.h"
 #include "animation/PropertyAnimation.h"
+#include "animation/TimeWarpRegistry.h"
 #include "foundation/KitStatus.h"
 #include "foundation/TakeRecord.h"
 #include "geometry/FbxFileTexture.h"
+#include "geometry/FbxThumbnail.h"
 #include "objects/FbxDocumentInfo.h"
+#include "objects/ObjectCast.h"
 #include "scene/FbxCamera.h"
+#include "scene/FbxLight.h"
 #include "scene/FbxNode.h"
+#include "support/SmallStack.h"
 
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 using namespace kit;
@@ -90,9 +98,10 @@ struct TakeSpec
 template <class Writer>
 void WriteScene(Writer& w, const std::vector<TakeSpec>& takes,
                 const std::function<void(Writer&, const TakeSpec&)>& body,
-                const Fill<Writer>& objects = nullptr)
+                const Fill<Writer>& objects = nullptr, const Fill<Writer>& connections = nullptr)
 {
-    WriteDefinitions(w, {"Model", "Texture"});
+    WriteDefinitions(
+        w, {"Model", "Texture", "ObjectMetaData", "SceneInfo", "AnimationStack", "AnimationLayer"});
     w.Begin("Objects");
     for (const char* name : {"A", "B"})
     {
@@ -110,6 +119,8 @@ void WriteScene(Writer& w, const std::vector<TakeSpec>& takes,
             .String(std::string("Model::") + name)
             .String("Model::Scene")
             .End();
+    if (connections)
+        connections(w);
     w.End();
     w.Begin("Takes");
     w.Begin("Current").String(takes.empty() ? "" : takes[0].name).End();
@@ -195,7 +206,7 @@ TEST_P(Fbx6TakesTest, UnmatchedOrUnselectedTakesMakeNoStackAndAnExistingStackIsR
         [](auto& w)
         {
             using W = std::decay_t<decltype(w)>;
-            WriteScene<W>(w, {{"Walk"}, {"Run"}},
+            WriteScene<W>(w, {{"Walk"}, {"Run"}, {"Jog"}},
                           [](W& w, const TakeSpec&)
                           {
                               w.Begin("Model").String("Model::A");
@@ -204,8 +215,10 @@ TEST_P(Fbx6TakesTest, UnmatchedOrUnselectedTakesMakeNoStackAndAnExistingStackIsR
                           });
         })));
     ASSERT_TRUE(reader->LoadReadOptions(true));
-    ASSERT_EQ(reader->TakeInfos()->Count(), 2);
+    ASSERT_EQ(reader->TakeInfos()->Count(), 3);
     (*reader->TakeInfos())[1]->selectFlag = 0;
+    // No record matches "Jog" any more.
+    (*reader->TakeInfos())[2]->name = "Sprint";
     // The read empties the scene first: the stack made before goes with it. A stack that the
     // read finds is the one it fills, so the two takes of one name fill one stack.
     ASSERT_TRUE(reader->ReadInto(document)) << status.MessageText();
@@ -215,6 +228,8 @@ TEST_P(Fbx6TakesTest, UnmatchedOrUnselectedTakesMakeNoStackAndAnExistingStackIsR
     EXPECT_EQ(stacks, 1);
     EXPECT_NE(Stack("Walk"), nullptr);
     EXPECT_EQ(Stack("Run"), nullptr);
+    EXPECT_EQ(Stack("Jog"), nullptr);
+    EXPECT_EQ(Stack("Sprint"), nullptr);
 }
 
 TEST_P(Fbx6TakesTest, LayerNodesAddNumberedLayers)
@@ -223,49 +238,68 @@ TEST_P(Fbx6TakesTest, LayerNodesAddNumberedLayers)
         [](auto& w)
         {
             using W = std::decay_t<decltype(w)>;
-            WriteScene<W>(
-                w, {{"Walk"}},
-                [](W& w, const TakeSpec&)
-                {
-                    w.Begin("Model").String("Model::A");
-                    KeyedChannel<W>(
-                        w, "Visibility", {0, 1},
-                        [](W& w)
-                        {
-                            w.Begin("LayerChannel");
-                            KeyedBody<W>(w, {0, 2}, [](W& w) { w.Begin("LayerID").Int(1).End(); });
-                            w.End();
-                        });
-                    w.End();
-                });
+            WriteScene<W>(w, {{"Walk"}},
+                          [](W& w, const TakeSpec&)
+                          {
+                              w.Begin("Model").String("Model::A");
+                              KeyedChannel<W>(w, "Visibility", {0, 1},
+                                              [](W& w)
+                                              {
+                                                  // Each layer's channel holds the next one.
+                                                  w.Begin("LayerChannel");
+                                                  KeyedBody<W>(
+                                                      w, {0, 2},
+                                                      [](W& w)
+                                                      {
+                                                          w.Begin("LayerID").Int(1).End();
+                                                          w.Begin("LayerChannel");
+                                                          KeyedBody<W>(
+                                                              w, {0, 3},
+                                                              [](W& w)
+                                                              { w.Begin("LayerID").Int(2).End(); });
+                                                          w.End();
+                                                      });
+                                                  w.End();
+                                              });
+                              w.End();
+                          });
         }))
         << status.MessageText();
     FbxAnimStack* stack = Stack("Walk");
     ASSERT_NE(stack, nullptr);
-    ASSERT_GE(stack->LayerCount(), 2);
-    EXPECT_STREQ(stack->LayerAt(1)->ReadName(), "Layer1");
-    FbxAnimCurve* layered = FirstCurve(Node("A"), "Visibility", stack->LayerAt(1), 0);
-    ASSERT_NE(layered, nullptr);
-    EXPECT_EQ(layered->TimeOfKey(1).Ticks(), 2 * kSecond);
+    ASSERT_EQ(stack->LayerCount(), 3);
+    for (int b = 1; b <= 2; ++b)
+    {
+        SCOPED_TRACE(b);
+        EXPECT_EQ(std::string(stack->LayerAt(b)->ReadName()), "Layer" + std::to_string(b));
+        FbxAnimCurve* layered = FirstCurve(Node("A"), "Visibility", stack->LayerAt(b), 0);
+        ASSERT_NE(layered, nullptr);
+        EXPECT_EQ(layered->TimeOfKey(1).Ticks(), (b + 1) * kSecond);
+    }
 }
 
 TEST_P(Fbx6TakesTest, TimeOffsetsMoveKeysAndTheLocalSpan)
 {
+    constexpr int64_t kMax = TimeValue::InfiniteTicks;
     const struct
     {
         int32_t mode;
         int64_t offset;
         int64_t firstKey;
         int64_t localStart;
+        int64_t localStop;
     } cases[] = {
-        {1, 0, 2 * kSecond, 0},
-        {1, kSecond, 3 * kSecond, kSecond},
+        {1, 0, 2 * kSecond, 0, 4 * kSecond},
+        {1, kSecond, 3 * kSecond, kSecond, 5 * kSecond},
         // Mode 0: the earliest key of the stack's nodes (2 s) goes to the offset.
-        {0, 0, 0, -2 * kSecond},
+        {0, 0, 0, -2 * kSecond, 2 * kSecond},
+        // Shifts beyond the time range stop at its ends.
+        {1, kMax, kMax, kMax, kMax},
+        {0, -kMax, 2 * kSecond - kMax, -kMax, 4 * kSecond - kMax},
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(c.mode * 10 + c.offset / kSecond);
+        SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.offset));
         TearDown();
         SetUp();
         ASSERT_TRUE(ReadWithOffset(File(
@@ -291,6 +325,7 @@ TEST_P(Fbx6TakesTest, TimeOffsetsMoveKeysAndTheLocalSpan)
         ASSERT_NE(x, nullptr);
         EXPECT_EQ(x->TimeOfKey(0).Ticks(), c.firstKey);
         EXPECT_EQ(stack->LocalSpan().start.Ticks(), c.localStart);
+        EXPECT_EQ(stack->LocalSpan().stop.Ticks(), c.localStop);
     }
 }
 
@@ -365,4 +400,261 @@ TEST_P(Fbx6TakesTest, AnUnknownCurrentTakeNameLeavesTheActiveStackName)
     settings->WriteText("Import|AdvOptGrp|FileFormat|Fbx|Current_Take_Name", "Nope");
     ASSERT_TRUE(reader->ReadInto(document)) << status.MessageText();
     EXPECT_NE(scene->ActiveAnimStackNameProperty().ValueAsString(), KitString("Nope"));
+}
+
+TEST_P(Fbx6TakesTest, ATakeFillsTheStackOfItsNameThatTheObjectsGave)
+{
+    ASSERT_TRUE(ReadFile(
+        [](auto& w)
+        {
+            using W = std::decay_t<decltype(w)>;
+            WriteScene<W>(
+                w, {{"Walk"}},
+                [](W& w, const TakeSpec&)
+                {
+                    w.Begin("Model").String("Model::A");
+                    TranslationChannel<W>(w, {0, 1});
+                    w.End();
+                },
+                [](W& w)
+                {
+                    BeginObject(w, "AnimationStack", "Walk").Begin("Version").Int(100).End().End();
+                    BeginObject(w, "AnimationLayer", "Base").Begin("Version").Int(100).End().End();
+                },
+                [](W& w)
+                {
+                    w.Begin("Connect")
+                        .String("OO")
+                        .String("AnimationLayer::Base")
+                        .String("AnimationStack::Walk")
+                        .End();
+                });
+        }))
+        << status.MessageText();
+    EXPECT_EQ(scene->CountMembersOf(FbxAnimStack::ClassId), 1);
+    FbxAnimStack* stack = Stack("Walk");
+    ASSERT_NE(stack, nullptr);
+    EXPECT_EQ(stack, ObjectNamed("AnimationStack::Walk"));
+    ASSERT_EQ(stack->LayerCount(), 1);
+    EXPECT_STREQ(stack->LayerAt(0)->ReadName(), "Base");
+    EXPECT_NE(FirstCurve(Node("A"), "Lcl Translation", stack->LayerAt(0), 0), nullptr);
+}
+
+TEST_P(Fbx6TakesTest, OutsideATransformTNamesAPropertyOfThatName)
+{
+    ASSERT_TRUE(ReadFile(
+        [](auto& w)
+        {
+            using W = std::decay_t<decltype(w)>;
+            WriteScene<W>(
+                w, {{"Walk"}},
+                [](W& w, const TakeSpec&)
+                {
+                    w.Begin("Model").String("Model::Tee");
+                    KeyedChannel<W>(w, "T", {0, 1});
+                    w.End();
+                },
+                [](W& w)
+                {
+                    BeginObject(w, "Model", "Tee", "Null");
+                    w.Begin("Version").Int(232).End();
+                    w.Begin("Properties60");
+                    BeginProperty(w, "T", "Number", nullptr, "AU").Double(0).End();
+                    w.End();
+                    w.End();
+                });
+        }))
+        << status.MessageText();
+    FbxAnimStack* stack = Stack("Walk");
+    ASSERT_NE(stack, nullptr);
+    FbxAnimCurve* t = FirstCurve(Node("Tee"), "T", stack->LayerAt(0), 0);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->KeyTotal(), 2);
+    EXPECT_EQ(FirstCurve(Node("Tee"), "Lcl Translation", stack->LayerAt(0), 0), nullptr);
+}
+
+TEST_P(Fbx6TakesTest, AModelBlockNamingAnObjectThatIsNoNodeIsSkipped)
+{
+    ASSERT_TRUE(ReadFile(
+        [](auto& w)
+        {
+            using W = std::decay_t<decltype(w)>;
+            WriteScene<W>(
+                w, {{"Walk"}},
+                [](W& w, const TakeSpec&)
+                {
+                    w.Begin("Model").String("ObjectMetaData::Meta");
+                    KeyedChannel<W>(w, "Weight", {0, 1});
+                    w.End();
+                    w.Begin("Model").String("Model::A");
+                    TranslationChannel<W>(w, {0, 1});
+                    w.End();
+                },
+                [](W& w)
+                {
+                    BeginObject(w, "ObjectMetaData", "Meta");
+                    w.Begin("Properties60");
+                    BeginProperty(w, "Weight", "Number", nullptr, "AU").Double(0).End();
+                    w.End();
+                    w.End();
+                });
+        }))
+        << status.MessageText();
+    FbxAnimStack* stack = Stack("Walk");
+    ASSERT_NE(stack, nullptr);
+    FbxObject* meta = ObjectNamed("ObjectMetaData::Meta");
+    ASSERT_NE(meta, nullptr);
+    ASSERT_TRUE(meta->FindPropertyByPath("Weight", true).Exists());
+    EXPECT_EQ(FirstCurve(meta, "Weight", stack->LayerAt(0), 0), nullptr);
+    EXPECT_NE(FirstCurve(Node("A"), "Lcl Translation", stack->LayerAt(0), 0), nullptr);
+}
+
+TEST_P(Fbx6TakesTest, TheSceneInformationKeepsTheFirstTakesThumbnail)
+{
+    ASSERT_TRUE(ReadFile(
+        [](auto& w)
+        {
+            using W = std::decay_t<decltype(w)>;
+            WriteScene<W>(
+                w, {{"Walk"}, {"Run"}},
+                [](W& w, const TakeSpec& take)
+                {
+                    w.Begin("Thumbnail");
+                    w.Begin("Format").Int(0).End();
+                    w.Begin("Size").Int(64).End();
+                    w.Begin("ImageEncoding").Int(0).End();
+                    w.Begin("ImageData").Int(take.name == "Walk" ? 1 : 2).End();
+                    w.End();
+                },
+                [](W& w)
+                {
+                    BeginObject(w, "SceneInfo", "GlobalInfo", "UserData");
+                    w.Begin("Type").String("UserData").End();
+                    w.Begin("MetaData").Begin("Title").String("Pictured").End().End();
+                    w.End();
+                });
+        }))
+        << status.MessageText();
+    ASSERT_NE(scene->InfoObject(), nullptr);
+    EXPECT_EQ(scene->InfoObject()->title, "Pictured");
+    auto* thumbnail = ObjectCast<FbxThumbnail>(scene->InfoObject()->ThumbnailObject());
+    ASSERT_NE(thumbnail, nullptr);
+    ASSERT_NE(thumbnail->ImageBytes(), nullptr);
+    EXPECT_EQ(thumbnail->ImageBytes()[0], 1);
+}
+
+TEST_P(Fbx6TakesTest, TimeWarpsLinkTheirChannelsAndLeaveNothingInstalled)
+{
+    ASSERT_TRUE(ReadFile(
+        [](auto& w)
+        {
+            using W = std::decay_t<decltype(w)>;
+            WriteScene<W>(w, {{"Walk"}},
+                          [](W& w, const TakeSpec&)
+                          {
+                              w.Begin("TimeWarps");
+                              w.Begin("Version").Int(100).End();
+                              w.Begin("TW").Int(7);
+                              KeyedChannel<W>(w, "Warp", {0, 2});
+                              w.End();
+                              w.End();
+                              w.Begin("Model").String("Model::A");
+                              TranslationChannel<W>(
+                                  w, {0, 1}, [](W& w) { w.Begin("TimeWarpID").Int(7).End(); });
+                              w.End();
+                          });
+        }))
+        << status.MessageText();
+    EXPECT_EQ(TimeWarpRegistry(), nullptr);
+    FbxAnimStack* stack = Stack("Walk");
+    ASSERT_NE(stack, nullptr);
+    FbxAnimCurveNode* translation =
+        PropertyAnimation::CurveNodeInLayer(Node("A")->lclTranslation, stack->LayerAt(0), false);
+    ASSERT_NE(translation, nullptr);
+    FbxObject* warp = nullptr;
+    for (int i = 0; i < translation->RootProperty().SourceObjectCount(); ++i)
+        if (auto* curve = ObjectCast<FbxAnimCurve>(translation->RootProperty().SourceObjectAt(i)))
+            warp = curve;
+    ASSERT_NE(warp, nullptr);
+    EXPECT_STREQ(warp->ReadName(), "Warp");
+    EXPECT_EQ(static_cast<FbxAnimCurve*>(warp)->KeyTotal(), 2);
+}
+
+namespace
+{
+
+// A channel block of nested "Transform" channels, deeper than any reader goes, written on one
+// line in ASCII files so that the text does not grow with the square of the depth.
+void NestedTransforms(BinaryFbxWriter& w, int depth)
+{
+    for (int i = 0; i < depth; ++i)
+        w.Begin("Channel").String("Transform");
+    for (int i = 0; i < depth; ++i)
+        w.End();
+}
+
+void NestedTransforms(AsciiFbxWriter& w, int depth)
+{
+    std::string line;
+    for (int i = 0; i < depth; ++i)
+        line += "Channel: \"Transform\" {";
+    line.append(size_t(depth), '}');
+    w.Line(line);
+}
+
+} // namespace
+
+TEST_P(Fbx6TakesTest, NestedTransformsAreReadWithoutDeepRecursion)
+{
+    settings->WriteBool("Import|AdvOptGrp|FileFormat|Fbx|RelaxedFbxCheck", true);
+    const std::string bytes = File(
+        [](auto& w)
+        {
+            using W = std::decay_t<decltype(w)>;
+            WriteScene<W>(w, {{"Walk"}},
+                          [](W& w, const TakeSpec&)
+                          {
+                              w.Begin("Model").String("Model::A");
+                              TranslationChannel<W>(w, {0, 1});
+                              NestedTransforms(w, 20000);
+                              w.End();
+                              w.Begin("Model").String("Model::B");
+                              TranslationChannel<W>(w, {0, 1});
+                              w.End();
+                          });
+        });
+    bool read = false;
+    RunOnSmallStack([&] { read = Read(bytes); }, 1024 * 1024);
+    ASSERT_TRUE(read) << status.MessageText();
+    FbxAnimStack* stack = Stack("Walk");
+    ASSERT_NE(stack, nullptr);
+    for (const char* node : {"A", "B"})
+        EXPECT_NE(FirstCurve(Node(node), "Lcl Translation", stack->LayerAt(0), 0), nullptr) << node;
+}
+
+TEST(Fbx6TakesRealFile, TheAnimatedLightImportsWithItsStack)
+{
+    ScratchFolder folder;
+    const std::string path = folder / "anim_light_6100_binary.fbx";
+    std::filesystem::copy_file(std::string(KESTROVA_FIXTURES) + "/anim_light_6100_binary.fbx",
+                               path);
+    FbxObjectManager* manager = FbxObjectManager::MakeManager();
+    FbxImporter* importer = FbxImporter::MakeInstance(manager, "");
+    importer->AttachIOSettings(FbxIOSettings::MakeInManager(manager, "IOSRoot"), false);
+    FbxScene* scene = FbxScene::MakeInManager(manager, "scene");
+    ASSERT_TRUE(importer->PrepareFile(path.c_str(), -1, nullptr));
+    ASSERT_TRUE(importer->RunImport(scene)) << importer->Status().MessageText();
+    FbxNode* node = scene->FindNodeNamed("pointLight1");
+    ASSERT_NE(node, nullptr);
+    FbxLight* light = node->LightAttribute();
+    ASSERT_NE(light, nullptr);
+    ASSERT_EQ(scene->CountMembersOf(FbxAnimStack::ClassId), 1);
+    auto* stack =
+        static_cast<FbxAnimStack*>(scene->MemberOfNamed(FbxAnimStack::ClassId, "Take 001"));
+    ASSERT_NE(stack, nullptr);
+    // The node has no "Intensity": its light's is animated.
+    FbxAnimCurve* intensity = FirstCurve(light, "Intensity", stack->LayerAt(0), 0);
+    ASSERT_NE(intensity, nullptr);
+    EXPECT_GT(intensity->KeyTotal(), 1);
+    manager->DisposeManager();
 }
