@@ -1,7 +1,7 @@
 #include "KeyCurveTestKit.h"
 
 #include "animation/KeyStorageGlobals.h"
-#include "foundation/KitMemory.h"
+#include "support/FailingHeap.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 
 using namespace kit;
 using namespace keytest;
+using kit_test::FailingHeap;
 
 namespace
 {
@@ -405,55 +406,22 @@ TEST(KeyStorage, ReservationLimitsAndTrimming)
     EXPECT_EQ(curve->KeyCount(), 0);
 }
 
-namespace
-{
-bool gFailAllocations = false;
-
-void* FailingCalloc(size_t count, size_t size)
-{
-    return gFailAllocations ? nullptr : MemoryHooks::RuntimeCalloc()(count, size);
-}
-
-void* FailingMalloc(size_t size)
-{
-    return gFailAllocations ? nullptr : MemoryHooks::RuntimeMalloc()(size);
-}
-
-// Installs handlers that fail while gFailAllocations is set, and puts the previous ones back.
-struct FailingHeap
-{
-    CallocHandler previousCalloc = MemoryHooks::CurrentCalloc();
-    MallocHandler previousMalloc = MemoryHooks::CurrentMalloc();
-    FailingHeap()
-    {
-        MemoryHooks::SetCalloc(FailingCalloc);
-        MemoryHooks::SetMalloc(FailingMalloc);
-    }
-    ~FailingHeap()
-    {
-        gFailAllocations = false;
-        MemoryHooks::SetCalloc(previousCalloc);
-        MemoryHooks::SetMalloc(previousMalloc);
-    }
-};
-} // namespace
-
 TEST(KeyStorage, AllocationFailuresAreReportedAndLeaveTheCurveIntact)
 {
     // A fresh pool and block allocator hold no spare records or blocks to fall back on.
     AnimKeyCurve::ReleaseGlobals();
-    FailingHeap heap;
     CurvePtr curve = NewCurve();
     for (int i = 0; i < 42; ++i)
         ASSERT_EQ(curve->AppendKey(Sec(i), float(i)), i);
-    gFailAllocations = true;
-    EXPECT_FALSE(curve->ReserveKeys(100, false));
-    EXPECT_EQ(curve->AppendKey(Sec(50), 1.0f), -1);
-    EXPECT_EQ(curve->AddKey(Sec(0.5), MakeKey({0.5, 1.0f, kLinearKey}), nullptr), -1);
-    EXPECT_EQ(curve->AddKey(Sec(60), MakeKey({60, 1.0f}), nullptr), -1);
-    EXPECT_FALSE(curve->SetKeyAttrWord(3, 0, 2.0f));
-    EXPECT_FALSE(curve->SelectAllKeys());
-    gFailAllocations = false;
+    {
+        FailingHeap refusing(0);
+        EXPECT_FALSE(curve->ReserveKeys(100, false));
+        EXPECT_EQ(curve->AppendKey(Sec(50), 1.0f), -1);
+        EXPECT_EQ(curve->AddKey(Sec(0.5), MakeKey({0.5, 1.0f, kLinearKey}), nullptr), -1);
+        EXPECT_EQ(curve->AddKey(Sec(60), MakeKey({60, 1.0f}), nullptr), -1);
+        EXPECT_FALSE(curve->SetKeyAttrWord(3, 0, 2.0f));
+        EXPECT_FALSE(curve->SelectAllKeys());
+    }
     ASSERT_EQ(curve->KeyCount(), 42);
     for (int i = 0; i < 42; ++i)
         EXPECT_EQ(curve->KeyValue(i), float(i)) << i;
@@ -464,10 +432,11 @@ TEST(KeyStorage, AllocationFailuresAreReportedAndLeaveTheCurveIntact)
     const int64_t ticks[] = {0, 100, 200};
     CurvePtr read = NewCurve();
     ASSERT_TRUE(read->SetKeyTimes(ticks, 3));
-    gFailAllocations = true;
-    EXPECT_EQ(read->AppendKey(TimeValue(300), 1.0f), -1);
-    EXPECT_FALSE(read->ReserveKeys(10, false));
-    gFailAllocations = false;
+    {
+        FailingHeap refusing(0);
+        EXPECT_EQ(read->AppendKey(TimeValue(300), 1.0f), -1);
+        EXPECT_FALSE(read->ReserveKeys(10, false));
+    }
     ASSERT_EQ(read->KeyCount(), 3);
     EXPECT_EQ(read->KeyTime(2), TimeValue(200));
     EXPECT_TRUE(read->StorageConsistent());

@@ -1,7 +1,7 @@
 #include "geomproc/PolygonTriangulator.h"
 #include "geomproc/QuadTriangulator.h"
 
-#include "FailingAllocations.h"
+#include "support/FailingHeap.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <vector>
 
 using namespace kit;
-using kit_test::FailingAllocations;
+using kit_test::FailingHeap;
 
 namespace
 {
@@ -320,7 +320,7 @@ TEST(PolygonTriangulator, FailedAllocationsEndTheRunCleanly)
         PolygonTriangulator triangulator;
         Result result;
         {
-            FailingAllocations failing(granted);
+            FailingHeap failing = FailingHeap::GrantFirst(granted);
             result = Triangulate(triangulator, holed, loops);
             refused = refused || failing.Refused();
             passed = !failing.Refused();

@@ -1,7 +1,7 @@
 #include "geomproc/ChunkAllocator.h"
 #include "geomproc/DescribedArray.h"
 
-#include "FailingAllocations.h"
+#include "support/FailingHeap.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 using namespace kit;
-using kit_test::FailingAllocations;
+using kit_test::FailingHeap;
 
 TEST(ChunkAllocator, BlocksAndFreeLists)
 {
@@ -58,7 +58,7 @@ TEST(ChunkAllocator, NoBlockGivesNull)
 {
     ChunkAllocator pool(16, 1024);
     {
-        FailingAllocations failing(0);
+        FailingHeap failing = FailingHeap::GrantFirst(0);
         EXPECT_EQ(pool.Allocate(), nullptr);
     }
     EXPECT_EQ(pool.BlockCount(), 0);
@@ -130,7 +130,7 @@ TEST(DescribedArray, FailedGrowthChangesNothing)
     DescribedArrayOf<int32_t> array;
     for (int32_t i = 0; i < 8; ++i)
         ASSERT_TRUE(array.Push(i));
-    FailingAllocations failing(0);
+    FailingHeap failing = FailingHeap::GrantFirst(0);
     EXPECT_FALSE(array.Push(8));
     EXPECT_EQ(array.Append(), nullptr);
     EXPECT_FALSE(array.Reserve(100));
