@@ -22,8 +22,8 @@ struct Fixture
     int64_t triangles;
 };
 
-// The 6.x and 7.x rows of the fixture listing.
-std::vector<Fixture> Fixtures67()
+// Every row of the fixture listing (file versions 5.x to 7.x).
+std::vector<Fixture> ListedFixtures()
 {
     std::ifstream listing(std::string(KESTROVA_FIXTURES) + "/EXPECTED.tsv");
     std::vector<Fixture> fixtures;
@@ -38,7 +38,7 @@ std::vector<Fixture> Fixtures67()
         if (fields.size() < 11)
             continue;
         const int version = std::atoi(fields[1].c_str());
-        if (version >= 6000 && version < 8000)
+        if (version >= 5000 && version < 8000)
             fixtures.push_back({fields[0], fields[4] == "ok", std::atoll(fields[10].c_str())});
     }
     return fixtures;
@@ -56,10 +56,10 @@ int64_t ConvertedTriangles(const Fixture& fixture)
 
 } // namespace
 
-TEST(FixtureConversion, Every6And7FileConverts)
+TEST(FixtureConversion, EveryListedFileConverts)
 {
-    const std::vector<Fixture> fixtures = Fixtures67();
-    ASSERT_GT(fixtures.size(), 15u);
+    const std::vector<Fixture> fixtures = ListedFixtures();
+    ASSERT_GT(fixtures.size(), 25u);
     for (const Fixture& fixture : fixtures)
     {
         SCOPED_TRACE(fixture.file);
