@@ -9,6 +9,7 @@
 #include "fileio/ProducerCameraPositions.h"
 #include "fileio/ReadObjectCreation.h"
 #include "fileio/ReferenceList.h"
+#include "fileio/SubDocumentPrefixes.h"
 #include "fileio/XRefManagerScope.h"
 #include "foundation/KitStatus.h"
 #include "foundation/StageMarks.h"
@@ -21,33 +22,11 @@
 #include "scene/FbxScene.h"
 #include "scene/SceneCycleCheck.h"
 
-#include <cstring>
-#include <unordered_set>
-
 namespace kit
 {
 
 namespace
 {
-
-// Objects of a sub-document were written as "<document>::<name>".
-void StripPrefixes(FbxDocument& document)
-{
-    const PropertyRef& root = document.RootProperty();
-    KitString prefix = document.NameWithNameSpace() + "::";
-    for (int i = 0, count = root.SourceObjectCount(); i < count; ++i)
-    {
-        FbxObject* object = root.SourceObjectAt(i);
-        if (!object)
-            continue;
-        KitString name = object->NameWithNameSpace();
-        if (name.Length() < prefix.Length() ||
-            std::strncmp(name.ConstChars(), prefix.ConstChars(), prefix.Length()) != 0)
-            continue;
-        KitString stripped = name.SubstringToEnd(prefix.Length());
-        object->AssignNameAndInitial(stripped.ConstChars());
-    }
-}
 
 // A file does not say what kind of value a curve node animates: the one property it drives
 // tells.
@@ -79,32 +58,6 @@ bool RepairScene(Fbx7ReaderImpl& state, FbxScene& scene)
 }
 
 } // namespace
-
-void StripSubDocumentPrefixes(FbxDocument* document)
-{
-    // A file decides how deep documents nest, and may nest them in a loop: the walk keeps its
-    // own stack and takes each document once. Reversed, the pre-order has every document after
-    // the documents it holds, so a document's own name is still whole when its objects use it.
-    std::unordered_set<FbxDocument*> seen;
-    KitArray<FbxDocument*> pending;
-    KitArray<FbxDocument*> order;
-    if (document)
-        pending.Append(document);
-    while (pending.Count() > 0)
-    {
-        FbxDocument* current = pending.TakeLast();
-        if (!seen.insert(current).second)
-            continue;
-        order.Append(current);
-        const PropertyRef& root = current->RootProperty();
-        for (int i = 0, count = root.SourceObjectCount(); i < count; ++i)
-            if (FbxDocument* held = ObjectAs<FbxDocument>(root.SourceObjectAt(i)))
-                pending.Append(held);
-    }
-    for (int i = order.Count() - 1; i >= 0; --i)
-        if (order[i]->DirectDocument())
-            StripPrefixes(*order[i]);
-}
 
 bool Fbx7Reader::ReadBody(FbxDocument* document, FieldFile* file)
 {

@@ -58,8 +58,4 @@ private:
     Fbx7ReaderImpl* impl_;
 };
 
-// Drops the "<document>::" prefix that the objects of each sub-document (at any depth) carry in
-// the file, so that they keep the names they had when written.
-void StripSubDocumentPrefixes(FbxDocument* document);
-
 } // namespace kit

@@ -2,8 +2,7 @@
 // written as plain nodes move into the scene's camera settings, and older files' layered-texture
 // alphas and spot-light angles move to where later files keep them.
 #include "fileio/FieldFile.h"
-#include "geometry/FbxLayeredTexture.h"
-#include "objects/ObjectFilter.h"
+#include "fileio/LayeredTextureAlphas.h"
 #include "readers/fbx7/Fbx7ReaderImpl.h"
 #include "scene/FbxCamera.h"
 #include "scene/FbxCameraSwitcher.h"
@@ -81,17 +80,7 @@ void Fbx7ReaderImpl::FixOldLayeredTextures(FbxScene& scene)
     SplitFormatVersion(file_->FormatVersion(), major, minor, revision);
     if (major >= 7 && minor >= 2)
         return;
-    const ObjectFilter textures = ObjectFilter::ForClass(FbxTexture::ClassId);
-    for (int t = 0, count = scene.CountTextures<FbxLayeredTexture>(); t < count; ++t)
-    {
-        FbxLayeredTexture* layered = scene.TextureAt<FbxLayeredTexture>(t);
-        const PropertyRef& root = layered->RootProperty();
-        for (int i = 0, layers = root.SourceObjectCountOf(textures); i < layers; ++i)
-        {
-            auto* texture = static_cast<FbxTexture*>(root.SourceObjectOfAt(textures, i));
-            layered->StoreLayerAlpha(i, texture->AlphaValue());
-        }
-    }
+    CopyTextureAlphasToLayers(scene);
 }
 
 void Fbx7ReaderImpl::CopyOlderLightAngles(FbxScene& scene)

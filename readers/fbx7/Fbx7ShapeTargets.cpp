@@ -12,11 +12,7 @@
 // points; by edge or one for all, no computed normal has that shape, so they stay the base's.
 #include "readers/fbx7/Fbx7ReaderImpl.h"
 
-#include "animation/FbxAnimCurve.h"
-#include "animation/FbxAnimCurveNode.h"
-#include "animation/FbxAnimLayer.h"
-#include "animation/FbxAnimStack.h"
-#include "animation/PropertyAnimation.h"
+#include "fileio/ShapeWeightMover.h"
 #include "foundation/KitStatus.h"
 #include "geometry/ControlPointCornerMap.h"
 #include "geometry/FbxBlendShape.h"
@@ -24,7 +20,6 @@
 #include "geometry/FbxMesh.h"
 #include "geometry/FbxShape.h"
 #include "geometry/MeshLayer.h"
-#include "scene/FbxNode.h"
 #include "scene/FbxScene.h"
 
 #include <algorithm>
@@ -460,62 +455,6 @@ void ShapeTargetPass::AppendChangedPoint(FbxShape& shape, int32_t point)
     slots_[size_t(point)] = kAdded;
 }
 
-// Older files animate a shape's weight through a property of the shape's name on the base or
-// its node; it becomes the channel's "DeformPercent", curves and all. The pass neither makes nor
-// drops stacks, so they are collected once.
-class WeightPropertyMover
-{
-public:
-    explicit WeightPropertyMover(const FbxScene& scene)
-    {
-        scene.CollectMembersOf(FbxAnimStack::ClassId, stacks_);
-    }
-
-    void Move(const FbxShape& shape, FbxBlendShapeChannel& channel, FbxGeometry& base);
-
-private:
-    KitArray<FbxObject*> stacks_;
-};
-
-void WeightPropertyMover::Move(const FbxShape& shape, FbxBlendShapeChannel& channel,
-                               FbxGeometry& base)
-{
-    PropertyRef weight = base.LookupProperty(shape.ReadName(), true);
-    if (!weight.Exists())
-        if (FbxNode* node = base.OwnerNode())
-            weight = node->LookupProperty(shape.ReadName(), true);
-    if (!weight.Exists())
-        return;
-    channel.deformPercent.CopyValueFrom(weight);
-    for (FbxObject* object : stacks_)
-    {
-        auto* stack = static_cast<FbxAnimStack*>(object);
-        for (int l = 0; l < stack->LayerCount(); ++l)
-        {
-            FbxAnimLayer* layer = stack->LayerAt(l);
-            FbxAnimCurveNode* old = PropertyAnimation::CurveNodeInLayer(weight, layer, false);
-            if (!old)
-                continue;
-            FbxAnimCurveNode* moved =
-                PropertyAnimation::CurveNodeInLayer(channel.deformPercent, layer, true);
-            if (!moved)
-                continue;
-            for (int c = 0; c < old->CountChannels(); ++c)
-            {
-                moved->WriteChannelValue(c, old->ChannelValueAt(c, 0.0f));
-                // A channel the new node lacks keeps its curves where they are.
-                if (c >= moved->CountChannels())
-                    continue;
-                while (FbxAnimCurve* curve = old->CurveOnChannelProperty(c, 0))
-                    if (!old->DetachCurve(curve, c) || !moved->AttachCurve(curve, c, false))
-                        break;
-            }
-            old->DropObject(false);
-        }
-    }
-    weight.DestroyProperty();
-}
-
 // The values one shape of the base costs: a point per base point and, on a mesh, the normals it
 // keeps or the corners its normals are computed over, whichever are more.
 uint64_t ExpandedValues(const FbxGeometry& base)
@@ -587,7 +526,7 @@ bool Fbx7ReaderImpl::ConvertShapesToBlendShapes(FbxScene& scene, KitStatus& stat
     }
     // In scene order: of two shapes named alike, the first takes a node property both bases
     // look up.
-    WeightPropertyMover mover(scene);
+    ShapeWeightMover mover(scene);
     for (const ShapeOnBase& entry : shapes)
         mover.Move(*entry.shape, *entry.channel, *entry.base);
     return true;

@@ -3,6 +3,7 @@
 #include "Fbx7ReadFixture.h"
 
 #include "fileio/FbxIOSettings.h"
+#include "fileio/SubDocumentPrefixes.h"
 #include "objects/FbxDocumentInfo.h"
 #include "objects/FbxObject.h"
 #include "support/SmallStack.h"

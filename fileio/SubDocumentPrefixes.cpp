@@ -1,0 +1,75 @@
+#include "fileio/SubDocumentPrefixes.h"
+
+#include "objects/FbxDocument.h"
+
+#include <cstring>
+#include <unordered_set>
+#include <vector>
+
+namespace kit
+{
+
+namespace
+{
+
+// The objects of a document lying in another lose the "<document>::" prefix.
+void StripPrefixes(FbxDocument& document)
+{
+    if (!document.DirectDocument())
+        return;
+    const PropertyRef& root = document.RootProperty();
+    const KitString prefix = document.NameWithNameSpace() + "::";
+    for (int i = 0, count = root.SourceObjectCount(); i < count; ++i)
+    {
+        FbxObject* object = root.SourceObjectAt(i);
+        if (!object)
+            continue;
+        const KitString name = object->NameWithNameSpace();
+        if (name.Length() < prefix.Length() ||
+            std::strncmp(name.ConstChars(), prefix.ConstChars(), prefix.Length()) != 0)
+            continue;
+        const KitString stripped = name.SubstringToEnd(prefix.Length());
+        object->AssignNameAndInitial(stripped.ConstChars());
+    }
+}
+
+} // namespace
+
+void StripSubDocumentPrefixes(FbxDocument* document)
+{
+    if (!document)
+        return;
+    // Depth first, each document finished after the documents it holds, in their order. A
+    // document is entered once: one held in two places is done at its first, and a loop back to
+    // a document still open is not followed.
+    struct Frame
+    {
+        FbxDocument* document;
+        int next; // the next source to look at
+    };
+    std::unordered_set<const FbxDocument*> entered{document};
+    std::vector<Frame> open{{document, 0}};
+    while (!open.empty())
+    {
+        Frame& top = open.back();
+        const PropertyRef& root = top.document->RootProperty();
+        FbxDocument* held = nullptr;
+        for (const int count = root.SourceObjectCount(); top.next < count && !held; ++top.next)
+        {
+            FbxObject* source = root.SourceObjectAt(top.next);
+            if (source && source->RuntimeClassIsA(FbxDocument::ClassId) &&
+                entered.insert(static_cast<FbxDocument*>(source)).second)
+                held = static_cast<FbxDocument*>(source);
+        }
+        if (held)
+        {
+            open.push_back({held, 0});
+            continue;
+        }
+        FbxDocument* done = top.document;
+        open.pop_back();
+        StripPrefixes(*done);
+    }
+}
+
+} // namespace kit
