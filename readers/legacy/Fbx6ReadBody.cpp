@@ -1,36 +1,30 @@
 // The read of one opened 6.x file into a document: the sections in their fixed order, each
-// gated by the success of the steps before it, then the passes that move what older files
-// wrote in their own way to where the scene keeps it.
+// gated by the success of the steps before it, then the passes over the scene read
+// (Fbx6PostPasses.cpp) and, for any document, the names of nested documents' objects.
 #include "readers/legacy/Fbx6Reader.h"
 
 #include "fileio/EmbeddedMediaFolder.h"
 #include "fileio/FieldFile.h"
-#include "fileio/ProducerCameraPositions.h"
 #include "fileio/ReferenceList.h"
+#include "fileio/SubDocumentPrefixes.h"
 #include "fileio/XRefManagerScope.h"
 #include "foundation/KitPath.h"
 #include "foundation/KitStatus.h"
 #include "foundation/NumericLocaleScope.h"
 #include "foundation/ProcessHashKey.h"
 #include "geometry/FbxFileTexture.h"
-#include "geometry/LayerTextureMover.h"
-#include "geometry/SceneLayerFixups.h"
 #include "objects/FbxDocument.h"
 #include "objects/FbxObjectManager.h"
 #include "objects/ImportEvents.h"
 #include "objects/ObjectCast.h"
 #include "scene/FbxCamera.h"
-#include "scene/FbxCameraSwitcher.h"
 #include "scene/FbxLight.h"
 #include "scene/FbxNode.h"
 #include "scene/FbxScene.h"
-#include "scene/LegacyCameraSettings.h"
-#include "scene/NameRenamingStrategy.h"
 #include "scene/SceneCycleCheck.h"
 
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace kit
 {
@@ -47,22 +41,6 @@ template <class T> KitArray<T*> MembersOf(FbxDocument& document)
         if (T* member = ObjectCast<T>(root.SourceObjectAt(i)))
             members.Append(member);
     return members;
-}
-
-// Files up to 6.x name a light's inner and outer angles "HotSpot" and "Cone angle".
-void CopyOlderLightAngles(FbxScene& scene)
-{
-    KitArray<FbxLight*> lights;
-    scene.CollectMembers(lights);
-    for (FbxLight* light : lights)
-    {
-        const PropertyRef hotSpot = light->FindPropertyByPath("HotSpot", true);
-        if (hotSpot.Exists())
-            light->innerAngle.CopyValueFrom(hotSpot);
-        const PropertyRef cone = light->FindPropertyByPath("Cone angle", true);
-        if (cone.Exists())
-            light->outerAngle.CopyValueFrom(cone);
-    }
 }
 
 } // namespace
@@ -177,8 +155,8 @@ bool Fbx6Reader::ReadBody(FbxDocument* document, FieldFile* file)
     if (file_)
         RecordEmbeddedMediaFolder(*document, *file_,
                                   OptionText("Import|IncludeGrp|EmbedTexture|ExtractFolder", ""));
-    // The document prefixes of nested documents' objects are stripped by the fix-ups of the
-    // last part of this reader, here.
+    if (ok)
+        StripSubDocumentPrefixes(document);
 
     file_ = own;
     if (ok && manager)
@@ -186,63 +164,6 @@ bool Fbx6Reader::ReadBody(FbxDocument* document, FieldFile* file)
     if (ok && !relaxed && Status()->Code() == KitStatus::InvalidFile)
         ok = false;
     return ok;
-}
-
-void Fbx6Reader::RunPostPasses(FbxScene& scene)
-{
-    FoldProducerCameras(scene);
-    SceneLayerFixups::RebuildMaterialLayerArraysFbx6(&scene);
-    SceneLayerFixups::RebuildTextureLayerArrays(&scene);
-    FbxScene::FixSkeletonInheritTypes(scene.RootNodeOf());
-    // The camera switcher's indices are remapped by the scene-settings readers of the next part
-    // of this reader, and the trimmed surfaces, subdivisions and shape weights fixed by the last
-    // part's fix-ups, here; its older layered textures after the texture move below.
-    LayerTextureMover(Manager(), nullptr).LayerTexturesToMaterials(&scene);
-    Fbx6NameDecodingStrategy().DecodeScene(&scene);
-    CopyOlderLightAngles(scene);
-    BindProducerCameraPositions(scene);
-}
-
-void Fbx6Reader::FoldProducerCameras(FbxScene& scene)
-{
-    LegacyCameraSettings* settings = scene.CameraSettings();
-    if (!settings)
-        return;
-    std::vector<FbxNode*> taken;
-    // The nodes destroyed on the way: the walk passes over them, wherever they stand in it.
-    std::unordered_set<const FbxNode*> dropped;
-    for (const ModelNameList::Entry& entry : modelsByName_.Sorted())
-    {
-        FbxNode* node = entry.node;
-        if (dropped.count(node))
-            continue;
-        if (FbxCamera* camera = node->CameraAttribute())
-        {
-            if (settings->CopyIntoProducerCamera(node->ReadName(), camera))
-                taken.push_back(node);
-        }
-        else if (FbxCameraSwitcher* switcher = node->CameraSwitcherAttribute())
-        {
-            FbxNodeAttribute* previous = settings->CameraSwitcher();
-            // Taking the same switcher again would destroy the node that carries it.
-            if (previous == switcher)
-                continue;
-            // The settings destroy the previous switcher's node.
-            if (FbxNode* owner = previous ? previous->OwnerNodeAt(0) : nullptr)
-            {
-                ForgetNodeName(owner);
-                dropped.insert(owner);
-            }
-            settings->WriteCameraSwitcher(switcher);
-        }
-    }
-    for (size_t i = taken.size(); i > 0; --i)
-        if (dropped.insert(taken[i - 1]).second)
-        {
-            ForgetNodeName(taken[i - 1]);
-            taken[i - 1]->DropObject(false);
-        }
-    modelsByName_.Remove(dropped);
 }
 
 void Fbx6Reader::ForgetNodeName(FbxNode* node)

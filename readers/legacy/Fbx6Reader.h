@@ -287,9 +287,16 @@ private:
     // The objects-by-name map forgets the node, when it holds it under its "Model::" name.
     void ForgetNodeName(FbxNode* node);
 
-    // The post passes of a scene read (Fbx6ReadBody.cpp).
+    // The passes after a scene is read (Fbx6PostPasses.cpp), in the order run.
     void RunPostPasses(FbxScene& scene);
-    void FoldProducerCameras(FbxScene& scene);
+    // Each trimmed surface's regions made anew from its boundaries.
+    static void FixTrimmedSurfaces(FbxScene& scene);
+    // A subdivision's levels are the further attributes of its node: the second attribute is its
+    // base mesh and, when there are more than two, the last one its finest.
+    static void FixSubdivisions(FbxScene& scene);
+    // The weight of each blend-shape channel, which older files keep in a property named after
+    // its first target shape, becomes the channel's "DeformPercent".
+    static void MoveShapeWeightsToChannels(FbxScene& scene);
 
     FieldFile* file_ = nullptr;
     FbxImporter* importer_;

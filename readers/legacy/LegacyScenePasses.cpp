@@ -14,6 +14,7 @@
 #include "scene/FbxScene.h"
 #include "scene/LegacyCameraSettings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <unordered_map>
@@ -98,7 +99,7 @@ void CopyOlderLightAngles(FbxScene& scene)
     }
 }
 
-void RemapCameraSwitcherIndices(FbxScene& scene)
+void RemapCameraSwitcherIndices(FbxScene& scene, SwitcherIndexPlaces places)
 {
     LegacyCameraSettings* settings = scene.CameraSettings();
     FbxCameraSwitcher* switcher =
@@ -133,20 +134,31 @@ void RemapCameraSwitcherIndices(FbxScene& scene)
             return value;
         return float(table[size_t(index)]);
     };
+    const bool everyLayer = places == SwitcherIndexPlaces::kEveryLayerCurveNode;
     KitArray<FbxAnimStack*> stacks;
     scene.CollectMembers(stacks);
     for (FbxAnimStack* stack : stacks)
     {
-        FbxAnimLayer* layer = stack->LayerCount() > 0 ? stack->LayerAt(0) : nullptr;
-        FbxAnimCurveNode* node =
-            layer ? PropertyAnimation::CurveNodeInLayer(switcher->cameraIndex, layer, false)
-                  : nullptr;
-        FbxAnimCurve* curve = node ? node->CurveOnChannelProperty(0, 0) : nullptr;
-        if (!curve)
-            continue;
-        curve->SetDefaultValueOf(remap(curve->DefaultValueOf(0)), 0);
-        for (int i = 0, count = curve->KeyTotal(); i < count; ++i)
-            curve->SetValueOfKey(i, remap(curve->ValueOfKey(i)));
+        const int layers = everyLayer ? stack->LayerCount() : std::min(stack->LayerCount(), 1);
+        for (int l = 0; l < layers; ++l)
+        {
+            FbxAnimCurveNode* node = PropertyAnimation::CurveNodeInLayer(switcher->cameraIndex,
+                                                                         stack->LayerAt(l), false);
+            if (!node)
+                continue;
+            FbxAnimCurve* curve = node->CurveOnChannelProperty(0, 0);
+            if (everyLayer)
+            {
+                // Written only when remapped: an index naming no camera keeps its exact value.
+                const float value = node->ChannelValueAt(0, 0.0f);
+                if (remap(value) != value)
+                    node->WriteChannelValue(0, remap(value));
+            }
+            else if (curve)
+                curve->SetDefaultValueOf(remap(curve->DefaultValueOf(0)), 0);
+            for (int i = 0, count = curve ? curve->KeyTotal() : 0; i < count; ++i)
+                curve->SetValueOfKey(i, remap(curve->ValueOfKey(i)));
+        }
     }
 }
 

@@ -25,11 +25,20 @@ void FoldProducerCameraNodes(FbxScene& scene, ModelNameList& nodes,
 // child's subtree before the next child), as a recursive search by name would find it; the
 // walk keeps its own stack, however deep the tree.
 std::unordered_map<std::string, FbxNode*> NodesBelowByName(FbxNode* root);
+// Where a reader's files keep the camera switcher's animated index: 5.x files in each stack's
+// first layer, as the default value and the keys of the curve; 6.x files in every layer of each
+// stack, as the curve node's channel value and the keys of its first curve.
+enum class SwitcherIndexPlaces
+{
+    kFirstLayerCurve,
+    kEveryLayerCurveNode,
+};
 // The camera switcher's "Camera Index" values are 1-based positions in its list of camera
-// names as the file wrote it; in each stack's first layer they come to be the 1-based
-// positions of the scene's cameras of those names (a camera without name goes by its node's).
-// An index naming no camera stays as it is.
-void RemapCameraSwitcherIndices(FbxScene& scene);
+// names as the file wrote it; they come to be the 1-based positions of the scene's cameras of
+// those names (a camera without name goes by its node's). An index naming no camera stays as
+// it is.
+void RemapCameraSwitcherIndices(FbxScene& scene,
+                                SwitcherIndexPlaces places = SwitcherIndexPlaces::kFirstLayerCurve);
 // "HotSpot" and "Cone angle", where a light has them, become its inner and outer angles.
 void CopyOlderLightAngles(FbxScene& scene);
 
