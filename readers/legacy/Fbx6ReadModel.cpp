@@ -5,6 +5,7 @@
 
 #include "fileio/FieldFile.h"
 #include "fileio/LegacyNodeFields.h"
+#include "fileio/MediaRecords.h"
 #include "fileio/ReadObjectCreation.h"
 #include "fileio/ReferenceList.h"
 #include "geometry/FbxMesh.h"
@@ -95,7 +96,10 @@ bool Fbx6Reader::ReadModel(FbxNode& node, const char* subType, const ReferenceLi
         if (onNode.Exists())
             property.CopyValueFrom(onNode);
     }
-    // The stereo camera's precomputed files come with the scene readers of the next part.
+    // Only binary files carry the stereo camera's precomputed file.
+    if (file.IsBinaryFile())
+        if (auto* stereo = ObjectCast<FbxCameraStereo>(attribute))
+            ReadPrecompFileContent(*stereo);
     FbxCamera* camera = node.CameraAttribute();
     if (camera && IsProducerCameraName(node.ReadName()) &&
         Double3Of(camera->position) != lastCamera_.position)
@@ -184,7 +188,7 @@ FbxNodeAttribute* Fbx6Reader::ReadNodeAttribute(const char* subType, const char*
     {
         FbxLight* light = MakeAttribute<FbxLight>(*this, name, referenced, "ADSKLightDefinition");
         if (light)
-            ReadLight(*light);
+            LegacyNodeFields::ReadLight(file, *light);
         attribute = light;
     }
     else if (std::strcmp(subType, "Camera") == 0)
@@ -225,26 +229,17 @@ FbxNodeAttribute* Fbx6Reader::ReadNodeAttribute(const char* subType, const char*
     return attribute;
 }
 
-void Fbx6Reader::ReadLight(FbxLight& light)
+void Fbx6Reader::ReadPrecompFileContent(FbxCameraStereo& stereo)
 {
-    FieldFile& file = *file_;
-    // Files before this version keep the light's colour and intensity in its properties only.
-    constexpr int32_t kFirstLightFieldsVersion = 202;
-    if (file.IntOf("LightTypeVersion", 0) >= kFirstLightFieldsVersion)
-    {
-        if (file.SelectField("Color"))
-        {
-            double3 colour;
-            file.NextDouble3(colour.v);
-            light.color.AssignAsDouble3(colour);
-            file.ReleaseField();
-        }
-        light.intensity.AssignAsDouble(file.DoubleOf("Intensity", 0.0));
-        light.outerAngle.AssignAsDouble(file.DoubleOf("ConeAngle", 0.0));
-        light.fog.AssignAsDouble(file.DoubleOf("Fog", 0.0));
-    }
-    light.lightType.AssignAsInteger(file.IntOf("LightType", 0));
-    light.castLightOnObject.AssignAsBool(file.BoolOf("CastLight", true));
+    if (!OptionBool(kExtractEmbeddedDataOption, true))
+        return;
+    // The extraction renames copies: the camera keeps the names the file gives.
+    KitString path = stereo.precompFileName.ValueAsString();
+    KitString relativeName = stereo.relativePrecompFileName.ValueAsString();
+    if (!path.IsEmptyText() && !relativeName.IsEmptyText())
+        ExtractRecordContent(*file_, "PrecompFileContent",
+                             OptionText(kExtractFolderOption, "").ConstChars(), mediaFiles_, path,
+                             relativeName);
 }
 
 bool Fbx6Reader::ReadSwitcherCameras(FbxCameraSwitcher& switcher)

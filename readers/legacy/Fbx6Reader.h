@@ -34,6 +34,7 @@ namespace kit
 class FbxAnimCurveNode;
 class FbxAnimLayer;
 class FbxAnimStack;
+class FbxCameraStereo;
 class FbxCameraSwitcher;
 class FbxCluster;
 class FbxCollection;
@@ -45,7 +46,6 @@ class FbxGeometry;
 class FbxGlobalSettings;
 class FbxImporter;
 class FbxLayeredTexture;
-class FbxLight;
 class FbxMesh;
 class FbxNode;
 class FbxNodeAttribute;
@@ -199,7 +199,9 @@ public:
     // one; null for a subtype without attribute class.
     FbxNodeAttribute* ReadNodeAttribute(const char* subType, const char* name, const char* fullName,
                                         FbxObject* referenced);
-    void ReadLight(FbxLight& light);
+    // With extraction on and both file names set, the "PrecompFileContent" record is written
+    // into the media folder.
+    void ReadPrecompFileContent(FbxCameraStereo& stereo);
     // "CameraId" and the "CameraIndexName" list; always true.
     bool ReadSwitcherCameras(FbxCameraSwitcher& switcher);
 

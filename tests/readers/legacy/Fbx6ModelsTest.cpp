@@ -10,12 +10,16 @@
 #include "geometry/FbxMesh.h"
 #include "objects/ObjectCast.h"
 #include "scene/FbxCamera.h"
+#include "scene/FbxCameraStereo.h"
 #include "scene/FbxCameraSwitcher.h"
 #include "scene/FbxLight.h"
 #include "scene/FbxNode.h"
 #include "scene/FbxSkeleton.h"
 #include "scene/LegacyCameraSettings.h"
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <type_traits>
 
 #include <string>
@@ -453,4 +457,43 @@ TEST_P(Fbx6ModelsTest, ShapesNamedWithADotGiveOneBlendShapeWithAChannelEach)
         ASSERT_EQ(blend->ChannelAt(0)->TargetCount(), 1);
         EXPECT_EQ(blend->ChannelAt(0)->FullWeights()[0], 100.0);
     }
+}
+
+TEST_P(Fbx6ModelsTest, BinaryFilesExtractTheStereoCamerasPrecomputedFile)
+{
+    ASSERT_TRUE(ReadFile(
+        [](auto& w)
+        {
+            WriteDefinitions(w, {"Model"});
+            w.Begin("Objects");
+            WriteModel(w, "Rig", "CameraStereo",
+                       [](auto& m)
+                       {
+                           m.Begin("Properties60");
+                           BeginProperty(m, "PrecompFileName", "KString", nullptr, "N")
+                               .String("C:/rigs/stereo.bin")
+                               .End();
+                           BeginProperty(m, "RelativePrecompFileName", "KString", nullptr, "N")
+                               .String("stereo.bin")
+                               .End();
+                           m.End();
+                           m.Begin("PrecompFileContent").Raw("abc").End();
+                       });
+            w.End();
+        }))
+        << status.MessageText();
+    auto* stereo = ObjectCast<FbxCameraStereo>(scene->FindNodeNamed("Rig")->DefaultNodeAttribute());
+    ASSERT_NE(stereo, nullptr);
+    EXPECT_EQ(stereo->relativePrecompFileName.ValueAsString(), KitString("stereo.bin"));
+    std::vector<std::string> extracted;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.Path()))
+        if (entry.path().filename() == "stereo.bin")
+        {
+            std::ifstream in(entry.path(), std::ios::binary);
+            extracted.emplace_back(std::istreambuf_iterator<char>(in),
+                                   std::istreambuf_iterator<char>());
+        }
+    // ASCII files keep no such content.
+    EXPECT_EQ(extracted, GetParam() == Encoding::Binary ? std::vector<std::string>{"abc"}
+                                                        : std::vector<std::string>{});
 }
