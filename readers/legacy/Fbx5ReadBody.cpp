@@ -45,13 +45,14 @@ bool Fbx5Reader::ReadBody(FbxScene* scene, FieldFile* file)
                                    file_->ProjectName());
             ok = false;
         }
-        ApplyOldLayoutRule();
-        // A file read in place of the reader's own is checked as well.
+        // A file read in place of the reader's own is checked as well. The password comes
+        // before the layout rule: a locked section hides the "Definitions" the rule counts.
         if (ok && !CheckPassword())
         {
             Status()->SetFormatted(KitStatus::InvalidPassword, "Wrong password");
             ok = false;
         }
+        ApplyOldLayoutRule();
     }
 
     scene->DropAllMembers();

@@ -150,6 +150,8 @@ bool Fbx5Reader::ParseReadOptions(FieldFile* file, bool parse)
     }
     else if (parse && file_->OpenFirstSection())
     {
+        // Opening the section locks it again; the password just accepted unlocks it.
+        CheckPassword();
         ApplyOldLayoutRule();
         SetReadOptionsFromFile();
         file_->CloseCurrentSection();
