@@ -200,7 +200,6 @@ public:
     bool ReadTakes(FbxScene& scene);
     bool ReadTake(FbxScene& scene, TakeRecord& take);
     bool ReadTakeModelChannels(FieldFile& file, FbxScene& scene, TakeRecord& take);
-    void ReadObjectTakeChannels(FieldFile& file, FbxObject& object);
     bool ApplyTakeTimeOffset(FbxScene& scene, TakeRecord& take);
 
     // --- Poses, gobos and the camera switcher (Fbx5ReadPoses.cpp) ---

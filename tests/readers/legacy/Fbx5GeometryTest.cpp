@@ -297,11 +297,14 @@ TEST_P(Fbx5GeometryTest, NurbsFormsOrdersAndWeights)
         std::vector<std::string> form;
         int32_t u;
         int32_t v;
-        bool ok;
-    } cases[] = {{100, {"Open", "Closed"}, 2, 0, true},
-                 {200, {"Open", "Closed"}, 2, 1, true},
-                 {200, {}, 0, 0, true},
-                 {200, {"Open", "Spiral"}, 2, 0, false}};
+        double w;
+        int32_t code;
+        const char* report;
+    } cases[] = {
+        {100, {"Open", "Closed"}, 2, 0, 0.00001, 1, "Weight must be greater than 0 (invalid data)"},
+        {200, {"Open", "Closed"}, 2, 1, 0.00001, 1, "Weight must be greater than 0 (invalid data)"},
+        {200, {}, 0, 0, 0.00001, 1, "Weight must be greater than 0 (invalid data)"},
+        {200, {"Open", "Spiral"}, 2, 0, 1.0, 3, "Type of nurb unknown"}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.version);
@@ -315,15 +318,16 @@ TEST_P(Fbx5GeometryTest, NurbsFormsOrdersAndWeights)
                                                w.Begin("Form").String(c.form[0]).String(c.form[1]).End();
                                            w.Begin("Dimensions").Int(2).Int(2).End();
                                            Doubles(w, "Points", {0, 0, 0, 1, 1, 0, 0, 1, 0, 1, 0, 1,
-                                                                 1, 1, 0, 0.00001});
+                                                                 1, 1, 0, c.w});
                                        })));
         FbxNurbs* nurbs = Node("Mesh")->NurbsAttribute();
         ASSERT_NE(nurbs, nullptr);
         EXPECT_EQ(nurbs->UType(), c.u);
         EXPECT_EQ(nurbs->VType(), c.v);
-        EXPECT_EQ(nurbs->ControlPointArray()[3].w, 0.00001);
-        // The small weight is reported after any unknown form.
-        EXPECT_EQ(status.Code(), KitStatus::UnknownError);
+        EXPECT_EQ(nurbs->ControlPointArray()[3].w, c.w);
+        // Each row's read of the surface fails, and says why.
+        EXPECT_EQ(status.Code(), c.code);
+        EXPECT_STREQ(status.MessageText(), c.report);
         status.Reset();
     }
 }
