@@ -1,7 +1,7 @@
 // GeometryProcessor's layer remapping: the elements of a triangulated mesh, copied from the
 // source with one value per source corner or polygon, take one value per new corner or
-// triangle. Each element is sized and filled in one pass over raw values: every new value is
-// written, so the array is neither zeroed first nor copied when it grows.
+// triangle. Each element gets a fresh block filled in one pass over raw values: every new value
+// is written, so the block is neither zeroed first nor grown from the copied values.
 #include "geomproc/GeometryProcessor.h"
 
 #include "geometry/FbxMesh.h"
@@ -9,6 +9,7 @@
 #include "geometry/MeshLayer.h"
 
 #include <cstring>
+#include <type_traits>
 
 namespace kit
 {
@@ -81,6 +82,64 @@ private:
     void* block_ = nullptr;
 };
 
+// The source value of an item, or null for an item outside the source (-1, beyond its count).
+inline const char* SourceValue(const char* from, int32_t fromCount, int32_t item, size_t size)
+{
+    return item >= 0 && item < fromCount ? from + size_t(item) * size : nullptr;
+}
+
+// Copies one value of Size bytes, or zeros for none; Size 0 stands for any other size.
+template <size_t Size> void PutValue(char* to, const char* value, size_t size)
+{
+    const size_t bytes = Size != 0 ? Size : size;
+    if (value)
+        std::memcpy(to, value, bytes);
+    else
+        std::memset(to, 0, bytes);
+}
+
+// By corner: new corner q takes source corner sourceCorners[q].
+template <size_t Size>
+void GatherByCorner(char* to, size_t size, const char* from, int32_t fromCount,
+                    const int32_t* sourceCorners, int32_t count)
+{
+    for (int32_t q = 0; q < count; ++q, to += size)
+        PutValue<Size>(to, SourceValue(from, fromCount, sourceCorners[q], size), size);
+}
+
+// By polygon: the triangles of polygon p, firstTriangle[p] up to firstTriangle[p + 1], take
+// its value.
+template <size_t Size>
+void GatherByPolygon(char* to, size_t size, const char* from, int32_t fromCount,
+                     const int32_t* firstTriangle, int32_t polygonCount)
+{
+    for (int32_t p = 0; p < polygonCount; ++p)
+    {
+        const char* value = SourceValue(from, fromCount, p, size);
+        for (int32_t t = firstTriangle[p]; t < firstTriangle[p + 1]; ++t)
+            PutValue<Size>(to + size_t(t) * size, value, size);
+    }
+}
+
+// Calls visit with the value size as a constant when it is one that layers use (4, 8, 16 or
+// 32 bytes), so each copy is a fixed-size move; with 0 for any other size.
+template <class Visit> void WithFixedSize(size_t size, Visit&& visit)
+{
+    switch (size)
+    {
+    case 4:
+        return visit(std::integral_constant<size_t, 4>());
+    case 8:
+        return visit(std::integral_constant<size_t, 8>());
+    case 16:
+        return visit(std::integral_constant<size_t, 16>());
+    case 32:
+        return visit(std::integral_constant<size_t, 32>());
+    default:
+        return visit(std::integral_constant<size_t, 0>());
+    }
+}
+
 // Sizes the array to one value per new corner (by corner) or per triangle and writes each:
 // by corner every new corner takes its source corner's item, by polygon every triangle its
 // polygon's; an item outside the source (-1, beyond its count) reads as zero: a null reference,
@@ -94,35 +153,28 @@ void FillFrom(LayerDataArray& to, const char* from, int32_t fromCount, bool byCo
         to.DropAll();
         return;
     }
-    // Resized in place: the copied values go on being the start of the block, so only the
-    // part beyond them is fresh memory.
-    void* block = to.ResizeExact(count) ? to.LockData(kReadWriteAccess, to.DataType()) : nullptr;
-    if (!block)
-        return;
-    char* values = static_cast<char*>(block);
+    // A fresh block written whole: the copied values are neither kept nor zeroed first.
     const size_t size = size_t(to.ElementSize());
-    const auto copy = [&](int32_t target, int32_t item)
-    {
-        char* value = values + size_t(target) * size;
-        if (item >= 0 && item < fromCount)
-            std::memcpy(value, from + size_t(item) * size, size);
-        else
-            std::memset(value, 0, size);
-    };
-    if (byCorner)
-    {
-        const int32_t* sourceCorners = origins.sourceCorners.Items();
-        for (int32_t q = 0; q < count; ++q)
-            copy(q, sourceCorners[q]);
-    }
-    else
-    {
-        const int32_t* first = origins.firstTriangle.Items();
-        for (int32_t polygon = 0; polygon + 1 < origins.firstTriangle.Count(); ++polygon)
-            for (int32_t t = first[polygon]; t < first[polygon + 1]; ++t)
-                copy(t, polygon);
-    }
-    to.ReleaseData(block, to.DataType());
+    to.FillValues(count,
+                  [&](void* block)
+                  {
+                      char* values = static_cast<char*>(block);
+                      WithFixedSize(size,
+                                    [&](auto fixed)
+                                    {
+                                        constexpr size_t kSize = decltype(fixed)::value;
+                                        if (byCorner)
+                                            GatherByCorner<kSize>(values, size, from, fromCount,
+                                                                  origins.sourceCorners.Items(),
+                                                                  count);
+                                        else
+                                            GatherByPolygon<kSize>(
+                                                values, size, from, fromCount,
+                                                origins.firstTriangle.Items(),
+                                                origins.firstTriangle.Count() - 1);
+                                    });
+                      return true;
+                  });
 }
 
 } // namespace

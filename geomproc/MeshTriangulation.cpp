@@ -132,6 +132,59 @@ private:
     KitArray<int32_t> diagonals_;
 };
 
+// The new corners of the triangulation, written in place into the origins' arrays sized
+// up front: each polygon makes room for its corners, then puts them.
+class NewCorners
+{
+public:
+    NewCorners(TriangleOrigins& origins, int64_t expected) : origins_(origins)
+    {
+        Size(int32_t(expected));
+    }
+
+    // Room for count more corners; false when the arrays cannot grow that far.
+    bool Room(int32_t count)
+    {
+        const int64_t needed = int64_t(written_) + count;
+        if (needed <= origins_.controlPoints.Count())
+            return true;
+        const int64_t doubled = 2 * int64_t(origins_.controlPoints.Count());
+        return needed <= INT32_MAX &&
+               Size(int32_t(std::min<int64_t>(std::max(needed, doubled), INT32_MAX)));
+    }
+    // A corner on the control point, taking its values from the source corner (-1 for none).
+    void Put(int32_t controlPoint, int32_t sourceCorner)
+    {
+        controlPoints_[written_] = controlPoint;
+        sourceCorners_[written_] = sourceCorner;
+        ++written_;
+    }
+    // Trims the arrays to the corners written.
+    void Finish() { Size(written_); }
+
+private:
+    bool Size(int32_t count)
+    {
+        if (!origins_.controlPoints.SetSize(count) || !origins_.sourceCorners.SetSize(count))
+        {
+            // Keep both arrays at the corners written so far.
+            origins_.controlPoints.SetSize(written_);
+            origins_.sourceCorners.SetSize(written_);
+            controlPoints_ = origins_.controlPoints.Items();
+            sourceCorners_ = origins_.sourceCorners.Items();
+            return false;
+        }
+        controlPoints_ = origins_.controlPoints.Items();
+        sourceCorners_ = origins_.sourceCorners.Items();
+        return true;
+    }
+
+    TriangleOrigins& origins_;
+    int32_t* controlPoints_ = nullptr;
+    int32_t* sourceCorners_ = nullptr;
+    int32_t written_ = 0;
+};
+
 } // namespace
 
 FbxMesh* GeometryProcessor::MeshToTriangles(FbxMesh* source)
@@ -230,14 +283,15 @@ void GeometryProcessor::CutPolygons(const FbxMesh& source, bool legacy, Triangle
     int64_t expected = 0;
     for (int32_t i = 0; i < polygonCount; ++i)
         expected += 3 * std::max(polygons[i].size - 2, 0);
-    // A size hint: a cut may give more triangles than n - 2 (a polygon crossing itself).
-    origins.controlPoints.ReserveCapacity(int32_t(std::min<int64_t>(expected, INT32_MAX)));
-    origins.sourceCorners.ReserveCapacity(origins.controlPoints.Capacity());
+    // Sized once for n - 2 triangles a polygon, written through raw pointers; a cut that gives
+    // more (a polygon crossing itself) grows them.
+    NewCorners out(origins, std::min<int64_t>(expected, INT32_MAX));
 
     const int32_t* nextDegenerate = degenerate.begin();
     const int32_t* nextUnmapped = unmapped.begin();
     int32_t triangles = 0;
-    for (int32_t i = 0; i < polygonCount; ++i)
+    int32_t i = 0;
+    for (; i < polygonCount; ++i)
     {
         origins.firstTriangle[i] = triangles;
         if (nextDegenerate != degenerate.end() && *nextDegenerate == i)
@@ -247,60 +301,70 @@ void GeometryProcessor::CutPolygons(const FbxMesh& source, bool legacy, Triangle
         }
         const int32_t s = polygons[i].start;
         const int32_t n = polygons[i].size;
+        if (n == 3)
+        {
+            // A triangle goes through with its corners as they are.
+            if (!out.Room(3))
+                break;
+            for (int32_t c = 0; c < 3; ++c)
+                out.Put(corners[s + c], s + c);
+            ++triangles;
+            continue;
+        }
         while (nextUnmapped != unmapped.end() && *nextUnmapped < s)
             ++nextUnmapped;
         const int32_t firstUnmapped = nextUnmapped != unmapped.end() ? *nextUnmapped : -1;
-        cornerPoints_.Clear();
+        // A cut polygon's corners off the control points become -1.
+        if (!cornerPoints_.Resize(n))
+            continue;
+        int32_t* cornerPoints = cornerPoints_.Items();
         for (int32_t c = 0; c < n; ++c)
         {
             const int32_t point = corners[s + c];
-            // A triangle keeps its corners as they are; a cut polygon's corners off the control
-            // points become -1.
-            cornerPoints_.Push(n == 3 || (point >= 0 && point < pointCount) ? point : -1);
+            cornerPoints[c] = point >= 0 && point < pointCount ? point : -1;
         }
-        if (n == 3)
-        {
-            localTriangles_.Clear();
-            for (const int32_t c : {0, 1, 2})
-                localTriangles_.Push(c);
-        }
-        else if (legacy)
+        if (legacy)
         {
             localTriangles_.Resize(3 * (n - 2));
             PolygonPlane::ZigZagTriangles(n, localTriangles_.Items());
         }
         else
             CutInPlane(source, n);
+        if (!out.Room(localTriangles_.Count()))
+            break;
         for (const int32_t c : localTriangles_)
         {
-            const int32_t point = cornerPoints_[c];
-            origins.controlPoints.Append(point);
-            if (legacy || point == corners[s + c])
-                origins.sourceCorners.Append(s + c);
-            else
-                origins.sourceCorners.Append(firstUnmapped);
+            const int32_t point = cornerPoints[c];
+            out.Put(point, legacy || point == corners[s + c] ? s + c : firstUnmapped);
         }
         triangles += localTriangles_.Count() / 3;
     }
-    origins.firstTriangle[polygonCount] = triangles;
+    // Out of memory, the polygons from there on give no triangle.
+    for (; i <= polygonCount; ++i)
+        origins.firstTriangle[i] = triangles;
+    out.Finish();
 }
 
 void GeometryProcessor::CutInPlane(const FbxMesh& source, int32_t n)
 {
     const Vec4d* points = source.ControlPointArray();
-    cornerPositions_.Clear();
+    if (!cornerPositions_.Resize(n) || !planePoints_.Resize(n))
+    {
+        localTriangles_.Clear();
+        return;
+    }
+    Vec4d* positions = cornerPositions_.Items();
     for (int32_t c = 0; c < n; ++c)
     {
         // A corner on no control point stands at the origin.
         const int32_t point = cornerPoints_[c];
-        cornerPositions_.Push(point >= 0 ? points[point] : Vec4d());
+        positions[c] = point >= 0 ? points[point] : Vec4d();
     }
-    const int32_t projection =
-        PolygonPlane::ProjectionCase(PolygonPlane::NewellNormal(cornerPositions_.Items(), n));
-    planePoints_.Clear();
-    for (const Vec4d& position : cornerPositions_)
-        planePoints_.Push(PolygonPlane::Project(position, projection));
-    if (!triangulator_.TriangulatePolygon(std::span<const Vec2d>(planePoints_.Items(), size_t(n)),
+    const int32_t projection = PolygonPlane::ProjectionCase(PolygonPlane::NewellNormal(positions, n));
+    Vec2d* plane = planePoints_.Items();
+    for (int32_t c = 0; c < n; ++c)
+        plane[c] = PolygonPlane::Project(positions[c], projection);
+    if (!triangulator_.TriangulatePolygon(std::span<const Vec2d>(plane, size_t(n)),
                                           localTriangles_))
     {
         localTriangles_.Resize(3 * (n - 2));

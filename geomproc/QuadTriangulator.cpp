@@ -229,6 +229,8 @@ bool QuadTriangulator::Triangulate(const Vec2d points[4], int32_t triangles[6])
     std::copy_n(points, kCorners, vertices);
     PolygonTriangulator::SuperTriangle(std::span<const Vec2d>(points, kCorners),
                                        vertices + kCorners);
+    if (!stretchesFound_)
+        FindStretches();
     bool covered;
     if (Recall(vertices, covered, triangles))
         return covered;
@@ -245,18 +247,96 @@ bool QuadTriangulator::Recall(const Vec2d points[kVertices], bool& covered,
 {
     if (nodes_.IsEmpty())
         return false;
-    const Node* node = &nodes_[0];
-    while (!node->leaf)
+    int32_t node = 0;
+    while (!nodes_[node].leaf)
     {
-        const int32_t next = node->next[Outcome(node->predicate, points)];
+        const int32_t stretch = node < stretchOf_.Count() ? stretchOf_[node] : -1;
+        if (stretch >= 0)
+        {
+            // The points go through only if every outcome is the remembered one.
+            const Stretch& along = stretches_[stretch];
+            const Step* steps = steps_.Items() + along.first;
+            bool same = true;
+            for (int32_t k = 0; k < along.count; ++k)
+                same &= Outcome(steps[k].predicate, points) == steps[k].outcome;
+            if (!same)
+                return false;
+            node = along.end;
+            continue;
+        }
+        const int32_t next = nodes_[node].next[Outcome(nodes_[node].predicate, points)];
         if (next < 0)
             return false;
-        node = &nodes_[next];
+        node = next;
     }
-    covered = node->covered;
+    const Node& leaf = nodes_[node];
+    covered = leaf.covered;
     if (covered)
-        std::copy_n(node->triangles, 6, triangles);
+        std::copy_n(leaf.triangles, 6, triangles);
     return true;
+}
+
+int32_t QuadTriangulator::OnlyNext(int32_t node, uint8_t& outcome) const
+{
+    const Node& at = nodes_[node];
+    if (at.leaf)
+        return -1;
+    int32_t only = -1;
+    for (uint8_t k = 0; k < 3; ++k)
+    {
+        if (at.next[k] < 0)
+            continue;
+        if (only >= 0)
+            return -1;
+        only = at.next[k];
+        outcome = k;
+    }
+    return only;
+}
+
+void QuadTriangulator::FindStretches()
+{
+    stretchesFound_ = true;
+    stretches_.Clear();
+    steps_.Clear();
+    if (!stretchOf_.SetSize(nodes_.Count()))
+    {
+        stretchOf_.Clear();
+        return;
+    }
+    std::fill(stretchOf_.begin(), stretchOf_.end(), -1);
+    // A stretch starts at the root and at every next node of a node of several outcomes.
+    KitArray<uint8_t> isStart;
+    if (!isStart.SetSize(nodes_.Count()))
+        return;
+    std::fill(isStart.begin(), isStart.end(), uint8_t(0));
+    isStart[0] = 1;
+    for (int32_t node = 0; node < nodes_.Count(); ++node)
+    {
+        uint8_t outcome;
+        if (nodes_[node].leaf || OnlyNext(node, outcome) >= 0)
+            continue;
+        for (const int16_t next : nodes_[node].next)
+            if (next >= 0)
+                isStart[next] = 1;
+    }
+    for (int32_t node = 0; node < nodes_.Count(); ++node)
+    {
+        uint8_t outcome;
+        if (!isStart[node] || OnlyNext(node, outcome) < 0)
+            continue;
+        Stretch stretch{steps_.Count(), 0, node};
+        for (int32_t next; (next = OnlyNext(stretch.end, outcome)) >= 0; stretch.end = next)
+        {
+            if (steps_.Append({nodes_[stretch.end].predicate, outcome}) < 0)
+                return;
+            ++stretch.count;
+        }
+        const int32_t index = stretches_.Append(stretch);
+        if (index < 0)
+            return;
+        stretchOf_[node] = index;
+    }
 }
 
 void QuadTriangulator::Remember(const Predicate* predicates, const uint8_t* outcomes, int32_t count,
@@ -280,6 +360,7 @@ void QuadTriangulator::Remember(const Predicate* predicates, const uint8_t* outc
         else
             node.predicate = predicates[k];
         std::fill_n(node.next, 3, int16_t(-1));
+        stretchesFound_ = false;
         return nodes_.Append(node);
     };
     if (count == 0 || (nodes_.IsEmpty() && add(0) < 0))

@@ -13,7 +13,9 @@
 // builds follow from them. So every run is remembered as its sequence of predicates and
 // outcomes in a decision tree, and a quad whose predicates give the outcomes of a remembered
 // run gets that run's answer after evaluating them alone. The quads of one mesh take few
-// distinct runs.
+// distinct runs. Most nodes of such a tree have seen one outcome only: each stretch of them is
+// kept as a flat list of its predicates and the outcomes that lead through it, which a recall
+// evaluates all at once (no outcome waits for the one before) and then compares.
 #pragma once
 
 #include "foundation/KitArray.h"
@@ -57,6 +59,19 @@ private:
         int8_t triangles[6]; // leaf, covered: the answer
         int16_t next[3];     // per outcome, -1 for a run not seen yet
     };
+    // A stretch of nodes with one outcome each, from a node on: its predicates and outcomes
+    // are steps_[first] .. steps_[first + count - 1], and it leads to the node end.
+    struct Stretch
+    {
+        int32_t first;
+        int32_t count;
+        int32_t end;
+    };
+    struct Step
+    {
+        Predicate predicate;
+        uint8_t outcome;
+    };
     static constexpr int32_t kMaxNodes = 8192;
 
     // The remembered run the points take: whether it covered them and its triangles; false
@@ -64,8 +79,17 @@ private:
     bool Recall(const Vec2d points[7], bool& covered, int32_t triangles[6]) const;
     void Remember(const Predicate* predicates, const uint8_t* outcomes, int32_t count, bool covered,
                   const int32_t triangles[6]);
+    // The stretches from the root and from every node reached from a node of several
+    // outcomes, after the tree changed.
+    void FindStretches();
+    // The node's only next node, or -1 when it is a leaf or has none or several.
+    int32_t OnlyNext(int32_t node, uint8_t& outcome) const;
 
     KitArray<Node> nodes_; // node 0 is the root
+    KitArray<int32_t> stretchOf_; // per node, its stretch or -1
+    KitArray<Stretch> stretches_;
+    KitArray<Step> steps_;
+    bool stretchesFound_ = true;
 };
 
 } // namespace kit

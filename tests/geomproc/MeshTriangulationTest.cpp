@@ -3,11 +3,14 @@
 #include "geometry/FbxBlendShape.h"
 #include "geometry/FbxBlendShapeChannel.h"
 #include "geometry/FbxShape.h"
+#include "geometry/LayerElementTexture.h"
 #include "geometry/MeshFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 using namespace kit;
@@ -376,4 +379,52 @@ TEST_F(MeshTriangulationTest, RemapByCornerAndByPolygon)
         element(LayerMappingMode::ByPolygonVertex, LayerReferenceMode::IndexToDirect);
     GeometryProcessor::RemapElement(shortTarget, shortSource, Origins({0, 1}, {1, -1, 2}));
     EXPECT_EQ(Ints(*shortTarget->IndexArray()), (std::vector<int32_t>{6, 0, 0}));
+}
+
+// Every value size the layers use (4, 8, 16 and 32 bytes) goes through the same gather: each
+// new corner takes its source corner's bytes, and a corner without one (-1, or past the
+// source values) takes zeros.
+TEST_F(MeshTriangulationTest, RemapCopiesValuesOfEverySize)
+{
+    FbxMesh* mesh = Square({{0, 1, 2, 3}});
+    const auto pair = [&](auto* made)
+    {
+        using Element = std::remove_pointer_t<decltype(made)>;
+        const auto make = [&]
+        {
+            return AddElement<Element>(mesh, 0, LayerMappingMode::ByPolygonVertex,
+                                       LayerReferenceMode::Direct);
+        };
+        return std::pair<LayerElement*, LayerElement*>(make(), make());
+    };
+    const std::pair<LayerElement*, LayerElement*> elements[] = {
+        pair(static_cast<LayerElementPolygonGroup*>(nullptr)),
+        pair(static_cast<LayerElementTexture*>(nullptr)),
+        pair(static_cast<LayerElementUV*>(nullptr)),
+        pair(static_cast<LayerElementNormal*>(nullptr)),
+    };
+    const TriangleOrigins origins = Origins({0, 2}, {3, -1, 1, 0, 9, 2});
+    const uint8_t expected[] = {4, 0, 2, 1, 0, 3};
+    std::vector<int32_t> sizes;
+    for (const auto& [source, target] : elements)
+    {
+        LayerDataArray& from = *source->DirectArray();
+        const size_t size = size_t(from.ElementSize());
+        sizes.push_back(int32_t(size));
+        for (uint8_t i = 1; i <= 4; ++i)
+        {
+            const std::vector<uint8_t> value(size, i);
+            ASSERT_GE(from.Append(value.data(), from.DataType()), 0);
+        }
+        GeometryProcessor::RemapElement(target, source, origins);
+        const LayerDataArray& to = *target->DirectArray();
+        ASSERT_EQ(to.Count(), 6) << size;
+        for (int32_t q = 0; q < 6; ++q)
+        {
+            std::vector<uint8_t> value(size, 0xEE);
+            EXPECT_TRUE(to.CopyAt(q, value.data(), to.DataType()));
+            EXPECT_EQ(value, std::vector<uint8_t>(size, expected[q])) << size << " " << q;
+        }
+    }
+    EXPECT_EQ(sizes, (std::vector<int32_t>{4, 8, 16, 32}));
 }
