@@ -159,20 +159,19 @@ void FillFrom(LayerDataArray& to, const char* from, int32_t fromCount, bool byCo
                   [&](void* block)
                   {
                       char* values = static_cast<char*>(block);
-                      WithFixedSize(size,
-                                    [&](auto fixed)
-                                    {
-                                        constexpr size_t kSize = decltype(fixed)::value;
-                                        if (byCorner)
-                                            GatherByCorner<kSize>(values, size, from, fromCount,
-                                                                  origins.sourceCorners.Items(),
-                                                                  count);
-                                        else
-                                            GatherByPolygon<kSize>(
-                                                values, size, from, fromCount,
-                                                origins.firstTriangle.Items(),
-                                                origins.firstTriangle.Count() - 1);
-                                    });
+                      WithFixedSize(
+                          size,
+                          [&](auto fixed)
+                          {
+                              constexpr size_t kSize = decltype(fixed)::value;
+                              if (byCorner)
+                                  GatherByCorner<kSize>(values, size, from, fromCount,
+                                                        origins.sourceCorners.Items(), count);
+                              else
+                                  GatherByPolygon<kSize>(values, size, from, fromCount,
+                                                         origins.firstTriangle.Items(),
+                                                         origins.firstTriangle.Count() - 1);
+                          });
                       return true;
                   });
 }

@@ -360,7 +360,8 @@ void GeometryProcessor::CutInPlane(const FbxMesh& source, int32_t n)
         const int32_t point = cornerPoints_[c];
         positions[c] = point >= 0 ? points[point] : Vec4d();
     }
-    const int32_t projection = PolygonPlane::ProjectionCase(PolygonPlane::NewellNormal(positions, n));
+    const int32_t projection =
+        PolygonPlane::ProjectionCase(PolygonPlane::NewellNormal(positions, n));
     Vec2d* plane = planePoints_.Items();
     for (int32_t c = 0; c < n; ++c)
         plane[c] = PolygonPlane::Project(positions[c], projection);

@@ -85,7 +85,7 @@ private:
     // The node's only next node, or -1 when it is a leaf or has none or several.
     int32_t OnlyNext(int32_t node, uint8_t& outcome) const;
 
-    KitArray<Node> nodes_; // node 0 is the root
+    KitArray<Node> nodes_;        // node 0 is the root
     KitArray<int32_t> stretchOf_; // per node, its stretch or -1
     KitArray<Stretch> stretches_;
     KitArray<Step> steps_;
