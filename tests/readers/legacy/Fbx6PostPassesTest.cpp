@@ -111,10 +111,13 @@ TEST_P(Fbx6PostPassesTest, AShapeWeightPropertyBecomesTheChannelsDeformPercent)
         const char* label;
         bool onMesh; // the weight is the mesh's own property, else its node's
         bool animated;
+        int shapes; // of the name the property has
     } kCases[] = {
-        {"on the node", false, true},
-        {"on the mesh", true, true},
-        {"without curves", false, false},
+        {"on the node", false, true, 1},
+        {"on the mesh", true, true, 1},
+        {"without curves", false, false, 1},
+        // The first channel takes the weight; the second finds no property left.
+        {"two shapes of one name", false, true, 2},
     };
     for (const auto& c : kCases)
     {
@@ -128,10 +131,13 @@ TEST_P(Fbx6PostPassesTest, AShapeWeightPropertyBecomesTheChannelsDeformPercent)
                 BeginObject(w, "Model", "Face", "Mesh");
                 w.Begin("Version").Int(232).End();
                 WriteTriangle(w);
-                w.Begin("Shape").String("Smile");
-                w.Begin("Indexes").IntArray({0}).End();
-                w.Begin("Vertices").DoubleArray({0, 0, 1}).End();
-                w.End();
+                for (int i = 0; i < c.shapes; ++i)
+                {
+                    w.Begin("Shape").String("Smile");
+                    w.Begin("Indexes").IntArray({0}).End();
+                    w.Begin("Vertices").DoubleArray({0, 0, 1}).End();
+                    w.End();
+                }
                 w.Begin("Properties60");
                 // "N": the property of the model's attribute, the mesh.
                 BeginProperty(w, "Smile", "double", nullptr, c.onMesh ? "AN" : "A")
@@ -154,9 +160,14 @@ TEST_P(Fbx6PostPassesTest, AShapeWeightPropertyBecomesTheChannelsDeformPercent)
         auto* blendShape =
             ObjectCast<FbxBlendShape>(mesh->DeformerOfTypeAt(0, kBlendShapeDeformer));
         ASSERT_NE(blendShape, nullptr);
-        ASSERT_EQ(blendShape->ChannelCount(), 1);
+        ASSERT_EQ(blendShape->ChannelCount(), c.shapes);
         FbxBlendShapeChannel* channel = blendShape->ChannelAt(0);
         EXPECT_EQ(channel->deformPercent.ValueAsDouble(), 25.0);
+        FbxBlendShapeChannel* second = c.shapes > 1 ? blendShape->ChannelAt(1) : nullptr;
+        if (second)
+        {
+            EXPECT_EQ(second->deformPercent.ValueAsDouble(), 0.0);
+        }
         EXPECT_FALSE(node->LookupProperty("Smile", true).Exists());
         EXPECT_FALSE(mesh->LookupProperty("Smile", true).Exists());
         EXPECT_EQ(scene->MemberOfNamed(FbxAnimCurveNode::ClassId, "Smile"), nullptr);
@@ -168,6 +179,12 @@ TEST_P(Fbx6PostPassesTest, AShapeWeightPropertyBecomesTheChannelsDeformPercent)
         FbxAnimCurveNode* moved =
             PropertyAnimation::CurveNodeInLayer(channel->deformPercent, stack->LayerAt(0), false);
         ASSERT_NE(moved, nullptr);
+        if (second)
+        {
+            EXPECT_EQ(PropertyAnimation::CurveNodeInLayer(second->deformPercent, stack->LayerAt(0),
+                                                          false),
+                      nullptr);
+        }
         FbxAnimCurve* curve = moved->CurveOnChannelProperty(0, 0);
         ASSERT_NE(curve, nullptr);
         ASSERT_EQ(curve->KeyTotal(), 2);
