@@ -2,10 +2,14 @@
 
 #include "fileio/FbxIOSettings.h"
 #include "fileio/FieldFile.h"
+#include "fileio/SceneInfoMetaData.h"
 #include "foundation/KitMemory.h"
 #include "foundation/KitStatus.h"
 #include "foundation/TakeRecord.h"
 #include "geometry/FbxThumbnail.h"
+#include "objects/FbxDocumentInfo.h"
+
+#include <strings.h>
 
 namespace kit
 {
@@ -46,23 +50,6 @@ void ReadTakeBlock(FieldFile& file, TakeRecord& take)
         ReadTakeFacts(file, take);
 }
 
-// The low byte of each value of the selected record, as many as fit into size bytes; an integer
-// array counts as its elements.
-void ReadLowBytes(FieldFile& file, uint8_t* bytes, size_t size)
-{
-    size_t written = 0;
-    int32_t count = file.NextArrayCount(FieldArrayKind::Int);
-    if (count > 0)
-    {
-        const int32_t* values = file.NextIntArray(&count);
-        for (int32_t i = 0; i < count && written < size; ++i)
-            bytes[written++] = uint8_t(values[i]);
-        return;
-    }
-    while (written < size && file.ValuesLeft() > 0)
-        bytes[written++] = uint8_t(file.NextInt());
-}
-
 } // namespace
 
 namespace LegacyHeaderSummary
@@ -98,6 +85,24 @@ void WriteSummaryOptions(FieldFile& file, FbxIOSettings& settings)
         file.LeaveChildren();
     }
     file.ReleaseField();
+}
+
+bool ReadSummary(FieldFile& file, FbxIOSettings* settings,
+                 const std::function<void(int32_t version)>& readContent)
+{
+    if (!SelectSummary(file))
+        return false;
+    if (file.EnterChildren())
+    {
+        const int32_t version = file.IntOf("Version", 100);
+        if (settings)
+            WriteSummaryOptions(file, *settings);
+        readContent(version);
+        file.LeaveChildren();
+    }
+    file.ReleaseField();
+    file.CloseCurrentSection();
+    return true;
 }
 
 void ReadTakeList(FieldFile& file, FbxIOSettings* settings, KitArray<TakeRecord*>& takes)
@@ -156,11 +161,7 @@ FbxThumbnail* ReadThumbnail(FieldFile& file, FbxObjectManager* manager, bool cus
         if (file.IntOf("ImageEncoding", 0) == 0 && thumbnail->ImageByteCount() != 0)
         {
             kept = true;
-            if (file.SelectField("ImageData"))
-            {
-                ReadLowBytes(file, thumbnail->ImageBytes(), thumbnail->ImageByteCount());
-                file.ReleaseField();
-            }
+            ReadThumbnailImage(file, *thumbnail);
         }
         if (readRest)
             readRest(*thumbnail);
@@ -172,6 +173,57 @@ FbxThumbnail* ReadThumbnail(FieldFile& file, FbxObjectManager* manager, bool cus
     if (thumbnail)
         thumbnail->DropObject(false);
     return nullptr;
+}
+
+void ReadThumbnailImage(FieldFile& file, FbxThumbnail& thumbnail)
+{
+    if (!file.SelectField("ImageData"))
+        return;
+    uint8_t* bytes = thumbnail.ImageBytes();
+    const size_t size = thumbnail.ImageByteCount();
+    size_t written = 0;
+    // An integer array counts as its elements.
+    int32_t count = file.NextArrayCount(FieldArrayKind::Int);
+    if (count > 0)
+    {
+        const int32_t* values = file.NextIntArray(&count);
+        for (int32_t i = 0; i < count && written < size; ++i)
+            bytes[written++] = uint8_t(values[i]);
+    }
+    else
+        while (written < size && file.ValuesLeft() > 0)
+            bytes[written++] = uint8_t(file.NextInt());
+    file.ReleaseField();
+}
+
+FbxDocumentInfo* ReadSceneInfo(FieldFile& file,
+                               const std::function<FbxDocumentInfo*(const char* type)>& readInfo)
+{
+    if (!file.SelectField("SceneInfo"))
+        return nullptr;
+    FbxDocumentInfo* info = nullptr;
+    if (file.EnterChildren())
+    {
+        const KitString type(file.StringOf("Type", ""));
+        info = readInfo(type.ConstChars());
+        file.LeaveChildren();
+    }
+    file.ReleaseField();
+    return info;
+}
+
+FbxDocumentInfo* ReadUserDataInfo(FieldFile& file, FbxObjectManager* manager, const char* type,
+                                  const std::function<FbxThumbnail*()>& readThumbnail)
+{
+    if (strcasecmp(type, "UserData") != 0)
+        return nullptr;
+    FbxDocumentInfo* info = FbxDocumentInfo::MakeInManager(manager, "");
+    if (!info)
+        return nullptr;
+    file.IntOf("Version", 0);
+    info->ReplaceThumbnail(readThumbnail());
+    ReadSceneInfoMetaData(file, *info);
+    return info;
 }
 
 } // namespace LegacyHeaderSummary

@@ -6,6 +6,7 @@
 #include "fileio/ConnectionRecords.h"
 #include "fileio/FieldFile.h"
 #include "objects/FbxObject.h"
+#include "readers/legacy/LegacyConnections.h"
 
 #include <string_view>
 
@@ -15,13 +16,6 @@ namespace kit
 bool Fbx5Reader::ReadConnections()
 {
     FieldFile& file = *file_;
-    if (!file.SelectField("Connections"))
-        return true;
-    if (!file.EnterChildren())
-    {
-        file.ReleaseField();
-        return true;
-    }
     auto named = [&] { return ObjectNamed(file.NextString()); };
     // The end's property of the name; without it the end is no end at all.
     auto property = [&](ConnectionRecordEnd& end)
@@ -33,34 +27,29 @@ bool Fbx5Reader::ReadConnections()
         if (!end.property.Exists())
             end.object = nullptr;
     };
-    while (file.SelectField("Connect"))
-    {
-        ConnectionRecordEnd source;
-        ConnectionRecordEnd destination;
-        const std::string_view kind = file.NextStringView().substr(0, 31);
-        if (kind == "OO")
+    LegacyConnections::LinkConnectRecords(
+        file,
+        [&](ConnectionRecordEnd& source, ConnectionRecordEnd& destination)
         {
-            source.object = named();
-            destination.object = named();
-        }
-        else if (kind == "PO")
-        {
-            source.object = named();
-            property(source);
-            destination.object = named();
-        }
-        else if (kind == "OP")
-        {
-            source.object = named();
-            destination.object = named();
-            property(destination);
-        }
-        if (source.object && destination.object)
-            LinkConnectionEnds(source, destination, false);
-        file.ReleaseField();
-    }
-    file.LeaveChildren();
-    file.ReleaseField();
+            const std::string_view kind = file.NextStringView().substr(0, 31);
+            if (kind == "OO")
+            {
+                source.object = named();
+                destination.object = named();
+            }
+            else if (kind == "PO")
+            {
+                source.object = named();
+                property(source);
+                destination.object = named();
+            }
+            else if (kind == "OP")
+            {
+                source.object = named();
+                destination.object = named();
+                property(destination);
+            }
+        });
     return true;
 }
 

@@ -7,11 +7,7 @@
 #include "fileio/FieldFile.h"
 #include "fileio/FileContentOptions.h"
 #include "fileio/LegacyHeaderSummary.h"
-#include "fileio/SceneInfoMetaData.h"
-#include "geometry/FbxThumbnail.h"
 #include "objects/FbxDocumentInfo.h"
-
-#include <strings.h>
 
 namespace kit
 {
@@ -128,30 +124,6 @@ void Fbx5Reader::ApplyOldLayoutRule()
         file.CloseCurrentSection();
 }
 
-bool Fbx5Reader::ReadHeader()
-{
-    FieldFile& file = *file_;
-    if (!LegacyHeaderSummary::SelectSummary(file))
-        return false;
-    if (file.EnterChildren())
-    {
-        int32_t version = file.IntOf("Version", 100);
-        if (FbxIOSettings* settings = IOSettings())
-            LegacyHeaderSummary::WriteSummaryOptions(file, *settings);
-        if (version > 100)
-        {
-            if (headerSceneInfo_)
-                headerSceneInfo_->DropObject(false);
-            headerSceneInfo_ = ReadSceneInfo();
-        }
-        ReadTakeInfos();
-        file.LeaveChildren();
-    }
-    file.ReleaseField();
-    file.CloseCurrentSection();
-    return true;
-}
-
 void Fbx5Reader::SetReadOptionsFromFile()
 {
     FieldFile& file = *file_;
@@ -172,9 +144,7 @@ void Fbx5Reader::SetReadOptionsFromFile()
     {
         if (file.EnterChildren())
         {
-            if (headerSceneInfo_)
-                headerSceneInfo_->DropObject(false);
-            headerSceneInfo_ = ReadSceneInfo();
+            ReplaceHeaderSceneInfo(ReadSceneInfo());
             file.LeaveChildren();
         }
         file.ReleaseField();
@@ -182,38 +152,10 @@ void Fbx5Reader::SetReadOptionsFromFile()
     file.RewindScope();
 }
 
-void Fbx5Reader::ReadTakeInfos()
-{
-    LegacyHeaderSummary::ReadTakeList(*file_, IOSettings(), takes_);
-}
-
-FbxDocumentInfo* Fbx5Reader::ReadSceneInfo()
-{
-    FieldFile& file = *file_;
-    if (!file.SelectField("SceneInfo"))
-        return nullptr;
-    FbxDocumentInfo* info = nullptr;
-    if (file.EnterChildren())
-    {
-        KitString type(file.StringOf("Type", ""));
-        info = ReadSceneInfoProperties(type.ConstChars());
-        file.LeaveChildren();
-    }
-    file.ReleaseField();
-    return info;
-}
-
 FbxDocumentInfo* Fbx5Reader::ReadSceneInfoProperties(const char* infoType)
 {
-    if (strcasecmp(infoType, "UserData") != 0)
-        return nullptr;
-    FbxDocumentInfo* info = FbxDocumentInfo::MakeInManager(Manager(), "");
-    if (!info)
-        return nullptr;
-    file_->IntOf("Version", 0);
-    info->ReplaceThumbnail(ReadThumbnail());
-    ReadSceneInfoMetaData(*file_, *info);
-    return info;
+    return LegacyHeaderSummary::ReadUserDataInfo(*file_, Manager(), infoType,
+                                                 [this] { return ReadThumbnail(); });
 }
 
 FbxThumbnail* Fbx5Reader::ReadThumbnail()

@@ -3,6 +3,7 @@
 
 #include "fileio/FieldFile.h"
 #include "foundation/KitFileUtil.h"
+#include "readers/legacy/ProducerCameraNames.h"
 
 #include <cstring>
 
@@ -31,17 +32,9 @@ template <size_t N> int32_t CodeOfName(const NamedCode (&table)[N], const char* 
 KitString Fbx5Reader::StripProducerNamePrefix(const char* name)
 {
     // "Producer Bottom" is not among them: such a name stays as it is.
-    static const char* const kShortNames[] = {"Producer Perspective", "Producer Top",
-                                              "Producer Front",       "Producer Back",
-                                              "Producer Right",       "Producer Left",
-                                              "Camera Switcher"};
-    const char* text = name ? name : "";
-    constexpr size_t kPrefixLength = 7; // "Model::"
-    if (std::strncmp(text, "Model::", kPrefixLength) == 0)
-        for (const char* shortName : kShortNames)
-            if (std::strcmp(text + kPrefixLength, shortName) == 0)
-                return KitString(shortName);
-    return KitString(text);
+    return WithoutModelPrefix(name, {"Producer Perspective", "Producer Top", "Producer Front",
+                                     "Producer Back", "Producer Right", "Producer Left",
+                                     "Camera Switcher"});
 }
 
 KitString Fbx5Reader::ChooseMediaFile(const char* fileName, const char* relativeFileName)

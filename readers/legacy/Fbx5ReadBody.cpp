@@ -131,33 +131,6 @@ bool Fbx5Reader::ReadBodySections(FbxScene& scene)
     return ok;
 }
 
-void Fbx5Reader::ReadSceneSettingsBlocks(FbxScene& scene)
-{
-    FieldFile& file = *file_;
-    if (IsOldLayout())
-    {
-        scene.LightSettings().ResetAll();
-        ReadAmbientRenderSettings(scene);
-        ReadFogOptions(scene);
-        ReadShadowPlanes(scene);
-        ReadRendererSettingsAndCameras(scene);
-        return;
-    }
-    if (!file.SelectField("Version5"))
-        return;
-    if (file.EnterChildren())
-    {
-        scene.LightSettings().ResetAll();
-        ReadAmbientRenderSettings(scene);
-        ReadFogOptions(scene);
-        ReadShadowPlanes(scene);
-        ReadTimeSettings(scene);
-        ReadRendererSetting(scene);
-        file.LeaveChildren();
-    }
-    file.ReleaseField();
-}
-
 void Fbx5Reader::RunFixups(FbxScene& scene)
 {
     if (!IsOldLayout())

@@ -6,16 +6,13 @@
 
 #include "animation/AnimCurveChannelNode.h"
 #include "animation/ChannelNodeRef.h"
-#include "animation/FbxAnimCurve.h"
 #include "animation/FbxAnimCurveNode.h"
 #include "animation/FbxAnimLayer.h"
 #include "animation/FbxAnimStack.h"
 #include "animation/GeometryShapeAnimation.h"
 #include "animation/KeyTimeMath.h"
 #include "animation/TakeConversion.h"
-#include "animation/TimeShiftAndScaleFilter.h"
 #include "animation/TimeWarpRegistry.h"
-#include "fileio/ChannelBlockReading.h"
 #include "fileio/FieldFile.h"
 #include "foundation/KitStatus.h"
 #include "foundation/TakeRecord.h"
@@ -26,6 +23,7 @@
 #include "objects/FbxDocumentInfo.h"
 #include "objects/ObjectCast.h"
 #include "objects/PropertyOnlyObjects.h"
+#include "readers/legacy/LegacyTakeSection.h"
 #include "scene/FbxNode.h"
 #include "scene/FbxScene.h"
 #include "scene/LegacyCameraSettings.h"
@@ -45,31 +43,6 @@ FbxAnimLayer* FirstLayerOfStack(FbxScene& scene, const char* name, FbxAnimStack*
     return *stack && (*stack)->LayerCount() > 0 ? (*stack)->LayerAt(0) : nullptr;
 }
 
-// Every "TW" record of the "TimeWarps" block at the cursor as a warp of the table.
-void ReadTimeWarps(FieldFile& file, TimeWarpTable& table)
-{
-    if (!file.SelectField("TimeWarps"))
-        return;
-    if (file.EnterChildren())
-    {
-        file.IntOf("Version", 0);
-        while (file.SelectField("TW"))
-        {
-            const int32_t id = file.NextInt();
-            if (file.EnterChildren())
-            {
-                ChannelNodeRef warp = ReadChannelNodeFromFile(file);
-                if (!warp.IsNull())
-                    table.Add(id, warp.Get());
-                file.LeaveChildren();
-            }
-            file.ReleaseField();
-        }
-        file.LeaveChildren();
-    }
-    file.ReleaseField();
-}
-
 // a - b in ticks, held at the infinities instead of wrapping.
 TimeValue SubtractSaturating(TimeValue a, TimeValue b)
 {
@@ -83,46 +56,15 @@ TimeValue SubtractSaturating(TimeValue a, TimeValue b)
 
 bool Fbx5Reader::ReadTakes(FbxScene& scene)
 {
-    FieldFile& file = *file_;
-    bool ok = true;
-    if (file.SelectField("Takes"))
-    {
-        if (file.EnterChildren())
-        {
-            while (file.SelectField("Take"))
-            {
-                const KitString name(file.NextString());
-                TakeRecord* take = nullptr;
-                for (TakeRecord* candidate : takes_)
-                    if (!name.IsEmptyText() && candidate->name == name)
-                    {
-                        take = candidate;
-                        break;
-                    }
-                if (take && take->selectFlag && file.EnterChildren())
-                {
-                    if (ReadTake(scene, *take))
-                        scene.StoreTakeRecord(*take);
-                    else
-                        ok = false;
-                    file.LeaveChildren();
-                }
-                file.ReleaseField();
-            }
-            file.LeaveChildren();
-        }
-        file.ReleaseField();
-    }
     const KitString current =
         OptionText("Import|AdvOptGrp|FileFormat|Fbx|Current_Take_Name", "");
-    if (scene.FindTakeRecord(current.ConstChars()))
-        scene.ActiveAnimStackNameProperty().AssignAsString(current);
-    return ok;
+    return LegacyTakeSection::ReadSelectedTakes(*file_, takes_, scene, current.ConstChars(),
+                                                [&](TakeRecord& take)
+                                                { return ReadTake(scene, take); });
 }
 
 bool Fbx5Reader::ReadTake(FbxScene& scene, TakeRecord& take)
 {
-    FieldFile& file = *file_;
     FbxAnimStack* stack = FbxAnimStack::MakeInContainer(&scene, take.name.ConstChars());
     if (!stack)
         return false;
@@ -132,24 +74,9 @@ bool Fbx5Reader::ReadTake(FbxScene& scene, TakeRecord& take)
         stack->JoinMember(currentTakeLayer_);
     const KitStatus before = *Status();
 
-    bool result = false;
-    if (file.SelectField("FileName"))
-    {
-        const KitString path(file.JoinFileFolder(file.NextString()));
-        file.ReleaseField();
-        // Only a regular file opens, and its troubles go to this read's status.
-        FieldFile takeFile(Status(), false);
-        takeFile.SetCacheSize(file.CacheSize());
-        if (takeFile.OpenPathCached(path.ConstChars(), this, false, true, nullptr))
-        {
-            result = ReadTakeModelChannels(takeFile, scene, take);
-            takeFile.CloseFile();
-        }
-        else if (file.IsVersion2OrLater())
-            result = ReadTakeModelChannels(file, scene, take);
-    }
-    else
-        result = ReadTakeModelChannels(file, scene, take);
+    const bool result = LegacyTakeSection::ReadTakeChannels(
+        *file_, Status(), this,
+        [&](FieldFile& file) { return ReadTakeModelChannels(file, scene, take); });
     if (result)
         ApplyTakeTimeOffset(scene, take);
     // A corrupt record met before the take still fails the read.
@@ -164,7 +91,8 @@ bool Fbx5Reader::ReadTakeModelChannels(FieldFile& file, FbxScene& scene, TakeRec
     // The take's warps live while its channels are read; the scope takes them out of the
     // registry on every way out.
     TimeWarpTable warps;
-    ReadTimeWarps(file, warps);
+    LegacyTakeSection::ReadTimeWarps(file, [&warps](int32_t id, ChannelNodeRef warp)
+                                     { warps.Add(id, warp.Get()); });
     TimeWarpRegistryScope registry(&warps.Map());
 
     FbxDocumentInfo* info = scene.InfoObject();
@@ -262,18 +190,9 @@ bool Fbx5Reader::ApplyTakeTimeOffset(FbxScene& scene, TakeRecord& take)
     }
     if (shift.Ticks() == 0)
         return true;
-    TimeShiftAndScaleFilter filter;
-    filter.SetTimeOffset(shift);
     KitArray<FbxNode*> nodes;
     scene.CollectMembers(nodes);
-    KitArray<FbxAnimCurve*> curves;
-    for (FbxNode* node : nodes)
-    {
-        curves.Clear();
-        FbxAnimCurveNode::CollectObjectCurves(node, stack, curves);
-        if (!curves.IsEmpty())
-            filter.RunOnCurves(curves.Items(), curves.Count(), nullptr);
-    }
+    LegacyTakeSection::ShiftNodeCurves(nodes, *stack, shift.Ticks());
     take.localSpan.start = AddTicksSaturating(take.localSpan.start, shift.Ticks());
     take.localSpan.stop = AddTicksSaturating(take.localSpan.stop, shift.Ticks());
     return true;

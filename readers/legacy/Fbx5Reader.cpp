@@ -1,15 +1,11 @@
 #include "readers/legacy/Fbx5Reader.h"
 
 #include "fileio/FbxIOSettings.h"
-#include "fileio/FbxImporter.h"
 #include "fileio/FieldFile.h"
 #include "fileio/FileHeaderInfo.h"
 #include "foundation/KitMemory.h"
-#include "foundation/KitPath.h"
 #include "foundation/KitStatus.h"
 #include "foundation/NumericLocaleScope.h"
-#include "foundation/TakeRecord.h"
-#include "objects/FbxDocumentInfo.h"
 #include "objects/ObjectCast.h"
 #include "scene/FbxScene.h"
 
@@ -18,18 +14,14 @@ namespace kit
 
 Fbx5Reader::Fbx5Reader(FbxObjectManager* manager, FbxImporter* importer, int formatId,
                        KitStatus* status)
-    : FileReader(manager, formatId, status), importer_(importer)
+    : LegacyFbxReader(manager, importer, formatId, status)
 {
-    SetIOSettings(importer ? importer->IOSettingsOf() : nullptr);
 }
 
 Fbx5Reader::~Fbx5Reader()
 {
     if (file_)
         ClosePath();
-    if (headerSceneInfo_)
-        headerSceneInfo_->DropObject(false);
-    ClearTakes();
 }
 
 FileReader* Fbx5Reader::Make(FbxObjectManager* manager, FbxImporter* importer, int formatId,
@@ -38,31 +30,10 @@ FileReader* Fbx5Reader::Make(FbxObjectManager* manager, FbxImporter* importer, i
     return KitNew<Fbx5Reader>(manager, importer, formatId, status);
 }
 
-bool Fbx5Reader::FileVersion(int& major, int& minor, int& revision)
-{
-    if (!file_)
-        return FileReader::FileVersion(major, minor, revision);
-    SplitFormatVersion(file_->SectionVersion(0), major, minor, revision);
-    return true;
-}
-
-// Opening reads the header only: the factory probes every file with this reader.
-template <class Open> bool Fbx5Reader::OpenWith(Open open)
-{
-    if (!file_)
-    {
-        file_ = KitNew<FieldFile>(Status(), false);
-        if (!file_)
-            return false;
-        file_->SetCacheSize(OptionInt("Import|AdvOptGrp|Cache|CacheSize", 8));
-    }
-    return open(*file_);
-}
-
 bool Fbx5Reader::OpenStreamObject(KitFile* stream)
 {
     FileHeaderInfo local;
-    return OpenWith([stream, &local](FieldFile& file)
+    return OpenFile([stream, &local](FieldFile& file)
                     { return file.OpenKitFile(stream, nullptr, false, false, &local); });
 }
 
@@ -74,18 +45,8 @@ bool Fbx5Reader::OpenPathWithFlags(const char* path, int /*flags*/)
 bool Fbx5Reader::OpenCallerStream(CallerStream* stream, void* userData)
 {
     FileHeaderInfo local;
-    return OpenWith([stream, userData, &local](FieldFile& file)
+    return OpenFile([stream, userData, &local](FieldFile& file)
                     { return file.OpenStream(stream, userData, nullptr, false, false, &local); });
-}
-
-bool Fbx5Reader::OpenPath(const char* path)
-{
-    KitString fullPath =
-        KitPath::JoinFolderAndName(KitPath::WorkingFolder().ConstChars(), path ? path : "", true);
-    FileHeaderInfo local;
-    FileHeaderInfo* info = importer_ && importer_->HeaderInfo() ? importer_->HeaderInfo() : &local;
-    return OpenWith([&fullPath, info](FieldFile& file)
-                    { return file.OpenPath(fullPath.ConstChars(), nullptr, false, false, info); });
 }
 
 bool Fbx5Reader::ClosePath()
@@ -100,11 +61,6 @@ bool Fbx5Reader::ClosePath()
     KitDelete(file_);
     file_ = nullptr;
     return true;
-}
-
-bool Fbx5Reader::LoadReadOptions(bool parse)
-{
-    return ParseReadOptions(nullptr, parse);
 }
 
 bool Fbx5Reader::ParseReadOptions(FieldFile* file, bool parse)
@@ -180,51 +136,9 @@ bool Fbx5Reader::ReadInto(FbxDocument* document)
     return ReadBody(scene, nullptr);
 }
 
-void Fbx5Reader::SetMediaFolder(const char* path)
-{
-    if (file_)
-        file_->SetMediaFolder(path);
-}
-
-FbxObject* Fbx5Reader::ObjectNamed(const char* name) const
-{
-    return KitStringMap<FbxObject*>::ValueOf(objectsByName_.Find(name ? name : ""));
-}
-
-bool Fbx5Reader::OptionBool(const char* path, bool fallback) const
-{
-    FbxIOSettings* settings = const_cast<Fbx5Reader*>(this)->IOSettings();
-    return settings ? settings->ReadBool(path, fallback) : fallback;
-}
-
-int32_t Fbx5Reader::OptionInt(const char* path, int32_t fallback) const
-{
-    FbxIOSettings* settings = const_cast<Fbx5Reader*>(this)->IOSettings();
-    return settings ? settings->ReadInt(path, fallback) : fallback;
-}
-
-KitString Fbx5Reader::OptionText(const char* path, const char* fallback) const
-{
-    FbxIOSettings* settings = const_cast<Fbx5Reader*>(this)->IOSettings();
-    return settings ? settings->ReadText(path, fallback) : KitString(fallback);
-}
-
-void Fbx5Reader::ClearTakes()
-{
-    for (TakeRecord* take : takes_)
-        KitDelete(take);
-    takes_.Clear();
-}
-
 bool Fbx5Reader::IsOldLayout() const
 {
     return file_ && file_->IsLegacyLayout();
-}
-
-void Fbx5Reader::MapObject(const char* name, FbxObject* object)
-{
-    if (object)
-        objectsByName_.Put(name ? name : "", object);
 }
 
 void Fbx5Reader::AddNodeName(const char* name, FbxNode* node)

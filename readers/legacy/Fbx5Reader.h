@@ -14,10 +14,9 @@
 // it is checked before the header summary is read and again before the read.
 #pragma once
 
-#include "fileio/FileReader.h"
 #include "foundation/KitArray.h"
 #include "foundation/KitString.h"
-#include "foundation/KitStringMap.h"
+#include "readers/legacy/LegacyFbxReader.h"
 #include "readers/legacy/ModelNameList.h"
 
 #include <cstdint>
@@ -58,7 +57,7 @@ class FieldFile;
 class PropertyRef;
 class TakeRecord;
 
-class Fbx5Reader : public FileReader
+class Fbx5Reader : public LegacyFbxReader
 {
 public:
     Fbx5Reader(FbxObjectManager* manager, FbxImporter* importer, int formatId, KitStatus* status);
@@ -69,27 +68,17 @@ public:
                             KitStatus* status);
 
     // --- The reader interface ---
-    // The version of section 0.
-    bool FileVersion(int& major, int& minor, int& revision) override;
     bool OpenStreamObject(KitFile* stream) override;
     // The flags mean nothing to this reader.
     bool OpenPathWithFlags(const char* path, int flags) override;
     bool OpenCallerStream(CallerStream* stream, void* userData) override;
-    bool OpenPath(const char* path) override;
     // Without an open file: code 1, false.
     bool ClosePath() override;
-    bool HasOpenPath() override { return file_ != nullptr; }
-    bool LoadReadOptions(bool parse) override;
     // Null document: "Invalid document handle"; a document that is no scene: "Document not
     // supported" (both code 1).
     bool ReadInto(FbxDocument* document) override;
-    FbxDocumentInfo* HeaderSceneInfo() override { return headerSceneInfo_; }
-    KitArray<TakeRecord*>* TakeInfos() override { return &takes_; }
-    void SetMediaFolder(const char* path) override;
-    bool AcceptsStreams() override { return true; }
 
-    // With a file, that file stands in for the reader's own for the call.
-    bool ParseReadOptions(FieldFile* file, bool parse);
+    bool ParseReadOptions(FieldFile* file, bool parse) override;
     // The read itself (Fbx5ReadBody.cpp), with the numeric locale "C"; with a file, that file
     // is read in place of the reader's own.
     bool ReadBody(FbxScene* scene, FieldFile* file);
@@ -98,16 +87,10 @@ public:
     // Records on the file whether it keeps the old layout; the section that is open (if any)
     // answers for "Definitions", else section 0 is opened for it.
     void ApplyOldLayoutRule();
-    // The header summary of the last extra section that has one: options, scene information
-    // and take list. False when no extra section holds one.
-    bool ReadHeader();
     // Inside the open section: the options its content implies, the take list and the scene
     // information of "SceneGenericPersistence".
     void SetReadOptionsFromFile();
-    void ReadTakeInfos();
-    // The "SceneInfo" record at the cursor; null unless its type is "UserData".
-    FbxDocumentInfo* ReadSceneInfo();
-    FbxDocumentInfo* ReadSceneInfoProperties(const char* infoType);
+    FbxDocumentInfo* ReadSceneInfoProperties(const char* infoType) override;
     // The "Thumbnail" record at the cursor of the main file; null without an image.
     FbxThumbnail* ReadThumbnail();
     // True when the open section needs no password or the import options' one unlocks it;
@@ -144,11 +127,9 @@ public:
     static int32_t PatchTypeFromName(const char* name);
 
     // --- Scene settings blocks (Fbx5SceneSettings.cpp) ---
-    void ReadAmbientRenderSettings(FbxScene& scene);
-    void ReadFogOptions(FbxScene& scene);
-    void ReadShadowPlanes(FbxScene& scene);
-    void ReadTimeSettings(FbxScene& scene);
-    void ReadRendererSetting(FbxScene& scene);
+    // The lighting, time and renderer blocks, inside "Version5" or (old layout) at the top level.
+    void ReadSceneSettingsBlocks(FbxScene& scene);
+    // Old layout: the default camera, viewing mode and producer cameras, and the time settings.
     void ReadRendererSettingsAndCameras(FbxScene& scene);
 
     // --- Models and node attributes (Fbx5ReadModel.cpp, Fbx5ReadCamera.cpp) ---
@@ -210,18 +191,11 @@ public:
     void ReadGobos(FbxScene& scene);
 
     // --- What the read found ---
-    // The object read under a name; null when none.
-    FbxObject* ObjectNamed(const char* name) const;
     FbxAnimLayer* CurrentTakeLayer() const { return currentTakeLayer_; }
     void SetCurrentTakeLayer(FbxAnimLayer* layer) { currentTakeLayer_ = layer; }
     KitArray<FbxFileTexture*>& GeometryTextures() { return geometryTextures_; }
 
 private:
-    template <class Open> bool OpenWith(Open open);
-    bool OptionBool(const char* path, bool fallback) const;
-    int32_t OptionInt(const char* path, int32_t fallback) const;
-    KitString OptionText(const char* path, const char* fallback) const;
-    void ClearTakes();
     bool IsOldLayout() const;
 
     // The main read's steps (Fbx5ReadBody.cpp, Fbx5Objects.cpp, Fbx5OldLayout.cpp,
@@ -244,7 +218,6 @@ private:
     // materials takes them, as newer files connect them.
     void ConnectLayerMaterialsToNodes(FbxScene& scene);
     void RunFixups(FbxScene& scene);
-    void ReadSceneSettingsBlocks(FbxScene& scene);
     // The layer records of meshes in files before 5.8 (Fbx5OldGeometry.cpp).
     void ReadLegacyNormals(FbxMesh& mesh);
     void ReadPolygonGroups(FbxMesh& mesh);
@@ -263,15 +236,12 @@ private:
     void DropPolygonsOutsidePoints(FbxMesh& mesh);
     void DropElementsOutsideValues(FbxMesh& mesh);
     void DropClusterIndicesOutsidePoints(FbxGeometry& geometry);
-    void MapObject(const char* name, FbxObject* object);
     // The node leaves the name maps (it is about to be destroyed).
     void ForgetNode(FbxNode* node);
     // Enters the node under its name; the first node of a name answers look-ups by name.
     void AddNodeName(const char* name, FbxNode* node);
     FbxNode* NodeNamed(const char* name) const;
 
-    FieldFile* file_ = nullptr;
-    FbxImporter* importer_;
     // The scene being read; objects that older files write inside others join it as read.
     FbxScene* scene_ = nullptr;
     // Every node read, by name; look-ups find the first node read under a name.
@@ -282,9 +252,6 @@ private:
     std::vector<std::pair<KitString, FbxNode*>> pendingLookAtTargets_;
     std::vector<std::pair<KitString, FbxNode*>> pendingUpVectorNodes_;
     std::vector<std::pair<KitString, FbxCamera*>> pendingBackgroundTextures_;
-    KitStringMap<FbxObject*> objectsByName_;
-    KitArray<TakeRecord*> takes_;
-    FbxDocumentInfo* headerSceneInfo_ = nullptr;
     FbxAnimLayer* currentTakeLayer_ = nullptr;
     // The textures read inside the geometry being read; they fill its texture layers.
     KitArray<FbxFileTexture*> geometryTextures_;

@@ -10,6 +10,7 @@
 #include "geometry/FbxTexture.h"
 #include "objects/FbxDocument.h"
 #include "objects/ObjectCast.h"
+#include "readers/legacy/LegacyConnections.h"
 #include "scene/FbxCamera.h"
 #include "scene/FbxLight.h"
 #include "scene/FbxNode.h"
@@ -58,18 +59,9 @@ bool IsMediaSlot(const char* path)
 bool Fbx6Reader::ReadConnections(FbxDocument* document)
 {
     FieldFile& file = *file_;
-    if (!file.SelectField("Connections"))
-        return true;
-    if (!file.EnterChildren())
-    {
-        file.ReleaseField();
-        return true;
-    }
     auto named = [&] { return ObjectNamed(file.NextString()); };
-    while (file.SelectField("Connect"))
+    LegacyConnections::LinkConnectRecords(file, [&](End& source, End& destination)
     {
-        End source;
-        End destination;
         switch (ConnectionKindOf(file.NextStringView()))
         {
         case ConnectionKind::ObjectObject:
@@ -113,12 +105,7 @@ bool Fbx6Reader::ReadConnections(FbxDocument* document)
         case ConnectionKind::None:
             break;
         }
-        if (source.object && destination.object)
-            LinkConnectionEnds(source, destination, false);
-        file.ReleaseField();
-    }
-    file.LeaveChildren();
-    file.ReleaseField();
+    });
     return true;
 }
 

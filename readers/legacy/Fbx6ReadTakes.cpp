@@ -16,7 +16,6 @@
 #include "animation/NodeTransforms.h"
 #include "animation/PropertyAnimation.h"
 #include "animation/TakeConversion.h"
-#include "animation/TimeShiftAndScaleFilter.h"
 #include "animation/TimeWarpRegistry.h"
 #include "fileio/ChannelBlockReading.h"
 #include "fileio/FieldFile.h"
@@ -30,6 +29,7 @@
 #include "objects/ObjectCast.h"
 #include "scene/FbxNode.h"
 #include "scene/FbxNodeAttribute.h"
+#include "readers/legacy/LegacyTakeSection.h"
 #include "scene/FbxScene.h"
 
 #include <algorithm>
@@ -103,40 +103,10 @@ bool Fbx6Reader::ReadTakes(FbxDocument* document)
     FbxScene* scene = ObjectCast<FbxScene>(document);
     if (!scene)
         return true;
-    FieldFile& file = *file_;
-    bool ok = true;
-    if (file.SelectField("Takes"))
-    {
-        if (file.EnterChildren())
-        {
-            while (file.SelectField("Take"))
-            {
-                const KitString name(file.NextString());
-                TakeRecord* take = nullptr;
-                for (TakeRecord* candidate : takes_)
-                    if (!name.IsEmptyText() && candidate->name == name)
-                    {
-                        take = candidate;
-                        break;
-                    }
-                if (take && take->selectFlag && file.EnterChildren())
-                {
-                    if (ReadTake(*scene, *take))
-                        scene->StoreTakeRecord(*take);
-                    else
-                        ok = false;
-                    file.LeaveChildren();
-                }
-                file.ReleaseField();
-            }
-            file.LeaveChildren();
-        }
-        file.ReleaseField();
-    }
     const KitString current = OptionText("Import|AdvOptGrp|FileFormat|Fbx|Current_Take_Name", "");
-    if (scene->FindTakeRecord(current.ConstChars()))
-        scene->ActiveAnimStackNameProperty().AssignAsString(current);
-    return ok;
+    return LegacyTakeSection::ReadSelectedTakes(*file_, takes_, *scene, current.ConstChars(),
+                                                [&](TakeRecord& take)
+                                                { return ReadTake(*scene, take); });
 }
 
 bool Fbx6Reader::ReadTake(FbxScene& scene, TakeRecord& take)
@@ -152,24 +122,9 @@ bool Fbx6Reader::ReadTake(FbxScene& scene, TakeRecord& take)
         stack->LayerCount() > 0 ? stack->LayerAt(0) : NewLayer(&scene, *stack, "Layer0");
     const KitStatus before = *Status();
 
-    FieldFile& file = *file_;
-    bool read = false;
-    if (file.SelectField("FileName"))
-    {
-        const KitString path(file.JoinFileFolder(file.NextString()));
-        file.ReleaseField();
-        FieldFile takeFile(Status(), false);
-        takeFile.SetCacheSize(file.CacheSize());
-        if (takeFile.OpenPathCached(path.ConstChars(), this, false, true, nullptr))
-        {
-            read = ReadTakeObjectChannels(takeFile, scene, *stack, take);
-            takeFile.CloseFile();
-        }
-        else if (file.IsVersion2OrLater())
-            read = ReadTakeObjectChannels(file, scene, *stack, take);
-    }
-    else
-        read = ReadTakeObjectChannels(file, scene, *stack, take);
+    const bool read = LegacyTakeSection::ReadTakeChannels(
+        *file_, Status(), this,
+        [&](FieldFile& file) { return ReadTakeObjectChannels(file, scene, *stack, take); });
     const bool result = read && ApplyTakeTimeOffset(scene, *stack, take.secondFlag, take.offset);
     // The record the document keeps gives the stack its spans again: it takes the shifted one.
     take.localSpan = stack->LocalSpan();
@@ -243,26 +198,8 @@ void Fbx6Reader::ReadTakeLayerNames(FieldFile& file, TakeRecord& take)
 void Fbx6Reader::ReadTimeWarps(FieldFile& file, TimeWarpTable& warps, TimeWarpSet* warpCurves,
                                FbxScene& scene)
 {
-    if (!file.SelectField("TimeWarps"))
-        return;
-    if (file.EnterChildren())
-    {
-        file.IntOf("Version", 0);
-        while (file.SelectField("TW"))
-        {
-            const int32_t id = file.NextInt();
-            if (file.EnterChildren())
-            {
-                ChannelNodeRef warp = ReadChannelNodeFromFile(file);
-                if (!warp.IsNull())
-                    AdoptTimeWarpCurve(id, warp, warps, warpCurves, scene);
-                file.LeaveChildren();
-            }
-            file.ReleaseField();
-        }
-        file.LeaveChildren();
-    }
-    file.ReleaseField();
+    LegacyTakeSection::ReadTimeWarps(file, [&](int32_t id, ChannelNodeRef warp)
+                                     { AdoptTimeWarpCurve(id, warp, warps, warpCurves, scene); });
 }
 
 void Fbx6Reader::AdoptTimeWarpCurve(int32_t id, ChannelNodeRef warp, TimeWarpTable& warps,
@@ -380,16 +317,7 @@ bool Fbx6Reader::ApplyTakeTimeOffset(FbxScene& scene, FbxAnimStack& stack, int32
     }
     if (shift == 0)
         return true;
-    TimeShiftAndScaleFilter filter;
-    filter.SetTimeOffset(TimeValue(shift));
-    KitArray<FbxAnimCurve*> curves;
-    for (FbxNode* node : nodes)
-    {
-        curves.Clear();
-        FbxAnimCurveNode::CollectObjectCurves(node, &stack, curves);
-        if (!curves.IsEmpty())
-            filter.RunOnCurves(curves.Items(), curves.Count(), nullptr);
-    }
+    LegacyTakeSection::ShiftNodeCurves(nodes, stack, shift);
     TimeSpan span = stack.LocalSpan();
     span.start = AddTicksSaturating(span.start, shift);
     span.stop = AddTicksSaturating(span.stop, shift);

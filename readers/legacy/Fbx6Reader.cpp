@@ -5,13 +5,10 @@
 #include "fileio/FieldFile.h"
 #include "fileio/FileHeaderInfo.h"
 #include "foundation/KitMemory.h"
-#include "foundation/KitPath.h"
 #include "foundation/KitStatus.h"
 #include "foundation/ObjectTypeStatistics.h"
 #include "foundation/ProgressReport.h"
-#include "foundation/TakeRecord.h"
 #include "objects/FbxDocument.h"
-#include "objects/FbxDocumentInfo.h"
 #include "objects/ObjectCast.h"
 #include "scene/FbxScene.h"
 
@@ -20,9 +17,8 @@ namespace kit
 
 Fbx6Reader::Fbx6Reader(FbxObjectManager* manager, FbxImporter* importer, int formatId,
                        KitStatus* status)
-    : FileReader(manager, formatId, status), importer_(importer)
+    : LegacyFbxReader(manager, importer, formatId, status)
 {
-    SetIOSettings(importer ? importer->IOSettingsOf() : nullptr);
 }
 
 Fbx6Reader::~Fbx6Reader()
@@ -30,9 +26,6 @@ Fbx6Reader::~Fbx6Reader()
     KitDelete(statistics_);
     if (file_)
         ClosePath();
-    if (headerSceneInfo_)
-        headerSceneInfo_->DropObject(false);
-    ClearTakes();
 }
 
 FileReader* Fbx6Reader::Make(FbxObjectManager* manager, FbxImporter* importer, int formatId,
@@ -41,39 +34,21 @@ FileReader* Fbx6Reader::Make(FbxObjectManager* manager, FbxImporter* importer, i
     return KitNew<Fbx6Reader>(manager, importer, formatId, status);
 }
 
-bool Fbx6Reader::FileVersion(int& major, int& minor, int& revision)
+void Fbx6Reader::FileOpened()
 {
-    if (!file_)
-        return FileReader::FileVersion(major, minor, revision);
-    SplitFormatVersion(file_->SectionVersion(0), major, minor, revision);
-    return true;
-}
-
-template <class Open> bool Fbx6Reader::OpenWith(Open open)
-{
-    if (!file_)
-    {
-        file_ = KitNew<FieldFile>(Status(), false);
-        if (!file_)
-            return false;
-        file_->SetCacheSize(OptionInt("Import|AdvOptGrp|Cache|CacheSize", 8));
-    }
-    if (!open(*file_))
-        return false;
     // Nothing of a protected file is read before its password is known to unlock it.
     if (!ContentUnlocked())
-        return true;
+        return;
     if (preReadGlobalSettings_)
         PreReadGlobalSettings();
     if (preReadDefinitions_)
         PreReadDefinitions();
-    return true;
 }
 
 bool Fbx6Reader::OpenStreamObject(KitFile* stream)
 {
     FileHeaderInfo* info = importer_ ? importer_->HeaderInfo() : nullptr;
-    return OpenWith([stream, info](FieldFile& file)
+    return OpenFile([stream, info](FieldFile& file)
                     { return file.OpenKitFile(stream, nullptr, false, false, info); });
 }
 
@@ -87,18 +62,8 @@ bool Fbx6Reader::OpenPathWithFlags(const char* path, int flags)
 bool Fbx6Reader::OpenCallerStream(CallerStream* stream, void* userData)
 {
     FileHeaderInfo* info = importer_ ? importer_->HeaderInfo() : nullptr;
-    return OpenWith([stream, userData, info](FieldFile& file)
+    return OpenFile([stream, userData, info](FieldFile& file)
                     { return file.OpenStream(stream, userData, nullptr, false, false, info); });
-}
-
-bool Fbx6Reader::OpenPath(const char* path)
-{
-    KitString fullPath =
-        KitPath::JoinFolderAndName(KitPath::WorkingFolder().ConstChars(), path ? path : "", true);
-    FileHeaderInfo local;
-    FileHeaderInfo* info = importer_ && importer_->HeaderInfo() ? importer_->HeaderInfo() : &local;
-    return OpenWith([&fullPath, info](FieldFile& file)
-                    { return file.OpenPath(fullPath.ConstChars(), nullptr, false, false, info); });
 }
 
 bool Fbx6Reader::ClosePath()
@@ -112,11 +77,6 @@ bool Fbx6Reader::ClosePath()
     KitDelete(file_);
     file_ = nullptr;
     return closed;
-}
-
-bool Fbx6Reader::LoadReadOptions(bool parse)
-{
-    return ParseReadOptions(nullptr, parse);
 }
 
 bool Fbx6Reader::ParseReadOptions(FieldFile* file, bool parse)
@@ -211,36 +171,6 @@ bool Fbx6Reader::FileTimeMode(int32_t& mode)
     return true;
 }
 
-void Fbx6Reader::SetMediaFolder(const char* path)
-{
-    if (file_)
-        file_->SetMediaFolder(path);
-}
-
-FbxObject* Fbx6Reader::ObjectNamed(const char* fullName) const
-{
-    const KitStringMap<FbxObject*>::Entry* entry = objectsByName_.Find(fullName);
-    return entry ? entry->second : nullptr;
-}
-
-bool Fbx6Reader::OptionBool(const char* path, bool fallback)
-{
-    FbxIOSettings* settings = IOSettings();
-    return settings ? settings->ReadBool(path, fallback) : fallback;
-}
-
-int32_t Fbx6Reader::OptionInt(const char* path, int32_t fallback)
-{
-    FbxIOSettings* settings = IOSettings();
-    return settings ? settings->ReadInt(path, fallback) : fallback;
-}
-
-KitString Fbx6Reader::OptionText(const char* path, const char* fallback)
-{
-    FbxIOSettings* settings = IOSettings();
-    return settings ? settings->ReadText(path, fallback) : KitString(fallback);
-}
-
 void Fbx6Reader::ReportCorrupt()
 {
     Status()->SetFormatted(KitStatus::InvalidFile, "File is corrupted %s", file_->ProjectName());
@@ -250,19 +180,6 @@ void Fbx6Reader::ProgressStep(const char* text)
 {
     if (progress_ && !outsideObjects_)
         progress_->Update(1.0f, text);
-}
-
-void Fbx6Reader::ClearTakes()
-{
-    for (TakeRecord* take : takes_)
-        KitDelete(take);
-    takes_.Clear();
-}
-
-void Fbx6Reader::MapObject(const char* fullName, FbxObject* object)
-{
-    if (object)
-        objectsByName_.Put(fullName, object);
 }
 
 } // namespace kit

@@ -16,13 +16,12 @@
 #include "fileio/DataTypeNameCache.h"
 #include "fileio/DefinitionsSection.h"
 #include "fileio/FilePresence.h"
-#include "fileio/FileReader.h"
 #include "fileio/PropertyTemplateMap.h"
 #include "foundation/KitArray.h"
 #include "foundation/KitString.h"
-#include "foundation/KitStringMap.h"
 #include "foundation/UnitScale.h"
 #include "foundation/Vec4d.h"
+#include "readers/legacy/LegacyFbxReader.h"
 #include "readers/legacy/ModelNameList.h"
 #include "scene/AxisConvention.h"
 
@@ -68,7 +67,7 @@ class TimeWarpTable;
 struct TimeWarpSet;
 struct Fbx6ObjectRecord;
 
-class Fbx6Reader : public FileReader
+class Fbx6Reader : public LegacyFbxReader
 {
 public:
     Fbx6Reader(FbxObjectManager* manager, FbxImporter* importer, int formatId, KitStatus* status);
@@ -79,18 +78,13 @@ public:
                             KitStatus* status);
 
     // --- The reader interface ---
-    // The version of section 0.
-    bool FileVersion(int& major, int& minor, int& revision) override;
     bool OpenStreamObject(KitFile* stream) override;
     // Bit 0 of the flags pre-reads the global settings, bit 1 the definitions; opening by path
     // alone keeps the flags of the last call (initially: definitions only).
     bool OpenPathWithFlags(const char* path, int flags) override;
     bool OpenCallerStream(CallerStream* stream, void* userData) override;
-    bool OpenPath(const char* path) override;
     // Without an open file: code 1 "File not opened", false.
     bool ClosePath() override;
-    bool HasOpenPath() override { return file_ != nullptr; }
-    bool LoadReadOptions(bool parse) override;
     bool ReadInto(FbxDocument* document) override;
     // The property block at the cursor, "N" records left out.
     void ReadPropertiesOf(FbxObject* object) override;
@@ -98,14 +92,9 @@ public:
     bool TypeStatistics(ObjectTypeStatistics* statistics) override;
     // The pre-read time mode; false, and mode untouched, for none.
     bool FileTimeMode(int32_t& mode) override;
-    FbxDocumentInfo* HeaderSceneInfo() override { return headerSceneInfo_; }
-    KitArray<TakeRecord*>* TakeInfos() override { return &takes_; }
     void AttachProgress(ProgressReport* progress) override { progress_ = progress; }
-    void SetMediaFolder(const char* path) override;
-    bool AcceptsStreams() override { return true; }
 
-    // With a file, that file stands in for the reader's own for the call.
-    bool ParseReadOptions(FieldFile* file, bool parse);
+    bool ParseReadOptions(FieldFile* file, bool parse) override;
     // The read itself (Fbx6ReadBody.cpp); with a file, that file is read in place of the
     // reader's own. The numeric locale is "C" for its duration.
     bool ReadBody(FbxDocument* document, FieldFile* file);
@@ -120,14 +109,8 @@ public:
     // True when the file's content may be read: section 0 unlocks. Leaves no section open that
     // it opened.
     bool ContentUnlocked();
-    // The header summary, searched from the last extra section back: its options, the header
-    // scene information and the take list. False when no extra section holds one.
-    bool ReadHeader();
     // Inside the open section: the options its content implies, and the take list.
     void SetReadOptionsFromFile();
-    // The take list anew from the "Takes" record at the cursor, external take files included,
-    // and the current-take option made to name a listed take.
-    void ReadTakeInfos();
     // A summary can only be appended to a file open for writing: on import this resets the
     // status (keeping a code 7 already there) and answers false.
     bool WriteHeaderSummary();
@@ -135,10 +118,8 @@ public:
     void PreReadDefinitions();
 
     // --- Scene-wide records (Fbx6SceneInfo.cpp) ---
-    // The "SceneInfo" record at the cursor; null unless its type is "UserData".
-    FbxDocumentInfo* ReadSceneInfo();
-    // The scene information whose record the cursor is inside; null for another type.
-    FbxDocumentInfo* ReadSceneInfoProperties(const char* infoType);
+    // The scene information whose record the cursor is inside, its property block included.
+    FbxDocumentInfo* ReadSceneInfoProperties(const char* infoType) override;
     // The "Thumbnail" record at the cursor; null without an image.
     FbxThumbnail* ReadTakeThumbnail();
     // "ImageData": the low byte of each value, as many as the image holds.
@@ -271,21 +252,13 @@ public:
     PropertyTemplateMap& Templates() { return templates_; }
 
     // --- What the read found ---
-    // The object read under a full name; null when none.
-    FbxObject* ObjectNamed(const char* fullName) const;
     ModelNameList& ModelsByName() { return modelsByName_; }
 
 private:
-    template <class Open> bool OpenWith(Open open);
-    // The import option at the "|" path, or the default when the reader has no settings.
-    bool OptionBool(const char* path, bool fallback);
-    int32_t OptionInt(const char* path, int32_t fallback);
-    KitString OptionText(const char* path, const char* fallback);
+    // The pre-reads the open flags ask for, once the file unlocks.
+    void FileOpened() override;
     void ReportCorrupt();
     void ProgressStep(const char* text);
-    void ClearTakes();
-    // Enters the object under its full name; an entered name keeps its first object.
-    void MapObject(const char* fullName, FbxObject* object);
     // The objects-by-name map forgets the node, when it holds it under its "Model::" name.
     void ForgetNodeName(FbxNode* node);
 
@@ -300,18 +273,13 @@ private:
     // its first target shape, becomes the channel's "DeformPercent".
     static void MoveShapeWeightsToChannels(FbxScene& scene);
 
-    FieldFile* file_ = nullptr;
-    FbxImporter* importer_;
     ModelNameList modelsByName_;
-    KitStringMap<FbxObject*> objectsByName_;
     bool preReadGlobalSettings_ = false;
     AxisConvention preReadAxis_;
     UnitScale preReadUnit_ = UnitScale::FromFactors(1.0, 1.0);
     int32_t preReadTimeMode_ = 0;
     bool preReadDefinitions_ = true;
     ObjectTypeStatistics* statistics_ = nullptr;
-    KitArray<TakeRecord*> takes_;
-    FbxDocumentInfo* headerSceneInfo_ = nullptr;
     PropertyTemplateMap templates_;
     // Looks for the files textures and videos name; forgotten whenever media are extracted.
     FilePresence mediaFiles_;

@@ -85,8 +85,8 @@ void Fbx6Reader::ReadVersion5(FbxScene& scene)
         return;
     if (file.EnterChildren())
     {
-        LegacySettingsBlocks::ReadLighting(file, scene);
-        LegacySettingsBlocks::ReadTimeSettings(file, scene, true);
+        LegacySettingsBlocks::ReadLighting(file, scene, LegacySettingsBlocks::kFbx6Rules);
+        LegacySettingsBlocks::ReadTimeSettings(file, scene, LegacySettingsBlocks::kFbx6Rules);
         LegacySettingsBlocks::ReadRendererSetting(file, scene, &ProducerCameraShortName);
         file.LeaveChildren();
     }

@@ -16,21 +16,10 @@ namespace kit
 namespace
 {
 
+using LegacySettingsBlocks::InRecord;
+
 // The timeline's end when the file gives none: one second.
 constexpr int64_t kOneSecondTicks = 46186158000;
-
-// Runs read inside the next record of the name at the cursor, when it exists and opens.
-template <class Read> void InRecord(FieldFile& file, const char* name, Read read)
-{
-    if (!file.SelectField(name))
-        return;
-    if (file.EnterChildren())
-    {
-        read();
-        file.LeaveChildren();
-    }
-    file.ReleaseField();
-}
 
 // Four doubles of the record, zero when it is missing.
 Color4d ColorOf(FieldFile& file, const char* name)
@@ -71,52 +60,24 @@ void ReadShadowPlanes(FieldFile& file, LegacyLightSettings& light)
              });
 }
 
-void ReadTimeFields(FieldFile& file, FbxGlobalSettings& settings, bool withTimeline)
-{
-    const KitString rate(file.StringOf("FrameRate", "0.0"));
-    // Without a rate, the legacy code names the mode; without either the mode stays (a mode
-    // looked up as if it were a legacy code would be another one).
-    int32_t mode = settings.TimeModeOf();
-    if (!(rate == "0.0"))
-        mode = TimeModeFromName(rate.ConstChars());
-    else if (file.RecordCountOf("TimeMode") > 0)
-        mode = TimeModeFromLegacyCode(file.IntOf("TimeMode", 0));
-    settings.WriteTimeMode(mode);
-    settings.WriteTimeProtocol(file.IntOf("TimeFormat", settings.TimeProtocolOf()));
-    settings.WriteSnapOnFrameMode(file.IntOf("SnapOnFrames", settings.SnapOnFrameModeOf()));
-    if (withTimeline)
-        settings.WriteTimelineSpan(
-            TimeSpan(TimeValue(file.Int64Of("TimeLineStartTime", 0)),
-                     TimeValue(file.Int64Of("TimeLineStopTime", kOneSecondTicks))));
-    const int markers = file.RecordCountOf("TimeMarker");
-    settings.ClearTimeMarkers();
-    for (int i = 0; i < markers; ++i)
-    {
-        if (file.SelectField("TimeMarker"))
-        {
-            SceneTimeMarker marker;
-            marker.name = StripNamePrefix(file.NextString());
-            if (file.EnterChildren())
-            {
-                marker.time = file.TimeOf("Time");
-                marker.loop = file.IntOf("Loop", marker.loop ? 1 : 0) != 0;
-                file.LeaveChildren();
-            }
-            settings.AppendTimeMarker(marker);
-            file.ReleaseField();
-        }
-        if (settings.CountTimeMarkers() > 0)
-            settings.WriteCurrentTimeMarker(
-                file.IntOf("ReferenceTimeIndex", settings.CurrentTimeMarkerOf()));
-    }
-}
-
 } // namespace
 
 namespace LegacySettingsBlocks
 {
 
-void ReadLighting(FieldFile& file, FbxScene& scene)
+void InRecord(FieldFile& file, const char* name, const std::function<void()>& read)
+{
+    if (!file.SelectField(name))
+        return;
+    if (file.EnterChildren())
+    {
+        read();
+        file.LeaveChildren();
+    }
+    file.ReleaseField();
+}
+
+void ReadLighting(FieldFile& file, FbxScene& scene, const Rules& rules)
 {
     LegacyLightSettings& light = scene.LightSettings();
     light.ResetAll();
@@ -141,15 +102,61 @@ void ReadLighting(FieldFile& file, FbxScene& scene)
                  light.WriteFogDensity(file.DoubleOf("FogDensity", 0.0));
                  light.WriteFogStart(file.DoubleOf("FogStart", 0.0));
                  light.WriteFogEnd(file.DoubleOf("FogEnd", 0.0));
-                 light.WriteFogColor(ColorOf(file, "FogColor"));
+                 Color4d colour = ColorOf(file, "FogColor");
+                 if (rules.opaqueFog)
+                     colour.a = 1.0;
+                 light.WriteFogColor(colour);
              });
     ReadShadowPlanes(file, light);
 }
 
-void ReadTimeSettings(FieldFile& file, FbxScene& scene, bool withTimeline)
+void ReadTimeSettings(FieldFile& file, FbxScene& scene, const Rules& rules)
 {
     if (FbxGlobalSettings* settings = scene.GlobalSettingsOf())
-        InRecord(file, "Settings", [&] { ReadTimeFields(file, *settings, withTimeline); });
+        InRecord(file, "Settings", [&] { ReadTimeFields(file, *settings, rules); });
+}
+
+void ReadTimeFields(FieldFile& file, FbxGlobalSettings& settings, const Rules& rules)
+{
+    const KitString rate(file.StringOf("FrameRate", "0.0"));
+    // Without a rate, the legacy code names the mode; without either the mode stays (a mode
+    // looked up as if it were a legacy code would be another one).
+    int32_t mode = settings.TimeModeOf();
+    if (!(rate == "0.0"))
+        mode = TimeModeFromName(rate.ConstChars());
+    else if (file.RecordCountOf("TimeMode") > 0)
+        mode = TimeModeFromLegacyCode(file.IntOf("TimeMode", 0));
+    settings.WriteTimeMode(mode);
+    settings.WriteTimeProtocol(file.IntOf("TimeFormat", settings.TimeProtocolOf()));
+    settings.WriteSnapOnFrameMode(file.IntOf("SnapOnFrames", settings.SnapOnFrameModeOf()));
+    if (rules.timeline)
+        settings.WriteTimelineSpan(
+            TimeSpan(TimeValue(file.Int64Of("TimeLineStartTime", 0)),
+                     TimeValue(file.Int64Of("TimeLineStopTime", kOneSecondTicks))));
+    const int markers = file.RecordCountOf("TimeMarker");
+    settings.ClearTimeMarkers();
+    for (int i = 0; i < markers; ++i)
+    {
+        if (file.SelectField("TimeMarker"))
+        {
+            SceneTimeMarker marker;
+            marker.name = StripNamePrefix(file.NextString());
+            if (file.EnterChildren())
+            {
+                marker.time = file.TimeOf("Time");
+                marker.loop = file.IntOf("Loop", marker.loop ? 1 : 0) != 0;
+                file.LeaveChildren();
+                settings.AppendTimeMarker(marker);
+            }
+            else if (rules.markersWithoutChildren)
+                settings.AppendTimeMarker(marker);
+            file.ReleaseField();
+        }
+        // Each pass reads the next "ReferenceTimeIndex", against the markers read so far.
+        if (settings.CountTimeMarkers() > 0)
+            settings.WriteCurrentTimeMarker(
+                file.IntOf("ReferenceTimeIndex", settings.CurrentTimeMarkerOf()));
+    }
 }
 
 void ReadRendererSetting(FieldFile& file, FbxScene& scene,

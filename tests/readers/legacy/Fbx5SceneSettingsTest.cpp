@@ -150,6 +150,26 @@ TEST_P(Fbx5SceneSettingsTest, EachMarkerPassReadsTheReferenceIndexAgainstTheMark
     }
 }
 
+TEST_P(Fbx5SceneSettingsTest, SettingsKeepNoChildlessMarkerAndNoTimeline)
+{
+    const TimeSpan before = TimeSpan(TimeValue(0), TimeValue(46186158000));
+    ASSERT_TRUE(ReadFile(5800, Version5(
+                                   [](auto& w)
+                                   {
+                                       w.Begin("Settings");
+                                       Field(w, "FrameRate", "0.0");
+                                       w.Begin("TimeMarker").String("Lone", "Marker").End();
+                                       w.Begin("TimeLineStartTime").Long(2 * 46186158000).End();
+                                       w.Begin("TimeLineStopTime").Long(3 * 46186158000).End();
+                                       w.End();
+                                   })))
+        << status.MessageText();
+    FbxGlobalSettings* settings = scene->GlobalSettingsOf();
+    EXPECT_EQ(settings->CountTimeMarkers(), 0);
+    EXPECT_EQ(settings->TimelineSpanOf().start.Ticks(), before.start.Ticks());
+    EXPECT_EQ(settings->TimelineSpanOf().stop.Ticks(), before.stop.Ticks());
+}
+
 TEST_P(Fbx5SceneSettingsTest, OlderFilesGiveTheirProducerCamerasInTheirSettings)
 {
     ASSERT_TRUE(ReadFile(5000,
