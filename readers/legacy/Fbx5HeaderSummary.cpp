@@ -60,38 +60,6 @@ int32_t CountConstraints(FieldFile& file)
     return count;
 }
 
-// The clips of "Media" { "Video" { "Video" ... } }: the inner records of "Type" "Clip".
-int32_t CountMediaClips(FieldFile& file)
-{
-    int32_t count = 0;
-    if (!file.SelectField("Media"))
-        return 0;
-    if (file.EnterChildren())
-    {
-        if (file.SelectField("Video"))
-        {
-            if (file.EnterChildren())
-            {
-                while (file.SelectField("Video"))
-                {
-                    if (file.EnterChildren())
-                    {
-                        if (KitString(file.StringOf("Type", "")) == "Clip")
-                            ++count;
-                        file.LeaveChildren();
-                    }
-                    file.ReleaseField();
-                }
-                file.LeaveChildren();
-            }
-            file.ReleaseField();
-        }
-        file.LeaveChildren();
-    }
-    file.ReleaseField();
-    return count;
-}
-
 } // namespace
 
 bool Fbx5Reader::CheckPassword()
@@ -137,7 +105,18 @@ void Fbx5Reader::SetReadOptionsFromFile()
                            file.RecordCountOf("ACTOR"));
         settings->WriteInt("Import|AdvOptGrp|FileFormat|Fbx|Constraint_Count",
                            CountConstraints(file));
-        settings->WriteInt("Import|AdvOptGrp|FileFormat|Fbx|Media_Count", CountMediaClips(file));
+        // The clips among the inner media records.
+        int32_t clips = 0;
+        ForEachMediaVideo(file,
+                          [&]
+                          {
+                              if (!file.EnterChildren())
+                                  return;
+                              if (KitString(file.StringOf("Type", "")) == "Clip")
+                                  ++clips;
+                              file.LeaveChildren();
+                          });
+        settings->WriteInt("Import|AdvOptGrp|FileFormat|Fbx|Media_Count", clips);
     }
     ReadTakeInfos();
     if (file.SelectField("SceneGenericPersistence"))

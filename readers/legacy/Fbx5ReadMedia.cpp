@@ -20,6 +20,30 @@
 namespace kit
 {
 
+void Fbx5Reader::ForEachMediaVideo(FieldFile& file, const std::function<void()>& visit)
+{
+    if (!file.SelectField("Media"))
+        return;
+    if (file.EnterChildren())
+    {
+        if (file.SelectField("Video"))
+        {
+            if (file.EnterChildren())
+            {
+                while (file.SelectField("Video"))
+                {
+                    visit();
+                    file.ReleaseField();
+                }
+                file.LeaveChildren();
+            }
+            file.ReleaseField();
+        }
+        file.LeaveChildren();
+    }
+    file.ReleaseField();
+}
+
 bool Fbx5Reader::ReadMedia(FbxScene& scene, const char* folder)
 {
     FieldFile& file = *file_;
@@ -29,43 +53,26 @@ bool Fbx5Reader::ReadMedia(FbxScene& scene, const char* folder)
     std::vector<KitString> fileNames;
     // Media name -> its position in the lists, so that a file of many clips is read in one pass.
     std::unordered_map<std::string, size_t> positions;
-    if (file.SelectField("Media"))
-    {
-        if (file.EnterChildren())
-        {
-            if (file.SelectField("Video"))
-            {
-                if (file.EnterChildren())
-                {
-                    while (file.SelectField("Video"))
-                    {
-                        const KitString name = StripNamePrefix(file.NextString());
-                        // The first clip of a name wins.
-                        if (!name.IsEmptyText() && !positions.count(name.ConstChars()) &&
-                            file.EnterChildren())
-                        {
-                            if (KitString(file.StringOf("Type", "")) == "Clip")
-                            {
-                                KitString clip = ReadVideoProperties(folder);
-                                if (!clip.IsEmptyText())
-                                {
-                                    positions.emplace(name.ConstChars(), mediaNames.size());
-                                    mediaNames.push_back(name);
-                                    fileNames.push_back(KitPath::Normalize(clip.ConstChars()));
-                                }
-                            }
-                            file.LeaveChildren();
-                        }
-                        file.ReleaseField();
-                    }
-                    file.LeaveChildren();
-                }
-                file.ReleaseField();
-            }
-            file.LeaveChildren();
-        }
-        file.ReleaseField();
-    }
+    ForEachMediaVideo(file,
+                      [&]
+                      {
+                          const KitString name = StripNamePrefix(file.NextString());
+                          // The first clip of a name wins.
+                          if (name.IsEmptyText() || positions.count(name.ConstChars()) ||
+                              !file.EnterChildren())
+                              return;
+                          if (KitString(file.StringOf("Type", "")) == "Clip")
+                          {
+                              KitString clip = ReadVideoProperties(folder);
+                              if (!clip.IsEmptyText())
+                              {
+                                  positions.emplace(name.ConstChars(), mediaNames.size());
+                                  mediaNames.push_back(name);
+                                  fileNames.push_back(KitPath::Normalize(clip.ConstChars()));
+                              }
+                          }
+                          file.LeaveChildren();
+                      });
     if (mediaNames.empty())
         return true;
 

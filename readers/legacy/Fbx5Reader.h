@@ -20,6 +20,7 @@
 #include "readers/legacy/ModelNameList.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -173,6 +174,9 @@ public:
     // True when the video has a file name after the read.
     bool ReadVideo(FbxVideo& video);
     bool ReadMedia(FbxScene& scene, const char* folder);
+    // Runs visit at each clip record of "Media" { "Video" { "Video" ... } } at the cursor (the
+    // record selected, not entered).
+    static void ForEachMediaVideo(FieldFile& file, const std::function<void()>& visit);
     // The file of the clip whose record the cursor is inside; empty when it has none.
     KitString ReadVideoProperties(const char* folder);
 

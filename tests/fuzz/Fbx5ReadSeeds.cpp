@@ -8,6 +8,7 @@
 #include "support/AsciiFbxWriter.h"
 #include "support/NamedFiles.h"
 #include "support/SampleScene.h"
+#include "support/WriterValues.h"
 
 #include <string>
 #include <type_traits>
@@ -20,15 +21,6 @@ namespace
 
 constexpr int32_t kHuge = 2147483647;
 
-// A key's interpolation letter: a char in binary files, a bare token in ASCII ones.
-template <class Writer> Writer& Letter(Writer& w, char letter)
-{
-    if constexpr (std::is_same_v<Writer, BinaryFbxWriter>)
-        return w.Char(letter);
-    else
-        return w.Token(std::string(1, letter));
-}
-
 template <class Writer> void Field(Writer& w, const char* name, int32_t value)
 {
     w.Begin(name).Int(value).End();
@@ -37,22 +29,6 @@ template <class Writer> void Field(Writer& w, const char* name, int32_t value)
 template <class Writer> void Field(Writer& w, const char* name, const char* value)
 {
     w.Begin(name).String(value).End();
-}
-
-template <class Writer> void Doubles(Writer& w, const char* name, const std::vector<double>& values)
-{
-    w.Begin(name);
-    for (double value : values)
-        w.Double(value);
-    w.End();
-}
-
-template <class Writer> void Ints(Writer& w, const char* name, const std::vector<int32_t>& values)
-{
-    w.Begin(name);
-    for (int32_t value : values)
-        w.Int(value);
-    w.End();
 }
 
 // A take "Walk" animating the model's translation on X.

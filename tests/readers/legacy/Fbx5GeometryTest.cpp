@@ -31,22 +31,6 @@ namespace
 
 constexpr int32_t kDiffuse = LayerKind::FirstChannel;
 
-template <class Writer> void Doubles(Writer& w, const char* name, const std::vector<double>& values)
-{
-    w.Begin(name);
-    for (double value : values)
-        w.Double(value);
-    w.End();
-}
-
-template <class Writer> void Ints(Writer& w, const char* name, const std::vector<int32_t>& values)
-{
-    w.Begin(name);
-    for (int32_t value : values)
-        w.Int(value);
-    w.End();
-}
-
 // Four points of a square and the polygons of the indices.
 template <class Writer> void Square(Writer& w, const std::vector<int32_t>& indices)
 {

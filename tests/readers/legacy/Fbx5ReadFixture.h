@@ -5,6 +5,7 @@
 
 #include "Fbx6ReadFixture.h"
 #include "readers/legacy/Fbx5Reader.h"
+#include "support/WriterValues.h"
 
 #include <functional>
 
@@ -66,15 +67,6 @@ template <class Writer, class Value> void Field(Writer& writer, const std::strin
     writer.End();
 }
 
-// A letter value (key interpolation): a char in binary files, a bare token in ASCII ones.
-template <class Writer> Writer& Letter(Writer& writer, char letter)
-{
-    if constexpr (std::is_same_v<Writer, BinaryFbxWriter>)
-        return writer.Char(letter);
-    else
-        return writer.Token(std::string(1, letter));
-}
-
 // A channel block with a default value and linear keys (time in seconds, value).
 template <class Writer>
 void Channel(Writer& writer, const std::string& name, double defaultValue,
@@ -99,38 +91,15 @@ void Channel(Writer& writer, const std::string& name, double defaultValue,
 
 } // namespace kit_test
 
-class Fbx5ReadTest : public ::testing::TestWithParam<kit_test::Encoding>
+class Fbx5ReadTest : public LegacyReadTest<kit::Fbx5Reader>
 {
 protected:
-    void SetUp() override
-    {
-        manager = kit::FbxObjectManager::MakeManager();
-        ASSERT_NE(manager, nullptr);
-        importer = kit::FbxImporter::MakeInstance(manager, "");
-        ASSERT_NE(importer, nullptr);
-        settings = kit::FbxIOSettings::MakeInManager(manager, "IOSRoot");
-        importer->AttachIOSettings(settings, false);
-        scene = kit::FbxScene::MakeInManager(manager, "scene");
-    }
-    void TearDown() override
-    {
-        reader.reset();
-        if (manager)
-            manager->DisposeManager();
-    }
-
     template <class Fill> std::string File(int32_t version, Fill fill)
     {
         return kit_test::Fbx5File(GetParam(), version, fill);
     }
     // A fresh reader; false when the open fails.
-    bool Open(const std::string& bytes)
-    {
-        reader.reset();
-        reader.reset(new kit::Fbx5Reader(manager, importer, 0, &status));
-        path = folder.Write("scene.fbx", bytes);
-        return reader->OpenPath(path.c_str());
-    }
+    bool Open(const std::string& bytes) { return FreshReader(bytes).OpenPath(path.c_str()); }
     // Opens, loads the read options and reads into the scene; the result of the read.
     bool Read(const std::string& bytes)
     {
@@ -144,19 +113,6 @@ protected:
         return Read(File(version, fill));
     }
     kit::FbxNode* Node(const char* name) { return scene->FindNodeNamed(name); }
-
-    kit::FbxObjectManager* manager = nullptr;
-    kit::FbxImporter* importer = nullptr;
-    kit::FbxIOSettings* settings = nullptr;
-    kit::FbxScene* scene = nullptr;
-    kit::KitStatus status;
-    std::unique_ptr<kit::Fbx5Reader> reader;
-    ScratchFolder folder;
-    std::string path;
 };
 
-#define FBX5_ENCODINGS(Suite)                                                                      \
-    INSTANTIATE_TEST_SUITE_P(                                                                      \
-        Encodings, Suite,                                                                          \
-        ::testing::Values(kit_test::Encoding::Binary, kit_test::Encoding::Ascii),                  \
-        [](const auto& info) { return kit_test::EncodingName(info.param); })
+#define FBX5_ENCODINGS(Suite) LEGACY_READ_ENCODINGS(Suite)

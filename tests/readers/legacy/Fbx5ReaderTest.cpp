@@ -240,28 +240,7 @@ TEST_P(Fbx5ReaderTest, ACorruptLevelMetWhileTheOptionsAreReadFailsTheRead)
 {
     if (GetParam() == Encoding::Ascii)
         GTEST_SKIP() << "the record ends patched are binary";
-    // "Takes" holds a "Take" whose end lies past its parent's: the level does not parse. (In
-    // the old layout the models' read fails on it whatever the check.)
-    BinaryFbxWriter::Options options;
-    options.version = 5900;
-    BinaryFbxWriter writer(options);
-    writer.HeaderExtension(5900).Identity(kFileId, kCreationTime);
-    writer.Begin("Takes");
-    writer.Begin("Take").String("A").End();
-    const int take = writer.LastHandle();
-    writer.End();
-    writer.Begin("Tail").Int(1).End();
-    const int tail = writer.LastHandle();
-    std::string bytes = writer.Finish(true, 5900);
-    writer.PatchWord(bytes, writer.RecordOffset(take), writer.RecordOffset(tail) + 1);
-    for (bool relaxed : {false, true})
-    {
-        SCOPED_TRACE(relaxed);
-        status.Reset();
-        settings->WriteBool("Import|AdvOptGrp|FileFormat|Fbx|RelaxedFbxCheck", relaxed);
-        ASSERT_TRUE(Open(bytes));
-        EXPECT_TRUE(reader->LoadReadOptions(true));
-        EXPECT_EQ(status.Code(), KitStatus::InvalidFile);
-        EXPECT_EQ(reader->ReadInto(scene), relaxed);
-    }
+    // A 5.9 file: in the old layout the models' read would fail on the level whatever the check.
+    const std::string bytes = FileWithOverrunningTake(5900, 5900);
+    ExpectOnlyRelaxedReadOfCorruptOptions([&] { return Open(bytes); });
 }

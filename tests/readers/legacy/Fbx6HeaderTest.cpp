@@ -350,29 +350,8 @@ TEST_F(Fbx6HeaderTest, AFileReadInPlaceOfTheReadersOwnIsCheckedToo)
 
 TEST_F(Fbx6HeaderTest, ACorruptLevelMetWhileTheOptionsAreReadFailsTheRead)
 {
-    // "Takes" holds a "Take" whose end lies past its parent's: the level does not parse.
-    BinaryFbxWriter::Options options;
-    options.version = 6100;
-    BinaryFbxWriter writer(options);
-    writer.HeaderExtension(6100).Identity(kFileId, kCreationTime);
-    writer.Begin("Takes");
-    writer.Begin("Take").String("A").End();
-    int take = writer.LastHandle();
-    writer.End();
-    writer.Begin("Tail").Int(1).End();
-    int tail = writer.LastHandle();
-    std::string bytes = writer.Finish();
-    writer.PatchWord(bytes, writer.RecordOffset(take), writer.RecordOffset(tail) + 1);
-    for (bool relaxed : {false, true})
-    {
-        SCOPED_TRACE(relaxed);
-        status.Reset();
-        settings->WriteBool("Import|AdvOptGrp|FileFormat|Fbx|RelaxedFbxCheck", relaxed);
-        ASSERT_TRUE(Open(bytes));
-        EXPECT_TRUE(reader->LoadReadOptions(true));
-        EXPECT_EQ(status.Code(), KitStatus::InvalidFile);
-        EXPECT_EQ(reader->ReadInto(scene), relaxed);
-    }
+    const std::string bytes = FileWithOverrunningTake(6100, BinaryFbxWriter::kFileVersion);
+    ExpectOnlyRelaxedReadOfCorruptOptions([&] { return Open(bytes); });
 }
 
 FBX6_ENCODINGS(Fbx6HeaderTest);

@@ -3,37 +3,19 @@
 // and writes the records of a 6.x file (definitions, objects, property blocks) through either
 // writer, so that one test body covers the binary and the ASCII form.
 
-#include "fileio/FbxIOSettings.h"
-#include "fileio/FbxImporter.h"
+#include "LegacyReadFixture.h"
+
 #include "fileio/FieldFileFixture.h"
-#include "foundation/ScratchFolder.h"
 #include "objects/FbxDocument.h"
-#include "objects/FbxObjectManager.h"
 #include "readers/legacy/Fbx6Reader.h"
-#include "scene/FbxScene.h"
 #include "support/AsciiFbxWriter.h"
 #include "support/BinaryFbxWriter.h"
 
-#include <gtest/gtest.h>
-
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace kit_test
 {
-
-// The two encodings of a 6100 file.
-enum class Encoding
-{
-    Binary,
-    Ascii,
-};
-
-inline const char* EncodingName(Encoding encoding)
-{
-    return encoding == Encoding::Binary ? "binary" : "ascii";
-}
 
 // A 6100 file in the encoding whose one section holds what fill writes (fill takes either
 // writer); binary files end with a footer.
@@ -87,25 +69,13 @@ Writer& BeginProperty(Writer& writer, const std::string& name, const std::string
 
 } // namespace kit_test
 
-class Fbx6ReadTest : public ::testing::TestWithParam<kit_test::Encoding>
+class Fbx6ReadTest : public LegacyReadTest<kit::Fbx6Reader>
 {
 protected:
     void SetUp() override
     {
-        manager = kit::FbxObjectManager::MakeManager();
-        ASSERT_NE(manager, nullptr);
-        importer = kit::FbxImporter::MakeInstance(manager, "");
-        ASSERT_NE(importer, nullptr);
-        settings = kit::FbxIOSettings::MakeInManager(manager, "IOSRoot");
-        importer->AttachIOSettings(settings, false);
-        scene = kit::FbxScene::MakeInManager(manager, "scene");
+        LegacyReadTest::SetUp();
         document = scene;
-    }
-    void TearDown() override
-    {
-        reader.reset();
-        if (manager)
-            manager->DisposeManager();
     }
 
     // A file in the test's encoding.
@@ -116,10 +86,7 @@ protected:
     // A fresh reader; false when the open fails.
     bool Open(const std::string& bytes, int flags = 2)
     {
-        reader.reset();
-        reader.reset(new kit::Fbx6Reader(manager, importer, 0, &status));
-        path = folder.Write("scene.fbx", bytes);
-        return reader->OpenPathWithFlags(path.c_str(), flags);
+        return FreshReader(bytes).OpenPathWithFlags(path.c_str(), flags);
     }
     // Opens, loads the read options and reads into the document.
     bool Read(const std::string& bytes)
@@ -129,19 +96,7 @@ protected:
     template <class Fill> bool ReadFile(Fill fill) { return Read(File(fill)); }
     kit::FbxObject* ObjectNamed(const char* fullName) { return reader->ObjectNamed(fullName); }
 
-    kit::FbxObjectManager* manager = nullptr;
-    kit::FbxImporter* importer = nullptr;
-    kit::FbxIOSettings* settings = nullptr;
-    kit::FbxScene* scene = nullptr;
     kit::FbxDocument* document = nullptr;
-    kit::KitStatus status;
-    std::unique_ptr<kit::Fbx6Reader> reader;
-    ScratchFolder folder;
-    std::string path;
 };
 
-#define FBX6_ENCODINGS(Suite)                                                                      \
-    INSTANTIATE_TEST_SUITE_P(                                                                      \
-        Encodings, Suite,                                                                          \
-        ::testing::Values(kit_test::Encoding::Binary, kit_test::Encoding::Ascii),                  \
-        [](const auto& info) { return kit_test::EncodingName(info.param); })
+#define FBX6_ENCODINGS(Suite) LEGACY_READ_ENCODINGS(Suite)
