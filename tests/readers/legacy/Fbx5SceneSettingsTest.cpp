@@ -2,6 +2,7 @@
 // time settings with their markers, and the producer cameras of older files.
 #include "Fbx5ReadFixture.h"
 
+#include "foundation/TimeMode.h"
 #include "scene/FbxCamera.h"
 #include "scene/FbxGlobalSettings.h"
 #include "scene/LegacyCameraSettings.h"
@@ -168,6 +169,23 @@ TEST_P(Fbx5SceneSettingsTest, SettingsKeepNoChildlessMarkerAndNoTimeline)
     EXPECT_EQ(settings->CountTimeMarkers(), 0);
     EXPECT_EQ(settings->TimelineSpanOf().start.Ticks(), before.start.Ticks());
     EXPECT_EQ(settings->TimelineSpanOf().stop.Ticks(), before.stop.Ticks());
+}
+
+TEST_P(Fbx5SceneSettingsTest, AZeroFrameRateWithoutALegacyCodeKeepsTheMode)
+{
+    ASSERT_TRUE(ReadFile(5800, Version5([](auto&) {}))) << status.MessageText();
+    const int32_t before = scene->GlobalSettingsOf()->TimeModeOf();
+    // Looked up as a legacy code, the mode would become another.
+    ASSERT_NE(int32_t(TimeModeFromLegacyCode(before)), before);
+    ASSERT_TRUE(ReadFile(5800, Version5(
+                                   [](auto& w)
+                                   {
+                                       w.Begin("Settings");
+                                       Field(w, "FrameRate", "0.0");
+                                       w.End();
+                                   })))
+        << status.MessageText();
+    EXPECT_EQ(scene->GlobalSettingsOf()->TimeModeOf(), before);
 }
 
 TEST_P(Fbx5SceneSettingsTest, OlderFilesGiveTheirProducerCamerasInTheirSettings)
