@@ -148,6 +148,19 @@ double ClampedAlpha(double alpha)
     return alpha > 1.0 ? 1.0 : alpha;
 }
 
+// Every value of an int array other than 0 becomes 1.
+void MakeFlags(LayerDataArray& values)
+{
+    const int32_t count = values.Count();
+    void* block = count > 0 ? values.LockData(kReadWriteAccess, TypeCode::Integer) : nullptr;
+    if (!block)
+        return;
+    int32_t* flags = static_cast<int32_t*>(block);
+    for (int32_t i = 0; i < count; ++i)
+        flags[i] = flags[i] != 0;
+    values.ReleaseData(block, TypeCode::Integer);
+}
+
 } // namespace
 
 int32_t TextureBlendModeFromName(const char* name)
@@ -335,14 +348,18 @@ void MeshRecordReader::ReadElementData(LayerElement& element, const MeshElementR
     case ElementData::Bools:
         if (file_.SelectField(row.values))
         {
-            // Smoothing is an int array from Version 102 on, bools before (1 and 0).
+            // Smoothing is an int array from Version 102 on, bools before (1 and 0), however
+            // the file writes them.
+            LayerDataArray& direct = *element.DirectArray();
             if (row.data == ElementData::Smoothing && version > 101)
             {
-                ReadIntsInto(file_, *element.DirectArray());
+                ReadIntsInto(file_, direct);
             }
             else
             {
-                ReadValues(*element.DirectArray());
+                ReadValues(direct);
+                if (row.data == ElementData::Smoothing)
+                    MakeFlags(direct);
             }
             file_.ReleaseField();
         }

@@ -5,6 +5,7 @@
 
 #include "fileio/EmbeddedMediaFolder.h"
 #include "fileio/FieldFile.h"
+#include "fileio/IndexRangeChecks.h"
 #include "fileio/ReferenceList.h"
 #include "fileio/SubDocumentPrefixes.h"
 #include "fileio/XRefManagerScope.h"
@@ -140,7 +141,11 @@ bool Fbx6Reader::ReadBody(FbxDocument* document, FieldFile* file)
     if (ok && scene && OptionBool("Import|AdvOptGrp|FileFormat|Fbx|Global_Settings", true))
         ReadVersion5(*scene);
     if (ok)
+    {
         ReadConnections(document);
+        // Only now is it known which geometry a cluster deforms.
+        CheckLinkedIndices(*document, *Status());
+    }
     if (ok && OptionBool("Import|AdvOptGrp|FileFormat|Fbx|Animation", true) && !takes_.IsEmpty())
         ok = ReadTakes(document);
 

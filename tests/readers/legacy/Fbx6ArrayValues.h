@@ -1,0 +1,53 @@
+#pragma once
+// Number lists as 6.x files write them: one value after another in ASCII files, a typed array
+// in binary ones, so that one test body reads both real forms.
+
+#include "support/AsciiFbxWriter.h"
+#include "support/BinaryFbxWriter.h"
+
+#include <cstdint>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace kit_test
+{
+
+template <class Writer> Writer& Ints(Writer& writer, const std::vector<int32_t>& values)
+{
+    if constexpr (std::is_same_v<Writer, AsciiFbxWriter>)
+    {
+        for (int32_t value : values)
+            writer.Int(value);
+        return writer;
+    }
+    else
+        return writer.IntArray(values);
+}
+
+template <class Writer> Writer& Doubles(Writer& writer, const std::vector<double>& values)
+{
+    if constexpr (std::is_same_v<Writer, AsciiFbxWriter>)
+    {
+        for (double value : values)
+            writer.Double(value);
+        return writer;
+    }
+    else
+        return writer.DoubleArray(values);
+}
+
+// A record holding the list.
+template <class Writer>
+void IntRecord(Writer& writer, const std::string& name, const std::vector<int32_t>& values)
+{
+    Ints(writer.Begin(name), values).End();
+}
+
+template <class Writer>
+void DoubleRecord(Writer& writer, const std::string& name, const std::vector<double>& values)
+{
+    Doubles(writer.Begin(name), values).End();
+}
+
+} // namespace kit_test
