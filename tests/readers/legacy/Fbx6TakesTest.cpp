@@ -232,6 +232,29 @@ TEST_P(Fbx6TakesTest, UnmatchedOrUnselectedTakesMakeNoStackAndAnExistingStackIsR
     EXPECT_EQ(Stack("Sprint"), nullptr);
 }
 
+TEST_P(Fbx6TakesTest, TakesAreReadOnlyWhenAnimationIsImported)
+{
+    const std::string bytes = File(
+        [](auto& w)
+        {
+            using W = std::decay_t<decltype(w)>;
+            WriteScene<W>(w, {{"Walk"}},
+                          [](W& w, const TakeSpec&)
+                          {
+                              w.Begin("Model").String("Model::A");
+                              TranslationChannel<W>(w, {0, 1});
+                              w.End();
+                          });
+        });
+    for (bool animation : {false, true})
+    {
+        SCOPED_TRACE(animation);
+        settings->WriteBool("Import|AdvOptGrp|FileFormat|Fbx|Animation", animation);
+        ASSERT_TRUE(Read(bytes)) << status.MessageText();
+        EXPECT_EQ(Stack("Walk") != nullptr, animation);
+    }
+}
+
 TEST_P(Fbx6TakesTest, LayerNodesAddNumberedLayers)
 {
     ASSERT_TRUE(ReadFile(
