@@ -3,6 +3,7 @@
 #include "foundation/KitMemory.h"
 
 #include <cstring>
+#include <utility>
 
 namespace kit
 {
@@ -119,6 +120,16 @@ bool LayerElementBuffer::ResizeForOverwrite(int32_t n)
 void LayerElementBuffer::ZeroValues()
 {
     ZeroRange(0, count_);
+}
+
+bool LayerElementBuffer::SwapValues(LayerElementBuffer& other)
+{
+    if (other.elementSize_ != elementSize_)
+        return false;
+    std::swap(count_, other.count_);
+    std::swap(capacityBlocks_, other.capacityBlocks_);
+    std::swap(block_, other.block_);
+    return true;
 }
 
 void LayerElementBuffer::Free()

@@ -54,6 +54,10 @@ public:
     void ZeroValues();
     // Frees the block: count and room 0.
     void Free();
+    // Exchanges count, room and block with a buffer of the same element size, as a move of
+    // every value without copying any; false, nothing changed, for another size. The hooks do
+    // not run: for plain buffers.
+    bool SwapValues(LayerElementBuffer& other);
 
 private:
     // Reallocates to the given room, keeping the values below the count; false on failure.

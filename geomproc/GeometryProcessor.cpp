@@ -118,8 +118,7 @@ FbxNodeAttribute* GeometryProcessor::Convert(FbxNodeAttribute* attribute, bool r
         if (mesh->ControlPointCount() == 0)
             return nullptr;
         // Its degenerate polygons give no triangle; the others are cut all the same.
-        complete = !mesh->HasDegeneratePolygons();
-        converted = legacy ? MeshToTrianglesLegacy(mesh) : MeshToTriangles(mesh);
+        converted = Triangulate(mesh, legacy, complete);
         break;
     }
     case kNurbsAttribute:

@@ -33,7 +33,9 @@ class FbxNode;
 class FbxNodeAttribute;
 class FbxObjectManager;
 class FbxScene;
+class LayerDataArray;
 class LayerElement;
+class LayerElementBuffer;
 
 // Where the triangles of a triangulated mesh come from, for carrying layer values over.
 struct TriangleOrigins
@@ -113,13 +115,27 @@ public:
     bool DeriveSmoothingGroups(FbxMesh* mesh, int32_t layerOrdinal);
 
 private:
+    // A source array whose values remapping writes anew, moved aside while the source is
+    // copied so that the copy does not duplicate them, and where they wait meanwhile.
+    struct SetAsideArray
+    {
+        LayerDataArray* array;
+        LayerElementBuffer* values;
+    };
+    // Moves aside the values of every plain, unlocked array that RemapLayerElements fills
+    // (LayerRemapping.cpp); RestoreSetAside moves them back.
+    static void SetAsideRemappedValues(const FbxMesh& source, KitArray<SetAsideArray>& arrays);
+    static void RestoreSetAside(KitArray<SetAsideArray>& arrays);
+
     // The conversion of one attribute; complete is cleared when a mesh had polygons that gave
     // no triangle for being degenerate.
     FbxNodeAttribute* Convert(FbxNodeAttribute* attribute, bool replace, bool legacy,
                               bool& complete);
-    FbxMesh* Triangulate(FbxMesh* source, bool legacy);
-    // Cuts every polygon of the source.
-    void CutPolygons(const FbxMesh& source, bool legacy, TriangleOrigins& origins);
+    // MeshToTriangles or its legacy variant; complete is cleared when the source had
+    // degenerate polygons.
+    FbxMesh* Triangulate(FbxMesh* source, bool legacy, bool& complete);
+    // Cuts every polygon of the source; complete as above.
+    void CutPolygons(const FbxMesh& source, bool legacy, TriangleOrigins& origins, bool& complete);
     // Local corner triples of one polygon of n >= 4 corners, cut in its plane, into
     // localTriangles_; the corners' control points are in cornerPoints_.
     void CutInPlane(const FbxMesh& source, int32_t n);

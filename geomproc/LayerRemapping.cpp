@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <type_traits>
+#include <typeinfo>
 
 namespace kit
 {
@@ -196,6 +197,51 @@ void GeometryProcessor::RemapLayerElements(FbxMesh* mesh, const FbxMesh* source,
                     RemapElement(element, sourceElement, origins);
             });
     }
+}
+
+void GeometryProcessor::SetAsideRemappedValues(const FbxMesh& source,
+                                               KitArray<SetAsideArray>& arrays)
+{
+    for (int32_t l = 0; l < source.LayerCount(); ++l)
+    {
+        const MeshLayer* layer = source.LayerAt(l);
+        ForEachRemappedSlot(
+            [&](int32_t kind, bool uv)
+            {
+                const LayerElement* element = layer ? layer->ElementOfKind(kind, uv) : nullptr;
+                LayerDataArray* array = element ? RemappedArray(*element, element->MappingMode(),
+                                                                element->ReferenceMode())
+                                                : nullptr;
+                LayerElementBuffer* buffer = array ? array->Buffer() : nullptr;
+                // A buffer that mirrors something else (a material element's references) is
+                // copied as usual; so is one in use, and each array is moved once.
+                if (!buffer || typeid(*buffer) != typeid(LayerElementBuffer) ||
+                    buffer->Count() == 0 || array->IsLocked())
+                    return;
+                for (const SetAsideArray& entry : arrays)
+                    if (entry.array == array)
+                        return;
+                LayerElementBuffer* values = KitNew<LayerElementBuffer>(buffer->ElementSize());
+                if (!values)
+                    return;
+                if (arrays.Append({array, values}) < 0)
+                {
+                    KitDelete(values);
+                    return;
+                }
+                buffer->SwapValues(*values);
+            });
+    }
+}
+
+void GeometryProcessor::RestoreSetAside(KitArray<SetAsideArray>& arrays)
+{
+    for (const SetAsideArray& entry : arrays)
+    {
+        entry.array->Buffer()->SwapValues(*entry.values);
+        KitDelete(entry.values);
+    }
+    arrays.Clear();
 }
 
 void GeometryProcessor::RemapElement(LayerElement* destination, const LayerElement* source,

@@ -189,21 +189,27 @@ private:
 
 FbxMesh* GeometryProcessor::MeshToTriangles(FbxMesh* source)
 {
-    return Triangulate(source, false);
+    bool complete = true;
+    return Triangulate(source, false, complete);
 }
 
 FbxMesh* GeometryProcessor::MeshToTrianglesLegacy(FbxMesh* source)
 {
-    return Triangulate(source, true);
+    bool complete = true;
+    return Triangulate(source, true, complete);
 }
 
-FbxMesh* GeometryProcessor::Triangulate(FbxMesh* source, bool legacy)
+FbxMesh* GeometryProcessor::Triangulate(FbxMesh* source, bool legacy, bool& complete)
 {
     FbxMesh* mesh = FbxMesh::MakeInManager(manager_, "");
     if (!mesh)
         return nullptr;
     LayerElement* switched = IndexDirectMaterials(source);
+    // The copy takes the source's arrays that remapping fills anew empty, not copied in vain.
+    KitArray<SetAsideArray> setAside;
+    SetAsideRemappedValues(*source, setAside);
     mesh->CopyFrom(*source);
+    RestoreSetAside(setAside);
     // Edge smoothing cannot follow the new edges: it becomes groups per polygon first, which
     // the triangles then take (the source keeps its flags by edge).
     const int32_t smoothingLayers = mesh->LayerCountOfKind(LayerKind::Smoothing, false);
@@ -225,7 +231,7 @@ FbxMesh* GeometryProcessor::Triangulate(FbxMesh* source, bool legacy)
     }
 
     TriangleOrigins origins;
-    CutPolygons(*source, legacy, origins);
+    CutPolygons(*source, legacy, origins, complete);
     const int32_t triangles = origins.TriangleCount();
 
     mesh->ClearPolygons();
@@ -264,14 +270,16 @@ FbxMesh* GeometryProcessor::Triangulate(FbxMesh* source, bool legacy)
     return mesh;
 }
 
-void GeometryProcessor::CutPolygons(const FbxMesh& source, bool legacy, TriangleOrigins& origins)
+void GeometryProcessor::CutPolygons(const FbxMesh& source, bool legacy, TriangleOrigins& origins,
+                                    bool& complete)
 {
     const int32_t polygonCount = source.PolygonCount();
     const PolygonRecord* polygons = source.PolygonArray();
     const int32_t* corners = source.CornerControlPoints();
     const int32_t pointCount = source.ControlPointCount();
     KitArray<int32_t> degenerate;
-    source.FindDegeneratePolygons(degenerate, false);
+    if (source.FindDegeneratePolygons(degenerate, false))
+        complete = false;
     // Positions of corners on -1: a new corner on no control point takes the first of them
     // from its polygon on, as a search of the corners for its control point finds it.
     KitArray<int32_t> unmapped;

@@ -396,3 +396,26 @@ TEST(LayerDataArray, ElementPointersStayInsideTheCount)
     array.UnlockWrite();
     EXPECT_EQ(Ints(array), (std::vector<int32_t>{1, 8}));
 }
+
+// A swap moves the values, count and room of a buffer to another of the same element size
+// without copying them; another size refuses and changes nothing.
+TEST(LayerElementBuffer, SwapValuesMovesTheBlock)
+{
+    LayerElementBuffer values(4), empty(4), wider(8);
+    ASSERT_TRUE(values.ResizeExact(5));
+    for (int32_t i = 0; i < 5; ++i)
+        std::memcpy(values.At(i), &i, 4);
+    const uint8_t* block = values.Data();
+    EXPECT_FALSE(values.SwapValues(wider));
+    EXPECT_EQ(values.Count(), 5);
+    EXPECT_EQ(wider.Count(), 0);
+    ASSERT_TRUE(values.SwapValues(empty));
+    EXPECT_EQ(values.Count(), 0);
+    EXPECT_EQ(values.Data(), nullptr);
+    EXPECT_EQ(empty.Count(), 5);
+    EXPECT_EQ(empty.CapacityBlocks(), 2);
+    EXPECT_EQ(empty.Data(), block);
+    int32_t last = 0;
+    std::memcpy(&last, empty.At(4), 4);
+    EXPECT_EQ(last, 4);
+}

@@ -214,6 +214,53 @@ TEST_F(MeshTriangulationTest, DirectMaterialsStayDirectOnTheSource)
     EXPECT_EQ(Ints(*copied->IndexArray()), (std::vector<int32_t>{0, 0, 1}));
 }
 
+// The values remapping writes anew are not copied with the source; the source keeps every
+// one of them, and a locked array is copied as usual.
+TEST_F(MeshTriangulationTest, TheSourceKeepsTheValuesTheTrianglesTake)
+{
+    FbxMesh* mesh = Square({{0, 1, 2, 3}, {1, 4, 2}});
+    LayerElementNormal* normals = AddElement<LayerElementNormal>(
+        mesh, 0, LayerMappingMode::ByPolygonVertex, LayerReferenceMode::Direct);
+    mesh->LayerAt(0)->AssignNormals(normals);
+    Fill(*normals->DirectArray(), {Vec4d(1, 0, 0), Vec4d(2, 0, 0), Vec4d(3, 0, 0), Vec4d(4, 0, 0),
+                                   Vec4d(5, 0, 0), Vec4d(6, 0, 0), Vec4d(7, 0, 0)});
+    LayerElementUV* uvs = AddElement<LayerElementUV>(mesh, 0, LayerMappingMode::ByPolygonVertex,
+                                                     LayerReferenceMode::IndexToDirect);
+    mesh->LayerAt(0)->AssignUVs(uvs, LayerKind::FirstChannel);
+    Fill(*uvs->IndexArray(), {10, 11, 12, 13, 14, 15, 16});
+    LayerElementMaterial* materials = AddElement<LayerElementMaterial>(
+        mesh, 1, LayerMappingMode::ByPolygon, LayerReferenceMode::IndexToDirect);
+    mesh->LayerAt(1)->AssignMaterials(materials);
+    Fill(*materials->IndexArray(), {3, 5});
+    // Held by a reader: copied, then remapped all the same.
+    ASSERT_GT(uvs->IndexArray()->LockRead(), 0);
+
+    FbxMesh* triangles = processor->MeshToTriangles(mesh);
+    EXPECT_EQ(uvs->IndexArray()->UnlockRead(), 0);
+    EXPECT_EQ(Vectors(*normals->DirectArray()).size(), 7u);
+    EXPECT_EQ(normals->DirectArray()->GetVectorAt(6).x, 7.0);
+    EXPECT_EQ(Ints(*uvs->IndexArray()), (std::vector<int32_t>{10, 11, 12, 13, 14, 15, 16}));
+    EXPECT_EQ(Ints(*materials->IndexArray()), (std::vector<int32_t>{3, 5}));
+
+    const std::vector<int32_t> corners = Corners(*triangles);
+    ASSERT_EQ(corners.size(), 9u);
+    const std::vector<Vec4d> values = Vectors(*triangles->LayerAt(0)->Normals()->DirectArray());
+    const std::vector<int32_t> indices =
+        Ints(*triangles->LayerAt(0)->UVs(LayerKind::FirstChannel)->IndexArray());
+    ASSERT_EQ(values.size(), 9u);
+    ASSERT_EQ(indices.size(), 9u);
+    // Corner q of the square stands on control point q; the triangle's corners are 4, 5, 6.
+    for (size_t q = 0; q < 6; ++q)
+    {
+        EXPECT_EQ(values[q].x, corners[q] + 1.0) << q;
+        EXPECT_EQ(indices[q], corners[q] + 10) << q;
+    }
+    for (size_t q = 6; q < 9; ++q)
+        EXPECT_EQ(values[q].x, double(q) - 1.0) << q;
+    EXPECT_EQ(Ints(*triangles->LayerAt(1)->Materials()->IndexArray()),
+              (std::vector<int32_t>{3, 3, 5}));
+}
+
 TEST_F(MeshTriangulationTest, ValuesByControlPointStayAsTheyAre)
 {
     FbxMesh* mesh = Square({{0, 1, 2, 3}});
