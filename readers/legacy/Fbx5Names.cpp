@@ -3,31 +3,11 @@
 
 #include "fileio/FieldFile.h"
 #include "foundation/KitFileUtil.h"
+#include "readers/legacy/NamedCodes.h"
 #include "readers/legacy/ProducerCameraNames.h"
-
-#include <cstring>
 
 namespace kit
 {
-
-namespace
-{
-
-struct NamedCode
-{
-    const char* name;
-    int32_t code;
-};
-
-template <size_t N> int32_t CodeOfName(const NamedCode (&table)[N], const char* name)
-{
-    for (const NamedCode& row : table)
-        if (std::strcmp(name ? name : "", row.name) == 0)
-            return row.code;
-    return 0;
-}
-
-} // namespace
 
 KitString Fbx5Reader::StripProducerNamePrefix(const char* name)
 {

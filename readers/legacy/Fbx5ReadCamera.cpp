@@ -6,29 +6,14 @@
 #include "fileio/FieldFile.h"
 #include "fileio/LegacyNodeFields.h"
 #include "foundation/DoubleTuples.h"
+#include "readers/legacy/NamedCodes.h"
 #include "scene/FbxCamera.h"
-
-#include <cstring>
 
 namespace kit
 {
 
 namespace
 {
-
-struct NamedCode
-{
-    const char* name;
-    int32_t code;
-};
-
-template <size_t N> int32_t CodeOf(const NamedCode (&table)[N], const char* name, int32_t other)
-{
-    for (const NamedCode& row : table)
-        if (std::strcmp(name, row.name) == 0)
-            return row.code;
-    return other;
-}
 
 // Versions from which the aspect is written as doubles, the background as a file name, and the
 // lens as a focal length.
@@ -70,7 +55,7 @@ void ReadOldAspectAndFormat(FieldFile& file, FbxCamera& camera, int32_t version)
         {"NTSC", 2},    {"D1 NTSC", 1},  {"PAL", 3},     {"D1 PAL", 4},
         {"HD", 5},      {"640x480", 6},  {"320x200", 7}, {"320x240", 8},
         {"128x128", 9}, {"Full Screen", 10}};
-    camera.WriteCameraFormat(CodeOf(kFormats, file.StringOf("FormatName", ""), 0));
+    camera.WriteCameraFormat(CodeOfName(kFormats, file.StringOf("FormatName", ""), 0));
     camera.lockMode.AssignAsBool(file.BoolOf("CameraLock", false));
 }
 
@@ -100,7 +85,7 @@ void ReadOldLens(FieldFile& file, FbxCamera& camera, int32_t version)
         {"Dynavision", 10},
         {"Imax", 11}};
     const KitString filmFormat = StripNamePrefix(file.StringOf("ApertureFormat", ""));
-    camera.WriteFilmFormat(CodeOf(kFilmFormats, filmFormat.ConstChars(), 0));
+    camera.WriteFilmFormat(CodeOfName(kFilmFormats, filmFormat.ConstChars(), 0));
     camera.WriteNearPlane(file.DoubleOf("NearPlane", 10.0));
     camera.WriteFarPlane(file.DoubleOf("FarPlane", 4000.0));
     if (version >= kFocalLengthVersion)

@@ -12,29 +12,15 @@
 #include "geometry/FbxFileTexture.h"
 #include "geometry/FbxSurfacePhong.h"
 #include "geometry/FbxVideo.h"
+#include "readers/legacy/NamedCodes.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace kit
 {
 
 namespace
 {
-
-struct NamedCode
-{
-    const char* name;
-    int code;
-};
-
-template <size_t N> int CodeOf(const NamedCode (&table)[N], const char* name)
-{
-    for (const NamedCode& row : table)
-        if (std::strcmp(name, row.name) == 0)
-            return row.code;
-    return 0;
-}
 
 void AssignDouble3(FbxObject& object, const char* name, const double3& value)
 {
@@ -106,12 +92,12 @@ bool Fbx5Reader::ReadTexture(FbxFileTexture& texture)
                                           {"SphericalReflexionMap", 3},
                                           {"SphereReflexionMap", 4},
                                           {"BumpNormalMap", 5}};
-    texture.StoreMappingType(CodeOf(kMappingTypes, file.StringOf("Texture_Mapping_Type", "")));
+    texture.StoreMappingType(CodeOfName(kMappingTypes, file.StringOf("Texture_Mapping_Type", "")));
     texture.StorePlanarAxis(
-        CodeOf(kPlanarAxes, file.StringOf("Texture_Planar_Mapping_Normal", "")));
+        CodeOfName(kPlanarAxes, file.StringOf("Texture_Planar_Mapping_Normal", "")));
     texture.StoreUVSwap(file.IntOf("SwapUV", 0) != 0);
     texture.StoreMaterialUse(file.IntOf("MaterialMode", 0));
-    texture.StoreTextureUse(CodeOf(kUses, file.StringOf("TextureUse", "")));
+    texture.StoreTextureUse(CodeOfName(kUses, file.StringOf("TextureUse", "")));
     const int wrapV = file.IntOf("WrapV", 0);
     texture.StoreWrapModes(file.IntOf("WrapU", 0), wrapV);
     texture.StoreBlendMode(file.IntOf("BlendMode", 0));

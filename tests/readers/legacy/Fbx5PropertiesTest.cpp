@@ -2,7 +2,6 @@
 // shared conversions of the 5.x reader.
 #include "Fbx5ReadFixture.h"
 
-#include "foundation/DoubleTuples.h"
 #include "scene/FbxNode.h"
 
 using namespace kit;
@@ -115,11 +114,7 @@ TEST_P(Fbx5PropertiesTest, ChannelDefaultsBecomeTheModelsValues)
         << status.MessageText();
     FbxNode* node = Node("Cube");
     ASSERT_NE(node, nullptr);
-    const double3 translation = node->lclTranslation.ValueAsDouble3();
-    EXPECT_EQ(translation.v[0], 1.0);
-    EXPECT_EQ(translation.v[1], 2.0);
-    EXPECT_EQ(translation.v[2], 3.0);
-    EXPECT_EQ(node->visibility.ValueAsDouble(), 0.5);
+    ExpectChannelDefaults(*node);
 }
 
 TEST(Fbx5Names, ModeAndNameConversions)

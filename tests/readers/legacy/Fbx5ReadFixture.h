@@ -5,6 +5,7 @@
 
 #include "Fbx6ReadFixture.h"
 #include "readers/legacy/Fbx5Reader.h"
+#include "scene/FbxNode.h"
 #include "support/WriterValues.h"
 
 #include <functional>
@@ -87,6 +88,16 @@ void Channel(Writer& writer, const std::string& name, double defaultValue,
     if (children)
         children(writer);
     writer.End();
+}
+
+// What the channel defaults the tests write give a node: translation (1, 2, 3), visibility 0.5.
+inline void ExpectChannelDefaults(kit::FbxNode& node)
+{
+    const kit::double3 translation = node.lclTranslation.ValueAsDouble3();
+    EXPECT_EQ(translation.v[0], 1.0);
+    EXPECT_EQ(translation.v[1], 2.0);
+    EXPECT_EQ(translation.v[2], 3.0);
+    EXPECT_EQ(node.visibility.ValueAsDouble(), 0.5);
 }
 
 } // namespace kit_test

@@ -313,11 +313,7 @@ TEST_P(Fbx5TakesRead, ChannelKeysStayOnTheirChannelAndDefaultsGiveTheValues)
         << status.MessageText();
     FbxNode* node = Node("Cube");
     ASSERT_NE(node, nullptr);
-    const double3 translation = node->lclTranslation.ValueAsDouble3();
-    EXPECT_EQ(translation.v[0], 1.0);
-    EXPECT_EQ(translation.v[1], 2.0);
-    EXPECT_EQ(translation.v[2], 3.0);
-    EXPECT_EQ(node->visibility.ValueAsDouble(), 0.5);
+    ExpectChannelDefaults(*node);
     FbxAnimLayer* layer = Stacks().at(0)->LayerAt(0);
     FbxAnimCurveNode* moves = PropertyAnimation::CurveNodeInLayer(node->lclTranslation, layer, false);
     ASSERT_NE(moves, nullptr);
