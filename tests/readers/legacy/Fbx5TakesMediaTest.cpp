@@ -181,6 +181,8 @@ TEST_P(Fbx5TakesMediaTest, TheCameraSwitchersBlockAnimatesTheSwitchersNode)
 
 TEST_P(Fbx5TakesMediaTest, ATextureBlockAnimatesFileTexturesOnly)
 {
+    // A 5.x read makes file textures only: the scene gets a texture of another kind after the
+    // read, and the blocks come from a file of their own, as an external take's do.
     ASSERT_TRUE(Read(File(5000, [](auto&) {}))) << status.MessageText();
     FbxFileTexture* file = FbxFileTexture::MakeInContainer(scene, "File");
     FbxProceduralTexture* plain = FbxProceduralTexture::MakeInContainer(scene, "Plain");
