@@ -427,15 +427,22 @@ TEST_P(Fbx6MeshesTest, IndicesOutOfRangeAreDropped)
 class Fbx6SkinsTest : public Fbx6ReadTest
 {
 protected:
-    // A mesh of six points with a skin and one cluster whose fields fill writes, connected.
-    template <class Fill> FbxCluster* ReadCluster(Fill fill)
+    // A mesh of six points with a skin and one cluster whose fields fill writes, connected:
+    // the skin to the geometry object, or, as most files do, to the model holding the mesh.
+    template <class Fill> FbxCluster* ReadCluster(Fill fill, bool skinOnModel = false)
     {
         EXPECT_TRUE(ReadFile(
             [&](auto& w)
             {
-                WriteDefinitions(w, {"Geometry", "Deformer"});
+                WriteDefinitions(w, {"Model", "Geometry", "Deformer"});
                 w.Begin("Objects");
-                BeginObject(w, "Geometry", "Cube", "Mesh");
+                if (skinOnModel)
+                {
+                    BeginObject(w, "Model", "Cube", "Mesh");
+                    w.Begin("Version").Int(232).End();
+                }
+                else
+                    BeginObject(w, "Geometry", "Cube", "Mesh");
                 WriteTwoTriangles(w);
                 w.End();
                 BeginObject(w, "Deformer", "Skin", "Skin");
@@ -447,7 +454,9 @@ protected:
                 w.End();
                 w.End();
                 w.Begin("Connections");
-                Connect(w, "Deformer::Skin", "Geometry::Cube");
+                if (skinOnModel)
+                    Connect(w, "Model::Cube", "Model::Scene");
+                Connect(w, "Deformer::Skin", skinOnModel ? "Model::Cube" : "Geometry::Cube");
                 Connect(w, "Deformer::Bone", "Deformer::Skin");
                 w.End();
             }))
@@ -540,16 +549,22 @@ TEST_P(Fbx6SkinsTest, LinkAccuracyWhenGiven)
 // points are dropped with their weights (code 3).
 TEST_P(Fbx6SkinsTest, ClusterIndicesOutsideThePointsAreDropped)
 {
-    FbxCluster* cluster = ReadCluster(
-        [](auto& w)
-        {
-            IntRecord(w, "Indexes", {0, 99, 5, -1});
-            DoubleRecord(w, "Weights", {0.1, 0.2, 0.3, 0.4});
-        });
-    ASSERT_NE(cluster, nullptr);
-    EXPECT_EQ(status.Code(), KitStatus::InvalidParameter);
-    EXPECT_EQ(ClusterIndices(*cluster), (std::vector<int32_t>{0, 5}));
-    EXPECT_EQ(ClusterWeights(*cluster), (std::vector<double>{0.1, 0.3}));
+    for (const bool skinOnModel : {false, true})
+    {
+        SCOPED_TRACE(skinOnModel ? "skin on the model" : "skin on the geometry");
+        status.Reset();
+        FbxCluster* cluster = ReadCluster(
+            [](auto& w)
+            {
+                IntRecord(w, "Indexes", {0, 99, 5, -1});
+                DoubleRecord(w, "Weights", {0.1, 0.2, 0.3, 0.4});
+            },
+            skinOnModel);
+        ASSERT_NE(cluster, nullptr);
+        EXPECT_EQ(status.Code(), KitStatus::InvalidParameter);
+        EXPECT_EQ(ClusterIndices(*cluster), (std::vector<int32_t>{0, 5}));
+        EXPECT_EQ(ClusterWeights(*cluster), (std::vector<double>{0.1, 0.3}));
+    }
 }
 
 // The older form: "Link" records inside the geometry, a cluster each on a skin made for them.
