@@ -14,6 +14,7 @@
 #include "scene/FbxScene.h"
 #include "support/AsciiFbxWriter.h"
 #include "support/BinaryFbxWriter.h"
+#include "support/Fbx6ArrayValues.h"
 
 #include <benchmark/benchmark.h>
 
@@ -31,6 +32,8 @@ namespace
 using namespace kit;
 using kit_test::AsciiFbxWriter;
 using kit_test::BinaryFbxWriter;
+using kit_test::DoubleRecord;
+using kit_test::IntRecord;
 
 constexpr int kPolygons = 3980;
 constexpr int kNgons = 40;
@@ -109,28 +112,15 @@ MeshArrays MakeMesh(int seed)
     return m;
 }
 
-// Lists as 6.x files write them: typed arrays (compressed from 1 KiB on) in binary files, one
-// value after another in ASCII ones.
+// Lists as 6.x files write them, typed arrays compressed from 1 KiB on as writers do.
 template <class Writer> void Doubles(Writer& w, const char* name, const std::vector<double>& values)
 {
-    w.Begin(name);
-    if constexpr (std::is_same_v<Writer, BinaryFbxWriter>)
-        w.DoubleArray(values, values.size() * 8 >= 1024);
-    else
-        for (double value : values)
-            w.Double(value);
-    w.End();
+    DoubleRecord(w, name, values, values.size() * 8 >= 1024);
 }
 
 template <class Writer> void Ints(Writer& w, const char* name, const std::vector<int32_t>& values)
 {
-    w.Begin(name);
-    if constexpr (std::is_same_v<Writer, BinaryFbxWriter>)
-        w.IntArray(values, values.size() * 4 >= 1024);
-    else
-        for (int32_t value : values)
-            w.Int(value);
-    w.End();
+    IntRecord(w, name, values, values.size() * 4 >= 1024);
 }
 
 template <class Writer>

@@ -7,11 +7,12 @@
 
 #include "../fileio/FieldFileFixture.h"
 #include "support/AsciiFbxWriter.h"
+#include "support/Fbx6ArrayValues.h"
 #include "support/NamedFiles.h"
 #include "support/SampleScene.h"
+#include "support/WriterValues.h"
 
 #include <string>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -22,14 +23,6 @@ namespace
 
 constexpr int32_t kHuge = 2147483647;
 
-template <class Writer> Writer& Letter(Writer& w, char letter)
-{
-    if constexpr (std::is_same_v<Writer, BinaryFbxWriter>)
-        return w.Char(letter);
-    else
-        return w.Token(std::string(1, letter));
-}
-
 template <class Writer> void Field(Writer& w, const char* name, int32_t value)
 {
     w.Begin(name).Int(value).End();
@@ -38,29 +31,6 @@ template <class Writer> void Field(Writer& w, const char* name, int32_t value)
 template <class Writer> void Field(Writer& w, const char* name, const char* value)
 {
     w.Begin(name).String(value).End();
-}
-
-// Lists as 6.x files write them: one value after another in ASCII, typed arrays in binary.
-template <class Writer> void Doubles(Writer& w, const char* name, const std::vector<double>& values)
-{
-    w.Begin(name);
-    if constexpr (std::is_same_v<Writer, BinaryFbxWriter>)
-        w.DoubleArray(values);
-    else
-        for (double value : values)
-            w.Double(value);
-    w.End();
-}
-
-template <class Writer> void Ints(Writer& w, const char* name, const std::vector<int32_t>& values)
-{
-    w.Begin(name);
-    if constexpr (std::is_same_v<Writer, BinaryFbxWriter>)
-        w.IntArray(values);
-    else
-        for (int32_t value : values)
-            w.Int(value);
-    w.End();
 }
 
 template <class Writer>
@@ -91,32 +61,32 @@ template <class Writer> void MeshFields(Writer& w, bool hostile)
 {
     Field(w, "Smoothness", 1);
     Field(w, "PreviewDivisionLevels", hostile ? kHuge : 2);
-    Doubles(w, "Vertices", {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0});
-    Ints(w, "PolygonVertexIndex", {0, 1, hostile ? kHuge : 2, -4, 0, 2, -4});
-    Ints(w, "Edges", {0, 1, hostile ? kHuge : 2, 3});
+    DoubleRecord(w, "Vertices", {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0});
+    IntRecord(w, "PolygonVertexIndex", {0, 1, hostile ? kHuge : 2, -4, 0, 2, -4});
+    IntRecord(w, "Edges", {0, 1, hostile ? kHuge : 2, 3});
     Field(w, "GeometryVersion", 124);
     Element(w, "LayerElementNormal", "ByPolygonVertex", "IndexToDirect");
-    Doubles(w, "Normals", {0, 0, 1, 0, 1, 0});
-    Ints(w, "NormalsIndex", {0, 0, 0, 0, 1, 1, hostile ? -9 : 1});
+    DoubleRecord(w, "Normals", {0, 0, 1, 0, 1, 0});
+    IntRecord(w, "NormalsIndex", {0, 0, 0, 0, 1, 1, hostile ? -9 : 1});
     w.End();
     Element(w, "LayerElementUV", "ByPolygonVertex", "IndexToDirect");
-    Doubles(w, "UV", {0, 0, 1, 0, 1, 1, 0, 1});
-    Ints(w, "UVIndex", {0, 1, 2, 3, 0, 2, hostile ? 99 : 3});
+    DoubleRecord(w, "UV", {0, 0, 1, 0, 1, 1, 0, 1});
+    IntRecord(w, "UVIndex", {0, 1, 2, 3, 0, 2, hostile ? 99 : 3});
     w.End();
     Element(w, "LayerElementMaterial", "ByPolygon", "IndexToDirect");
-    Ints(w, "Materials", {0, hostile ? kHuge : 0});
+    IntRecord(w, "Materials", {0, hostile ? kHuge : 0});
     w.End();
     Element(w, "LayerElementTexture", "ByPolygon", "IndexToDirect");
     Field(w, "BlendMode", "Translucent");
     w.Begin("TextureAlpha").Double(1).End();
-    Ints(w, "TextureId", {0, hostile ? -5 : 0});
+    IntRecord(w, "TextureId", {0, hostile ? -5 : 0});
     w.End();
     Element(w, "LayerElementColor", "ByVertice", "IndexToDirect");
-    Doubles(w, "Colors", {1, 0, 0, 1, 0, 1, 0, 1});
-    Ints(w, "ColorIndex", {0, 1, 0, hostile ? 7 : 1});
+    DoubleRecord(w, "Colors", {1, 0, 0, 1, 0, 1, 0, 1});
+    IntRecord(w, "ColorIndex", {0, 1, 0, hostile ? 7 : 1});
     w.End();
     Element(w, "LayerElementSmoothing", "ByPolygon", "Direct");
-    Ints(w, "Smoothing", {1, 0});
+    IntRecord(w, "Smoothing", {1, 0});
     w.End();
     w.Begin("LayerElementUserData").Int(0);
     Field(w, "UserDataId", 3);
@@ -125,7 +95,7 @@ template <class Writer> void MeshFields(Writer& w, bool hostile)
     w.Begin("UserDataArray");
     Field(w, "UserDataName", "weight");
     Field(w, "UserDataType", "float");
-    Doubles(w, "UserData", {0.5, 1});
+    DoubleRecord(w, "UserData", {0.5, 1});
     w.End();
     w.End();
     w.Begin("Layer").Int(hostile ? 5 : 0);
@@ -138,18 +108,18 @@ template <class Writer> void MeshFields(Writer& w, bool hostile)
         LayerEntry(w, "LayerElementUV", kHuge);
     w.End();
     w.Begin("Shape").String("Face.Up");
-    Ints(w, "Indexes", {hostile ? kHuge : 2, 3});
-    Doubles(w, "Vertices", {0, 0, 1, 0, 0, 1});
-    Doubles(w, "Normals", {0, 1, 0, 0, 1, 0});
+    IntRecord(w, "Indexes", {hostile ? kHuge : 2, 3});
+    DoubleRecord(w, "Vertices", {0, 0, 1, 0, 0, 1});
+    DoubleRecord(w, "Normals", {0, 1, 0, 0, 1, 0});
     w.End();
     w.Begin("Link").String("Model::Bone");
     Field(w, "Mode", "Additive");
-    Ints(w, "Indexes", {0, hostile ? 40 : 1});
-    Doubles(w, "Weights", {1, 0.5});
-    Doubles(w, "Transform", std::vector<double>(16, 1.0));
-    Doubles(w, "TransformLink", std::vector<double>(16, 0.5));
+    IntRecord(w, "Indexes", {0, hostile ? 40 : 1});
+    DoubleRecord(w, "Weights", {1, 0.5});
+    DoubleRecord(w, "Transform", std::vector<double>(16, 1.0));
+    DoubleRecord(w, "TransformLink", std::vector<double>(16, 0.5));
     w.Begin("AssociateModel").String("Model::Bone");
-    Doubles(w, "Transform", std::vector<double>(16, 2.0));
+    DoubleRecord(w, "Transform", std::vector<double>(16, 2.0));
     w.End();
     w.End();
 }
@@ -158,27 +128,27 @@ template <class Writer> void MeshFields(Writer& w, bool hostile)
 template <class Writer> void Surfaces(Writer& w, bool hostile)
 {
     w.Begin("Geometry").String("Geometry::Nurb").String("Nurb");
-    Ints(w, "NurbOrder", {hostile ? kHuge : 2, 2});
+    IntRecord(w, "NurbOrder", {hostile ? kHuge : 2, 2});
     w.Begin("Form").String("Open").String("Closed").End();
-    Ints(w, "Dimensions", {hostile ? 100000 : 2, hostile ? 100000 : 2});
-    Doubles(w, "Points", {0, 0, 0, 1, 1, 0, 0, 1, 0, 1, 0, 1, 1, 1, 0, 1});
-    Ints(w, "MultiplicityU", {1, 1});
-    Doubles(w, "KnotVectorU", {0, 0, 1, 1});
-    Doubles(w, "KnotVectorV", {0, 0, 1, 1, 2});
+    IntRecord(w, "Dimensions", {hostile ? 100000 : 2, hostile ? 100000 : 2});
+    DoubleRecord(w, "Points", {0, 0, 0, 1, 1, 0, 0, 1, 0, 1, 0, 1, 1, 1, 0, 1});
+    IntRecord(w, "MultiplicityU", {1, 1});
+    DoubleRecord(w, "KnotVectorU", {0, 0, 1, 1});
+    DoubleRecord(w, "KnotVectorV", {0, 0, 1, 1, 2});
     w.End();
     w.Begin("Geometry").String("Geometry::Surface").String("NurbsSurface");
-    Ints(w, "NurbsSurfaceOrder", {2, hostile ? -3 : 2});
+    IntRecord(w, "NurbsSurfaceOrder", {2, hostile ? -3 : 2});
     w.Begin("Form").String("Periodic").String("Bogus").End();
-    Ints(w, "Dimensions", {2, hostile ? kHuge : 2});
-    Doubles(w, "Points", {0, 0, 0, 1, 1, 0, 0, 1, 0, 1, 0, 1, 1, 1, 0, 0});
-    Doubles(w, "KnotVectorU", {0, 0, 1, 1, 2});
+    IntRecord(w, "Dimensions", {2, hostile ? kHuge : 2});
+    DoubleRecord(w, "Points", {0, 0, 0, 1, 1, 0, 0, 1, 0, 1, 0, 1, 1, 1, 0, 0});
+    DoubleRecord(w, "KnotVectorU", {0, 0, 1, 1, 2});
     Field(w, "FlipNormals", 1);
     w.End();
     w.Begin("Geometry").String("Geometry::Patch").String("Patch");
     w.Begin("PatchType").String("bezier").String("BSpline").End();
-    Ints(w, "Dimensions", {hostile ? kHuge : 4, 4});
-    Ints(w, "Closed", {1, 0});
-    Doubles(w, "Points", std::vector<double>(20, 1.0));
+    IntRecord(w, "Dimensions", {hostile ? kHuge : 4, 4});
+    IntRecord(w, "Closed", {1, 0});
+    DoubleRecord(w, "Points", std::vector<double>(20, 1.0));
     w.End();
     w.Begin("Geometry").String("Geometry::Sub").String("Subdiv");
     Field(w, "LevelCount", hostile ? kHuge : 2);
@@ -276,7 +246,7 @@ template <class Writer> void Scene(Writer& w, bool hostile, bool cycle)
     w.Begin("Thumbnail").String("Thumbnail::Icon").String("");
     Field(w, "Format", 1);
     Field(w, "Size", hostile ? -1 : 64);
-    Ints(w, "ImageData", {300, 1, 2, 3});
+    IntRecord(w, "ImageData", {300, 1, 2, 3});
     w.End();
     w.Begin("Deformer").String("Deformer::Skin").String("Skin");
     Field(w, "Version", 101);
@@ -285,18 +255,18 @@ template <class Writer> void Scene(Writer& w, bool hostile, bool cycle)
     w.Begin("Deformer").String("SubDeformer::Cluster").String("Cluster");
     Field(w, "Version", 100);
     Field(w, "Mode", "Total1");
-    Ints(w, "Indexes", {0, hostile ? 1000 : 1, hostile ? -1 : 2});
-    Doubles(w, "Weights", {1, 1});
-    Doubles(w, "Transform", std::vector<double>(16, 1.0));
+    IntRecord(w, "Indexes", {0, hostile ? 1000 : 1, hostile ? -1 : 2});
+    DoubleRecord(w, "Weights", {1, 1});
+    DoubleRecord(w, "Transform", std::vector<double>(16, 1.0));
     w.Begin("AssociateModel");
-    Doubles(w, "Transform", std::vector<double>(16, 1.0));
+    DoubleRecord(w, "Transform", std::vector<double>(16, 1.0));
     w.End();
     w.End();
     w.Begin("Pose").String("Pose::Bind").String("BindPose");
     Field(w, "NbPoseNodes", hostile ? kHuge : 1);
     w.Begin("PoseNode");
     Field(w, "Node", "Model::Cube");
-    Doubles(w, "Matrix", std::vector<double>(16, 1.0));
+    DoubleRecord(w, "Matrix", std::vector<double>(16, 1.0));
     w.End();
     w.End();
     w.End();

@@ -14,54 +14,20 @@
 #include "scene/FbxLight.h"
 #include "scene/FbxNode.h"
 #include "scene/FbxScene.h"
-
-#include <fstream>
-#include <map>
-#include <sstream>
+#include "support/FileContents.h"
+#include "support/FixtureListing.h"
 
 using namespace kit;
+using namespace kit_test;
 
 namespace
 {
 
 const std::string kFixtures = KESTROVA_FIXTURES;
 
-std::string Contents(const std::string& path)
+std::vector<ListedRow> SevenFiles()
 {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// One row of the listing: column name -> text.
-using ExpectedRow = std::map<std::string, std::string>;
-
-std::vector<ExpectedRow> SevenFiles()
-{
-    std::ifstream in(kFixtures + "/EXPECTED.tsv");
-    std::vector<std::string> columns;
-    std::vector<ExpectedRow> rows;
-    std::string line;
-    while (std::getline(in, line))
-    {
-        std::vector<std::string> cells;
-        std::stringstream split(line);
-        for (std::string cell; std::getline(split, cell, '\t');)
-            cells.push_back(cell);
-        if (columns.empty())
-        {
-            columns = cells;
-            continue;
-        }
-        ExpectedRow row;
-        for (size_t i = 0; i < cells.size() && i < columns.size(); ++i)
-            row[columns[i]] = cells[i];
-        int version = std::atoi(row["version"].c_str());
-        if (version >= 7100 && version <= 7700)
-            rows.push_back(row);
-    }
-    return rows;
+    return ListedFixtures([](int version) { return version >= 7100 && version <= 7700; });
 }
 
 class RealFilesReadTest : public Fbx7ReadTest
@@ -83,15 +49,15 @@ protected:
 
 TEST_F(RealFilesReadTest, EverySevenFileReadsWithItsListedContent)
 {
-    std::vector<ExpectedRow> rows = SevenFiles();
+    std::vector<ListedRow> rows = SevenFiles();
     ASSERT_GE(rows.size(), 15u);
-    for (ExpectedRow& row : rows)
+    for (ListedRow& row : rows)
     {
         const std::string& name = row["file"];
         SCOPED_TRACE(name);
         TearDown();
         SetUp();
-        bool read = Read(Contents(kFixtures + "/" + name));
+        bool read = Read(FileContents(kFixtures + "/" + name));
         if (name.find("_fail") != std::string::npos)
         {
             // The deliberately broken file fails cleanly as corrupt.
@@ -101,13 +67,13 @@ TEST_F(RealFilesReadTest, EverySevenFileReadsWithItsListedContent)
         }
         ASSERT_TRUE(read) << status.MessageText();
         // The listed node count takes the root node in, which the file's root record makes.
-        EXPECT_EQ(CountOf(FbxNode::ClassId), std::atoi(row["nodes"].c_str()));
-        EXPECT_EQ(CountOf(FbxMesh::ClassId), std::atoi(row["meshes"].c_str()));
-        EXPECT_EQ(CountOf(FbxSurfaceMaterial::ClassId), std::atoi(row["materials"].c_str()));
-        EXPECT_EQ(CountOf(FbxAnimStack::ClassId), std::atoi(row["anim_stacks"].c_str()));
-        EXPECT_EQ(CountOf(FbxCamera::ClassId), std::atoi(row["cameras"].c_str()));
-        EXPECT_EQ(CountOf(FbxLight::ClassId), std::atoi(row["lights"].c_str()));
-        EXPECT_EQ(CountOf(FbxFileTexture::ClassId), std::atoi(row["textures"].c_str()));
+        EXPECT_EQ(CountOf(FbxNode::ClassId), ListedNumber(row, "nodes"));
+        EXPECT_EQ(CountOf(FbxMesh::ClassId), ListedNumber(row, "meshes"));
+        EXPECT_EQ(CountOf(FbxSurfaceMaterial::ClassId), ListedNumber(row, "materials"));
+        EXPECT_EQ(CountOf(FbxAnimStack::ClassId), ListedNumber(row, "anim_stacks"));
+        EXPECT_EQ(CountOf(FbxCamera::ClassId), ListedNumber(row, "cameras"));
+        EXPECT_EQ(CountOf(FbxLight::ClassId), ListedNumber(row, "lights"));
+        EXPECT_EQ(CountOf(FbxFileTexture::ClassId), ListedNumber(row, "textures"));
     }
 }
 
@@ -115,7 +81,7 @@ TEST_F(RealFilesReadTest, EverySevenFileReadsWithItsListedContent)
 // blend-shape counts.
 TEST_F(RealFilesReadTest, EverySevenFileReadIntoASceneHasItsListedDeformers)
 {
-    for (ExpectedRow& row : SevenFiles())
+    for (ListedRow& row : SevenFiles())
     {
         const std::string& name = row["file"];
         if (name.find("_fail") != std::string::npos)
@@ -124,16 +90,16 @@ TEST_F(RealFilesReadTest, EverySevenFileReadIntoASceneHasItsListedDeformers)
         TearDown();
         SetUp();
         document = FbxScene::MakeInManager(manager, "scene");
-        ASSERT_TRUE(Read(Contents(kFixtures + "/" + name))) << status.MessageText();
+        ASSERT_TRUE(Read(FileContents(kFixtures + "/" + name))) << status.MessageText();
         EXPECT_TRUE(status.IsSuccess()) << status.MessageText();
-        EXPECT_EQ(CountOf(FbxSkin::ClassId), std::atoi(row["skins"].c_str()));
-        EXPECT_EQ(CountOf(FbxBlendShape::ClassId), std::atoi(row["blend_shapes"].c_str()));
+        EXPECT_EQ(CountOf(FbxSkin::ClassId), ListedNumber(row, "skins"));
+        EXPECT_EQ(CountOf(FbxBlendShape::ClassId), ListedNumber(row, "blend_shapes"));
     }
 }
 
 TEST_F(RealFilesReadTest, NurbsSurfaceHoldsItsGridAndKnots)
 {
-    ASSERT_TRUE(Read(Contents(kFixtures + "/nurbs_surface_plane_7500_binary.fbx")))
+    ASSERT_TRUE(Read(FileContents(kFixtures + "/nurbs_surface_plane_7500_binary.fbx")))
         << status.MessageText();
     FbxNurbsSurface* surface = nullptr;
     const PropertyRef& root = document->RootProperty();

@@ -3,26 +3,18 @@
 #include "geometry/FbxFileTexture.h"
 #include "geometry/FbxVideo.h"
 #include "fileio/MediaRecords.h"
+#include "support/FileContents.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 using namespace kit;
 using kit_test::BeginObject;
 using kit_test::BeginP;
 using kit_test::BinaryFbxWriter;
+using kit_test::FileContents;
 
 namespace
 {
-
-std::string Contents(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 class VideoReadTest : public Fbx7ReadTest
 {
@@ -74,7 +66,7 @@ TEST_F(VideoReadTest, EmbeddedContentIsWrittenToTheMediaFolder)
     FbxVideo* video = ReadVideo("C:\\art\\clouds.png", "art\\clouds.png", "PNG-BYTES");
     ASSERT_NE(video, nullptr);
     std::string extracted = MediaFolder() + "/clouds.png";
-    EXPECT_EQ(Contents(extracted), "PNG-BYTES");
+    EXPECT_EQ(FileContents(extracted), "PNG-BYTES");
     EXPECT_EQ(std::string(video->FileName()), extracted);
     EXPECT_STREQ(video->RelativeFileName(), "scene.fbm/clouds.png");
     EXPECT_STREQ(video->OriginalFileName(), "C:\\art\\clouds.png");
@@ -93,7 +85,7 @@ TEST_F(VideoReadTest, EmbeddedContentNeverLeavesTheMediaFolder)
         SCOPED_TRACE(name);
         FbxVideo* video = ReadVideo(name, name, "BYTES");
         ASSERT_NE(video, nullptr);
-        EXPECT_EQ(Contents(MediaFolder() + "/escape.png"), "BYTES");
+        EXPECT_EQ(FileContents(MediaFolder() + "/escape.png"), "BYTES");
         EXPECT_FALSE(std::filesystem::exists(outside / "escape.png"));
         EXPECT_FALSE(std::filesystem::exists(folder / "escape.png"));
         EXPECT_FALSE(std::filesystem::exists(folder / "../escape.png"));
@@ -134,7 +126,7 @@ TEST_F(VideoReadTest, EmbeddedMediaOfARealFileReachVideoAndTexture)
 {
     // A copy in the scratch folder: the media folder goes beside it, never beside the fixture.
     const std::string fixtures = KESTROVA_FIXTURES;
-    ASSERT_TRUE(Read(Contents(fixtures + "/synthetic_embedded_base64_7700_ascii.fbx")))
+    ASSERT_TRUE(Read(FileContents(fixtures + "/synthetic_embedded_base64_7700_ascii.fbx")))
         << status.MessageText();
     FbxVideo* video = nullptr;
     FbxFileTexture* texture = nullptr;
@@ -148,7 +140,7 @@ TEST_F(VideoReadTest, EmbeddedMediaOfARealFileReachVideoAndTexture)
     ASSERT_NE(video, nullptr);
     ASSERT_NE(texture, nullptr);
     std::string extracted = MediaFolder() + "/tiny_clouds.png";
-    EXPECT_EQ(Contents(extracted), Contents(fixtures + "/tiny_clouds.png"));
+    EXPECT_EQ(FileContents(extracted), FileContents(fixtures + "/tiny_clouds.png"));
     EXPECT_EQ(std::string(video->FileName()), extracted);
     EXPECT_STREQ(video->OriginalFileName(), "D:/Dev/clean/ufbx/data/textures/tiny_clouds.png");
     // The link from the video hands the extracted names to the texture.

@@ -1,7 +1,6 @@
 // Meshes of 6.x files (points, polygons, edges, layer elements and their layers, shapes) and
 // their skins, clusters and "Link" records, with the indices the file gives checked before
 // anything uses them.
-#include "Fbx6ArrayValues.h"
 #include "Fbx6ReadFixture.h"
 
 #include "foundation/AffineMatrix.h"
@@ -17,6 +16,7 @@
 #include "geometry/LayerElementUserData.h"
 #include "geometry/MeshLayer.h"
 #include "objects/ObjectCast.h"
+#include "support/Fbx6ArrayValues.h"
 
 #include <string>
 #include <vector>

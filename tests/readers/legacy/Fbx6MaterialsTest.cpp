@@ -1,7 +1,6 @@
 // Materials, textures, videos and thumbnails of 6.x files: the material class by shading
 // model and the old property names moved, texture placement and file names, embedded video
 // content, and thumbnail images sized before anything is allocated for them.
-#include "Fbx6ArrayValues.h"
 #include "Fbx6ReadFixture.h"
 
 #include "fileio/MediaRecords.h"
@@ -11,10 +10,11 @@
 #include "geometry/FbxThumbnail.h"
 #include "geometry/FbxVideo.h"
 #include "objects/ObjectCast.h"
+#include "support/Fbx6ArrayValues.h"
+#include "support/FileContents.h"
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,14 +23,6 @@ using namespace kit_test;
 
 namespace
 {
-
-std::string Contents(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 double DoubleProperty(FbxObject& object, const char* name)
 {
@@ -272,7 +264,7 @@ TEST_P(Fbx6MaterialsTest, EmbeddedVideoContentGoesIntoTheMediaFolder)
     FbxVideo* video = ReadVideo("C:\\art\\clouds.png", "art\\clouds.png", "PNG-BYTES");
     ASSERT_NE(video, nullptr);
     const std::string extracted = MediaFolder() + "/clouds.png";
-    EXPECT_EQ(Contents(extracted), "PNG-BYTES");
+    EXPECT_EQ(FileContents(extracted), "PNG-BYTES");
     EXPECT_EQ(std::string(video->FileName()), extracted);
     EXPECT_STREQ(video->RelativeFileName(), "scene.fbm/clouds.png");
 }
@@ -287,7 +279,7 @@ TEST_P(Fbx6MaterialsTest, EmbeddedVideoContentNeverLeavesTheMediaFolder)
     {
         SCOPED_TRACE(name);
         ASSERT_NE(ReadVideo(name, name, "BYTES"), nullptr);
-        EXPECT_EQ(Contents(MediaFolder() + "/escape.png"), "BYTES");
+        EXPECT_EQ(FileContents(MediaFolder() + "/escape.png"), "BYTES");
         EXPECT_FALSE(std::filesystem::exists(outside / "escape.png"));
         EXPECT_FALSE(std::filesystem::exists(folder / "escape.png"));
         std::filesystem::remove_all(MediaFolder());
@@ -297,7 +289,7 @@ TEST_P(Fbx6MaterialsTest, EmbeddedVideoContentNeverLeavesTheMediaFolder)
     std::ofstream(MediaFolder() + "/kept.png") << "OLD";
     std::filesystem::create_symlink(outside / "target.png", MediaFolder() + "/linked.png");
     ASSERT_NE(ReadVideo("kept.png", "kept.png", "NEW"), nullptr);
-    EXPECT_EQ(Contents(MediaFolder() + "/kept.png"), "OLD");
+    EXPECT_EQ(FileContents(MediaFolder() + "/kept.png"), "OLD");
     ASSERT_NE(ReadVideo("linked.png", "linked.png", "NEW"), nullptr);
     EXPECT_FALSE(std::filesystem::exists(outside / "target.png"));
 }

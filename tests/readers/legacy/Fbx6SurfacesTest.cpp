@@ -1,6 +1,5 @@
 // NURBS, NURBS surfaces, patches and subdivisions of 6.x files: forms and types by name, points
 // and knots with their data errors, and dimensions taken only as far as the file backs them.
-#include "Fbx6ArrayValues.h"
 #include "Fbx6ReadFixture.h"
 
 #include "foundation/KitStatus.h"
@@ -9,6 +8,7 @@
 #include "geometry/FbxPatch.h"
 #include "geometry/FbxSubDiv.h"
 #include "objects/ObjectCast.h"
+#include "support/Fbx6ArrayValues.h"
 
 #include <string>
 #include <vector>
