@@ -15,16 +15,6 @@ using namespace kit_test;
 namespace
 {
 
-template <class Writer>
-void Connect(Writer& writer, const std::string& kind, const std::string& source,
-             const std::string& destination, const std::string& property = "")
-{
-    writer.Begin("Connect").String(kind).String(source).String(destination);
-    if (!property.empty())
-        writer.String(property);
-    writer.End();
-}
-
 // Models "Cam" (camera), "Lamp" (light), "Box" (mesh) and "Empty" (no attribute), a deformer
 // and the textures named; the connections as connect writes them.
 template <class Writer, class Connections>

@@ -46,16 +46,6 @@ template <class Writer> void WriteModel(Writer& writer, const std::string& name)
     WriteModel(writer, name, "Null", [](Writer&) {});
 }
 
-template <class Writer>
-void Connect(Writer& writer, const std::string& kind, const std::string& source,
-             const std::string& destination, const std::string& property = "")
-{
-    writer.Begin("Connect").String(kind).String(source).String(destination);
-    if (!property.empty())
-        writer.String(property);
-    writer.End();
-}
-
 // A letter value: a char in binary files, a bare token in ASCII ones.
 template <class Writer> Writer& Letter(Writer& writer, char letter)
 {

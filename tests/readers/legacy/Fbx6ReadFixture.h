@@ -67,6 +67,18 @@ Writer& BeginProperty(Writer& writer, const std::string& name, const std::string
     return writer.String(flags);
 }
 
+// A "Connect" record: kind, source and destination full names, and the destination's property
+// when one is named.
+template <class Writer>
+void Connect(Writer& writer, const std::string& kind, const std::string& source,
+             const std::string& destination, const std::string& property = "")
+{
+    writer.Begin("Connect").String(kind).String(source).String(destination);
+    if (!property.empty())
+        writer.String(property);
+    writer.End();
+}
+
 } // namespace kit_test
 
 class Fbx6ReadTest : public LegacyReadTest<kit::Fbx6Reader>
