@@ -40,7 +40,7 @@ template <class Writer> using Fill = std::function<void(Writer&)>;
 // 2, ... in the array layout.
 template <class Writer>
 void KeyedBody(Writer& writer, const std::vector<double>& seconds,
-               const Fill<Writer>& more = nullptr)
+               const std::type_identity_t<Fill<Writer>>& more = nullptr)
 {
     writer.Begin("Default").Double(0.5).End();
     if (!seconds.empty())
@@ -65,7 +65,7 @@ void KeyedBody(Writer& writer, const std::vector<double>& seconds,
 
 template <class Writer>
 void KeyedChannel(Writer& writer, const std::string& name, const std::vector<double>& seconds,
-                  const Fill<Writer>& more = nullptr)
+                  const std::type_identity_t<Fill<Writer>>& more = nullptr)
 {
     writer.Begin("Channel").String(name);
     KeyedBody(writer, seconds, more);
@@ -75,7 +75,7 @@ void KeyedChannel(Writer& writer, const std::string& name, const std::vector<dou
 // "T" inside "Transform" with its X channel keyed at the times given.
 template <class Writer>
 void TranslationChannel(Writer& writer, const std::vector<double>& seconds,
-                        const Fill<Writer>& more = nullptr)
+                        const std::type_identity_t<Fill<Writer>>& more = nullptr)
 {
     writer.Begin("Channel").String("Transform");
     writer.Begin("Channel").String("T");
@@ -88,6 +88,15 @@ void TranslationChannel(Writer& writer, const std::vector<double>& seconds,
     writer.End();
 }
 
+// A take's block for the model: its X translation keyed at the times given (seconds).
+template <class Writer>
+void TranslatedModel(Writer& writer, const std::string& name, const std::vector<double>& seconds)
+{
+    writer.Begin("Model").String("Model::" + name);
+    TranslationChannel(writer, seconds);
+    writer.End();
+}
+
 struct TakeSpec
 {
     std::string name = "Walk";
@@ -97,8 +106,9 @@ struct TakeSpec
 // header part of "Takes" and each take's blocks as body writes them.
 template <class Writer>
 void WriteScene(Writer& w, const std::vector<TakeSpec>& takes,
-                const std::function<void(Writer&, const TakeSpec&)>& body,
-                const Fill<Writer>& objects = nullptr, const Fill<Writer>& connections = nullptr)
+                const std::type_identity_t<std::function<void(Writer&, const TakeSpec&)>>& body,
+                const std::type_identity_t<Fill<Writer>>& objects = nullptr,
+                const std::type_identity_t<Fill<Writer>>& connections = nullptr)
 {
     WriteDefinitions(
         w, {"Model", "Texture", "ObjectMetaData", "SceneInfo", "AnimationStack", "AnimationLayer"});
@@ -152,6 +162,17 @@ protected:
         return static_cast<FbxAnimStack*>(scene->MemberOfNamed(FbxAnimStack::ClassId, name));
     }
     FbxNode* Node(const char* name) { return scene->FindNodeNamed(name); }
+    // A file of WriteScene's in the test's encoding; the fills take either writer.
+    template <class... Fills>
+    std::string SceneFile(const std::vector<TakeSpec>& takes, const Fills&... fills)
+    {
+        return File([&](auto& w) { WriteScene(w, takes, fills...); });
+    }
+    template <class... Fills>
+    bool ReadScene(const std::vector<TakeSpec>& takes, const Fills&... fills)
+    {
+        return Read(SceneFile(takes, fills...));
+    }
     // The read with the first take's import offset set as an application sets it.
     bool ReadWithOffset(const std::string& bytes, int32_t mode, int64_t offset)
     {
@@ -168,20 +189,15 @@ FBX6_ENCODINGS(Fbx6TakesTest);
 
 TEST_P(Fbx6TakesTest, SelectedTakesBecomeStacksWithTheirChannelsOnTheLocalTransform)
 {
-    ASSERT_TRUE(ReadFile(
-        [](auto& w)
-        {
-            using W = std::decay_t<decltype(w)>;
-            WriteScene<W>(w, {{"Walk"}},
-                          [](W& w, const TakeSpec&)
+    ASSERT_TRUE(ReadScene({{"Walk"}},
+                          [](auto& w, const TakeSpec&)
                           {
                               w.Begin("Model").String("Model::A");
-                              TranslationChannel<W>(w, {0, 1});
+                              TranslationChannel(w, {0, 1});
                               // Outside "Transform", "T" names a property of that name.
-                              KeyedChannel<W>(w, "T", {0, 1});
+                              KeyedChannel(w, "T", {0, 1});
                               w.End();
-                          });
-        }))
+                          }))
         << status.MessageText();
     FbxAnimStack* stack = Stack("Walk");
     ASSERT_NE(stack, nullptr);
@@ -202,18 +218,10 @@ TEST_P(Fbx6TakesTest, UnmatchedOrUnselectedTakesMakeNoStackAndAnExistingStackIsR
 {
     FbxAnimStack* existing = FbxAnimStack::MakeInContainer(scene, "Walk");
     ASSERT_NE(existing, nullptr);
-    ASSERT_TRUE(Open(File(
-        [](auto& w)
-        {
-            using W = std::decay_t<decltype(w)>;
-            WriteScene<W>(w, {{"Walk"}, {"Run"}, {"Jog"}},
-                          [](W& w, const TakeSpec&)
-                          {
-                              w.Begin("Model").String("Model::A");
-                              TranslationChannel<W>(w, {0, 1});
-                              w.End();
-                          });
-        })));
+    ASSERT_TRUE(Open(SceneFile({{"Walk"}, {"Run"}, {"Jog"}},
+                               [](auto& w, const TakeSpec&) {
+                                   TranslatedModel(w, "A", {0, 1});
+                               })));
     ASSERT_TRUE(reader->LoadReadOptions(true));
     ASSERT_EQ(reader->TakeInfos()->Count(), 3);
     (*reader->TakeInfos())[1]->selectFlag = 0;
@@ -234,18 +242,10 @@ TEST_P(Fbx6TakesTest, UnmatchedOrUnselectedTakesMakeNoStackAndAnExistingStackIsR
 
 TEST_P(Fbx6TakesTest, TakesAreReadOnlyWhenAnimationIsImported)
 {
-    const std::string bytes = File(
-        [](auto& w)
-        {
-            using W = std::decay_t<decltype(w)>;
-            WriteScene<W>(w, {{"Walk"}},
-                          [](W& w, const TakeSpec&)
-                          {
-                              w.Begin("Model").String("Model::A");
-                              TranslationChannel<W>(w, {0, 1});
-                              w.End();
-                          });
-        });
+    const std::string bytes = SceneFile({{"Walk"}},
+                                        [](auto& w, const TakeSpec&) {
+                                            TranslatedModel(w, "A", {0, 1});
+                                        });
     for (bool animation : {false, true})
     {
         SCOPED_TRACE(animation);
@@ -257,35 +257,29 @@ TEST_P(Fbx6TakesTest, TakesAreReadOnlyWhenAnimationIsImported)
 
 TEST_P(Fbx6TakesTest, LayerNodesAddNumberedLayers)
 {
-    ASSERT_TRUE(ReadFile(
-        [](auto& w)
+    ASSERT_TRUE(ReadScene(
+        {{"Walk"}},
+        [](auto& w, const TakeSpec&)
         {
-            using W = std::decay_t<decltype(w)>;
-            WriteScene<W>(w, {{"Walk"}},
-                          [](W& w, const TakeSpec&)
-                          {
-                              w.Begin("Model").String("Model::A");
-                              KeyedChannel<W>(w, "Visibility", {0, 1},
-                                              [](W& w)
-                                              {
-                                                  // Each layer's channel holds the next one.
-                                                  w.Begin("LayerChannel");
-                                                  KeyedBody<W>(
-                                                      w, {0, 2},
-                                                      [](W& w)
-                                                      {
-                                                          w.Begin("LayerID").Int(1).End();
-                                                          w.Begin("LayerChannel");
-                                                          KeyedBody<W>(
-                                                              w, {0, 3},
-                                                              [](W& w)
-                                                              { w.Begin("LayerID").Int(2).End(); });
-                                                          w.End();
-                                                      });
-                                                  w.End();
-                                              });
-                              w.End();
-                          });
+            w.Begin("Model").String("Model::A");
+            KeyedChannel(
+                w, "Visibility", {0, 1},
+                [](auto& w)
+                {
+                    // Each layer's channel holds the next one.
+                    w.Begin("LayerChannel");
+                    KeyedBody(
+                        w, {0, 2},
+                        [](auto& w)
+                        {
+                            w.Begin("LayerID").Int(1).End();
+                            w.Begin("LayerChannel");
+                            KeyedBody(w, {0, 3}, [](auto& w) { w.Begin("LayerID").Int(2).End(); });
+                            w.End();
+                        });
+                    w.End();
+                });
+            w.End();
         }))
         << status.MessageText();
     FbxAnimStack* stack = Stack("Walk");
@@ -325,21 +319,12 @@ TEST_P(Fbx6TakesTest, TimeOffsetsMoveKeysAndTheLocalSpan)
         SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.offset));
         TearDown();
         SetUp();
-        ASSERT_TRUE(ReadWithOffset(File(
-                                       [&](auto& w)
-                                       {
-                                           using W = std::decay_t<decltype(w)>;
-                                           WriteScene<W>(w, {{"Walk"}},
-                                                         [](W& w, const TakeSpec&)
-                                                         {
-                                                             w.Begin("Model").String("Model::A");
-                                                             TranslationChannel<W>(w, {2, 4});
-                                                             w.End();
-                                                             w.Begin("Model").String("Model::B");
-                                                             TranslationChannel<W>(w, {3, 4});
-                                                             w.End();
-                                                         });
-                                       }),
+        ASSERT_TRUE(ReadWithOffset(SceneFile({{"Walk"}},
+                                             [](auto& w, const TakeSpec&)
+                                             {
+                                                 TranslatedModel(w, "A", {2, 4});
+                                                 TranslatedModel(w, "B", {3, 4});
+                                             }),
                                    c.mode, c.offset))
             << status.MessageText();
         FbxAnimStack* stack = Stack("Walk");
@@ -354,13 +339,7 @@ TEST_P(Fbx6TakesTest, TimeOffsetsMoveKeysAndTheLocalSpan)
 
 TEST_P(Fbx6TakesTest, AnOffsetWithoutAnimatedKeysShiftsNothing)
 {
-    ASSERT_TRUE(ReadWithOffset(File(
-                                   [](auto& w)
-                                   {
-                                       using W = std::decay_t<decltype(w)>;
-                                       WriteScene<W>(w, {{"Walk"}}, [](W&, const TakeSpec&) {});
-                                   }),
-                               0, 0))
+    ASSERT_TRUE(ReadWithOffset(SceneFile({{"Walk"}}, [](auto&, const TakeSpec&) {}), 0, 0))
         << status.MessageText();
     FbxAnimStack* stack = Stack("Walk");
     ASSERT_NE(stack, nullptr);
@@ -370,34 +349,26 @@ TEST_P(Fbx6TakesTest, AnOffsetWithoutAnimatedKeysShiftsNothing)
 
 TEST_P(Fbx6TakesTest, ChannelsReachAttributesTexturesAndSurviveEmptyWarps)
 {
-    ASSERT_TRUE(ReadFile(
+    ASSERT_TRUE(ReadScene(
+        {{"Walk"}},
+        [](auto& w, const TakeSpec&)
+        {
+            w.Begin("TimeWarps").End();
+            w.Begin("Model").String("Model::Cam");
+            KeyedChannel(w, "FieldOfView", {0, 1});
+            w.End();
+            w.Begin("Texture").String("Texture::Wood");
+            KeyedChannel(w, "Translation", {}, [](auto& w) { KeyedChannel(w, "X", {0, 1}); });
+            w.End();
+        },
         [](auto& w)
         {
-            using W = std::decay_t<decltype(w)>;
-            WriteScene<W>(
-                w, {{"Walk"}},
-                [](W& w, const TakeSpec&)
-                {
-                    w.Begin("TimeWarps").End();
-                    w.Begin("Model").String("Model::Cam");
-                    KeyedChannel<W>(w, "FieldOfView", {0, 1});
-                    w.End();
-                    w.Begin("Texture").String("Texture::Wood");
-                    KeyedChannel<W>(w, "Translation", {},
-                                    [](W& w) {
-                                        KeyedChannel<W>(w, "X", {0, 1});
-                                    });
-                    w.End();
-                },
-                [](W& w)
-                {
-                    BeginObject(w, "Model", "Cam", "Camera");
-                    w.Begin("Version").Int(232).End();
-                    w.End();
-                    BeginObject(w, "Texture", "Wood", "");
-                    w.Begin("Type").String("TextureVideoClip").End();
-                    w.End();
-                });
+            BeginObject(w, "Model", "Cam", "Camera");
+            w.Begin("Version").Int(232).End();
+            w.End();
+            BeginObject(w, "Texture", "Wood", "");
+            w.Begin("Type").String("TextureVideoClip").End();
+            w.End();
         }))
         << status.MessageText();
     FbxAnimStack* stack = Stack("Walk");
@@ -413,12 +384,7 @@ TEST_P(Fbx6TakesTest, ChannelsReachAttributesTexturesAndSurviveEmptyWarps)
 
 TEST_P(Fbx6TakesTest, AnUnknownCurrentTakeNameLeavesTheActiveStackName)
 {
-    ASSERT_TRUE(Open(File(
-        [](auto& w)
-        {
-            using W = std::decay_t<decltype(w)>;
-            WriteScene<W>(w, {{"Walk"}}, [](W&, const TakeSpec&) {});
-        })));
+    ASSERT_TRUE(Open(SceneFile({{"Walk"}}, [](auto&, const TakeSpec&) {})));
     ASSERT_TRUE(reader->LoadReadOptions(true));
     settings->WriteText("Import|AdvOptGrp|FileFormat|Fbx|Current_Take_Name", "Nope");
     ASSERT_TRUE(reader->ReadInto(document)) << status.MessageText();
@@ -427,31 +393,23 @@ TEST_P(Fbx6TakesTest, AnUnknownCurrentTakeNameLeavesTheActiveStackName)
 
 TEST_P(Fbx6TakesTest, ATakeFillsTheStackOfItsNameThatTheObjectsGave)
 {
-    ASSERT_TRUE(ReadFile(
+    ASSERT_TRUE(ReadScene(
+        {{"Walk"}},
+        [](auto& w, const TakeSpec&) {
+            TranslatedModel(w, "A", {0, 1});
+        },
         [](auto& w)
         {
-            using W = std::decay_t<decltype(w)>;
-            WriteScene<W>(
-                w, {{"Walk"}},
-                [](W& w, const TakeSpec&)
-                {
-                    w.Begin("Model").String("Model::A");
-                    TranslationChannel<W>(w, {0, 1});
-                    w.End();
-                },
-                [](W& w)
-                {
-                    BeginObject(w, "AnimationStack", "Walk").Begin("Version").Int(100).End().End();
-                    BeginObject(w, "AnimationLayer", "Base").Begin("Version").Int(100).End().End();
-                },
-                [](W& w)
-                {
-                    w.Begin("Connect")
-                        .String("OO")
-                        .String("AnimationLayer::Base")
-                        .String("AnimationStack::Walk")
-                        .End();
-                });
+            BeginObject(w, "AnimationStack", "Walk").Begin("Version").Int(100).End().End();
+            BeginObject(w, "AnimationLayer", "Base").Begin("Version").Int(100).End().End();
+        },
+        [](auto& w)
+        {
+            w.Begin("Connect")
+                .String("OO")
+                .String("AnimationLayer::Base")
+                .String("AnimationStack::Walk")
+                .End();
         }))
         << status.MessageText();
     EXPECT_EQ(scene->CountMembersOf(FbxAnimStack::ClassId), 1);
@@ -465,27 +423,22 @@ TEST_P(Fbx6TakesTest, ATakeFillsTheStackOfItsNameThatTheObjectsGave)
 
 TEST_P(Fbx6TakesTest, OutsideATransformTNamesAPropertyOfThatName)
 {
-    ASSERT_TRUE(ReadFile(
+    ASSERT_TRUE(ReadScene(
+        {{"Walk"}},
+        [](auto& w, const TakeSpec&)
+        {
+            w.Begin("Model").String("Model::Tee");
+            KeyedChannel(w, "T", {0, 1});
+            w.End();
+        },
         [](auto& w)
         {
-            using W = std::decay_t<decltype(w)>;
-            WriteScene<W>(
-                w, {{"Walk"}},
-                [](W& w, const TakeSpec&)
-                {
-                    w.Begin("Model").String("Model::Tee");
-                    KeyedChannel<W>(w, "T", {0, 1});
-                    w.End();
-                },
-                [](W& w)
-                {
-                    BeginObject(w, "Model", "Tee", "Null");
-                    w.Begin("Version").Int(232).End();
-                    w.Begin("Properties60");
-                    BeginProperty(w, "T", "Number", nullptr, "AU").Double(0).End();
-                    w.End();
-                    w.End();
-                });
+            BeginObject(w, "Model", "Tee", "Null");
+            w.Begin("Version").Int(232).End();
+            w.Begin("Properties60");
+            BeginProperty(w, "T", "Number", nullptr, "AU").Double(0).End();
+            w.End();
+            w.End();
         }))
         << status.MessageText();
     FbxAnimStack* stack = Stack("Walk");
@@ -498,29 +451,22 @@ TEST_P(Fbx6TakesTest, OutsideATransformTNamesAPropertyOfThatName)
 
 TEST_P(Fbx6TakesTest, AModelBlockNamingAnObjectThatIsNoNodeIsSkipped)
 {
-    ASSERT_TRUE(ReadFile(
+    ASSERT_TRUE(ReadScene(
+        {{"Walk"}},
+        [](auto& w, const TakeSpec&)
+        {
+            w.Begin("Model").String("ObjectMetaData::Meta");
+            KeyedChannel(w, "Weight", {0, 1});
+            w.End();
+            TranslatedModel(w, "A", {0, 1});
+        },
         [](auto& w)
         {
-            using W = std::decay_t<decltype(w)>;
-            WriteScene<W>(
-                w, {{"Walk"}},
-                [](W& w, const TakeSpec&)
-                {
-                    w.Begin("Model").String("ObjectMetaData::Meta");
-                    KeyedChannel<W>(w, "Weight", {0, 1});
-                    w.End();
-                    w.Begin("Model").String("Model::A");
-                    TranslationChannel<W>(w, {0, 1});
-                    w.End();
-                },
-                [](W& w)
-                {
-                    BeginObject(w, "ObjectMetaData", "Meta");
-                    w.Begin("Properties60");
-                    BeginProperty(w, "Weight", "Number", nullptr, "AU").Double(0).End();
-                    w.End();
-                    w.End();
-                });
+            BeginObject(w, "ObjectMetaData", "Meta");
+            w.Begin("Properties60");
+            BeginProperty(w, "Weight", "Number", nullptr, "AU").Double(0).End();
+            w.End();
+            w.End();
         }))
         << status.MessageText();
     FbxAnimStack* stack = Stack("Walk");
@@ -534,28 +480,23 @@ TEST_P(Fbx6TakesTest, AModelBlockNamingAnObjectThatIsNoNodeIsSkipped)
 
 TEST_P(Fbx6TakesTest, TheSceneInformationKeepsTheFirstTakesThumbnail)
 {
-    ASSERT_TRUE(ReadFile(
+    ASSERT_TRUE(ReadScene(
+        {{"Walk"}, {"Run"}},
+        [](auto& w, const TakeSpec& take)
+        {
+            w.Begin("Thumbnail");
+            w.Begin("Format").Int(0).End();
+            w.Begin("Size").Int(64).End();
+            w.Begin("ImageEncoding").Int(0).End();
+            w.Begin("ImageData").Int(take.name == "Walk" ? 1 : 2).End();
+            w.End();
+        },
         [](auto& w)
         {
-            using W = std::decay_t<decltype(w)>;
-            WriteScene<W>(
-                w, {{"Walk"}, {"Run"}},
-                [](W& w, const TakeSpec& take)
-                {
-                    w.Begin("Thumbnail");
-                    w.Begin("Format").Int(0).End();
-                    w.Begin("Size").Int(64).End();
-                    w.Begin("ImageEncoding").Int(0).End();
-                    w.Begin("ImageData").Int(take.name == "Walk" ? 1 : 2).End();
-                    w.End();
-                },
-                [](W& w)
-                {
-                    BeginObject(w, "SceneInfo", "GlobalInfo", "UserData");
-                    w.Begin("Type").String("UserData").End();
-                    w.Begin("MetaData").Begin("Title").String("Pictured").End().End();
-                    w.End();
-                });
+            BeginObject(w, "SceneInfo", "GlobalInfo", "UserData");
+            w.Begin("Type").String("UserData").End();
+            w.Begin("MetaData").Begin("Title").String("Pictured").End().End();
+            w.End();
         }))
         << status.MessageText();
     ASSERT_NE(scene->InfoObject(), nullptr);
@@ -568,24 +509,19 @@ TEST_P(Fbx6TakesTest, TheSceneInformationKeepsTheFirstTakesThumbnail)
 
 TEST_P(Fbx6TakesTest, TimeWarpsLinkTheirChannelsAndLeaveNothingInstalled)
 {
-    ASSERT_TRUE(ReadFile(
-        [](auto& w)
+    ASSERT_TRUE(ReadScene(
+        {{"Walk"}},
+        [](auto& w, const TakeSpec&)
         {
-            using W = std::decay_t<decltype(w)>;
-            WriteScene<W>(w, {{"Walk"}},
-                          [](W& w, const TakeSpec&)
-                          {
-                              w.Begin("TimeWarps");
-                              w.Begin("Version").Int(100).End();
-                              w.Begin("TW").Int(7);
-                              KeyedChannel<W>(w, "Warp", {0, 2});
-                              w.End();
-                              w.End();
-                              w.Begin("Model").String("Model::A");
-                              TranslationChannel<W>(
-                                  w, {0, 1}, [](W& w) { w.Begin("TimeWarpID").Int(7).End(); });
-                              w.End();
-                          });
+            w.Begin("TimeWarps");
+            w.Begin("Version").Int(100).End();
+            w.Begin("TW").Int(7);
+            KeyedChannel(w, "Warp", {0, 2});
+            w.End();
+            w.End();
+            w.Begin("Model").String("Model::A");
+            TranslationChannel(w, {0, 1}, [](auto& w) { w.Begin("TimeWarpID").Int(7).End(); });
+            w.End();
         }))
         << status.MessageText();
     EXPECT_EQ(TimeWarpRegistry(), nullptr);
@@ -630,22 +566,15 @@ void NestedTransforms(AsciiFbxWriter& w, int depth)
 TEST_P(Fbx6TakesTest, NestedTransformsAreReadWithoutDeepRecursion)
 {
     settings->WriteBool("Import|AdvOptGrp|FileFormat|Fbx|RelaxedFbxCheck", true);
-    const std::string bytes = File(
-        [](auto& w)
-        {
-            using W = std::decay_t<decltype(w)>;
-            WriteScene<W>(w, {{"Walk"}},
-                          [](W& w, const TakeSpec&)
-                          {
-                              w.Begin("Model").String("Model::A");
-                              TranslationChannel<W>(w, {0, 1});
-                              NestedTransforms(w, 20000);
-                              w.End();
-                              w.Begin("Model").String("Model::B");
-                              TranslationChannel<W>(w, {0, 1});
-                              w.End();
-                          });
-        });
+    const std::string bytes = SceneFile({{"Walk"}},
+                                        [](auto& w, const TakeSpec&)
+                                        {
+                                            w.Begin("Model").String("Model::A");
+                                            TranslationChannel(w, {0, 1});
+                                            NestedTransforms(w, 20000);
+                                            w.End();
+                                            TranslatedModel(w, "B", {0, 1});
+                                        });
     bool read = false;
     RunOnSmallStack([&] { read = Read(bytes); }, 1024 * 1024);
     ASSERT_TRUE(read) << status.MessageText();
