@@ -21,16 +21,6 @@ namespace
 
 constexpr int32_t kHuge = 2147483647;
 
-template <class Writer> void Field(Writer& w, const char* name, int32_t value)
-{
-    w.Begin(name).Int(value).End();
-}
-
-template <class Writer> void Field(Writer& w, const char* name, const char* value)
-{
-    w.Begin(name).String(value).End();
-}
-
 // A take "Walk" animating the model's translation on X.
 template <class Writer> void Take(Writer& w, const char* model)
 {

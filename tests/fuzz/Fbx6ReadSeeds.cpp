@@ -23,16 +23,6 @@ namespace
 
 constexpr int32_t kHuge = 2147483647;
 
-template <class Writer> void Field(Writer& w, const char* name, int32_t value)
-{
-    w.Begin(name).Int(value).End();
-}
-
-template <class Writer> void Field(Writer& w, const char* name, const char* value)
-{
-    w.Begin(name).String(value).End();
-}
-
 template <class Writer>
 void Element(Writer& w, const char* record, const char* mapping, const char* reference)
 {

@@ -21,6 +21,20 @@ template <class Writer> Writer& Letter(Writer& writer, char letter)
         return writer.Token(std::string(1, letter));
 }
 
+// A one-value record.
+template <class Writer, class Value>
+void Field(Writer& writer, const std::string& name, Value value)
+{
+    writer.Begin(name);
+    if constexpr (std::is_same_v<Value, const char*> || std::is_same_v<Value, std::string>)
+        writer.String(value);
+    else if constexpr (std::is_floating_point_v<Value>)
+        writer.Double(value);
+    else
+        writer.Int(value);
+    writer.End();
+}
+
 // A record of the name holding the values.
 template <class Writer> void Doubles(Writer& w, const char* name, const std::vector<double>& values)
 {

@@ -55,19 +55,6 @@ template <class Writer> Writer& BeginModel(Writer& writer, const std::string& na
     return writer.Begin("Model").String(name, "Model");
 }
 
-// A one-value record.
-template <class Writer, class Value> void Field(Writer& writer, const std::string& name, Value value)
-{
-    writer.Begin(name);
-    if constexpr (std::is_same_v<Value, const char*> || std::is_same_v<Value, std::string>)
-        writer.String(value);
-    else if constexpr (std::is_floating_point_v<Value>)
-        writer.Double(value);
-    else
-        writer.Int(value);
-    writer.End();
-}
-
 // A channel block with a default value and linear keys (time in seconds, value).
 template <class Writer>
 void Channel(Writer& writer, const std::string& name, double defaultValue,
