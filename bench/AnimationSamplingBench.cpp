@@ -6,8 +6,10 @@
 // times frames), `ns_per_node_frame` the cost of each.
 #include "converter/AnimationExport.h"
 #include "converter/ConversionDriver.h"
+#include "converter/MaterialManager.h"
 #include "converter/RunGlobals.h"
 #include "converter/SceneBuilder.h"
+#include "converter/TextureManager.h"
 #include "scene/FbxNode.h"
 #include "scene/FbxScene.h"
 
@@ -27,7 +29,7 @@ std::string BigFile()
 {
     if (const char* path = std::getenv("KESTROVA_BIG_FBX"))
         return path;
-    return (fs::path(__FILE__).parent_path() / "../../bigfiles/big.fbx").string();
+    return (fs::path(KESTROVA_SOURCE_DIR) / "../bigfiles/big.fbx").string();
 }
 
 // The imported, normalised yardstick with its engine nodes, made once for every run.
@@ -39,8 +41,12 @@ FbxScene* ConvertedScene()
     {
         RunGlobals& globals = Globals();
         globals.context = new Urho3D::Context();
-        globals.modelManager =
-            new ModelManager(globals.context, fs::temp_directory_path(), "big_Data");
+        const std::string folder = fs::temp_directory_path();
+        globals.modelManager = new ModelManager(globals.context, folder, "big_Data");
+        // The walk gives each model its materials.
+        globals.textureManager = new TextureManager(globals.context, folder, "big_Data");
+        globals.materialManager = new MaterialManager(globals.context, folder, "big_Data",
+                                                      globals.textureManager);
         globals.kitManager = FbxObjectManager::MakeManager();
         ConversionOptions options;
         options.inputName = BigFile();

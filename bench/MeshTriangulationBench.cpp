@@ -28,7 +28,7 @@ std::string YardstickPath(const char* variable, const char* name)
 {
     if (const char* path = std::getenv(variable))
         return path;
-    return (std::filesystem::path(__FILE__).parent_path() / "../../bigfiles" / name).string();
+    return (std::filesystem::path(KESTROVA_SOURCE_DIR) / "../bigfiles" / name).string();
 }
 
 int64_t PolygonsOf(const FbxScene& scene)
