@@ -520,13 +520,24 @@ int AnimKeyCurve::AppendKeysFromCurve(const AnimKeyCurve& other, int first, int 
         (count_ + int64_t(count) > KeysInBlocks() && !GrowForMore(count)))
         return -1;
     const int start = count_;
+    // Neighbouring keys mostly share a record: its count is raised once per run.
+    KeyAttr* runAttr = nullptr;
+    int run = 0;
     for (int k = 0; k < count; ++k)
     {
         const KeySlot& source = other.Slot(first + k);
         KeyAttr* attr = SharedAttrOf(other, first + k);
-        ++attr->shareCount;
+        if (attr != runAttr)
+        {
+            if (runAttr)
+                runAttr->shareCount += run;
+            runAttr = attr;
+            run = 0;
+        }
+        ++run;
         Slot(start + k) = KeySlot{source.time, attr, source.value};
     }
+    runAttr->shareCount += run;
     count_ += count;
     DropCache();
     RecordChangeRange(KeyEvents::kKeyAdded, start, count_ - 1);
@@ -774,6 +785,18 @@ void AnimKeyCurve::SetPostExtrapolationCount(uint32_t count)
     SettingsChanged();
 }
 
+void AnimKeyCurve::CopySettingsFrom(const AnimKeyCurve& other)
+{
+    std::copy(other.colour_, other.colour_ + 3, colour_);
+    userValue_ = other.userValue_;
+    cachedTime_ = other.cachedTime_;
+    cachedValue_ = other.cachedValue_;
+    preType_ = other.preType_;
+    preCount_ = other.preCount_;
+    postType_ = other.postType_;
+    postCount_ = other.postCount_;
+}
+
 bool AnimKeyCurve::CopyKeysFrom(const AnimKeyCurve& other, bool withKeys)
 {
     const bool self = &other == this;
@@ -799,17 +822,45 @@ bool AnimKeyCurve::CopyKeysFrom(const AnimKeyCurve& other, bool withKeys)
         count_ = other.count_;
         RecordChangeRange(KeyEvents::kKeyAdded, 0, count_ - 1);
     }
-    std::copy(other.colour_, other.colour_ + 3, colour_);
-    userValue_ = other.userValue_;
-    cachedTime_ = other.cachedTime_;
-    cachedValue_ = other.cachedValue_;
-    preType_ = other.preType_;
-    preCount_ = other.preCount_;
-    postType_ = other.postType_;
-    postCount_ = other.postCount_;
+    CopySettingsFrom(other);
     RecordChange(KeyEvents::kKeyAttr, -1);
     EndChanges();
     return copied;
+}
+
+void AnimKeyCurve::TakeKeysFrom(AnimKeyCurve& other)
+{
+    if (&other == this)
+    {
+        CopyKeysFrom(other, true);
+        return;
+    }
+    BeginChanges();
+    ClearKeys();
+    defaultValue_ = other.defaultValue_;
+    if (other.count_ == 0)
+        RecordChange(KeyEvents::kDefaultValue, -1);
+    else
+    {
+        // The records change hands with their share counts as they are.
+        firstEntry_ = other.firstEntry_;
+        table_ = other.table_ == &other.firstEntry_ ? &firstEntry_ : other.table_;
+        capacity_ = other.capacity_;
+        lastBlock_ = other.lastBlock_;
+        firstBlockKeys_ = other.firstBlockKeys_;
+        count_ = other.count_;
+        other.table_ = nullptr;
+        other.firstEntry_ = nullptr;
+        other.capacity_ = 0;
+        other.lastBlock_ = -1;
+        other.firstBlockKeys_ = 0;
+        other.count_ = 0;
+        RecordChangeRange(KeyEvents::kKeyAdded, 0, count_ - 1);
+    }
+    CopySettingsFrom(other);
+    other.DropCache();
+    RecordChange(KeyEvents::kKeyAttr, -1);
+    EndChanges();
 }
 
 AnimKeyCurve* AnimKeyCurve::CloneSpan(TimeValue start, TimeValue end) const

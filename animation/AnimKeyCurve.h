@@ -211,6 +211,10 @@ public:
     // Copies default value, colour, user value, cache and extrapolation, and with keys the keys
     // too (sharing their records); false when memory runs out for the keys.
     bool CopyKeysFrom(const AnimKeyCurve& other, bool withKeys);
+    // CopyKeysFrom with keys, announced the same way, that takes over the other curve's key
+    // storage instead of copying it; the other curve is left without keys and unannounced, so it
+    // should be a scratch curve of the caller's.
+    void TakeKeysFrom(AnimKeyCurve& other);
     // A new curve: with the whole span (minus-infinite start, infinite end) a full copy, else the
     // default value, user value, cache and change counter only. Null when memory runs out.
     AnimKeyCurve* CloneSpan(TimeValue start, TimeValue end) const;
@@ -595,6 +599,8 @@ private:
     bool GrowForOneMore() { return GrowForMore(1); }
     bool GrowForMore(int added);
     void FreeBlocksFrom(int block);
+    // Colour, user value, cache and extrapolation, as CopyKeysFrom takes them over.
+    void CopySettingsFrom(const AnimKeyCurve& other);
     void ReleaseAllAttrs();
     void MoveKeysUp(int from, int to, int n);
     void MoveKeysDown(int to, int from, int n);

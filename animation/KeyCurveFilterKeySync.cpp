@@ -5,6 +5,7 @@
 #include "foundation/KitArray.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace kit
 {
@@ -12,41 +13,59 @@ namespace kit
 namespace
 {
 
-// The sorted, distinct key times of the curves within [start, stop].
+// The time of the key under a cursor, INT64_MAX past the keys.
+int64_t TicksAt(const AnimKeyCurve& curve, int index)
+{
+    return index < curve.KeyCount() ? curve.KeyTime(index).Ticks() : INT64_MAX;
+}
+
+// The sorted, distinct key times of the curves within [start, stop], merged from all curves at
+// once: each step takes the earliest time under the cursors and moves every cursor at it.
 bool KeyTimeUnion(AnimKeyCurve** curves, int count, TimeValue start, TimeValue stop,
                   KitArray<int64_t>& times)
 {
-    KitArray<int64_t> merged;
+    // The curve-level filter takes any number of curves.
+    KitArray<int> cursors;
+    KitArray<int64_t> heads;
+    if (!cursors.SetSize(count) || !heads.SetSize(count))
+        return false;
+    int mostKeys = 0;
     for (int c = 0; c < count; ++c)
     {
-        AnimKeyCurve* curve = curves[c];
-        const int keys = curve->KeyCount();
-        // Merging sorted runs: each pass is linear in what it joins.
-        KitArray<int64_t> next;
-        if (!next.SetSize(merged.Count() + keys))
-            return false;
-        int a = 0, b = 0, n = 0;
-        while (a < merged.Count() || b < keys)
-        {
-            const bool takeOwn =
-                b < keys && (a == merged.Count() || curve->KeyTime(b).Ticks() < merged[a]);
-            const int64_t t = takeOwn ? curve->KeyTime(b++).Ticks() : merged[a++];
-            if (t < start.Ticks() || t > stop.Ticks())
-                continue;
-            if (n == 0 || next[n - 1] != t)
-                next[n++] = t;
-        }
-        next.SetSize(n);
-        merged = static_cast<KitArray<int64_t>&&>(next);
+        cursors[c] = 0;
+        while (cursors[c] < curves[c]->KeyCount() && curves[c]->KeyTime(cursors[c]) < start)
+            ++cursors[c];
+        heads[c] = TicksAt(*curves[c], cursors[c]);
+        mostKeys = std::max(mostKeys, curves[c]->KeyCount() - cursors[c]);
     }
-    times = static_cast<KitArray<int64_t>&&>(merged);
-    return true;
+    // The union holds at least the most keys any curve has in the span; more grows the array.
+    times.SetSize(0);
+    if (mostKeys > 0 && !times.ReserveCapacity(mostKeys))
+        return false;
+    for (;;)
+    {
+        bool any = false;
+        int64_t earliest = INT64_MAX;
+        for (int c = 0; c < count; ++c)
+            if (cursors[c] < curves[c]->KeyCount())
+            {
+                earliest = std::min(earliest, heads[c]);
+                any = true;
+            }
+        if (!any || earliest > stop.Ticks())
+            return true;
+        if (times.Append(earliest) < 0)
+            return false;
+        for (int c = 0; c < count; ++c)
+            while (cursors[c] < curves[c]->KeyCount() && heads[c] == earliest)
+                heads[c] = TicksAt(*curves[c], ++cursors[c]);
+    }
 }
 
 // Gives the curve a key at every time it lacks (keeping its shape, with its value there) in one
 // pass: the keys go into a new curve that holds the original keys just ahead of the insertion,
 // so that every insertion lands next to its end. The original keys go over in runs, the ones
-// between two insertions at once.
+// between two insertions at once, and the curve then takes over the new curve's storage.
 bool KeysAtTimes(AnimKeyCurve& curve, const KitArray<int64_t>& times)
 {
     const int n = curve.KeyCount();
@@ -93,11 +112,12 @@ bool KeysAtTimes(AnimKeyCurve& curve, const KitArray<int64_t>& times)
         }
         rebuilt->SetKeyValue(index, curve.Evaluate(time, &valueHint));
     }
-    const bool copiedBack =
-        (copied == n || rebuilt->AppendKeysFromCurve(curve, copied, n - copied) >= 0) &&
-        curve.CopyKeysFrom(*rebuilt, true);
+    const bool complete =
+        copied == n || rebuilt->AppendKeysFromCurve(curve, copied, n - copied) >= 0;
+    if (complete)
+        curve.TakeKeysFrom(*rebuilt);
     AnimKeyCurve::Destroy(rebuilt);
-    return copiedBack;
+    return complete;
 }
 
 } // namespace

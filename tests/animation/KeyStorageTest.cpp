@@ -497,3 +497,54 @@ TEST(KeyStorage, ChangesAreDeliveredAtOnceOrWhenTheOutermostBracketCloses)
     curve.reset();
     EXPECT_EQ(delivered.records.back().events, KeyEvents::kDestroyed);
 }
+
+TEST(KeyStorage, TakingKeysOverIsCopyingThemWithoutTheCopy)
+{
+    for (const int keys : {0, 3, 50})
+    {
+        SCOPED_TRACE(keys);
+        CurvePtr source = NewCurve();
+        for (int k = 0; k < keys; ++k)
+            ASSERT_EQ(source->AppendKey(TimeValue(100 * k), float(k % 7)), k);
+        source->SetDefaultValue(2.0f);
+        source->SetColour(0.5f, 0.25f, 0.125f);
+        source->SetPostExtrapolationType(kExtrapolateConstant + 1);
+        source->Evaluate(TimeValue(150), nullptr);
+        CurvePtr scratch = NewCurve();
+        ASSERT_TRUE(scratch->CopyKeysFrom(*source, true));
+
+        // The listeners' records outlive the curves, which announce their end.
+        Delivered copiedChanges, takenChanges;
+        CurvePtr copied = CurveOf({{0, 0.0f}, {1, 1.0f}, {2, 2.0f}});
+        CurvePtr taken = CurveOf({{0, 0.0f}, {1, 1.0f}, {2, 2.0f}});
+        copied->AddChangeListener(Listen, &copiedChanges);
+        taken->AddChangeListener(Listen, &takenChanges);
+        ASSERT_TRUE(copied->CopyKeysFrom(*source, true));
+        taken->TakeKeysFrom(*scratch);
+
+        EXPECT_TRUE(taken->CurvesEqual(*copied));
+        ASSERT_EQ(taken->KeyCount(), keys);
+        for (int k = 0; k < keys; ++k)
+            EXPECT_EQ(taken->KeyAttrOf(k), copied->KeyAttrOf(k));
+        EXPECT_EQ(taken->DefaultValue(), 2.0f);
+        EXPECT_EQ(taken->Colour()[1], 0.25f);
+        EXPECT_EQ(taken->PostExtrapolationType(), copied->PostExtrapolationType());
+        EXPECT_EQ(taken->CachedTime(), copied->CachedTime());
+        EXPECT_EQ(taken->KeyRoom(), copied->KeyRoom());
+        EXPECT_TRUE(taken->StorageConsistent());
+        ASSERT_EQ(takenChanges.records.size(), copiedChanges.records.size());
+        for (size_t i = 0; i < takenChanges.records.size(); ++i)
+        {
+            EXPECT_EQ(takenChanges.records[i].events, copiedChanges.records[i].events);
+            EXPECT_EQ(takenChanges.records[i].first, copiedChanges.records[i].first);
+            EXPECT_EQ(takenChanges.records[i].last, copiedChanges.records[i].last);
+            EXPECT_EQ(takenChanges.records[i].count, copiedChanges.records[i].count);
+        }
+
+        EXPECT_EQ(scratch->KeyCount(), 0);
+        EXPECT_TRUE(scratch->StorageConsistent());
+        // The scratch curve fills again from nothing.
+        EXPECT_EQ(scratch->AppendKey(TimeValue(0), 1.0f), 0);
+        EXPECT_TRUE(scratch->StorageConsistent());
+    }
+}
