@@ -55,6 +55,14 @@ template <class Writer> Writer& BeginModel(Writer& writer, const std::string& na
     return writer.Begin("Model").String(name, "Model");
 }
 
+// An old-layout null model of the name.
+template <class Writer> void NullModel(Writer& w, const std::string& name)
+{
+    BeginModel(w, name);
+    Field(w, "Type", "Null");
+    w.End();
+}
+
 // A channel block with a default value and linear keys (time in seconds, value).
 template <class Writer>
 void Channel(Writer& writer, const std::string& name, double defaultValue,
@@ -109,6 +117,15 @@ protected:
     template <class Fill> bool ReadFile(int32_t version, Fill fill)
     {
         return Read(File(version, fill));
+    }
+    // Opens and pre-reads the file, lets the caller change the take records as an importer's
+    // user would, then reads.
+    template <class Fill, class Edit> bool ReadEdited(int32_t version, Fill fill, Edit edit)
+    {
+        if (!Open(File(version, fill)) || !reader->LoadReadOptions(true))
+            return false;
+        edit(*reader->TakeInfos());
+        return reader->ReadInto(scene);
     }
     kit::FbxNode* Node(const char* name) { return scene->FindNodeNamed(name); }
 };

@@ -44,14 +44,6 @@ template <class Writer> void TranslationBlock(Writer& w, const std::string& mode
     w.End();
 }
 
-// An old-layout null model of the name.
-template <class Writer> void NullModel(Writer& w, const std::string& name)
-{
-    BeginModel(w, name);
-    Field(w, "Type", "Null");
-    w.End();
-}
-
 // A 5.8 file (its layout decided by "Definitions") whose "Objects" hold what objects writes.
 template <class Objects> auto NewLayout(const std::vector<std::string>& types, Objects objects)
 {
@@ -69,15 +61,6 @@ template <class Objects> auto NewLayout(const std::vector<std::string>& types, O
 class Fbx5TakesMediaTest : public Fbx5ReadTest
 {
 protected:
-    // Opens and pre-reads the file, lets the caller change the take records as an importer's
-    // user would, then reads.
-    template <class Fill, class Edit> bool ReadEdited(int32_t version, Fill fill, Edit edit)
-    {
-        if (!Open(File(version, fill)) || !reader->LoadReadOptions(true))
-            return false;
-        edit(*reader->TakeInfos());
-        return reader->ReadInto(scene);
-    }
     std::vector<FbxAnimStack*> Stacks()
     {
         KitArray<FbxAnimStack*> stacks;

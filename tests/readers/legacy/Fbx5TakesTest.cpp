@@ -51,28 +51,11 @@ template <class Writer> void WriteTakes(Writer& w, const std::vector<TakeText>& 
     w.End();
 }
 
-// An old-layout null model of the name.
-template <class Writer> void NullModel(Writer& w, const std::string& name)
-{
-    BeginModel(w, name);
-    Field(w, "Type", "Null");
-    w.End();
-}
-
 } // namespace
 
 class Fbx5TakesRead : public Fbx5TakesTest
 {
 protected:
-    // Opens and pre-reads the file, lets the caller change the take records as an importer's
-    // user would, then reads.
-    template <class Fill, class Edit> bool ReadEdited(int32_t version, Fill fill, Edit edit)
-    {
-        if (!Open(File(version, fill)) || !reader->LoadReadOptions(true))
-            return false;
-        edit(*reader->TakeInfos());
-        return reader->ReadInto(scene);
-    }
     template <class Fill> bool ReadTakes(int32_t version, Fill fill)
     {
         return ReadEdited(version, fill, [](auto&) {});
