@@ -59,13 +59,15 @@ float FramesInSeconds(int64_t frames)
 struct NodeTracks
 {
     NodeTracks(Context* context, FbxNode* node, const String& path)
-        : node(node), path(path), position(context, Vector3(0.0f, 0.0f, 0.0f)),
+        : node(node), correction(NodeCorrectionOf(node)), path(path),
+          position(context, Vector3(0.0f, 0.0f, 0.0f)),
           rotation(context, Quaternion(1.0f, 0.0f, 0.0f, 0.0f)),
           scale(context, Vector3(0.0f, 0.0f, 0.0f))
     {
     }
 
     FbxNode* node;
+    NodeCorrection correction;
     String path;
     TrackSampler<Vector3> position;
     TrackSampler<Quaternion> rotation;
@@ -172,7 +174,8 @@ void BuildNodeAnimationTracks(ObjectAnimation* animation, FbxNode* node, const S
         const float previousTime = FramesInSeconds(frame - from - 1);
         for (NodeTracks& tracks : animated)
         {
-            const EngineTransform transform = EngineTransformOf(NodeTransformAt(tracks.node, time));
+            const EngineTransform transform =
+                EngineTransformOf(NodeTransformAt(tracks.node, time, tracks.correction));
             tracks.position.Sample(transform.position, endFrame, keyTime, previousTime);
             tracks.rotation.Sample(transform.rotation, endFrame, keyTime, previousTime);
             tracks.scale.Sample(transform.scale, endFrame, keyTime, previousTime);

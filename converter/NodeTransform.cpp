@@ -46,16 +46,28 @@ void RotateAxesFirst(const AffineMatrix& r, AffineMatrix& m)
 
 } // namespace
 
-AffineMatrix NodeTransformAt(FbxNode* node, TimeValue time)
+NodeCorrection NodeCorrectionOf(FbxNode* node)
 {
-    AffineMatrix m = NodeTransforms::LocalTransformAt(node, time, kSourcePivotSet, false, false);
+    NodeCorrection correction;
     Vec4d angles;
     if (CorrectiveRotationOf(node, angles))
     {
-        AffineMatrix r;
-        r.ReplaceEulerRotation(angles);
-        RotateAxesFirst(r, m);
+        correction.present = true;
+        correction.rotation.ReplaceEulerRotation(angles);
     }
+    return correction;
+}
+
+AffineMatrix NodeTransformAt(FbxNode* node, TimeValue time)
+{
+    return NodeTransformAt(node, time, NodeCorrectionOf(node));
+}
+
+AffineMatrix NodeTransformAt(FbxNode* node, TimeValue time, const NodeCorrection& correction)
+{
+    AffineMatrix m = NodeTransforms::LocalTransformAt(node, time, kSourcePivotSet, false, false);
+    if (correction.present)
+        RotateAxesFirst(correction.rotation, m);
     return EngineAxesOf(m);
 }
 

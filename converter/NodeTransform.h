@@ -14,10 +14,23 @@ namespace kit
 class FbxNode;
 }
 
+// The turn that makes a camera or a light look along the engine's view axis, applied first in
+// the node's own frame; other nodes have none. Finding it takes attribute and target look-ups,
+// so a caller asking about one node at many times finds it once.
+struct NodeCorrection
+{
+    bool present = false;
+    kit::AffineMatrix rotation;
+};
+NodeCorrection NodeCorrectionOf(kit::FbxNode* node);
+
 // The node's local matrix at the time (look-at targets included), with the camera or light
 // correction, in the engine's axes. The infinite time gives the static property values; the
 // node walk and the animation sampling both use it.
 kit::AffineMatrix NodeTransformAt(kit::FbxNode* node, kit::TimeValue time);
+// The same with the node's correction already found.
+kit::AffineMatrix NodeTransformAt(kit::FbxNode* node, kit::TimeValue time,
+                                  const NodeCorrection& correction);
 
 // A node matrix taken apart into the engine's position, rotation and scale (each rounded to
 // float); a left-handed matrix gives a scale with all three components negative.
