@@ -2,8 +2,10 @@
 #include "ProgramRun.h"
 
 #include "converter/FbxImporterException.h"
+#include "converter/NodeTransform.h"
 #include "converter/SceneBuilder.h"
 #include "engine/Scene.h"
+#include "scene/FbxLight.h"
 #include "support/SmallStack.h"
 
 #include <climits>
@@ -93,6 +95,19 @@ TEST_F(AnimationExportTest, DescendantsByChildIndexPath)
               (std::vector<std::string>{"#1/#0/Position", "#1/#0/Rotation", "#1/#0/Scale",
                                         "#1/#2/Position", "#1/#2/Rotation", "#1/#2/Scale"}));
     EXPECT_TRUE(Sample(parent, 0, 1, false)->GetTracks().empty());
+}
+
+TEST_F(AnimationExportTest, ALightIsSampledWithItsTurn)
+{
+    FbxNode* lamp = AddNode("Lamp");
+    lamp->ConnectNodeAttribute(FbxLight::MakeInContainer(scene, "Light"));
+    KeyTranslationX(lamp, {{0, 0.0f}, {1, 1.0f}});
+    const SharedPtr<ObjectAnimation> animation = Sample(lamp, 0, 1);
+    const Quaternion turned =
+        EngineTransformOf(NodeTransformAt(lamp, TimeValue::FromFrameNumber(0))).rotation;
+    EXPECT_NE(turned, Quaternion(1.0f, 0.0f, 0.0f, 0.0f));
+    for (const VAnimKeyFrame& key : animation->GetTrack("Rotation")->animation_->GetKeyFrames())
+        EXPECT_EQ(key.value_.GetQuaternion(), turned);
 }
 
 TEST_F(AnimationExportTest, CurveNodesWithoutKeysDoNotCount)
