@@ -167,11 +167,17 @@ TechniqueChoice ChoiceOf(const MaterialValues& values)
     return choice;
 }
 
+// The engine's technique names shorten "Diffuse" and "Specular" to their first four letters.
+String ShortTechniqueWord(const char* word)
+{
+    return String(word, 4);
+}
+
 } // namespace
 
 String TechniqueName(const TechniqueChoice& choice)
 {
-    String name = choice.diffuseMap ? "Diff" : "NoTexture";
+    String name = choice.diffuseMap ? ShortTechniqueWord("Diffuse") : "NoTexture";
     if (choice.unlit)
         name += "Unlit";
     else
@@ -179,7 +185,7 @@ String TechniqueName(const TechniqueChoice& choice)
         if (choice.normalMap)
             name += "Normal";
         if (choice.specularMap)
-            name += "Spec";
+            name += ShortTechniqueWord("Specular");
         if (choice.emissiveMap)
             name += "Emissive";
         if (choice.environmentMap)

@@ -33,9 +33,10 @@ struct TechniqueChoice
     bool transparent = false;
 };
 
-// The technique's name: Diff or NoTexture; then Unlit, or, in this order, Normal, Spec,
-// Emissive and EnvCube for the maps present; then Opacity, then Alpha. Its file is
-// "Techniques/" + name + ".xml" among the engine's resource directories.
+// The technique's name: Diff, or NoTexture without a diffuse map; then Unlit, or a part for
+// each map present in this order: normal, specular (its first four letters), emissive and
+// environment cube (EnvCube); then Opacity, then Alpha. Its file is "Techniques/" + name +
+// ".xml" among the engine's resource directories.
 Urho3D::String TechniqueName(const TechniqueChoice& choice);
 
 // The engine's specular power for an FBX shininess exponent (0 below 1e-6); a fitted curve,
