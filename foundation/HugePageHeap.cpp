@@ -10,6 +10,20 @@ namespace kit
 {
 namespace
 {
+// What the restart asks of glibc's heap, each unless the environment already sets it: 2 MB
+// pages; blocks under 32 MiB taken from the heap rather than mapped alone, and freed memory kept
+// rather than handed back. A conversion frees the read's arrays and then makes others of like
+// sizes (the triangulated meshes, the models), which would otherwise fault in every page again.
+constexpr const char* kHeapSettings[] = {"glibc.malloc.hugetlb=1",
+                                         "glibc.malloc.mmap_threshold=33554432",
+                                         "glibc.malloc.trim_threshold=4294967296"};
+
+// The setting's name: its text up to "=".
+std::string NameOf(const char* setting)
+{
+    return std::string(setting, std::strchr(setting, '=') - setting);
+}
+
 bool NamesFileOfAtLeast(char** argv, uint64_t bytes)
 {
     for (char** argument = argv + 1; *argument; ++argument)
@@ -33,8 +47,14 @@ void RestartWithHugePageHeap(char** argv, uint64_t largeInputBytes)
     if (largeInputBytes > 0 && !NamesFileOfAtLeast(argv, largeInputBytes))
         return;
     const std::string previous = tunables ? tunables : "";
-    const std::string value =
-        (previous.empty() ? "" : previous + ":") + kTunable + "=1";
+    std::string value = previous;
+    for (const char* setting : kHeapSettings)
+    {
+        if (value.find(NameOf(setting) + "=") != std::string::npos)
+            continue;
+        value += (value.empty() ? "" : ":");
+        value += setting;
+    }
     if (setenv(kVariable, value.c_str(), 1) != 0)
         return;
     execv("/proc/self/exe", argv);

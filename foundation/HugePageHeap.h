@@ -1,5 +1,5 @@
 // Start-up setting of a program that reads large scenes: glibc's malloc backs its heap with
-// transparent huge pages.
+// transparent huge pages and keeps the memory it is given back.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,8 @@ namespace kit
 // microseconds, and with 2 MB pages an array-heavy import takes half the time. glibc reads the
 // setting ("glibc.malloc.hugetlb=1" in GLIBC_TUNABLES) only when a program starts, so this
 // restarts the running program once, with the same arguments and the setting added to the
-// environment. Call it first thing in main. It returns without restarting when the setting is
+// environment (with it, blocks under 32 MiB come from the heap and freed memory stays there for
+// the next arrays instead of being faulted in again). Call it first thing in main. It returns without restarting when the setting is
 // already there (an earlier start, or the user's own choice, 0 included), and when the restart
 // fails, in which case the program runs on as it is.
 // A restart costs a second program start, several times the whole read of a small file: a

@@ -40,15 +40,22 @@ TEST(HugePageHeapTest, RestartsOnceWithTheSettingAddedAndTheArgumentsKept)
     std::ofstream(small).close();
     std::filesystem::resize_file(large, kit::kHugePageHeapInputBytes);
     std::filesystem::resize_file(small, kit::kHugePageHeapInputBytes - 1);
+    const std::string heap = "glibc.malloc.hugetlb=1:glibc.malloc.mmap_threshold=33554432:"
+                             "glibc.malloc.trim_threshold=4294967296";
     struct Case
     {
         std::string environment;
         std::string arguments;
         std::string expected;
     } cases[] = {
-        {"", large + " 'second word'", "glibc.malloc.hugetlb=1\n" + large + "\nsecond word\n"},
+        {"", large + " 'second word'", heap + "\n" + large + "\nsecond word\n"},
         {"GLIBC_TUNABLES=glibc.malloc.check=0", large,
-         "glibc.malloc.check=0:glibc.malloc.hugetlb=1\n" + large + "\n"},
+         "glibc.malloc.check=0:" + heap + "\n" + large + "\n"},
+        // A heap setting of the user's own is kept, the others added.
+        {"GLIBC_TUNABLES=glibc.malloc.trim_threshold=0", large,
+         "glibc.malloc.trim_threshold=0:glibc.malloc.hugetlb=1:"
+         "glibc.malloc.mmap_threshold=33554432\n" +
+             large + "\n"},
         // The user's own choice stands, turning it off included.
         {"GLIBC_TUNABLES=glibc.malloc.hugetlb=0", large, "glibc.malloc.hugetlb=0\n" + large + "\n"},
         // Small inputs, or none, do not pay for a second start.
