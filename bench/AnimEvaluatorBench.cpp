@@ -1,5 +1,6 @@
-// Sampling animation frame by frame as the animation export does: 10^4 nodes in chains ten
-// deep under the scene's root node, each with translation, rotation and scaling animated on one
+// Sampling animation frame by frame as the animation export does: 10^4 nodes (and 2 * 10^4,
+// to show the cost a node stays flat as the scene grows) in chains ten deep under the scene's
+// root node, each with translation, rotation and scaling animated on one
 // layer, sampled at 100 frames. Items per second is node-frames per second; each node-frame
 // asks the node's local and global transforms.
 #include "animation/AnimKeyCurve.h"
@@ -90,7 +91,11 @@ void SampleLocalAndGlobal(benchmark::State& state)
         }
     state.SetItemsProcessed(state.iterations() * int64_t(kFrames) * scene.nodes.Count());
 }
-BENCHMARK(SampleLocalAndGlobal)->Arg(kChains)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(SampleLocalAndGlobal)
+    ->Arg(2 * kChains)
+    ->Arg(kChains)
+    ->Arg(10)
+    ->Unit(benchmark::kMillisecond);
 
 // The static pass of the node walk: every node's local transform at the infinite time.
 void StaticLocalTransforms(benchmark::State& state)
