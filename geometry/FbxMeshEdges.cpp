@@ -58,24 +58,73 @@ void FbxMesh::BuildEdges()
 {
     ReleaseEdgeLookup();
     edges_.Clear();
-    ControlPointPairIndex sides;
-    if (!sides.Build(ControlPointCount(), [this](auto&& visit) { ForEachSide(visit); }))
+    // The first corner of every pair is an edge, listed in corner order. The sides go into
+    // buckets by their smaller point (a counting sort); within a bucket, each larger point's
+    // smallest corner is its pair's first. Nothing is sorted or allocated per side.
+    const int32_t pointCount = ControlPointCount();
+    const int32_t cornerCount = corners_.Count();
+    struct Side
+    {
+        int32_t larger;
+        int32_t corner;
+    };
+    KitArray<int32_t> bucketStart;
+    KitArray<Side> sides;
+    KitArray<int32_t> firstOfLarger; // per point, within the bucket being scanned; -1 none
+    KitArray<uint8_t> first;         // per corner
+    if (cornerCount == 0 || pointCount <= 0 || pointCount == INT32_MAX ||
+        !bucketStart.SetSize(pointCount + 1) || !firstOfLarger.SetSize(pointCount) ||
+        !first.SetSize(cornerCount))
         return;
-    // The first corner of every pair is an edge, listed in corner order.
-    KitArray<uint8_t> first;
-    if (!corners_.IsEmpty() && !first.SetSize(corners_.Count()))
-        return;
-    int32_t count = 0;
-    sides.ForEachRun(
-        [&](int32_t, int32_t, const ControlPointPairIndex::Run& run)
+    const auto inside = [pointCount](int32_t a, int32_t b)
+    { return a >= 0 && b >= 0 && a < pointCount && b < pointCount; };
+    std::fill(bucketStart.begin(), bucketStart.end(), 0);
+    ForEachSide(
+        [&](int32_t, int32_t a, int32_t b)
         {
-            first[ControlPointPairIndex::ItemOf(*run.begin)] = 1;
-            ++count;
+            if (inside(a, b))
+                ++bucketStart[std::min(a, b) + 1];
         });
+    for (int32_t p = 0; p < pointCount; ++p)
+        bucketStart[p + 1] += bucketStart[p];
+    if (bucketStart[pointCount] == 0 || !sides.SetSize(bucketStart[pointCount]))
+        return;
+    // Filling moves each bucket's start to the next one's; the bucket of p is then
+    // [bucketStart[p - 1], bucketStart[p]) with bucketStart[-1] read as 0.
+    ForEachSide(
+        [&](int32_t corner, int32_t a, int32_t b)
+        {
+            if (inside(a, b))
+                sides[bucketStart[std::min(a, b)]++] = {std::max(a, b), corner};
+        });
+    std::fill(firstOfLarger.begin(), firstOfLarger.end(), -1);
+    std::fill(first.begin(), first.end(), uint8_t(0));
+    const Side* bucket = sides.Items();
+    for (int32_t p = 0; p < pointCount; ++p)
+    {
+        const Side* end = sides.Items() + bucketStart[p];
+        for (const Side* side = bucket; side != end; ++side)
+        {
+            int32_t& firstCorner = firstOfLarger[side->larger];
+            if (firstCorner < 0 || side->corner < firstCorner)
+                firstCorner = side->corner;
+        }
+        for (const Side* side = bucket; side != end; ++side)
+        {
+            int32_t& firstCorner = firstOfLarger[side->larger];
+            if (firstCorner >= 0)
+            {
+                first[firstCorner] = 1;
+                firstCorner = -1;
+            }
+        }
+        bucket = end;
+    }
+    const int32_t count = int32_t(std::count(first.begin(), first.end(), uint8_t(1)));
     if (count == 0 || !edges_.SetSize(count))
         return;
     int32_t edge = 0;
-    for (int32_t c = 0; c < corners_.Count(); ++c)
+    for (int32_t c = 0; c < cornerCount; ++c)
         if (first[c])
             edges_[edge++] = c;
 }

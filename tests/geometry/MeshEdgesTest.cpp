@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <vector>
 
 using namespace kit;
@@ -83,6 +85,48 @@ TEST_F(MeshEdgesTest, EdgesOfAQuadAndATriangle)
         EXPECT_EQ(mesh->EdgeOfCorner(0, 4), -1) << lookup;
     }
     mesh->ReleaseCornerEdgeIndex();
+}
+
+// The edge array is the first corner of every unordered pair of valid control points a polygon
+// side joins, in corner order: checked against that definition on random meshes with shared
+// sides both ways round, sides from a point to itself, and corners off the control points.
+TEST_F(MeshEdgesTest, EdgesAreTheFirstCornerOfEveryPair)
+{
+    std::mt19937 random(48);
+    for (int32_t round = 0; round < 20; ++round)
+    {
+        const int32_t points = 3 + int32_t(random() % 40);
+        FbxMesh* mesh = FbxMesh::MakeInManager(manager, "mesh");
+        mesh->ResizeControlPoints(points);
+        std::vector<std::vector<int32_t>> polygons(1 + random() % 300);
+        for (std::vector<int32_t>& polygon : polygons)
+        {
+            polygon.resize(3 + random() % 4);
+            for (int32_t& point : polygon)
+                point = int32_t(random() % uint32_t(points + 2)) - 1; // -1 and points: off
+            mesh->StartPolygon(-1, -1, -1, false);
+            for (const int32_t point : polygon)
+                mesh->AppendPolygonCorner(point, -1);
+            mesh->FinishPolygon();
+        }
+        std::vector<std::pair<int32_t, int32_t>> seen;
+        std::vector<int32_t> expected;
+        int32_t corner = 0;
+        for (const std::vector<int32_t>& polygon : polygons)
+            for (size_t k = 0; k < polygon.size(); ++k, ++corner)
+            {
+                const int32_t a = polygon[k], b = polygon[(k + 1) % polygon.size()];
+                if (a < 0 || b < 0 || a >= points || b >= points)
+                    continue;
+                const std::pair<int32_t, int32_t> pair(std::min(a, b), std::max(a, b));
+                if (std::find(seen.begin(), seen.end(), pair) != seen.end())
+                    continue;
+                seen.push_back(pair);
+                expected.push_back(corner);
+            }
+        mesh->BuildEdges();
+        EXPECT_EQ(Edges(*mesh), expected) << round;
+    }
 }
 
 TEST_F(MeshEdgesTest, AddingAndStoringEdges)
