@@ -9,6 +9,7 @@
 #include "geomproc/PolygonPlane.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kit
 {
@@ -184,6 +185,37 @@ private:
     int32_t* sourceCorners_ = nullptr;
     int32_t written_ = 0;
 };
+
+// PolygonPlane's projection case of the corners, without normalising the Newell normal when one
+// axis clearly dominates: its component then leads the others by more than a millionth of the
+// normal's length, so the unit normal's comparisons (to 2^-52) cannot come out otherwise.
+int32_t ProjectionCaseOf(const Vec4d* corners, int32_t n)
+{
+    double x = 0.0, y = 0.0, z = 0.0;
+    for (int32_t j = 0; j < n; ++j)
+    {
+        const Vec4d& a = corners[j];
+        const Vec4d& b = corners[j + 1 < n ? j + 1 : 0];
+        x += (a.y - b.y) * (a.z + b.z);
+        y += (a.z - b.z) * (a.x + b.x);
+        z += (a.x - b.x) * (a.y + b.y);
+    }
+    const double lengthSquared = x * x + y * y + z * z;
+    if (lengthSquared > 1e-100 && lengthSquared < 1e100)
+    {
+        const double ax = std::fabs(x), ay = std::fabs(y), az = std::fabs(z);
+        const double margin = 1e-12 * lengthSquared; // (a millionth of the length)^2
+        const auto leads = [margin](double lead, double other)
+        { return lead > other && (lead - other) * (lead - other) > margin; };
+        if (leads(az, ay) && leads(az, ax))
+            return z > 0.0 ? 0 : 1;
+        if (leads(ay, ax) && leads(ay, az))
+            return y > 0.0 ? 2 : 3;
+        if (leads(ax, ay) && leads(ax, az))
+            return x > 0.0 ? 4 : 5;
+    }
+    return PolygonPlane::ProjectionCase(PolygonPlane::NewellNormal(corners, n));
+}
 
 } // namespace
 
@@ -368,8 +400,7 @@ void GeometryProcessor::CutInPlane(const FbxMesh& source, int32_t n)
         const int32_t point = cornerPoints_[c];
         positions[c] = point >= 0 ? points[point] : Vec4d();
     }
-    const int32_t projection =
-        PolygonPlane::ProjectionCase(PolygonPlane::NewellNormal(positions, n));
+    const int32_t projection = ProjectionCaseOf(positions, n);
     Vec2d* plane = planePoints_.Items();
     for (int32_t c = 0; c < n; ++c)
         plane[c] = PolygonPlane::Project(positions[c], projection);

@@ -34,6 +34,73 @@ uint8_t Outcome(const Predicate& predicate, const Vec2d* points)
                : 0;
 }
 
+// SideOfSegment's outcome with selects instead of branches: the same expression from the
+// lexicographically greater end, so the same bits.
+inline uint32_t SideOutcome(const Vec2d& point, const Vec2d& p, const Vec2d& q)
+{
+    const bool pGreater = p.x > q.x || (p.x == q.x && p.y > q.y);
+    const Vec2d& from = pGreater ? p : q;
+    const Vec2d& to = pGreater ? q : p;
+    const double d = (to.y - from.y) * (point.x - from.x) - (point.y - from.y) * (to.x - from.x);
+    const uint32_t positive = d > 0.0, negative = d < 0.0;
+    // Greater end p: positive is right (2); greater end q: positive is left (1).
+    return pGreater ? 2 * positive + negative : positive + 2 * negative;
+}
+
+// PolygonTriangulator::NeedsFlip's outcome with every part computed and then combined.
+inline uint32_t FlipOutcome(const Vec2d& a, const Vec2d& b, const Vec2d& u, const Vec2d& w)
+{
+    const Vec2d au = a - u, bu = b - u, aw = a - w, bw = b - w;
+    const double cosU = bu.Dot(au);
+    const double cosW = bw.Dot(aw);
+    const bool bothAcute = cosU >= 0.0 && cosW >= 0.0;
+    const bool bothObtuse = cosU < 0.0 && cosW < 0.0;
+    const bool sumBelow =
+        (bw.x * aw.y - bw.y * aw.x) * cosU + (au.x * bu.y - au.y * bu.x) * cosW < 0.0;
+    return uint32_t(bothAcute ? 0 : bothObtuse | sumBelow);
+}
+
+bool Before(const Vec2d& a, const Vec2d& b)
+{
+    return a.x < b.x || (a.x == b.x && a.y < b.y);
+}
+
+// True when a corner lies so clearly off the line through the two lexicographically smallest
+// corners that PolygonTriangulator::IsDegenerate must say no: its distance, found without
+// square root or division, beats the 1e-12 tolerance and a billionth of the corner's distance
+// from the line's start, far beyond any rounding of either computation. False when unsure (or
+// out of the range where the squares stay normal), and IsDegenerate decides.
+bool ClearlyNotDegenerate(const Vec2d points[kCorners])
+{
+    int32_t first = 0;
+    for (int32_t i = 1; i < kCorners; ++i)
+        if (Before(points[i], points[first]))
+            first = i;
+    int32_t second = -1;
+    for (int32_t i = 0; i < kCorners; ++i)
+        if (Before(points[first], points[i]) && (second < 0 || Before(points[i], points[second])))
+            second = i;
+    if (second < 0)
+        return false;
+    const Vec2d along = points[second] - points[first];
+    const double alongSquared = along.x * along.x + along.y * along.y;
+    if (!(alongSquared > 1e-100 && alongSquared < 1e100))
+        return false;
+    for (int32_t i = 0; i < kCorners; ++i)
+    {
+        const Vec2d off = points[i] - points[first];
+        const double offSquared = off.x * off.x + off.y * off.y;
+        if (!(offSquared > 1e-100 && offSquared < 1e100))
+            continue;
+        const double cross = along.x * off.y - along.y * off.x;
+        // distance^2 = cross^2 / alongSquared.
+        const double crossSquared = cross * cross;
+        if (crossSquared > 4e-24 * alongSquared && crossSquared > 1e-18 * alongSquared * offSquared)
+            return true;
+    }
+    return false;
+}
+
 // The predicates a run asked, with their outcomes, in order.
 struct Trace
 {
@@ -223,7 +290,8 @@ private:
 
 bool QuadTriangulator::Triangulate(const Vec2d points[4], int32_t triangles[6])
 {
-    if (PolygonTriangulator::IsDegenerate(std::span<const Vec2d>(points, kCorners)))
+    if (!ClearlyNotDegenerate(points) &&
+        PolygonTriangulator::IsDegenerate(std::span<const Vec2d>(points, kCorners)))
         return false;
     Vec2d vertices[kVertices];
     std::copy_n(points, kCorners, vertices);
@@ -255,11 +323,18 @@ bool QuadTriangulator::Recall(const Vec2d points[kVertices], bool& covered,
         {
             // The points go through only if every outcome is the remembered one.
             const Stretch& along = stretches_[stretch];
-            const Step* steps = steps_.Items() + along.first;
-            bool same = true;
-            for (int32_t k = 0; k < along.count; ++k)
-                same &= Outcome(steps[k].predicate, points) == steps[k].outcome;
-            if (!same)
+            uint32_t differ = 0;
+            const SideStep* sides = sideSteps_.Items() + along.firstSide;
+            for (int32_t k = 0; k < along.sideCount; ++k)
+                differ |= SideOutcome(points[sides[k].p], points[sides[k].a],
+                                      points[sides[k].b]) ^
+                          sides[k].outcome;
+            const FlipStep* flips = flipSteps_.Items() + along.firstFlip;
+            for (int32_t k = 0; k < along.flipCount; ++k)
+                differ |= FlipOutcome(points[flips[k].a], points[flips[k].b], points[flips[k].u],
+                                      points[flips[k].w]) ^
+                          flips[k].outcome;
+            if (differ != 0)
                 return false;
             node = along.end;
             continue;
@@ -298,7 +373,8 @@ void QuadTriangulator::FindStretches()
 {
     stretchesFound_ = true;
     stretches_.Clear();
-    steps_.Clear();
+    sideSteps_.Clear();
+    flipSteps_.Clear();
     if (!stretchOf_.SetSize(nodes_.Count()))
     {
         stretchOf_.Clear();
@@ -325,18 +401,41 @@ void QuadTriangulator::FindStretches()
         uint8_t outcome;
         if (!isStart[node] || OnlyNext(node, outcome) < 0)
             continue;
-        Stretch stretch{steps_.Count(), 0, node};
+        Stretch stretch{sideSteps_.Count(), 0, flipSteps_.Count(), 0, node};
         for (int32_t next; (next = OnlyNext(stretch.end, outcome)) >= 0; stretch.end = next)
-        {
-            if (steps_.Append({nodes_[stretch.end].predicate, outcome}) < 0)
+            if (!AddStep(stretch, nodes_[stretch.end].predicate, outcome))
                 return;
-            ++stretch.count;
-        }
         const int32_t index = stretches_.Append(stretch);
         if (index < 0)
             return;
         stretchOf_[node] = index;
     }
+}
+
+bool QuadTriangulator::AddStep(Stretch& stretch, const Predicate& predicate, uint8_t outcome)
+{
+    const uint8_t* v = predicate.v;
+    if (predicate.kind == Predicate::kFlip)
+    {
+        const FlipStep step{v[0], v[1], v[2], v[3], outcome};
+        const FlipStep* first = flipSteps_.Items() + stretch.firstFlip;
+        for (int32_t k = 0; k < stretch.flipCount; ++k)
+            if (first[k].a == step.a && first[k].b == step.b && first[k].u == step.u &&
+                first[k].w == step.w)
+                return true;
+        ++stretch.flipCount;
+        return flipSteps_.Append(step) >= 0;
+    }
+    // The segment's two directions give opposite sides bit for bit: one of them is kept.
+    const bool reversed = v[1] > v[2];
+    const SideStep step{v[0], reversed ? v[2] : v[1], reversed ? v[1] : v[2],
+                        uint8_t(reversed && outcome != 0 ? 3 - outcome : outcome)};
+    const SideStep* first = sideSteps_.Items() + stretch.firstSide;
+    for (int32_t k = 0; k < stretch.sideCount; ++k)
+        if (first[k].p == step.p && first[k].a == step.a && first[k].b == step.b)
+            return true;
+    ++stretch.sideCount;
+    return sideSteps_.Append(step) >= 0;
 }
 
 void QuadTriangulator::Remember(const Predicate* predicates, const uint8_t* outcomes, int32_t count,

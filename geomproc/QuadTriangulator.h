@@ -59,18 +59,25 @@ private:
         int8_t triangles[6]; // leaf, covered: the answer
         int16_t next[3];     // per outcome, -1 for a run not seen yet
     };
-    // A stretch of nodes with one outcome each, from a node on: its predicates and outcomes
-    // are steps_[first] .. steps_[first + count - 1], and it leads to the node end.
+    // A stretch of nodes with one outcome each, from a node on, and the node end it leads
+    // to. Its predicates, each asked once, are kept by kind: the side tests
+    // sideSteps_[firstSide ..] and the flip tests flipSteps_[firstFlip ..], with the outcomes
+    // that lead through it, so a recall runs two tight loops with no branch per predicate.
     struct Stretch
     {
-        int32_t first;
-        int32_t count;
+        int32_t firstSide;
+        int32_t sideCount;
+        int32_t firstFlip;
+        int32_t flipCount;
         int32_t end;
     };
-    struct Step
+    struct SideStep
     {
-        Predicate predicate;
-        uint8_t outcome;
+        uint8_t p, a, b, outcome;
+    };
+    struct FlipStep
+    {
+        uint8_t a, b, u, w, outcome;
     };
     static constexpr int32_t kMaxNodes = 8192;
 
@@ -84,11 +91,15 @@ private:
     void FindStretches();
     // The node's only next node, or -1 when it is a leaf or has none or several.
     int32_t OnlyNext(int32_t node, uint8_t& outcome) const;
+    // Adds the step to the stretch unless the stretch asks its predicate already; false when
+    // memory runs out.
+    bool AddStep(Stretch& stretch, const Predicate& predicate, uint8_t outcome);
 
     KitArray<Node> nodes_;        // node 0 is the root
     KitArray<int32_t> stretchOf_; // per node, its stretch or -1
     KitArray<Stretch> stretches_;
-    KitArray<Step> steps_;
+    KitArray<SideStep> sideSteps_;
+    KitArray<FlipStep> flipSteps_;
     bool stretchesFound_ = true;
 };
 

@@ -101,7 +101,8 @@ Points RandomPolygon(std::mt19937_64& random)
     return points;
 }
 
-// Quads as meshes give them, and the other kinds the replay must decline or match.
+// Quads as meshes give them, and the other kinds the replay must decline or match: kinds 4 to 7
+// are degenerate or nearly so, or at the far ends of the number range.
 Points RandomQuad(std::mt19937_64& random, int32_t kind)
 {
     std::uniform_real_distribution<double> unit(0.0, 1.0);
@@ -136,10 +137,33 @@ Points RandomQuad(std::mt19937_64& random, int32_t kind)
         for (Vec2d& point : points)
             point = Vec2d(unit(random), unit(random));
         break;
-    default: // a small integer grid
+    case 3: // a small integer grid
         for (Vec2d& point : points)
             point = Vec2d(double(random() % 4), double(random() % 4));
         break;
+    case 4: // along a line, off it by around the collinearity tolerance
+    {
+        const Vec2d start(unit(random), unit(random));
+        const Vec2d direction(std::cos(unit(random) * 6.3), std::sin(unit(random) * 6.3));
+        const double off = std::pow(10.0, -14.0 + 5.0 * unit(random));
+        for (Vec2d& point : points)
+            point = start + direction * (4.0 * unit(random)) +
+                    Vec2d(-direction.y, direction.x) * (off * (unit(random) - 0.5));
+        break;
+    }
+    case 5: // a convex quad with one corner repeated
+        points = RandomQuad(random, 0);
+        points[size_t(random() % 4)] = points[size_t(random() % 4)];
+        break;
+    default: // a convex quad scaled far down or up, or thinned nearly to a segment
+    {
+        points = RandomQuad(random, 0);
+        const double scale = std::pow(10.0, -150.0 + 300.0 * unit(random));
+        const double thin = random() % 2 ? 1.0 : std::pow(10.0, -16.0 * unit(random));
+        for (Vec2d& point : points)
+            point = Vec2d(point.x * scale, point.y * scale * thin);
+        break;
+    }
     }
     return points;
 }
@@ -284,10 +308,10 @@ TEST(QuadTriangulator, ReplayGivesThePolygonTriangulatorsTriangles)
     std::mt19937_64 random(5);
     PolygonTriangulator triangulator;
     QuadTriangulator replay;
-    int32_t replayed[4] = {};
-    for (int32_t i = 0; i < 40000; ++i)
+    int32_t replayed[8] = {};
+    for (int32_t i = 0; i < 80000; ++i)
     {
-        const int32_t kind = i % 4;
+        const int32_t kind = i % 8;
         const Points points = RandomQuad(random, kind);
         int32_t quad[6];
         const bool covered = replay.Triangulate(points.data(), quad);
