@@ -217,6 +217,21 @@ int32_t ProjectionCaseOf(const Vec4d* corners, int32_t n)
     return PolygonPlane::ProjectionCase(PolygonPlane::NewellNormal(corners, n));
 }
 
+// Cuts the polygon at the positions in the plane of its projection into triangles of local
+// corner positions; where the triangulator fails, the fixed zigzag cut. plane has room for n.
+void CutProjected(const Vec4d* positions, int32_t n, Vec2d* plane,
+                  PolygonTriangulator& triangulator, DescribedArrayOf<int32_t>& triangles)
+{
+    const int32_t projection = ProjectionCaseOf(positions, n);
+    for (int32_t c = 0; c < n; ++c)
+        plane[c] = PolygonPlane::Project(positions[c], projection);
+    if (!triangulator.TriangulatePolygon(std::span<const Vec2d>(plane, size_t(n)), triangles))
+    {
+        triangles.Resize(3 * (n - 2));
+        PolygonPlane::ZigZagTriangles(n, triangles.Items());
+    }
+}
+
 } // namespace
 
 FbxMesh* GeometryProcessor::MeshToTriangles(FbxMesh* source)
@@ -351,6 +366,23 @@ void GeometryProcessor::CutPolygons(const FbxMesh& source, bool legacy, Triangle
             ++triangles;
             continue;
         }
+        if (n == 4 && !legacy &&
+            std::all_of(corners + s, corners + s + 4,
+                        [pointCount](int32_t point) { return point >= 0 && point < pointCount; }))
+        {
+            // Nearly every polygon: a quad on control points, cut with no scratch arrays.
+            const Vec4d* points = source.ControlPointArray();
+            const Vec4d positions[4] = {points[corners[s]], points[corners[s + 1]],
+                                        points[corners[s + 2]], points[corners[s + 3]]};
+            Vec2d plane[4];
+            CutProjected(positions, 4, plane, triangulator_, localTriangles_);
+            if (!out.Room(localTriangles_.Count()))
+                break;
+            for (const int32_t c : localTriangles_)
+                out.Put(corners[s + c], s + c);
+            triangles += localTriangles_.Count() / 3;
+            continue;
+        }
         while (nextUnmapped != unmapped.end() && *nextUnmapped < s)
             ++nextUnmapped;
         const int32_t firstUnmapped = nextUnmapped != unmapped.end() ? *nextUnmapped : -1;
@@ -400,16 +432,7 @@ void GeometryProcessor::CutInPlane(const FbxMesh& source, int32_t n)
         const int32_t point = cornerPoints_[c];
         positions[c] = point >= 0 ? points[point] : Vec4d();
     }
-    const int32_t projection = ProjectionCaseOf(positions, n);
-    Vec2d* plane = planePoints_.Items();
-    for (int32_t c = 0; c < n; ++c)
-        plane[c] = PolygonPlane::Project(positions[c], projection);
-    if (!triangulator_.TriangulatePolygon(std::span<const Vec2d>(plane, size_t(n)),
-                                          localTriangles_))
-    {
-        localTriangles_.Resize(3 * (n - 2));
-        PolygonPlane::ZigZagTriangles(n, localTriangles_.Items());
-    }
+    CutProjected(positions, n, planePoints_.Items(), triangulator_, localTriangles_);
 }
 
 LayerElement* GeometryProcessor::IndexDirectMaterials(FbxMesh* mesh)

@@ -101,6 +101,17 @@ bool ClearlyNotDegenerate(const Vec2d points[kCorners])
     return false;
 }
 
+// Whether the two predicates are one: a side test of a segment either way round, or the same
+// flip test.
+bool Equivalent(const Predicate& a, const Predicate& b)
+{
+    if (a.kind != b.kind || a.v[0] != b.v[0])
+        return false;
+    if (a.kind == Predicate::kFlip)
+        return std::equal(a.v + 1, a.v + 4, b.v + 1);
+    return (a.v[1] == b.v[1] && a.v[2] == b.v[2]) || (a.v[1] == b.v[2] && a.v[2] == b.v[1]);
+}
+
 // The predicates a run asked, with their outcomes, in order.
 struct Trace
 {
@@ -383,28 +394,51 @@ void QuadTriangulator::FindStretches()
     std::fill(stretchOf_.begin(), stretchOf_.end(), -1);
     // A stretch starts at the root and at every next node of a node of several outcomes.
     KitArray<uint8_t> isStart;
-    if (!isStart.SetSize(nodes_.Count()))
+    KitArray<int32_t> parent;
+    if (!isStart.SetSize(nodes_.Count()) || !parent.SetSize(nodes_.Count()))
         return;
     std::fill(isStart.begin(), isStart.end(), uint8_t(0));
+    std::fill(parent.begin(), parent.end(), -1);
     isStart[0] = 1;
     for (int32_t node = 0; node < nodes_.Count(); ++node)
     {
+        if (nodes_[node].leaf)
+            continue;
+        for (const int16_t next : nodes_[node].next)
+            if (next >= 0)
+                parent[next] = node;
         uint8_t outcome;
-        if (nodes_[node].leaf || OnlyNext(node, outcome) >= 0)
+        if (OnlyNext(node, outcome) >= 0)
             continue;
         for (const int16_t next : nodes_[node].next)
             if (next >= 0)
                 isStart[next] = 1;
     }
+    // The predicates asked before and along a stretch: the tree's depth is a run's length.
+    Predicate asked[kMaxTrace];
     for (int32_t node = 0; node < nodes_.Count(); ++node)
     {
         uint8_t outcome;
         if (!isStart[node] || OnlyNext(node, outcome) < 0)
             continue;
+        int32_t askedCount = 0;
+        for (int32_t above = parent[node]; above >= 0 && askedCount < kMaxTrace;
+             above = parent[above])
+            asked[askedCount++] = nodes_[above].predicate;
         Stretch stretch{sideSteps_.Count(), 0, flipSteps_.Count(), 0, node};
         for (int32_t next; (next = OnlyNext(stretch.end, outcome)) >= 0; stretch.end = next)
-            if (!AddStep(stretch, nodes_[stretch.end].predicate, outcome))
+        {
+            const Predicate& predicate = nodes_[stretch.end].predicate;
+            // A predicate asked before on the way here had this outcome then: a run is a
+            // function of its outcomes, and the points are the same.
+            if (std::any_of(asked, asked + askedCount,
+                            [&](const Predicate& earlier) { return Equivalent(earlier, predicate); }))
+                continue;
+            if (!AddStep(stretch, predicate, outcome))
                 return;
+            if (askedCount < kMaxTrace)
+                asked[askedCount++] = predicate;
+        }
         const int32_t index = stretches_.Append(stretch);
         if (index < 0)
             return;
@@ -417,25 +451,14 @@ bool QuadTriangulator::AddStep(Stretch& stretch, const Predicate& predicate, uin
     const uint8_t* v = predicate.v;
     if (predicate.kind == Predicate::kFlip)
     {
-        const FlipStep step{v[0], v[1], v[2], v[3], outcome};
-        const FlipStep* first = flipSteps_.Items() + stretch.firstFlip;
-        for (int32_t k = 0; k < stretch.flipCount; ++k)
-            if (first[k].a == step.a && first[k].b == step.b && first[k].u == step.u &&
-                first[k].w == step.w)
-                return true;
         ++stretch.flipCount;
-        return flipSteps_.Append(step) >= 0;
+        return flipSteps_.Append({v[0], v[1], v[2], v[3], outcome}) >= 0;
     }
-    // The segment's two directions give opposite sides bit for bit: one of them is kept.
+    // The segment's two directions give opposite sides bit for bit: kept one way round.
     const bool reversed = v[1] > v[2];
-    const SideStep step{v[0], reversed ? v[2] : v[1], reversed ? v[1] : v[2],
-                        uint8_t(reversed && outcome != 0 ? 3 - outcome : outcome)};
-    const SideStep* first = sideSteps_.Items() + stretch.firstSide;
-    for (int32_t k = 0; k < stretch.sideCount; ++k)
-        if (first[k].p == step.p && first[k].a == step.a && first[k].b == step.b)
-            return true;
     ++stretch.sideCount;
-    return sideSteps_.Append(step) >= 0;
+    return sideSteps_.Append({v[0], reversed ? v[2] : v[1], reversed ? v[1] : v[2],
+                              uint8_t(reversed && outcome != 0 ? 3 - outcome : outcome)}) >= 0;
 }
 
 void QuadTriangulator::Remember(const Predicate* predicates, const uint8_t* outcomes, int32_t count,

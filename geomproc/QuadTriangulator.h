@@ -60,7 +60,7 @@ private:
         int16_t next[3];     // per outcome, -1 for a run not seen yet
     };
     // A stretch of nodes with one outcome each, from a node on, and the node end it leads
-    // to. Its predicates, each asked once, are kept by kind: the side tests
+    // to. Its predicates not asked before on the way from the root are kept by kind: the side tests
     // sideSteps_[firstSide ..] and the flip tests flipSteps_[firstFlip ..], with the outcomes
     // that lead through it, so a recall runs two tight loops with no branch per predicate.
     struct Stretch
@@ -91,8 +91,7 @@ private:
     void FindStretches();
     // The node's only next node, or -1 when it is a leaf or has none or several.
     int32_t OnlyNext(int32_t node, uint8_t& outcome) const;
-    // Adds the step to the stretch unless the stretch asks its predicate already; false when
-    // memory runs out.
+    // Adds the step to the stretch; false when memory runs out.
     bool AddStep(Stretch& stretch, const Predicate& predicate, uint8_t outcome);
 
     KitArray<Node> nodes_;        // node 0 is the root
