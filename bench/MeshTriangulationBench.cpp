@@ -2,7 +2,9 @@
 // not legacy) turns the meshes of the yardstick files into triangle meshes in place: big.fbx
 // holds 500 meshes of about 4000 polygons (nearly all quads, with per-corner normals and UVs
 // and a material element), 2.0 * 10^6 polygons becoming 4.0 * 10^6 triangles; big10.fbx is its
-// tenth. Each round imports the file outside the timing. Items count source polygons.
+// tenth. Each round imports the file outside the timing. Items count source polygons. The
+// pass cuts polygons on worker threads; the OneThread variants run it on the calling thread
+// alone. Wall time counts.
 //
 // Make the files with ../shared/tools/gen_fbx.py into ../bigfiles/ (see Fbx7ImportBench.cpp),
 // or name them with KESTROVA_BIG_FBX and KESTROVA_BIG10_FBX.
@@ -39,7 +41,8 @@ int64_t PolygonsOf(const FbxScene& scene)
     return polygons;
 }
 
-void BM_TriangulateScene(benchmark::State& state, const char* variable, const char* name)
+void BM_TriangulateScene(benchmark::State& state, const char* variable, const char* name,
+                         int32_t workers)
 {
     const std::string path = YardstickPath(variable, name);
     if (!std::filesystem::exists(path))
@@ -63,6 +66,7 @@ void BM_TriangulateScene(benchmark::State& state, const char* variable, const ch
         importer->DropObject(false);
         polygons += PolygonsOf(*scene);
         GeometryProcessor processor(manager);
+        processor.SetCutWorkers(workers);
         state.ResumeTiming();
 
         benchmark::DoNotOptimize(processor.TriangulateScene(scene, true, false));
@@ -73,11 +77,17 @@ void BM_TriangulateScene(benchmark::State& state, const char* variable, const ch
     }
     state.SetItemsProcessed(polygons);
 }
-BENCHMARK_CAPTURE(BM_TriangulateScene, ArrayHeavyFile, "KESTROVA_BIG_FBX", "big.fbx")
+BENCHMARK_CAPTURE(BM_TriangulateScene, ArrayHeavyFile, "KESTROVA_BIG_FBX", "big.fbx", 0)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
-BENCHMARK_CAPTURE(BM_TriangulateScene, ArrayHeavyTenth, "KESTROVA_BIG10_FBX", "big10.fbx")
+    ->Iterations(3)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_TriangulateScene, ArrayHeavyFileOneThread, "KESTROVA_BIG_FBX", "big.fbx", 1)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(10);
+    ->Iterations(3)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_TriangulateScene, ArrayHeavyTenth, "KESTROVA_BIG10_FBX", "big10.fbx", 0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->UseRealTime();
 
 } // namespace

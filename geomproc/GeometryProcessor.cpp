@@ -14,16 +14,34 @@
 #include "geometry/FbxNurbsSurface.h"
 #include "geometry/FbxPatch.h"
 #include "geometry/ObjectLinks.h"
+#include "geomproc/MeshCutPipeline.h"
 #include "geomproc/SurfaceConverter.h"
 #include "objects/ObjectFilter.h"
 #include "scene/FbxNode.h"
 #include "scene/FbxScene.h"
+
+#include <algorithm>
+#include <optional>
+#include <thread>
+#include <unordered_set>
+#include <vector>
 
 namespace kit
 {
 
 namespace
 {
+
+// Fewer polygons to cut in all are cut on the calling thread: the threads would cost more than
+// they give.
+constexpr int64_t kParallelPolygons = 16384;
+
+// One mesh's cut, made on a worker and taken by the scene pass.
+struct MeshCut
+{
+    TriangleOrigins origins;
+    bool complete = true;
+};
 
 FbxGeometry* AsGeometry(FbxObject* object)
 {
@@ -76,12 +94,57 @@ bool GeometryProcessor::TriangulateScene(FbxScene* scene, bool replace, bool leg
         attributes.Append(attribute);
         destinations.Append(replace ? attribute->RootProperty().DestinationObjectCount() : 0);
     }
+
+    // The meshes to cut, each once, in attribute order: cutOf names an attribute's, -1 none.
+    // Only the cuts go to the workers; the meshes are built and the scene changed here, in
+    // order, as without them.
+    std::vector<FbxMesh*> meshes;
+    std::vector<int32_t> cutOf(size_t(attributes.Count()), -1);
+    int64_t polygons = 0;
+    if (cutWorkers_ != 1)
+    {
+        std::unordered_set<const FbxMesh*> listed;
+        for (int32_t i = 0; i < attributes.Count(); ++i)
+            if (FbxMesh* mesh = MeshToCut(attributes[i]); mesh && listed.insert(mesh).second)
+            {
+                cutOf[size_t(i)] = int32_t(meshes.size());
+                meshes.push_back(mesh);
+                polygons += mesh->PolygonCount();
+            }
+    }
+    const int32_t workers = CutWorkers(int32_t(meshes.size()), polygons);
+    std::vector<MeshCut> cuts;
+    std::optional<MeshCutPipeline> pipeline;
+    if (workers > 1)
+    {
+        cuts.resize(meshes.size());
+        pipeline.emplace(int32_t(meshes.size()), workers,
+                         [&](GeometryProcessor& processor, int32_t k)
+                         {
+                             MeshCut& cut = cuts[size_t(k)];
+                             processor.CutPolygons(*meshes[size_t(k)], legacy, cut.origins,
+                                                   cut.complete);
+                         });
+    }
+
     bool succeeded = true;
     for (int32_t i = 0; i < attributes.Count(); ++i)
     {
         FbxNodeAttribute* attribute = attributes[i];
         bool complete = true;
-        FbxNodeAttribute* result = Convert(attribute, replace, legacy, complete);
+        const int32_t k = pipeline ? cutOf[size_t(i)] : -1;
+        if (k >= 0)
+        {
+            pipeline->Await(k, *this);
+            complete = cuts[size_t(k)].complete;
+        }
+        FbxNodeAttribute* result = Convert(attribute, replace, legacy, complete,
+                                           k >= 0 ? &cuts[size_t(k)].origins : nullptr);
+        if (k >= 0)
+        {
+            cuts[size_t(k)] = MeshCut();
+            pipeline->Release(k);
+        }
         succeeded = succeeded && result && complete;
         // An attribute that lost its links on the way (a target shape whose channel went with
         // a replaced geometry) and is left on the scene at most goes too.
@@ -95,6 +158,23 @@ bool GeometryProcessor::TriangulateScene(FbxScene* scene, bool replace, bool leg
     return succeeded;
 }
 
+FbxMesh* GeometryProcessor::MeshToCut(FbxNodeAttribute* attribute)
+{
+    if (!attribute || attribute->AttributeKind() != kMeshAttribute)
+        return nullptr;
+    FbxMesh* mesh = FbxMesh::AsMesh(attribute);
+    return mesh && !mesh->AllTriangles() && mesh->ControlPointCount() != 0 ? mesh : nullptr;
+}
+
+int32_t GeometryProcessor::CutWorkers(int32_t meshes, int64_t polygons) const
+{
+    if (cutWorkers_ > 0)
+        return std::min(cutWorkers_, meshes);
+    if (polygons < kParallelPolygons)
+        return 1;
+    return std::min<int32_t>(meshes, int32_t(std::max(1u, std::thread::hardware_concurrency())));
+}
+
 FbxNodeAttribute* GeometryProcessor::TriangulateAttribute(FbxNodeAttribute* attribute, bool replace,
                                                           bool legacy)
 {
@@ -103,7 +183,7 @@ FbxNodeAttribute* GeometryProcessor::TriangulateAttribute(FbxNodeAttribute* attr
 }
 
 FbxNodeAttribute* GeometryProcessor::Convert(FbxNodeAttribute* attribute, bool replace, bool legacy,
-                                             bool& complete)
+                                             bool& complete, const TriangleOrigins* cut)
 {
     if (!attribute)
         return nullptr;
@@ -118,7 +198,8 @@ FbxNodeAttribute* GeometryProcessor::Convert(FbxNodeAttribute* attribute, bool r
         if (mesh->ControlPointCount() == 0)
             return nullptr;
         // Its degenerate polygons give no triangle; the others are cut all the same.
-        converted = Triangulate(mesh, legacy, complete);
+        converted =
+            cut ? MakeTriangleMesh(mesh, legacy, *cut) : Triangulate(mesh, legacy, complete);
         break;
     }
     case kNurbsAttribute:
@@ -130,8 +211,7 @@ FbxNodeAttribute* GeometryProcessor::Convert(FbxNodeAttribute* attribute, bool r
     case kNurbsSurfaceAttribute:
     {
         SurfaceConverter surfaces(manager_);
-        FbxNurbs* nurbs =
-            surfaces.NurbsSurfaceToNurbs(FbxNurbsSurface::AsNurbsSurface(attribute));
+        FbxNurbs* nurbs = surfaces.NurbsSurfaceToNurbs(FbxNurbsSurface::AsNurbsSurface(attribute));
         converted = surfaces.NurbsToMesh(nurbs);
         // The NURBS on the way is on no node, and nothing needs it once sampled.
         if (nurbs)

@@ -8,7 +8,9 @@
 // Every new object is made in the processor's manager. Nothing is reported: a conversion that
 // fails leaves its attribute on its nodes as read, and TriangulateScene returns false. The
 // processor keeps a polygon triangulator and scratch arrays from polygon to polygon and mesh to
-// mesh; it is for one thread.
+// mesh; it is for one thread. TriangulateScene cuts the polygons of distinct meshes on worker
+// threads of its own (MeshCutPipeline), while everything that changes the scene stays on the
+// calling thread, in mesh order: the scene it leaves is the one-thread pass's.
 //
 // The mesh triangulation (MeshTriangulation.cpp) cuts every polygon of four or more corners in
 // the coordinate plane facing its normal with the polygon triangulator, or in a fixed zig-zag
@@ -62,6 +64,10 @@ public:
     // Legacy picks the zig-zag mesh triangulation. True when every conversion succeeded;
     // false for a null scene.
     bool TriangulateScene(FbxScene* scene, bool replace, bool legacy);
+    // The worker threads of TriangulateScene's cuts: 0, the default, for as many as the
+    // machine's cores and the meshes allow when the scene has enough polygons to cut, 1 for the
+    // pass on the calling thread alone; more for that many whatever the work (tests).
+    void SetCutWorkers(int32_t workers) { cutWorkers_ = workers; }
     // The attribute's triangle replacement, put on its nodes; the attribute itself when it
     // needs none (a mesh of triangles, a camera ...); null on failure and for null.
     FbxNodeAttribute* TriangulateAttribute(FbxNodeAttribute* attribute, bool replace, bool legacy);
@@ -129,11 +135,19 @@ private:
 
     // The conversion of one attribute; complete is cleared when a mesh had polygons that gave
     // no triangle for being degenerate.
+    // A mesh whose polygons are already cut (by CutPolygons into cut) is built from the cut.
     FbxNodeAttribute* Convert(FbxNodeAttribute* attribute, bool replace, bool legacy,
-                              bool& complete);
+                              bool& complete, const TriangleOrigins* cut = nullptr);
+    // The mesh Convert cuts for the attribute; null when it cuts none.
+    static FbxMesh* MeshToCut(FbxNodeAttribute* attribute);
+    // The worker threads for cutting that many meshes of that many polygons in all; 1 or
+    // less for none.
+    int32_t CutWorkers(int32_t meshes, int64_t polygons) const;
     // MeshToTriangles or its legacy variant; complete is cleared when the source had
     // degenerate polygons.
     FbxMesh* Triangulate(FbxMesh* source, bool legacy, bool& complete);
+    // The triangle mesh of a source whose polygons CutPolygons has cut into the origins.
+    FbxMesh* MakeTriangleMesh(FbxMesh* source, bool legacy, const TriangleOrigins& origins);
     // Cuts every polygon of the source; complete as above.
     void CutPolygons(const FbxMesh& source, bool legacy, TriangleOrigins& origins, bool& complete);
     // Local corner triples of one polygon of n >= 4 corners, cut in its plane, into
@@ -141,6 +155,7 @@ private:
     void CutInPlane(const FbxMesh& source, int32_t n);
 
     FbxObjectManager* manager_;
+    int32_t cutWorkers_ = 0;
     PolygonTriangulator triangulator_;
     // Scratch of one polygon.
     DescribedArrayOf<int32_t> cornerPoints_;

@@ -248,6 +248,14 @@ FbxMesh* GeometryProcessor::MeshToTrianglesLegacy(FbxMesh* source)
 
 FbxMesh* GeometryProcessor::Triangulate(FbxMesh* source, bool legacy, bool& complete)
 {
+    TriangleOrigins origins;
+    CutPolygons(*source, legacy, origins, complete);
+    return MakeTriangleMesh(source, legacy, origins);
+}
+
+FbxMesh* GeometryProcessor::MakeTriangleMesh(FbxMesh* source, bool legacy,
+                                             const TriangleOrigins& origins)
+{
     FbxMesh* mesh = FbxMesh::MakeInManager(manager_, "");
     if (!mesh)
         return nullptr;
@@ -277,8 +285,6 @@ FbxMesh* GeometryProcessor::Triangulate(FbxMesh* source, bool legacy, bool& comp
         grouped.Append(element);
     }
 
-    TriangleOrigins origins;
-    CutPolygons(*source, legacy, origins, complete);
     const int32_t triangles = origins.TriangleCount();
 
     mesh->ClearPolygons();

@@ -9,14 +9,20 @@
 #include "geometry/FbxNurbsSurface.h"
 #include "geometry/FbxPatch.h"
 #include "geometry/FbxShape.h"
+#include "geometry/LayerElementMaterial.h"
+#include "geometry/LayerElementTexture.h"
 #include "geometry/ObjectLinks.h"
+#include "objects/ClassInfo.h"
 #include "scene/FbxCamera.h"
 #include "scene/FbxScene.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <initializer_list>
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace kit;
 
@@ -93,6 +99,173 @@ protected:
     }
 
     std::unique_ptr<GeometryProcessor> processor;
+};
+
+// Many small meshes of mixed polygons in one scene, made the same way in as many scenes as
+// asked, to compare the scene pass on worker threads with the pass on one thread.
+class ParallelPassTest : public animtest::AnimationTest
+{
+protected:
+    static constexpr int32_t kMeshes = 40;
+
+    // Mesh m: seven points around a centre, in a plane tilted by m, and polygons chosen by m
+    // among quads, concave pentagons, triangles and degenerate ones; normals by corner, UVs by
+    // corner through an index, materials by polygon; edges on every other mesh.
+    static FbxMesh* MakeMesh(FbxScene* scene, int32_t m)
+    {
+        FbxMesh* mesh = FbxMesh::MakeInContainer(scene, ("mesh " + std::to_string(m)).c_str());
+        const double radii[7] = {1.0, 0.4, 1.0, 0.5, 1.0, 0.3, 1.0};
+        mesh->StoreControlPoint(Vec4d(0, 0, 0), 0);
+        for (int32_t i = 0; i < 7; ++i)
+        {
+            const double angle = 6.283185307179586 * i / 7;
+            const double x = radii[i] * std::cos(angle), y = radii[i] * std::sin(angle);
+            mesh->StoreControlPoint(Vec4d(x, y, 0.1 * (m % 5) * x), i + 1);
+        }
+        static const std::vector<std::vector<int32_t>> shapes[] = {
+            {{1, 2, 3, 4}, {0, 4, 5, 6}, {0, 6, 7}},
+            {{1, 2, 3, 4, 5}, {0, 5, 6, 7}, {2, 3}},
+            {{0, 1, 2}, {0, 2, 3}},
+            {{1, 2, 3, 4, 5, 6, 7}, {0, 1, 1, 2}},
+            {{7, 6, 5, 4}, {4, 3, 2, 1, 0}},
+        };
+        int32_t corner = 0, polygon = 0;
+        for (const std::vector<int32_t>& shape : shapes[m % 5])
+        {
+            mesh->StartPolygon(-1, -1, -1, false);
+            for (const int32_t point : shape)
+                mesh->AppendPolygonCorner((point + m) % 8, -1);
+            mesh->FinishPolygon();
+            corner += int32_t(shape.size());
+            ++polygon;
+        }
+        mesh->AddLayer();
+        LayerElementNormal* normals = LayerElementNormal::Create(mesh, "");
+        normals->SetMappingMode(LayerMappingMode::ByPolygonVertex);
+        normals->SetReferenceMode(LayerReferenceMode::Direct);
+        mesh->LayerAt(0)->AssignNormals(normals);
+        LayerElementUV* uvs = LayerElementUV::Create(mesh, "");
+        uvs->SetMappingMode(LayerMappingMode::ByPolygonVertex);
+        uvs->SetReferenceMode(LayerReferenceMode::IndexToDirect);
+        mesh->LayerAt(0)->AssignUVs(uvs, LayerKind::FirstChannel);
+        for (int32_t c = 0; c < corner; ++c)
+        {
+            const Vec4d normal(m, c, 1);
+            normals->DirectArray()->Append(&normal, TypeCode::Double4);
+            const int32_t index = (c * 3 + m) % corner;
+            uvs->IndexArray()->Append(&index, TypeCode::Integer);
+        }
+        LayerElementMaterial* materials = LayerElementMaterial::Create(mesh, "");
+        materials->SetMappingMode(LayerMappingMode::ByPolygon);
+        materials->SetReferenceMode(LayerReferenceMode::IndexToDirect);
+        mesh->LayerAt(0)->AssignMaterials(materials);
+        for (int32_t p = 0; p < polygon; ++p)
+        {
+            const int32_t material = (p + m) % 3;
+            materials->IndexArray()->Append(&material, TypeCode::Integer);
+        }
+        if (m % 2 == 0)
+            mesh->BuildEdges();
+        return mesh;
+    }
+
+    // The meshes on nodes, one node showing two of them, with a camera and a mesh without
+    // control points among them.
+    FbxScene* MakeScene(const char* name)
+    {
+        auto* made = FbxScene::MakeInManager(manager, name);
+        for (int32_t m = 0; m < kMeshes; ++m)
+        {
+            FbxNode* node = FbxNode::MakeInContainer(made, ("node " + std::to_string(m)).c_str());
+            made->RootNodeOf()->AttachChild(node);
+            node->ConnectNodeAttribute(MakeMesh(made, m));
+            if (m % 9 == 4)
+                node->ConnectNodeAttribute(MakeMesh(made, m + 1));
+            if (m == 7)
+                node->ConnectNodeAttribute(FbxCamera::MakeInContainer(made, "camera"));
+            if (m == 13)
+                node->ConnectNodeAttribute(FbxMesh::MakeInContainer(made, "no points"));
+        }
+        return made;
+    }
+
+    // What the pass left: every attribute of the scene with its values, and the nodes'.
+    static std::vector<std::string> Contents(const FbxScene& scene)
+    {
+        std::vector<std::string> lines;
+        const auto add = [&](const std::string& what, const std::vector<double>& values)
+        {
+            std::string line = what;
+            for (const double value : values)
+                line += " " + std::to_string(value);
+            lines.push_back(line);
+        };
+        for (int32_t i = 0; i < SourceCountOf<FbxNodeAttribute>(scene); ++i)
+        {
+            const FbxNodeAttribute* attribute = SourceOfAt<FbxNodeAttribute>(scene, i);
+            lines.push_back(std::string("attribute ") + attribute->ReadName() + " " +
+                            std::to_string(attribute->AttributeKind()));
+            const FbxMesh* mesh = FbxMesh::AsMesh(attribute);
+            if (!mesh)
+                continue;
+            std::vector<double> values;
+            for (int32_t c = 0; c < mesh->CornerCount(); ++c)
+                values.push_back(mesh->CornerControlPoints()[c]);
+            add("corners", values);
+            values.clear();
+            for (int32_t p = 0; p < mesh->PolygonCount(); ++p)
+                values.insert(values.end(), {double(mesh->PolygonArray()[p].start),
+                                             double(mesh->PolygonArray()[p].size),
+                                             double(mesh->PolygonArray()[p].group)});
+            add("polygons", values);
+            add("edges",
+                std::vector<double>(mesh->EdgeArray(), mesh->EdgeArray() + mesh->EdgeCount()));
+            for (int32_t l = 0; l < mesh->LayerCount(); ++l)
+            {
+                const MeshLayer* layer = mesh->LayerAt(l);
+                const LayerElement* elements[3] = {
+                    layer->Normals(), layer->UVs(LayerKind::FirstChannel), layer->Materials()};
+                for (const LayerElement* element : elements)
+                {
+                    if (!element)
+                        continue;
+                    values = {double(element->MappingMode()), double(element->ReferenceMode())};
+                    if (element->UsesDirectArray())
+                        for (int32_t k = 0; k < element->DirectArray()->Count(); ++k)
+                        {
+                            const Vec4d value = element->DirectArray()->GetVectorAt(k);
+                            values.insert(values.end(), {value.x, value.y, value.z});
+                        }
+                    if (element->UsesIndexArray())
+                        for (int32_t k = 0; k < element->IndexArray()->Count(); ++k)
+                        {
+                            int32_t index = 0;
+                            element->IndexArray()->CopyAt(k, &index, TypeCode::Integer);
+                            values.push_back(index);
+                        }
+                    add("layer " + std::to_string(l), values);
+                }
+            }
+        }
+        for (int32_t i = 0; i < SourceCountOf<FbxNode>(scene); ++i)
+        {
+            const FbxNode* node = SourceOfAt<FbxNode>(scene, i);
+            std::string line = std::string("node ") + node->ReadName() + " default " +
+                               std::to_string(node->DefaultAttributeIndexOf());
+            for (int32_t a = 0; a < node->CountNodeAttributes(); ++a)
+                line += std::string(" ") + node->NodeAttributeAt(a)->ReadName();
+            lines.push_back(line);
+        }
+        // And every object left in the scene, in order.
+        for (int32_t i = 0; i < SourceCountOf<FbxObject>(scene); ++i)
+        {
+            const FbxObject* object = SourceOfAt<FbxObject>(scene, i);
+            lines.push_back(std::string("object ") +
+                            ClassInfo::ClassName(object->ClassOf()).ConstChars() + " " +
+                            object->ReadName());
+        }
+        return lines;
+    }
 };
 
 } // namespace
@@ -210,4 +383,23 @@ TEST_F(GeometryProcessorTest, Casts)
     EXPECT_EQ(FbxNurbs::AsNurbs(mesh), nullptr);
     EXPECT_EQ(FbxPatch::AsPatch(surface), nullptr);
     EXPECT_EQ(FbxNurbsSurface::AsNurbsSurface(nullptr), nullptr);
+}
+
+TEST_F(ParallelPassTest, WorkersLeaveTheSceneOfTheOneThreadPass)
+{
+    for (const bool replace : {true, false})
+    {
+        FbxScene* serial = MakeScene("serial");
+        FbxScene* parallel = MakeScene("parallel");
+        GeometryProcessor one(manager);
+        one.SetCutWorkers(1);
+        GeometryProcessor several(manager);
+        several.SetCutWorkers(4);
+        // The degenerate polygons and the mesh without points fail both passes alike.
+        EXPECT_FALSE(one.TriangulateScene(serial, replace, false));
+        EXPECT_FALSE(several.TriangulateScene(parallel, replace, false));
+        const std::vector<std::string> expected = Contents(*serial);
+        ASSERT_GT(expected.size(), size_t(3 * kMeshes));
+        EXPECT_EQ(Contents(*parallel), expected);
+    }
 }
