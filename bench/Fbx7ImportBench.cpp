@@ -14,7 +14,9 @@
 //
 // Where the time goes: every stage the importer and the reader mark (foundation/StageMarks.h)
 // gets a counter "NN:<stage>" in milliseconds, NN its place in the import; the stages of the
-// "Objects" section are named by object type, each the walk over that type's records.
+// "Objects" section are named by object type, each the walk over that type's records. On a busy
+// machine wall time mostly measures the others' load: KESTROVA_STAGE_CPU=1 makes the stage
+// counters the importing thread's CPU time (its page faults included, helper threads not).
 //
 // The fixed cost of an import: BM_SmallImport makes a manager, an importer and a scene, reads a
 // small real file and disposes of the manager, as a program converting one small file (or a fuzz
@@ -46,6 +48,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -121,14 +124,24 @@ double Milliseconds(Clock::duration span)
     return std::chrono::duration<double, std::milli>(span).count();
 }
 
+// Milliseconds of the calling thread's CPU time.
+double ThreadCpuMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) * 1e-6;
+}
+
 // The time between the marks of the importer and the reader, summed per stage over the rounds,
-// stages in the order they first ended.
+// stages in the order they first ended: wall time, or CPU time under KESTROVA_STAGE_CPU=1.
 class StageTimes
 {
 public:
     void Start()
     {
-        last_ = Clock::now();
+        const char* cpu = std::getenv("KESTROVA_STAGE_CPU");
+        cpu_ = cpu && std::strcmp(cpu, "1") == 0;
+        last_ = Now();
         ListenToStages(&StageTimes::Heard, this);
     }
     void Stop() { ListenToStages(nullptr, nullptr); }
@@ -147,9 +160,13 @@ private:
     static void Heard(void* context, const char* stage)
     {
         auto& self = *static_cast<StageTimes*>(context);
-        const Clock::time_point now = Clock::now();
-        self.Add(stage, Milliseconds(now - self.last_));
+        const double now = self.Now();
+        self.Add(stage, now - self.last_);
         self.last_ = now;
+    }
+    double Now() const
+    {
+        return cpu_ ? ThreadCpuMilliseconds() : Milliseconds(Clock::now().time_since_epoch());
     }
     void Add(const char* stage, double milliseconds)
     {
@@ -162,7 +179,8 @@ private:
         stages_.emplace_back(stage, milliseconds);
     }
 
-    Clock::time_point last_;
+    bool cpu_ = false;
+    double last_ = 0;
     std::vector<std::pair<std::string, double>> stages_;
 };
 
