@@ -30,6 +30,40 @@ constexpr uint64_t kTailWarmedLevel = uint64_t(32) << 20;
 constexpr uint64_t kTailProbeRecords = 64;
 constexpr uint64_t kTailRecordSize = 4096;
 
+// Where a large level of small records is walked, its bytes are asked for as one stream this far
+// ahead of the walk: each hop from a record to the next is a cache and address-translation miss
+// that the next hop waits for, while a stream has many lines on the way at once.
+constexpr uint64_t kStreamAhead = uint64_t(256) << 10;
+constexpr uint64_t kCacheLine = 64;
+
+// Prefetches a level's bytes up to kStreamAhead past the walk's position, once started (a line
+// apart, which reaches every line of the bytes whatever their alignment).
+class StreamAhead
+{
+public:
+    StreamAhead(const FieldBytes& bytes, uint64_t limit) : bytes_(bytes), limit_(limit) {}
+    void Start(uint64_t position)
+    {
+        next_ = position;
+        started_ = true;
+    }
+    void WalkAt(uint64_t position)
+    {
+        if (!started_)
+            return;
+        const uint64_t until = std::min(position + kStreamAhead, limit_);
+        for (; next_ < until; next_ += kCacheLine)
+            __builtin_prefetch(bytes_.At(next_));
+    }
+    bool Started() const { return started_; }
+
+private:
+    const FieldBytes& bytes_;
+    const uint64_t limit_;
+    uint64_t next_ = 0;
+    bool started_ = false;
+};
+
 uint64_t HeaderSize(uint32_t width)
 {
     return width == FieldScope::kWidth64 ? 25 : 13;
@@ -115,15 +149,21 @@ bool FieldScope::ParseBinary()
     uint64_t values = 0;
     // This pass is the first touch of a level's pages, which costs far more than reading them.
     // Where they are all touched (a large level of small records, such as "Objects" in a file
-    // of many small objects) a thread touches them from the back meanwhile.
+    // of many small objects) a thread touches them from the back meanwhile, and the walk asks
+    // for the bytes ahead of it as a stream.
     TailWarmer tail;
+    StreamAhead stream(bytes, limit_);
     const bool warmTail = limit_ - start_ >= kTailWarmedLevel && bytes.IsMapped();
     for (uint64_t position = start_; limit_ - position >= headerSize;)
     {
         if (warmTail && records == kTailProbeRecords &&
             (position - start_) / records <= kTailRecordSize)
+        {
             tail.Start(bytes.At(position), bytes.At(limit_));
+            stream.Start(position);
+        }
         tail.ReaderAt(bytes.At(position));
+        stream.WalkAt(position);
         RecordHeader record = ReadHeader(bytes.At(position), width_, swap_);
         // The bounds of the pass below, so that a value list longer than its record cannot
         // announce more values than its bytes hold.
@@ -139,9 +179,14 @@ bool FieldScope::ParseBinary()
     if (!ReserveRecords(records, true) || !ReserveValues(values, true))
         return false;
     uint64_t position = start_;
+    // Streamed again: the level is larger than the caches.
+    StreamAhead again(bytes, limit_);
+    if (stream.Started())
+        again.Start(position);
     endedByNull_ = false;
     while (position < limit_)
     {
+        again.WalkAt(position);
         if (limit_ - position < headerSize)
             return false;
         const uint8_t* header = bytes.At(position);
