@@ -258,14 +258,17 @@ private:
     void NotifyViews(int code, ConnectionEnd* other, int32_t linkType, ConnectionEnd* extra);
     void DestroySelf();
 
+    // Every linked property holds an end, so the members are ordered to leave no padding:
+    // the small ones sit in the tail padding of the link lists, and the end's own tail is
+    // left to the holder that embeds it (ConnectionHolder.h).
     ConnectionHolder* holder_;
-    int32_t flags_ = kAcceptsSources | kAcceptsDestinations | kNewEnd;
     ConnectionEnd* parent_ = nullptr;
-    ConnectionLinkList sources_;
-    ConnectionLinkList destinations_;
     // Grows as needed: every distinct filter asked of an end makes one view.
     KitArray<ConnectionEnd*> views_;
     ConnectionFilter* filter_ = nullptr;
+    [[no_unique_address]] ConnectionLinkList sources_;
+    int32_t flags_ = kAcceptsSources | kAcceptsDestinations | kNewEnd;
+    [[no_unique_address]] ConnectionLinkList destinations_;
     // False for good once the lists may differ from the partners' records of the same links: a
     // one-sided source came in, the links were dropped, or the lists were filled as a view.
     bool recordsMatch_ = true;

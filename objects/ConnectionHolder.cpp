@@ -40,8 +40,10 @@ bool ObjectTearDownSwitch()
 }
 
 // A page's owner is set once, before anything links to the page.
+static_assert(sizeof(ConnectionHolder) <= 128, "a holder fits a 128-byte pool block");
+
 ConnectionHolder::ConnectionHolder(PropertyStore* page, int32_t id)
-    : end_(this), page_(page), id_(id), ownerSeesUnlinks_(false)
+    : end_(this), ownerSeesUnlinks_(false), id_(id), page_(page)
 {
     if (const FbxObject* owner = page ? page->Owner() : nullptr)
     {

@@ -55,11 +55,13 @@ private:
     ConnectionHolder(PropertyStore* page, int32_t id);
     ~ConnectionHolder() = default;
 
-    int32_t references_ = 1;
-    ConnectionEnd end_;
-    PropertyStore* page_;
-    int32_t id_;
+    // One holder per linked property: the flag and the counts take the end's tail padding, so
+    // that a holder fits a 128-byte pool block.
+    [[no_unique_address]] ConnectionEnd end_;
     bool ownerSeesUnlinks_;
+    int32_t references_ = 1;
+    int32_t id_;
+    PropertyStore* page_;
 };
 
 } // namespace kit
