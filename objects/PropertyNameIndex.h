@@ -47,8 +47,9 @@ private:
     Slot* FindSlot(int32_t parentId, PooledName name) const;
 
     FlatHashTable<Slot, Traits, SmallBlockPool::Arena::Objects> table_;
-    bool sawDuplicate_ = false;
     uint32_t version_ = 0;
+    // Last, so that the page holding the index can put a byte of its own in the tail padding.
+    bool sawDuplicate_ = false;
 };
 
 } // namespace kit

@@ -34,6 +34,7 @@ PropertyStore* PropertyStore::Allocate(IdFamily* family)
             return nullptr;
         *family = IdFamily{0, 0};
     }
+    static_assert(sizeof(PropertyStore) <= 128, "a page fits a 128-byte pool block");
     void* block = SmallBlockPool::Take(sizeof(PropertyStore), SmallBlockPool::Arena::Objects);
     if (!block)
     {

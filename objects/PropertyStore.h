@@ -249,17 +249,19 @@ private:
     int32_t ScanChildren(int32_t parentId, const char* name, PooledName pooled,
                          PropertyStore* typePage, bool caseSensitive) const;
 
+    // Every object has a page: the members are ordered to leave no padding, so that a page
+    // fits a 128-byte pool block.
     PropertyEntryTable entries_;
     PropertyStore* instanced_ = nullptr;
     KitArray<PropertyStore*> instances_;
     int32_t slotInInstanced_ = -1; // this page's index in instanced_->instances_
-    uint8_t outsideParts_ = 0;     // OutsidePart bits, never cleared
-    FbxObject* owner_ = nullptr;
     int32_t nameIndexUsers_ = 0;
-    // The properties whose definition this page holds, by (parent id, name).
-    PropertyNameIndex nameIndex_;
+    FbxObject* owner_ = nullptr;
     ClassBuildSession* build_ = nullptr;
     IdFamily* family_ = nullptr;
+    // The properties whose definition this page holds, by (parent id, name).
+    [[no_unique_address]] PropertyNameIndex nameIndex_;
+    uint8_t outsideParts_ = 0; // OutsidePart bits, never cleared
 };
 
 } // namespace kit
