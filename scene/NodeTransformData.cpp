@@ -1,5 +1,6 @@
 #include "scene/NodeTransformData.h"
 
+#include "foundation/KitMemory.h"
 #include "scene/EulerOrderMath.h"
 
 #include <cmath>
@@ -105,18 +106,79 @@ bool RotationOfNonZeroAxes(const AffineMatrix& global, AffineMatrix& rotation)
 
 // --- Rotation part ---
 
+RotationPrePost::RotationPrePost(const RotationPrePost& other)
+    : flags_(other.flags_), order_(other.order_)
+{
+    if (other.matrices_)
+    {
+        matrices_ = KitNew<Matrices>(*other.matrices_);
+        if (!matrices_)
+            flags_ = 0;
+    }
+}
+
+RotationPrePost& RotationPrePost::operator=(const RotationPrePost& other)
+{
+    if (this == &other)
+        return *this;
+    order_ = other.order_;
+    flags_ = 0;
+    if (!other.matrices_)
+    {
+        KitDelete(matrices_);
+        matrices_ = nullptr;
+        return *this;
+    }
+    if (Matrices* own = OwnMatrices())
+    {
+        *own = *other.matrices_;
+        flags_ = other.flags_;
+    }
+    return *this;
+}
+
+RotationPrePost::~RotationPrePost()
+{
+    KitDelete(matrices_);
+}
+
+RotationPrePost::Matrices* RotationPrePost::OwnMatrices()
+{
+    if (!matrices_)
+        matrices_ = KitNew<Matrices>();
+    return matrices_;
+}
+
 void RotationPrePost::WritePreRotation(const Vec4d& euler)
 {
-    flags_ = HasNonZeroXYZ(euler) ? uint8_t(flags_ | kPre) : uint8_t(flags_ & ~kPre);
-    pre_.SetRotationEulerXYZ(euler);
-    preInverse_ = pre_.Inverted();
+    const bool present = HasNonZeroXYZ(euler);
+    if (!present && !matrices_)
+    {
+        flags_ = uint8_t(flags_ & ~kPre);
+        return;
+    }
+    Matrices* matrices = OwnMatrices();
+    if (!matrices)
+        return;
+    flags_ = present ? uint8_t(flags_ | kPre) : uint8_t(flags_ & ~kPre);
+    matrices->pre.SetRotationEulerXYZ(euler);
+    matrices->preInverse = matrices->pre.Inverted();
 }
 
 void RotationPrePost::WritePostRotation(const Vec4d& euler)
 {
-    flags_ = HasNonZeroXYZ(euler) ? uint8_t(flags_ | kPost) : uint8_t(flags_ & ~kPost);
-    post_.SetRotationEulerXYZ(euler);
-    postInverse_ = post_.Inverted();
+    const bool present = HasNonZeroXYZ(euler);
+    if (!present && !matrices_)
+    {
+        flags_ = uint8_t(flags_ & ~kPost);
+        return;
+    }
+    Matrices* matrices = OwnMatrices();
+    if (!matrices)
+        return;
+    flags_ = present ? uint8_t(flags_ | kPost) : uint8_t(flags_ & ~kPost);
+    matrices->post.SetRotationEulerXYZ(euler);
+    matrices->postInverse = matrices->post.Inverted();
 }
 
 void RotationPrePost::WriteRotationOrder(int32_t order)
@@ -128,18 +190,18 @@ void RotationPrePost::MatrixFromEuler(AffineMatrix& out, const Vec4d& euler) con
 {
     EulerOrderMath::MatrixFromEuler(order_, out, euler);
     if (HasPreRotation())
-        out = pre_ * out;
+        out = matrices_->pre * out;
     if (HasPostRotation())
-        out = out * postInverse_;
+        out = out * matrices_->postInverse;
 }
 
 Vec4d RotationPrePost::EulerFromMatrix(const AffineMatrix& m) const
 {
     AffineMatrix p = m;
     if (HasPreRotation())
-        p = preInverse_ * p;
+        p = matrices_->preInverse * p;
     if (HasPostRotation())
-        p = p * post_;
+        p = p * matrices_->post;
     return EulerOrderMath::EulerFromMatrix(order_, p);
 }
 

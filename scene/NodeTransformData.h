@@ -37,15 +37,21 @@ bool ShearFreeScale(const AffineMatrix& global, Vec4d& scale);
 // global matrix then keeps the zeros as its scale. False when no axis has zero length.
 bool RotationOfNonZeroAxes(const AffineMatrix& global, AffineMatrix& rotation);
 
-// The rotation part: pre- and post-rotation around the ordered rotation.
+// The rotation part: pre- and post-rotation around the ordered rotation. Most nodes have
+// neither, so their four matrices live in a record of their own, made when a non-zero pre- or
+// post-rotation is first written and copied with the rotation part.
 class RotationPrePost
 {
 public:
+    RotationPrePost() = default;
+    RotationPrePost(const RotationPrePost& other);
+    RotationPrePost& operator=(const RotationPrePost& other);
+    ~RotationPrePost();
+
     bool HasPreRotation() const { return (flags_ & kPre) != 0; }
     bool HasPostRotation() const { return (flags_ & kPost) != 0; }
-    const AffineMatrix& PreRotationMatrix() const { return pre_; }
-    const AffineMatrix& PostRotationMatrix() const { return post_; }
-    // Each stores the Euler XYZ matrix of the triple and whether it is non-zero.
+    // Each stores the Euler XYZ matrix of the triple and whether it is non-zero. A non-zero
+    // triple for which no record can be had (memory ran out) leaves the rotation part as it was.
     void WritePreRotation(const Vec4d& euler);
     void WritePostRotation(const Vec4d& euler);
 
@@ -62,12 +68,19 @@ private:
     static constexpr uint8_t kPre = 0x1;
     static constexpr uint8_t kPost = 0x2;
 
+    struct Matrices
+    {
+        AffineMatrix pre;
+        AffineMatrix post;
+        // Kept with post, so that evaluation inverts nothing.
+        AffineMatrix postInverse;
+        AffineMatrix preInverse;
+    };
+    // The record, made when missing; null when memory runs out.
+    Matrices* OwnMatrices();
+
+    Matrices* matrices_ = nullptr; // null while neither rotation was ever non-zero
     uint8_t flags_ = 0;
-    AffineMatrix pre_;
-    AffineMatrix post_;
-    // Kept with post_, so that evaluation inverts nothing.
-    AffineMatrix postInverse_;
-    AffineMatrix preInverse_;
     int32_t order_ = 0;
 };
 

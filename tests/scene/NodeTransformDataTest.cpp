@@ -285,6 +285,45 @@ TEST(NodeTransformData, RotationActiveAppliesOrderAndPrePost)
     ExpectNear(forced, ordered);
 }
 
+// The pre- and post-rotation matrices live in a record of their own: copies take them with
+// them and keep them apart, and a rotation written back to zero stops applying.
+TEST(NodeTransformData, CopiesKeepTheirOwnPreAndPostRotation)
+{
+    NodeTransformData data;
+    data.RotationLimits().WriteActive(true);
+    data.WritePreRotation(Vec4d(90, 0, 0));
+    data.WritePostRotation(Vec4d(0, 0, 30));
+    const Vec4d euler(10, 20, 30);
+    AffineMatrix expected;
+    data.RotationMatrixFromEuler(expected, euler, false);
+
+    NodeTransformData copy(data);
+    NodeTransformData assigned;
+    assigned = data;
+    data.WritePreRotation(Vec4d(0, 0, 0));
+    data.WritePostRotation(Vec4d(0, 0, 0));
+    for (const NodeTransformData* kept : {&copy, &assigned})
+    {
+        AffineMatrix m;
+        kept->RotationMatrixFromEuler(m, euler, false);
+        ExpectNear(m, expected);
+    }
+
+    AffineMatrix cleared, xyz;
+    data.RotationMatrixFromEuler(cleared, euler, false);
+    xyz.SetRotationEulerXYZ(euler);
+    ExpectNear(cleared, xyz);
+    EXPECT_FALSE(data.Rotation().HasPreRotation());
+    EXPECT_FALSE(data.Rotation().HasPostRotation());
+
+    // Assigning a record without them drops the ones held.
+    copy = NodeTransformData();
+    copy.RotationLimits().WriteActive(true);
+    AffineMatrix plain;
+    copy.RotationMatrixFromEuler(plain, euler, false);
+    ExpectNear(plain, xyz);
+}
+
 TEST(EulerOrderMath, ClampKeepsTheSixEulerOrders)
 {
     EXPECT_EQ(EulerOrderMath::Clamp(5), 5);
