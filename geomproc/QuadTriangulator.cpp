@@ -321,39 +321,46 @@ bool QuadTriangulator::Triangulate(const Vec2d points[4], int32_t triangles[6])
     return covered;
 }
 
-bool QuadTriangulator::Recall(const Vec2d points[kVertices], bool& covered,
-                              int32_t triangles[6]) const
+bool QuadTriangulator::Matches(const Stretch& along, const Vec2d points[kVertices]) const
+{
+    uint32_t differ = 0;
+    const SideStep* sides = sideSteps_.Items() + along.firstSide;
+    for (int32_t k = 0; k < along.sideCount; ++k)
+        differ |= SideOutcome(points[sides[k].p], points[sides[k].a], points[sides[k].b]) ^
+                  sides[k].outcome;
+    const FlipStep* flips = flipSteps_.Items() + along.firstFlip;
+    for (int32_t k = 0; k < along.flipCount; ++k)
+        differ |= FlipOutcome(points[flips[k].a], points[flips[k].b], points[flips[k].u],
+                              points[flips[k].w]) ^
+                  flips[k].outcome;
+    return differ == 0;
+}
+
+bool QuadTriangulator::Recall(const Vec2d points[kVertices], bool& covered, int32_t triangles[6])
 {
     if (nodes_.IsEmpty())
         return false;
-    int32_t node = 0;
-    while (!nodes_[node].leaf)
+    int32_t node = lastLeaf_;
+    if (node < 0 || pathOf_[node] < 0 || !Matches(leafPaths_[pathOf_[node]], points))
     {
-        const int32_t stretch = node < stretchOf_.Count() ? stretchOf_[node] : -1;
-        if (stretch >= 0)
+        node = 0;
+        while (!nodes_[node].leaf)
         {
-            // The points go through only if every outcome is the remembered one.
-            const Stretch& along = stretches_[stretch];
-            uint32_t differ = 0;
-            const SideStep* sides = sideSteps_.Items() + along.firstSide;
-            for (int32_t k = 0; k < along.sideCount; ++k)
-                differ |= SideOutcome(points[sides[k].p], points[sides[k].a],
-                                      points[sides[k].b]) ^
-                          sides[k].outcome;
-            const FlipStep* flips = flipSteps_.Items() + along.firstFlip;
-            for (int32_t k = 0; k < along.flipCount; ++k)
-                differ |= FlipOutcome(points[flips[k].a], points[flips[k].b], points[flips[k].u],
-                                      points[flips[k].w]) ^
-                          flips[k].outcome;
-            if (differ != 0)
+            const int32_t stretch = node < stretchOf_.Count() ? stretchOf_[node] : -1;
+            if (stretch >= 0)
+            {
+                // The points go through only if every outcome is the remembered one.
+                if (!Matches(stretches_[stretch], points))
+                    return false;
+                node = stretches_[stretch].end;
+                continue;
+            }
+            const int32_t next = nodes_[node].next[Outcome(nodes_[node].predicate, points)];
+            if (next < 0)
                 return false;
-            node = along.end;
-            continue;
+            node = next;
         }
-        const int32_t next = nodes_[node].next[Outcome(nodes_[node].predicate, points)];
-        if (next < 0)
-            return false;
-        node = next;
+        lastLeaf_ = node < pathOf_.Count() ? node : -1;
     }
     const Node& leaf = nodes_[node];
     covered = leaf.covered;
@@ -384,14 +391,18 @@ void QuadTriangulator::FindStretches()
 {
     stretchesFound_ = true;
     stretches_.Clear();
+    leafPaths_.Clear();
     sideSteps_.Clear();
     flipSteps_.Clear();
-    if (!stretchOf_.SetSize(nodes_.Count()))
+    lastLeaf_ = -1;
+    if (!stretchOf_.SetSize(nodes_.Count()) || !pathOf_.SetSize(nodes_.Count()))
     {
         stretchOf_.Clear();
+        pathOf_.Clear();
         return;
     }
     std::fill(stretchOf_.begin(), stretchOf_.end(), -1);
+    std::fill(pathOf_.begin(), pathOf_.end(), -1);
     // A stretch starts at the root and at every next node of a node of several outcomes.
     KitArray<uint8_t> isStart;
     KitArray<int32_t> parent;
@@ -443,6 +454,33 @@ void QuadTriangulator::FindStretches()
         if (index < 0)
             return;
         stretchOf_[node] = index;
+    }
+    // Every leaf's whole path, each predicate once, as one stretch from the root.
+    for (int32_t leaf = 0; leaf < nodes_.Count(); ++leaf)
+    {
+        if (!nodes_[leaf].leaf)
+            continue;
+        int32_t askedCount = 0;
+        Stretch path{sideSteps_.Count(), 0, flipSteps_.Count(), 0, leaf};
+        for (int32_t below = leaf, above = parent[leaf]; above >= 0;
+             below = above, above = parent[above])
+        {
+            const Predicate& predicate = nodes_[above].predicate;
+            if (std::any_of(asked, asked + askedCount,
+                            [&](const Predicate& other) { return Equivalent(other, predicate); }))
+                continue;
+            uint8_t outcome = 0;
+            while (nodes_[above].next[outcome] != below)
+                ++outcome;
+            if (!AddStep(path, predicate, outcome))
+                return;
+            if (askedCount < kMaxTrace)
+                asked[askedCount++] = predicate;
+        }
+        const int32_t index = leafPaths_.Append(path);
+        if (index < 0)
+            return;
+        pathOf_[leaf] = index;
     }
 }
 

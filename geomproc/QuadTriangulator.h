@@ -83,7 +83,11 @@ private:
 
     // The remembered run the points take: whether it covered them and its triangles; false
     // when it is not remembered.
-    bool Recall(const Vec2d points[7], bool& covered, int32_t triangles[6]) const;
+    // Tries the leaf the last recall reached first: the quads of a mesh mostly take the same
+    // run one after another.
+    bool Recall(const Vec2d points[7], bool& covered, int32_t triangles[6]);
+    // Whether every predicate of the stretch has its remembered outcome for the points.
+    bool Matches(const Stretch& along, const Vec2d points[7]) const;
     void Remember(const Predicate* predicates, const uint8_t* outcomes, int32_t count, bool covered,
                   const int32_t triangles[6]);
     // The stretches from the root and from every node reached from a node of several
@@ -97,6 +101,9 @@ private:
     KitArray<Node> nodes_;        // node 0 is the root
     KitArray<int32_t> stretchOf_; // per node, its stretch or -1
     KitArray<Stretch> stretches_;
+    KitArray<int32_t> pathOf_;     // per node, for a leaf its path in leafPaths_, else -1
+    KitArray<Stretch> leafPaths_;  // a leaf's whole path from the root
+    int32_t lastLeaf_ = -1;
     KitArray<SideStep> sideSteps_;
     KitArray<FlipStep> flipSteps_;
     bool stretchesFound_ = true;
