@@ -2,6 +2,9 @@
 
 #include "geomproc/GeometryProcessor.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <system_error>
 
 namespace kit
@@ -59,6 +62,9 @@ void MeshCutPipeline::Release(int32_t k)
 
 void MeshCutPipeline::Work()
 {
+    // Below the taking thread, which carries the scene's changes in order: where the cores are
+    // contended, it keeps its share and the workers take what is left.
+    setpriority(PRIO_PROCESS, id_t(gettid()), getpriority(PRIO_PROCESS, id_t(gettid())) + 5);
     // Workers make no object: their processor has no manager.
     GeometryProcessor processor(nullptr);
     const int32_t count = int32_t(states_.size());

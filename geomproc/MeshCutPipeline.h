@@ -4,7 +4,8 @@
 // mesh to mesh; it makes no object. The cut function may only read the polygons and control
 // points of the mesh it cuts, so the taking thread may change the rest of the scene meanwhile,
 // but not the polygons or points of a mesh it has not taken yet. At most a window of meshes is
-// cut ahead of the last one released, which bounds the memory the waiting cuts hold.
+// cut ahead of the last one released, which bounds the memory the waiting cuts hold. Workers
+// run at a lower priority than the taking thread, whose work is the pass's critical path.
 #pragma once
 
 #include <condition_variable>
