@@ -20,10 +20,23 @@ int64_t PropertyDefinition::CountHoldingOwnMemory()
 
 bool PropertyDefinition::HoldsOwnMemory() const
 {
-    for (void* bound : bounds)
-        if (bound)
-            return true;
-    return enumLabels != nullptr;
+    // The slot array is made only for a bound about to be stored.
+    return bounds != nullptr || enumLabels != nullptr;
+}
+
+void** PropertyDefinition::BoundPlace(int slot)
+{
+    if (!bounds)
+    {
+        void** made = static_cast<void**>(KitMalloc(sizeof(void*) * kBoundSlots));
+        if (!made)
+            return nullptr;
+        for (int i = 0; i < kBoundSlots; ++i)
+            made[i] = nullptr;
+        NoteOwnMemory();
+        bounds = made;
+    }
+    return &bounds[slot];
 }
 
 void PropertyDefinition::NoteOwnMemory()
@@ -39,6 +52,7 @@ PropertyDefinition* PropertyDefinition::Make(const char* name, PropertyStore* ty
         SmallBlockPool::Take(sizeof(PropertyDefinition), SmallBlockPool::Arena::Objects));
     if (!definition)
         return nullptr;
+    static_assert(sizeof(PropertyDefinition) <= 64, "a definition fits a 64-byte pool block");
     *definition = PropertyDefinition{};
     definition->name = PropertyNamePool::Intern(name ? name : "");
     definition->typePage = typePage;
@@ -65,14 +79,15 @@ void PropertyDefinition::Release()
         return;
     if (HoldsOwnMemory())
         --gHoldingOwnMemory;
-    for (void* bound : bounds)
+    for (int slot = 0; bounds && slot < kBoundSlots; ++slot)
     {
-        if (bound)
+        if (void* bound = bounds[slot])
         {
             DestroyValueAt(baseCode, bound);
             KitFree(bound);
         }
     }
+    KitFree(bounds);
     KitDelete(enumLabels);
     SmallBlockPool::Give(this, sizeof(PropertyDefinition), SmallBlockPool::Arena::Objects);
 }

@@ -19,17 +19,21 @@ struct PropertyDefinition
 {
     static constexpr int kBoundSlots = 4;
 
-    int32_t refCount;
+    // Every property a reader creates on an object has a definition of its own, so the members
+    // leave no padding and the rarely used bounds live apart.
     PooledName name;
     PooledName label; // null: no label
+    PropertyStore* typePage;
+    // kBoundSlots raw DataTypeSize buffers of baseCode, each null until stored; the slot array
+    // itself is made with the first bound.
+    void** bounds;
+    void* userPointer;
+    KitStringList* enumLabels; // made on first use, codes 17 and -17 only
+    int32_t refCount;
     // The base code of the value; with a type page it is that page's root code, cached here so
     // that a definition never needs its type page to answer (type pages may go first).
     PropertyTypeCode baseCode;
-    PropertyStore* typePage;
     int32_t userInt;
-    void* bounds[kBoundSlots]; // raw DataTypeSize buffers of baseCode, null until stored
-    void* userPointer;
-    KitStringList* enumLabels; // made on first use, codes 17 and -17 only
 
     // A definition with a reference count of 0; null when memory runs out. The name is pooled
     // (a null name as ""); with a type page its code wins over the given one.
@@ -44,6 +48,11 @@ struct PropertyDefinition
     bool HoldsOwnMemory() const;
     // Called just before the definition takes its first bound or its label list.
     void NoteOwnMemory();
+    // The stored bound of the slot (0 to kBoundSlots - 1), or null.
+    void* BoundAt(int slot) const { return bounds ? bounds[slot] : nullptr; }
+    // The place of the slot's bound, the slot array made (and noted as own memory) when missing;
+    // null when memory runs out.
+    void** BoundPlace(int slot);
 
     void Retain() { ++refCount; }
     // Frees the definition with its bounds and labels when the last reference goes (at once for

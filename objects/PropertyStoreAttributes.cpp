@@ -109,7 +109,7 @@ bool PropertyStore::HasBound(int32_t id, int slot) const
     if (slot < 0 || slot >= PropertyDefinition::kBoundSlots)
         return false;
     const PropertyDefinition* definition = DefinitionOf(id);
-    return definition && definition->bounds[slot];
+    return definition && definition->BoundAt(slot);
 }
 
 bool PropertyStore::ReadBound(int32_t id, int slot, void* dst, PropertyTypeCode dstCode) const
@@ -117,7 +117,7 @@ bool PropertyStore::ReadBound(int32_t id, int slot, void* dst, PropertyTypeCode 
     if (!HasBound(id, slot))
         return false;
     const PropertyDefinition* definition = DefinitionOf(id);
-    return ConvertValue(dst, dstCode, definition->bounds[slot], definition->baseCode);
+    return ConvertValue(dst, dstCode, definition->BoundAt(slot), definition->baseCode);
 }
 
 bool PropertyStore::StoreBound(int32_t id, int slot, const void* src, PropertyTypeCode srcCode)
@@ -127,8 +127,7 @@ bool PropertyStore::StoreBound(int32_t id, int slot, const void* src, PropertyTy
     PropertyDefinition* definition = DefinitionOf(id);
     if (!definition)
         return false;
-    void*& bound = definition->bounds[slot];
-    if (!bound)
+    if (!definition->BoundAt(slot))
     {
         int32_t size = DataTypeSize(definition->baseCode);
         if (size <= 0)
@@ -143,10 +142,16 @@ bool PropertyStore::StoreBound(int32_t id, int slot, const void* src, PropertyTy
             KitFree(fresh);
             return false;
         }
-        definition->NoteOwnMemory();
-        bound = fresh;
+        void** place = definition->BoundPlace(slot);
+        if (!place)
+        {
+            DestroyValueAt(definition->baseCode, fresh);
+            KitFree(fresh);
+            return false;
+        }
+        *place = fresh;
     }
-    return ConvertValue(bound, definition->baseCode, src, srcCode);
+    return ConvertValue(definition->BoundAt(slot), definition->baseCode, src, srcCode);
 }
 
 int32_t PropertyStore::AddEnumLabel(int32_t id, const char* text)
