@@ -23,7 +23,7 @@ ConnectionKind ConnectionKindOf(std::string_view text)
 }
 
 void LinkConnectionEnds(const ConnectionRecordEnd& source, const ConnectionRecordEnd& destination,
-                        bool repeatObjects)
+                        RepeatedLinkTest repeatsAsNew)
 {
     if (source.property.Exists())
     {
@@ -47,7 +47,8 @@ void LinkConnectionEnds(const ConnectionRecordEnd& source, const ConnectionRecor
         return;
     }
     const PropertyRef& root = destination.object->RootProperty();
-    if (!root.HasSourceObject(source.object) || repeatObjects)
+    if (!root.HasSourceObject(source.object) ||
+        (repeatsAsNew && repeatsAsNew(source.object, destination.object)))
         root.LinkSourceObject(source.object, 0);
 }
 

@@ -31,11 +31,15 @@ struct ConnectionRecordEnd
     PropertyRef property;
 };
 
+// Whether a repeated object-to-object link from source to destination stands for one more link.
+using RepeatedLinkTest = bool (*)(const FbxObject* source, const FbxObject* destination);
+
 // Links the source (its property, else the object) to the destination (its property, else the
-// object's root property). A link already there is not made again, unless repeatObjects asks
-// for another object-to-object link. A node linked to a node moves there
-// (FbxNode::AttachReadChild): a node keeps the parent read last.
+// object's root property). A link already there is not made again, unless repeatsAsNew (which
+// may be null: never) asks for another object-to-object link; it is asked only about repeated
+// links. A node linked to a node moves there (FbxNode::AttachReadChild): a node keeps the
+// parent read last.
 void LinkConnectionEnds(const ConnectionRecordEnd& source, const ConnectionRecordEnd& destination,
-                        bool repeatObjects);
+                        RepeatedLinkTest repeatsAsNew);
 
 } // namespace kit

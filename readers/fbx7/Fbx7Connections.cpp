@@ -53,11 +53,6 @@ void NoteUnknownIds(FbxObjectManager* manager, int count)
     log->AppendDetail(kReadingFileEntry, detail);
 }
 
-void Link(const End& source, const End& destination)
-{
-    LinkConnectionEnds(source, destination, RepeatsAsNewSlot(source.object, destination.object));
-}
-
 } // namespace
 
 bool Fbx7ReaderImpl::ReadConnections(FbxDocument* document)
@@ -125,7 +120,7 @@ bool Fbx7ReaderImpl::ReadConnections(FbxDocument* document)
         case ConnectionKind::None: break;
         }
         if (source.object && destination.object)
-            Link(source, destination);
+            LinkConnectionEnds(source, destination, &RepeatsAsNewSlot);
         file.ReleaseField();
     }
     file.LeaveChildren();

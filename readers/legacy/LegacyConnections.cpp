@@ -23,7 +23,7 @@ void LinkConnectRecords(FieldFile& file,
             ConnectionRecordEnd destination;
             readEnds(source, destination);
             if (source.object && destination.object)
-                LinkConnectionEnds(source, destination, false);
+                LinkConnectionEnds(source, destination, nullptr);
             file.ReleaseField();
         }
         file.LeaveChildren();
