@@ -340,8 +340,9 @@ bool QuadTriangulator::Recall(const Vec2d points[kVertices], bool& covered, int3
 {
     if (nodes_.IsEmpty())
         return false;
+    const bool tryLast = lastLeaf_ >= 0 && lastLeafTrust_ >= 2 && pathOf_[lastLeaf_] >= 0;
     int32_t node = lastLeaf_;
-    if (node < 0 || pathOf_[node] < 0 || !Matches(leafPaths_[pathOf_[node]], points))
+    if (!tryLast || !Matches(leafPaths_[pathOf_[node]], points))
     {
         node = 0;
         while (!nodes_[node].leaf)
@@ -360,8 +361,12 @@ bool QuadTriangulator::Recall(const Vec2d points[kVertices], bool& covered, int3
                 return false;
             node = next;
         }
-        lastLeaf_ = node < pathOf_.Count() ? node : -1;
     }
+    // Trust grows while quads repeat the last run and drops fast when they do not, so quads
+    // of every shape (which rarely repeat) are not checked twice.
+    lastLeafTrust_ = node == lastLeaf_ ? std::min(lastLeafTrust_ + 1, 8)
+                                       : std::max(lastLeafTrust_ - 2, 0);
+    lastLeaf_ = node < pathOf_.Count() ? node : -1;
     const Node& leaf = nodes_[node];
     covered = leaf.covered;
     if (covered)
@@ -395,6 +400,7 @@ void QuadTriangulator::FindStretches()
     sideSteps_.Clear();
     flipSteps_.Clear();
     lastLeaf_ = -1;
+    lastLeafTrust_ = 0;
     if (!stretchOf_.SetSize(nodes_.Count()) || !pathOf_.SetSize(nodes_.Count()))
     {
         stretchOf_.Clear();

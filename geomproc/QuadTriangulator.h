@@ -83,8 +83,8 @@ private:
 
     // The remembered run the points take: whether it covered them and its triangles; false
     // when it is not remembered.
-    // Tries the leaf the last recall reached first: the quads of a mesh mostly take the same
-    // run one after another.
+    // Tries the leaf the last recall reached first while recent quads kept reaching it: the
+    // quads of a regular mesh mostly take the same run one after another.
     bool Recall(const Vec2d points[7], bool& covered, int32_t triangles[6]);
     // Whether every predicate of the stretch has its remembered outcome for the points.
     bool Matches(const Stretch& along, const Vec2d points[7]) const;
@@ -104,6 +104,7 @@ private:
     KitArray<int32_t> pathOf_;     // per node, for a leaf its path in leafPaths_, else -1
     KitArray<Stretch> leafPaths_;  // a leaf's whole path from the root
     int32_t lastLeaf_ = -1;
+    int32_t lastLeafTrust_ = 0; // 0 .. 8: tried from 2 on
     KitArray<SideStep> sideSteps_;
     KitArray<FlipStep> flipSteps_;
     bool stretchesFound_ = true;
