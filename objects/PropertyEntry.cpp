@@ -104,10 +104,11 @@ PropertyEntry* PropertyEntryTable::After(int32_t id) const
 
 namespace
 {
-// Blocks double with the table (one entry first, then three more, at most 1024 at a time), so a
-// page that holds a few own entries stays small and a large one allocates rarely. Most objects
-// hold only their root's entry (the link point), so the first block and slot array take one:
-// a scene of many curves keeps no unused entries. An object's page (a few dozen entries) keeps
+// Blocks double with the table (one entry first, then three more, four at a time up to 16, at
+// most 1024 at a time), so a page that holds a few own entries stays small and a large one
+// allocates rarely. Most objects hold only their root's entry (the link point), so the first
+// block and slot array take one: a scene of many curves keeps no unused entries; a material's
+// dozen entries leave at most three unused. An object's page (a few dozen entries) keeps
 // to blocks the pool serves.
 constexpr int32_t kPooledEntries = int32_t(
     (SmallBlockPool::kLargestPooled - sizeof(void*) - sizeof(size_t)) / sizeof(PropertyEntry));
@@ -130,9 +131,10 @@ PropertyEntry* PropertyEntryTable::TakeFreeEntry()
     if (freshCount_ == 0)
     {
         static_assert(sizeof(Block) == sizeof(void*) + sizeof(size_t)); // kPooledEntries
-        int32_t blockEntries = allocated_ == 0  ? 1
-                               : allocated_ < 4 ? 4 - allocated_
-                                                : (allocated_ > 1024 ? 1024 : allocated_);
+        int32_t blockEntries = allocated_ == 0   ? 1
+                               : allocated_ < 4  ? 4 - allocated_
+                               : allocated_ < 16 ? 4
+                                                 : (allocated_ > 1024 ? 1024 : allocated_);
         if (allocated_ < 4 * kPooledEntries && blockEntries > kPooledEntries)
             blockEntries = kPooledEntries;
         const size_t bytes =
