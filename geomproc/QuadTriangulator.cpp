@@ -433,6 +433,21 @@ void QuadTriangulator::FindStretches()
     }
     // The predicates asked before and along a stretch: the tree's depth is a run's length.
     Predicate asked[kMaxTrace];
+    // Adds the predicate's step unless it was asked before on the way here: it had this outcome
+    // then, since a run is a function of its outcomes and the points are the same. False when
+    // no step could be stored.
+    auto addUnasked = [&](Stretch& stretch, const Predicate& predicate, uint8_t outcome,
+                          int32_t& askedCount)
+    {
+        if (std::any_of(asked, asked + askedCount,
+                        [&](const Predicate& earlier) { return Equivalent(earlier, predicate); }))
+            return true;
+        if (!AddStep(stretch, predicate, outcome))
+            return false;
+        if (askedCount < kMaxTrace)
+            asked[askedCount++] = predicate;
+        return true;
+    };
     for (int32_t node = 0; node < nodes_.Count(); ++node)
     {
         uint8_t outcome;
@@ -444,18 +459,8 @@ void QuadTriangulator::FindStretches()
             asked[askedCount++] = nodes_[above].predicate;
         Stretch stretch{sideSteps_.Count(), 0, flipSteps_.Count(), 0, node};
         for (int32_t next; (next = OnlyNext(stretch.end, outcome)) >= 0; stretch.end = next)
-        {
-            const Predicate& predicate = nodes_[stretch.end].predicate;
-            // A predicate asked before on the way here had this outcome then: a run is a
-            // function of its outcomes, and the points are the same.
-            if (std::any_of(asked, asked + askedCount,
-                            [&](const Predicate& earlier) { return Equivalent(earlier, predicate); }))
-                continue;
-            if (!AddStep(stretch, predicate, outcome))
+            if (!addUnasked(stretch, nodes_[stretch.end].predicate, outcome, askedCount))
                 return;
-            if (askedCount < kMaxTrace)
-                asked[askedCount++] = predicate;
-        }
         const int32_t index = stretches_.Append(stretch);
         if (index < 0)
             return;
@@ -471,17 +476,11 @@ void QuadTriangulator::FindStretches()
         for (int32_t below = leaf, above = parent[leaf]; above >= 0;
              below = above, above = parent[above])
         {
-            const Predicate& predicate = nodes_[above].predicate;
-            if (std::any_of(asked, asked + askedCount,
-                            [&](const Predicate& other) { return Equivalent(other, predicate); }))
-                continue;
             uint8_t outcome = 0;
             while (nodes_[above].next[outcome] != below)
                 ++outcome;
-            if (!AddStep(path, predicate, outcome))
+            if (!addUnasked(path, nodes_[above].predicate, outcome, askedCount))
                 return;
-            if (askedCount < kMaxTrace)
-                asked[askedCount++] = predicate;
         }
         const int32_t index = leafPaths_.Append(path);
         if (index < 0)

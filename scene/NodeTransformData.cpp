@@ -151,34 +151,30 @@ RotationPrePost::Matrices* RotationPrePost::OwnMatrices()
 
 void RotationPrePost::WritePreRotation(const Vec4d& euler)
 {
-    const bool present = HasNonZeroXYZ(euler);
-    if (!present && !matrices_)
-    {
-        flags_ = uint8_t(flags_ & ~kPre);
-        return;
-    }
-    Matrices* matrices = OwnMatrices();
-    if (!matrices)
-        return;
-    flags_ = present ? uint8_t(flags_ | kPre) : uint8_t(flags_ & ~kPre);
-    matrices->pre.SetRotationEulerXYZ(euler);
-    matrices->preInverse = matrices->pre.Inverted();
+    WriteRotation(euler, kPre, &Matrices::pre, &Matrices::preInverse);
 }
 
 void RotationPrePost::WritePostRotation(const Vec4d& euler)
 {
+    WriteRotation(euler, kPost, &Matrices::post, &Matrices::postInverse);
+}
+
+void RotationPrePost::WriteRotation(const Vec4d& euler, uint8_t flag,
+                                    AffineMatrix Matrices::*rotation,
+                                    AffineMatrix Matrices::*inverse)
+{
     const bool present = HasNonZeroXYZ(euler);
     if (!present && !matrices_)
     {
-        flags_ = uint8_t(flags_ & ~kPost);
+        flags_ = uint8_t(flags_ & ~flag);
         return;
     }
     Matrices* matrices = OwnMatrices();
     if (!matrices)
         return;
-    flags_ = present ? uint8_t(flags_ | kPost) : uint8_t(flags_ & ~kPost);
-    matrices->post.SetRotationEulerXYZ(euler);
-    matrices->postInverse = matrices->post.Inverted();
+    flags_ = present ? uint8_t(flags_ | flag) : uint8_t(flags_ & ~flag);
+    (matrices->*rotation).SetRotationEulerXYZ(euler);
+    matrices->*inverse = (matrices->*rotation).Inverted();
 }
 
 void RotationPrePost::WriteRotationOrder(int32_t order)

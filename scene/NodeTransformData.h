@@ -78,6 +78,9 @@ private:
     };
     // The record, made when missing; null when memory runs out.
     Matrices* OwnMatrices();
+    // Pre- or post-rotation: its flag, its matrix and that matrix's inverse in the record.
+    void WriteRotation(const Vec4d& euler, uint8_t flag, AffineMatrix Matrices::*rotation,
+                       AffineMatrix Matrices::*inverse);
 
     Matrices* matrices_ = nullptr; // null while neither rotation was ever non-zero
     uint8_t flags_ = 0;
