@@ -36,14 +36,35 @@ int32_t MaterialElementMask(const kit::FbxSurfaceMaterial* material)
     return mask;
 }
 
-// A geometry's draw range: its run of triangles. A range beyond the index buffer is refused
-// either way; one beyond what the engine can count is not handed to it.
-void SetGroupRange(Geometry& geometry, const MeshGeometryGroup& group, bool findVertexRange)
+// The index range of a group's run of triangles, or false when it lies beyond what the engine
+// can count.
+bool GroupIndexRange(const MeshGeometryGroup& group, unsigned& start, unsigned& count)
 {
-    const int64_t start = group.start * 3;
-    const int64_t count = group.count * 3;
-    if (start <= UINT_MAX && count <= UINT_MAX)
-        geometry.SetDrawRange(TRIANGLE_LIST, unsigned(start), unsigned(count), findVertexRange);
+    const int64_t first = group.start * 3;
+    const int64_t indices = group.count * 3;
+    if (first > UINT_MAX || indices > UINT_MAX)
+        return false;
+    start = unsigned(first);
+    count = unsigned(indices);
+    return true;
+}
+
+// A new model's draw range, before its buffers are filled: taken only when it lies within the
+// mesh's indices, as a filled index buffer would require.
+void SetPlannedRange(Geometry& geometry, const MeshGeometryGroup& group, unsigned indexCount)
+{
+    unsigned start, count;
+    if (GroupIndexRange(group, start, count) && uint64_t{start} + count <= indexCount)
+        geometry.SetDrawRange(TRIANGLE_LIST, start, count, 0, 0, false);
+}
+
+// A filled model's draw range with the vertices it reaches; one beyond the index buffer is
+// refused.
+void SetFilledRange(Geometry& geometry, const MeshGeometryGroup& group)
+{
+    unsigned start, count;
+    if (GroupIndexRange(group, start, count))
+        geometry.SetDrawRange(TRIANGLE_LIST, start, count, true);
 }
 
 } // namespace
@@ -99,12 +120,13 @@ const ModelManager::ModelEntry* ModelManager::FindModel(const FbxMesh* mesh,
 const ModelManager::ModelEntry& ModelManager::CreateModel(const String& name, const FbxMesh* mesh,
                                                           const ModelKey& key)
 {
+    // The buffers stay empty until the model is saved.
     SharedPtr<VertexBuffer> vertices(new VertexBuffer(context_));
     vertices->SetShadowed(true);
-    // Three indices per polygon, known before the vertices are made.
     SharedPtr<IndexBuffer> indices(new IndexBuffer(context_));
     indices->SetShadowed(true);
-    indices->SetSize(unsigned(std::size_t(mesh->PolygonCount()) * 3), true, false);
+    // Three indices per polygon, known before the vertices are made.
+    const unsigned indexCount = unsigned(std::size_t(mesh->PolygonCount()) * 3);
 
     SharedPtr<Model> model(new Model(context_));
     model->SetVertexBuffers({vertices}, {}, {});
@@ -120,7 +142,7 @@ const ModelManager::ModelEntry& ModelManager::CreateModel(const String& name, co
         geometry->SetNumVertexBuffers(1);
         geometry->SetVertexBuffer(0, vertices);
         geometry->SetIndexBuffer(indices);
-        SetGroupRange(*geometry, groups[i], false);
+        SetPlannedRange(*geometry, groups[i], indexCount);
         model->SetNumGeometryLodLevels(unsigned(i), 1);
         model->SetGeometry(unsigned(i), 0, geometry);
         entry.geometryMaterials.push_back(groups[i].material);
@@ -159,8 +181,7 @@ void ModelManager::SaveModels()
             {
                 try
                 {
-                    FillModel(models_[index]);
-                    WriteModel(models_[index]);
+                    SaveModel(models_[index]);
                 }
                 catch (...)
                 {
@@ -194,24 +215,28 @@ void ModelManager::SaveModels()
         std::rethrow_exception(failure);
 }
 
-void ModelManager::FillModel(const ModelEntry& entry)
+void ModelManager::SaveModel(const ModelEntry& entry) const
 {
-    const MeshData data(*entry.mesh, entry.key.geometricTransform, entry.key.elementMask);
-    entry.vertices->SetSize(unsigned(data.VertexCount()), unsigned(data.ElementMask()), false);
-    if (data.VertexCount() != 0)
-        entry.vertices->SetData(data.VertexBytes());
-    if (data.IndexCount() != 0)
-        entry.indices->SetData(data.Indices());
-    entry.model->SetBoundingBox(data.BoundingBox());
-    for (std::size_t i = 0; i < data.GroupCount(); ++i)
-        SetGroupRange(*entry.model->GetGeometry(unsigned(i), 0), data.GroupAt(i), true);
-}
+    {
+        const MeshData data(*entry.mesh, entry.key.geometricTransform, entry.key.elementMask);
+        entry.vertices->SetSize(unsigned(data.VertexCount()), unsigned(data.ElementMask()), false);
+        if (data.VertexCount() != 0)
+            entry.vertices->SetData(data.VertexBytes());
+        entry.indices->SetSize(unsigned(data.IndexCount()), true, false);
+        if (data.IndexCount() != 0)
+            entry.indices->SetData(data.Indices());
+        entry.model->SetBoundingBox(data.BoundingBox());
+        for (std::size_t i = 0; i < data.GroupCount(); ++i)
+            SetFilledRange(*entry.model->GetGeometry(unsigned(i), 0), data.GroupAt(i));
+    }
 
-void ModelManager::WriteModel(const ModelEntry& entry) const
-{
     const String path = JoinPath(sceneDirectory_, entry.model->GetName());
     File file(context_);
     // A file that loses bytes fails like one that cannot be opened.
     if (!file.Open(path, FILE_WRITE) || !entry.model->Save(file) || !file.Close())
         throw FbxImporterException("Failed to write model " + path);
+
+    // Written: the bytes go back to this thread's heap for the next model.
+    entry.vertices->SetSize(0, entry.vertices->GetElementMask(), false);
+    entry.indices->SetSize(0, true, false);
 }

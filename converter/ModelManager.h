@@ -49,6 +49,7 @@ public:
     // Makes and writes every model below the scene directory, several at a time; nothing (not
     // even the directory) when there is none. Throws FbxImporterException "Failed to write
     // model " + path when a file cannot be written (the earliest made of those that failed).
+    // Only the files keep the vertices and indices: the models' buffers are empty afterwards.
     void SaveModels();
 
 private:
@@ -63,15 +64,14 @@ private:
     };
 
     const ModelEntry* FindModel(const kit::FbxMesh* mesh, const ModelKey& key) const;
-    // Makes the model with its name and geometries; its vertices and indices are filled when
-    // the models are saved.
+    // Makes the model with its name and geometries; its buffers stay empty until it is saved.
     const ModelEntry& CreateModel(const Urho3D::String& name, const kit::FbxMesh* mesh,
                                   const ModelKey& key);
-    // Makes a model's vertices, indices and bounding box; SaveModels does it on several
-    // threads, one mesh each: reading a mesh's arrays mostly waits for the first touch of
-    // their pages, which threads wait for side by side.
-    static void FillModel(const ModelEntry& entry);
-    void WriteModel(const ModelEntry& entry) const;
+    // Fills a model's vertices, indices and bounding box, writes its file and empties its
+    // buffers again. SaveModels does it on several threads, one mesh each: reading a mesh's
+    // arrays mostly waits for the first touch of their pages, which threads wait for side by
+    // side, and the memory a thread gives back serves its next model.
+    void SaveModel(const ModelEntry& entry) const;
 
     Urho3D::SharedPtr<Urho3D::Context> context_;
     Urho3D::String sceneDirectory_;

@@ -54,6 +54,25 @@ bool Geometry::SetDrawRange(PrimitiveType type, unsigned indexStart, unsigned in
     return true;
 }
 
+bool Geometry::SetDrawRange(PrimitiveType type, unsigned indexStart, unsigned indexCount,
+                            unsigned vertexStart, unsigned vertexCount, bool checkIllegal)
+{
+    if (checkIllegal)
+    {
+        const VertexBuffer* vertices = GetVertexBuffer(0);
+        if (!indexBuffer_ || !vertices ||
+            std::uint64_t{indexStart} + indexCount > indexBuffer_->GetIndexCount() ||
+            std::uint64_t{vertexStart} + vertexCount > vertices->GetVertexCount())
+            return false;
+    }
+    primitiveType_ = type;
+    indexStart_ = indexStart;
+    indexCount_ = indexCount;
+    vertexStart_ = vertexStart;
+    vertexCount_ = vertexCount;
+    return true;
+}
+
 VertexBuffer* Geometry::GetVertexBuffer(unsigned index) const
 {
     return index < vertexBuffers_.size() ? vertexBuffers_[index].Get() : nullptr;

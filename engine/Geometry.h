@@ -1,7 +1,7 @@
 #pragma once
 // One drawable part of a model: its vertex buffers, its index buffer and the range of
-// indices it draws. SetDrawRange refuses a range beyond the index buffer and then changes
-// nothing (a new geometry keeps triangle list, index start 0, index count 0).
+// indices it draws. A checked SetDrawRange refuses a range beyond the index buffer and then
+// changes nothing (a new geometry keeps triangle list, index start 0, index count 0).
 
 #include "engine/GraphicsDefs.h"
 #include "engine/IndexBuffer.h"
@@ -25,6 +25,11 @@ public:
     // getUsedVertexRange the vertex range the indices reach is recorded too.
     bool SetDrawRange(PrimitiveType type, unsigned indexStart, unsigned indexCount,
                       bool getUsedVertexRange = true);
+    // Draws the index and vertex ranges as given. With checkIllegal the ranges must lie within
+    // the index buffer and the first vertex buffer (else false, nothing changed); without it
+    // they are taken as they are, for buffers that are filled later.
+    bool SetDrawRange(PrimitiveType type, unsigned indexStart, unsigned indexCount,
+                      unsigned vertexStart, unsigned vertexCount, bool checkIllegal = true);
 
     unsigned GetNumVertexBuffers() const { return static_cast<unsigned>(vertexBuffers_.size()); }
     VertexBuffer* GetVertexBuffer(unsigned index) const;

@@ -12,7 +12,8 @@ bool IndexBuffer::SetSize(unsigned indexCount, bool largeIndices, bool /*dynamic
 {
     indexCount_ = indexCount;
     indexSize_ = largeIndices ? 4 : 2;
-    data_.assign(static_cast<std::size_t>(indexCount) * indexSize_, 0);
+    // A new block, so that a smaller size gives the old bytes back.
+    data_ = PODVector<unsigned char>(static_cast<std::size_t>(indexCount) * indexSize_);
     return true;
 }
 

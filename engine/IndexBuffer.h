@@ -16,7 +16,8 @@ public:
 
     // Buffers always keep their CPU copy, so this changes nothing.
     void SetShadowed(bool) {}
-    // Makes room for the indices (zero-filled); the dynamic flag only matters to a device.
+    // Makes room for the indices (zero-filled; the earlier bytes are let go); the dynamic flag
+    // only matters to a device.
     bool SetSize(unsigned indexCount, bool largeIndices, bool dynamic = false);
     // Copies index count × index size bytes from data; false for null data.
     bool SetData(const void* data);

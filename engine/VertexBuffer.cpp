@@ -63,7 +63,8 @@ bool VertexBuffer::SetSize(unsigned vertexCount, unsigned elementMask, bool /*dy
     vertexCount_ = vertexCount;
     vertexSize_ = offset;
     elementMask_ = elementMask;
-    data_.assign(static_cast<std::size_t>(vertexCount) * vertexSize_, 0);
+    // A new block, so that a smaller size gives the old bytes back.
+    data_ = PODVector<unsigned char>(static_cast<std::size_t>(vertexCount) * vertexSize_);
     return true;
 }
 

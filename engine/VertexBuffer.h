@@ -35,7 +35,8 @@ public:
 
     // Buffers always keep their CPU copy, so this changes nothing.
     void SetShadowed(bool) {}
-    // Lays out the elements of the mask and makes room for the vertices (zero-filled).
+    // Lays out the elements of the mask and makes room for the vertices (zero-filled; the
+    // earlier bytes are let go).
     // The dynamic flag only matters to a graphics device.
     bool SetSize(unsigned vertexCount, unsigned elementMask, bool dynamic = false);
     // Copies vertex count × vertex size bytes from data; false for null data.

@@ -84,6 +84,28 @@ TEST_F(ModelManagerTest, PolygonMaterialRunsBecomeGeometries)
     EXPECT_TRUE(Models().GeometryMaterials(mesh, Key(Moved(2.0))).empty());
 }
 
+TEST_F(ModelManagerTest, MaterialRunsBeyondThePolygonsDrawNothing)
+{
+    // Four polygon materials for three polygons: the second run reaches past the indices.
+    FbxMesh* mesh = MakeMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}, {0, 1, 2}, {0, 1, 2}});
+    LayerElement* materials = mesh->AddMaterialElement();
+    materials->SetMappingMode(LayerMappingMode::ByPolygon);
+    materials->SetReferenceMode(LayerReferenceMode::IndexToDirect);
+    const int32_t indices[] = {0, 0, 1, 1};
+    materials->IndexArray()->AssignValues(indices, 4, TypeCode::Integer);
+
+    const SharedPtr<Model> model = Models().GetModel("Box", mesh, Key());
+    ASSERT_EQ(model->GetNumGeometries(), 2u);
+    EXPECT_EQ(model->GetGeometry(0, 0)->GetIndexCount(), 6u);
+    EXPECT_EQ(model->GetGeometry(1, 0)->GetIndexStart(), 0u);
+    EXPECT_EQ(model->GetGeometry(1, 0)->GetIndexCount(), 0u);
+
+    Models().SaveModels();
+    EXPECT_EQ(model->GetGeometry(0, 0)->GetIndexCount(), 6u);
+    EXPECT_EQ(model->GetGeometry(0, 0)->GetVertexCount(), 3u);
+    EXPECT_EQ(model->GetGeometry(1, 0)->GetIndexCount(), 0u);
+}
+
 TEST_F(ModelManagerTest, MaterialsDecideTheVertexElements)
 {
     FbxNode* bare = AddNode("bare");
@@ -135,6 +157,16 @@ TEST_F(ModelManagerTest, SavedModelHoldsTheMeshData)
     std::memcpy(&vertices, head + 8, 4);
     EXPECT_EQ(buffers, 1u);
     EXPECT_EQ(vertices, 4u);
+}
+
+TEST_F(ModelManagerTest, SavedModelsLetGoOfTheirData)
+{
+    const SharedPtr<Model> model = Models().GetModel("Box", TwoTriangles(), Key());
+    Models().SaveModels();
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder / "scene_Data/Models/Box.mdl"));
+    EXPECT_EQ(model->GetVertexBuffers()[0]->GetVertexCount(), 0u);
+    EXPECT_EQ(model->GetIndexBuffers()[0]->GetIndexCount(), 0u);
+    EXPECT_EQ(model->GetGeometry(0, 0)->GetIndexCount(), 6u);
 }
 
 TEST_F(ModelManagerTest, AModelThatCannotBeWrittenEndsTheRun)

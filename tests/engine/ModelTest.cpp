@@ -205,6 +205,40 @@ TEST_F(ModelTest, DrawRangeBeyondIndicesIsRefusedAndSavedEmpty)
               entry.data);
 }
 
+TEST_F(ModelTest, GivenVertexRangeIsCheckedOnlyWhenAsked)
+{
+    SharedPtr<VertexBuffer> vb = MakeVertices(3, 0x01);
+    SharedPtr<IndexBuffer> ib = MakeIndices({0, 1, 2, 0, 2, 1});
+    const struct
+    {
+        unsigned indexStart, indexCount, vertexStart, vertexCount;
+        bool check, accepted;
+    } ranges[] = {{3, 3, 1, 2, true, true},   {3, 4, 0, 3, true, false},
+                  {0, 3, 1, 3, true, false},  {0, 3, UINT_MAX, 2, true, false},
+                  {3, 9, 2, 7, false, true},  {UINT_MAX, 3, 0, 0, false, true}};
+    for (const auto& r : ranges)
+    {
+        SharedPtr<Geometry> geometry(new Geometry(context_));
+        geometry->SetNumVertexBuffers(1);
+        geometry->SetVertexBuffer(0, vb);
+        geometry->SetIndexBuffer(ib);
+        EXPECT_EQ(geometry->SetDrawRange(TRIANGLE_LIST, r.indexStart, r.indexCount, r.vertexStart,
+                                         r.vertexCount, r.check),
+                  r.accepted)
+            << r.indexStart << "+" << r.indexCount << ", " << r.vertexStart << "+" << r.vertexCount;
+        EXPECT_EQ(geometry->GetIndexStart(), r.accepted ? r.indexStart : 0u);
+        EXPECT_EQ(geometry->GetIndexCount(), r.accepted ? r.indexCount : 0u);
+        EXPECT_EQ(geometry->GetVertexStart(), r.accepted ? r.vertexStart : 0u);
+        EXPECT_EQ(geometry->GetVertexCount(), r.accepted ? r.vertexCount : 0u);
+    }
+
+    // Without buffers only the unchecked range is taken.
+    SharedPtr<Geometry> bare(new Geometry(context_));
+    EXPECT_FALSE(bare->SetDrawRange(TRIANGLE_LIST, 0, 0, 0, 0, true));
+    EXPECT_TRUE(bare->SetDrawRange(TRIANGLE_LIST, 0, 6, 0, 0, false));
+    EXPECT_EQ(bare->GetIndexCount(), 6u);
+}
+
 TEST_F(ModelTest, EmptyMeshKeepsItsInvertedBoxAndWritesNoBufferBytes)
 {
     SharedPtr<VertexBuffer> vb = MakeVertices(0, 0x0B);
