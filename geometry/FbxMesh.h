@@ -187,6 +187,16 @@ public:
     // Exactly n entries (new ones 0), for a reader to fill through EdgeArray.
     bool SetEdgeCount(int32_t n);
     bool AssignEdges(const int32_t* edges, int32_t count);
+    // The edge array BuildEdges makes for these polygons and corners over pointCount control
+    // points, built apart from any mesh (on another thread); empty when memory runs out.
+    static void BuildEdgeArray(const KitArray<PolygonRecord>& polygons,
+                               const KitArray<int32_t>& corners, int32_t pointCount,
+                               KitArray<int32_t>& edges);
+    // Exchanges the polygons, corners and edges with the arrays given, dropping the look-ups:
+    // arrays prepared apart take their place, or the mesh's are kept out of a copy. The caller
+    // vouches that records, corners and edges fit together.
+    void SwapTopology(KitArray<PolygonRecord>& polygons, KitArray<int32_t>& corners,
+                      KitArray<int32_t>& edges);
     int32_t* EdgeArray() { return edges_.Items(); }
     const int32_t* EdgeArray() const { return edges_.Items(); }
     // The edge's two control points (as the corners hold them); both -1 when the edge or its

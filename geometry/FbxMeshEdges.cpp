@@ -57,12 +57,18 @@ void FbxMesh::ReleaseCornerSuccessorCache()
 void FbxMesh::BuildEdges()
 {
     ReleaseEdgeLookup();
-    edges_.Clear();
+    BuildEdgeArray(polygons_, corners_, ControlPointCount(), edges_);
+}
+
+void FbxMesh::BuildEdgeArray(const KitArray<PolygonRecord>& polygons,
+                             const KitArray<int32_t>& corners, int32_t pointCount,
+                             KitArray<int32_t>& edges)
+{
+    edges.Clear();
     // The first corner of every pair is an edge, listed in corner order. The sides go into
     // buckets by their smaller point (a counting sort); within a bucket, each larger point's
     // smallest corner is its pair's first. Nothing is sorted or allocated per side.
-    const int32_t pointCount = ControlPointCount();
-    const int32_t cornerCount = corners_.Count();
+    const int32_t cornerCount = corners.Count();
     struct Side
     {
         int32_t larger;
@@ -78,8 +84,16 @@ void FbxMesh::BuildEdges()
         return;
     const auto inside = [pointCount](int32_t a, int32_t b)
     { return a >= 0 && b >= 0 && a < pointCount && b < pointCount; };
+    // Calls visit (corner, its control point, the next corner's) for every corner in order.
+    const auto forEachSide = [&](auto&& visit)
+    {
+        for (const PolygonRecord& polygon : polygons)
+            for (int32_t k = 0; k < polygon.size; ++k)
+                visit(polygon.start + k, corners[polygon.start + k],
+                      corners[k + 1 < polygon.size ? polygon.start + k + 1 : polygon.start]);
+    };
     std::fill(bucketStart.begin(), bucketStart.end(), 0);
-    ForEachSide(
+    forEachSide(
         [&](int32_t, int32_t a, int32_t b)
         {
             if (inside(a, b))
@@ -91,7 +105,7 @@ void FbxMesh::BuildEdges()
         return;
     // Filling moves each bucket's start to the next one's; the bucket of p is then
     // [bucketStart[p - 1], bucketStart[p]) with bucketStart[-1] read as 0.
-    ForEachSide(
+    forEachSide(
         [&](int32_t corner, int32_t a, int32_t b)
         {
             if (inside(a, b))
@@ -121,18 +135,27 @@ void FbxMesh::BuildEdges()
         bucket = end;
     }
     const int32_t count = int32_t(std::count(first.begin(), first.end(), uint8_t(1)));
-    if (count == 0 || !edges_.SetSize(count))
+    if (count == 0 || !edges.SetSize(count))
         return;
     int32_t edge = 0;
     for (int32_t c = 0; c < cornerCount; ++c)
         if (first[c])
-            edges_[edge++] = c;
+            edges[edge++] = c;
 }
 
 bool FbxMesh::SetEdgeCount(int32_t n)
 {
     ReleaseEdgeLookup();
     return edges_.SetSize(n);
+}
+
+void FbxMesh::SwapTopology(KitArray<PolygonRecord>& polygons, KitArray<int32_t>& corners,
+                           KitArray<int32_t>& edges)
+{
+    DropLookups();
+    std::swap(polygons_, polygons);
+    std::swap(corners_, corners);
+    std::swap(edges_, edges);
 }
 
 bool FbxMesh::AssignEdges(const int32_t* edges, int32_t count)

@@ -182,6 +182,19 @@ bool LayerDataArray::ResizeExact(int32_t n)
     return EndWriteFrame(buffer_->ResizeExact(n));
 }
 
+bool LayerDataArray::AdoptValues(LayerElementBuffer& values)
+{
+    if (buffer_ && values.ElementSize() != buffer_->ElementSize())
+    {
+        status_ = LayerArrayStatus::TypeMismatch;
+        return false;
+    }
+    if (!BeginWriteFrame())
+        return false;
+    buffer_->SwapValues(values);
+    return EndWriteFrame(true);
+}
+
 bool LayerDataArray::Grow(int32_t n)
 {
     if (n <= 0)

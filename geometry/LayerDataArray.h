@@ -84,6 +84,10 @@ public:
     bool ResizeExact(int32_t n);
     // Appends n zeroed elements; nothing for n <= 0.
     bool Grow(int32_t n);
+    // Takes the values of a buffer filled apart (on another thread), as a fill of them leaves
+    // the array; the buffer gets the old values. False, nothing changed, while locked or for
+    // another element size.
+    bool AdoptValues(LayerElementBuffer& values);
 
     // --- Single values (value and destination hold one element of the array's type) ---
     // The new element's index, or -1.

@@ -15,6 +15,7 @@
 #include "geometry/FbxPatch.h"
 #include "geometry/ObjectLinks.h"
 #include "geomproc/MeshCutPipeline.h"
+#include "geomproc/PreparedTriangleMesh.h"
 #include "geomproc/SurfaceConverter.h"
 #include "objects/ObjectFilter.h"
 #include "scene/FbxNode.h"
@@ -36,11 +37,13 @@ namespace
 // they give.
 constexpr int64_t kParallelPolygons = 16384;
 
-// One mesh's cut, made on a worker and taken by the scene pass.
+// One mesh's cut and the arrays of its triangle mesh, made on a worker and taken by the scene
+// pass.
 struct MeshCut
 {
     TriangleOrigins origins;
     bool complete = true;
+    PreparedTriangleMesh prepared;
 };
 
 FbxGeometry* AsGeometry(FbxObject* object)
@@ -96,8 +99,8 @@ bool GeometryProcessor::TriangulateScene(FbxScene* scene, bool replace, bool leg
     }
 
     // The meshes to cut, each once, in attribute order: cutOf names an attribute's, -1 none.
-    // Only the cuts go to the workers; the meshes are built and the scene changed here, in
-    // order, as without them.
+    // Only the cuts and the new meshes' arrays go to the workers; the mesh objects are made and
+    // the scene changed here, in order, as without them.
     std::vector<FbxMesh*> meshes;
     std::vector<int32_t> cutOf(size_t(attributes.Count()), -1);
     int64_t polygons = 0;
@@ -124,6 +127,8 @@ bool GeometryProcessor::TriangulateScene(FbxScene* scene, bool replace, bool leg
                              MeshCut& cut = cuts[size_t(k)];
                              processor.CutPolygons(*meshes[size_t(k)], legacy, cut.origins,
                                                    cut.complete);
+                             if (!legacy)
+                                 PrepareTriangleMesh(*meshes[size_t(k)], cut.origins, cut.prepared);
                          });
     }
 
@@ -139,7 +144,8 @@ bool GeometryProcessor::TriangulateScene(FbxScene* scene, bool replace, bool leg
             complete = cuts[size_t(k)].complete;
         }
         FbxNodeAttribute* result = Convert(attribute, replace, legacy, complete,
-                                           k >= 0 ? &cuts[size_t(k)].origins : nullptr);
+                                           k >= 0 ? &cuts[size_t(k)].origins : nullptr,
+                                           k >= 0 ? &cuts[size_t(k)].prepared : nullptr);
         if (k >= 0)
         {
             cuts[size_t(k)] = MeshCut();
@@ -183,7 +189,8 @@ FbxNodeAttribute* GeometryProcessor::TriangulateAttribute(FbxNodeAttribute* attr
 }
 
 FbxNodeAttribute* GeometryProcessor::Convert(FbxNodeAttribute* attribute, bool replace, bool legacy,
-                                             bool& complete, const TriangleOrigins* cut)
+                                             bool& complete, const TriangleOrigins* cut,
+                                             PreparedTriangleMesh* prepared)
 {
     if (!attribute)
         return nullptr;
@@ -198,8 +205,8 @@ FbxNodeAttribute* GeometryProcessor::Convert(FbxNodeAttribute* attribute, bool r
         if (mesh->ControlPointCount() == 0)
             return nullptr;
         // Its degenerate polygons give no triangle; the others are cut all the same.
-        converted =
-            cut ? MakeTriangleMesh(mesh, legacy, *cut) : Triangulate(mesh, legacy, complete);
+        converted = cut ? MakeTriangleMesh(mesh, legacy, *cut, prepared)
+                        : Triangulate(mesh, legacy, complete);
         break;
     }
     case kNurbsAttribute:

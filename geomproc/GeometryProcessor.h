@@ -9,8 +9,9 @@
 // fails leaves its attribute on its nodes as read, and TriangulateScene returns false. The
 // processor keeps a polygon triangulator and scratch arrays from polygon to polygon and mesh to
 // mesh; it is for one thread. TriangulateScene cuts the polygons of distinct meshes on worker
-// threads of its own (MeshCutPipeline), while everything that changes the scene stays on the
-// calling thread, in mesh order: the scene it leaves is the one-thread pass's.
+// threads of its own (MeshCutPipeline), which also make the arrays of the triangle meshes
+// (PreparedTriangleMesh), while everything that changes the scene stays on the calling thread,
+// in mesh order: the scene it leaves is the one-thread pass's.
 //
 // The mesh triangulation (MeshTriangulation.cpp) cuts every polygon of four or more corners in
 // the coordinate plane facing its normal with the polygon triangulator, or in a fixed zig-zag
@@ -38,6 +39,7 @@ class FbxScene;
 class LayerDataArray;
 class LayerElement;
 class LayerElementBuffer;
+struct PreparedTriangleMesh;
 
 // Where the triangles of a triangulated mesh come from, for carrying layer values over.
 struct TriangleOrigins
@@ -101,8 +103,14 @@ public:
     // Fills the elements by polygon vertex and by polygon of every layer of the new mesh (a
     // copy of the source) from the source's: normals, binormals, tangents, materials, polygon
     // groups, vertex colours, smoothing, and each texture channel's texture and UV elements.
+    // Values prepared for an element (by PrepareRemappedValues) are moved in, not remade.
     static void RemapLayerElements(FbxMesh* mesh, const FbxMesh* source,
-                                   const TriangleOrigins& origins);
+                                   const TriangleOrigins& origins,
+                                   const PreparedTriangleMesh* prepared = nullptr);
+    // The values RemapLayerElements would write into the copy of every plain, unlocked array
+    // of the source it remaps, made apart from the copy; reads the source alone.
+    static void PrepareRemappedValues(const FbxMesh& source, const TriangleOrigins& origins,
+                                      PreparedTriangleMesh& prepared);
     // One element, its array sized to the new corners (by polygon vertex) or triangles (by
     // polygon): each new corner takes its source corner's value, each triangle its polygon's,
     // and values outside the source array read as zero. The destination's modes choose the
@@ -136,8 +144,10 @@ private:
     // The conversion of one attribute; complete is cleared when a mesh had polygons that gave
     // no triangle for being degenerate.
     // A mesh whose polygons are already cut (by CutPolygons into cut) is built from the cut.
+    // Its arrays made ahead with the cut (ready), they are moved into the new mesh.
     FbxNodeAttribute* Convert(FbxNodeAttribute* attribute, bool replace, bool legacy,
-                              bool& complete, const TriangleOrigins* cut = nullptr);
+                              bool& complete, const TriangleOrigins* cut = nullptr,
+                              PreparedTriangleMesh* prepared = nullptr);
     // The mesh Convert cuts for the attribute; null when it cuts none.
     static FbxMesh* MeshToCut(FbxNodeAttribute* attribute);
     // The worker threads for cutting that many meshes of that many polygons in all; 1 or
@@ -146,8 +156,16 @@ private:
     // MeshToTriangles or its legacy variant; complete is cleared when the source had
     // degenerate polygons.
     FbxMesh* Triangulate(FbxMesh* source, bool legacy, bool& complete);
-    // The triangle mesh of a source whose polygons CutPolygons has cut into the origins.
-    FbxMesh* MakeTriangleMesh(FbxMesh* source, bool legacy, const TriangleOrigins& origins);
+    // The triangle mesh of a source whose polygons CutPolygons has cut into the origins. The
+    // object, its properties and links are made here; its arrays are moved in from prepared
+    // when that is ready, else built here.
+    FbxMesh* MakeTriangleMesh(FbxMesh* source, bool legacy, const TriangleOrigins& origins,
+                              PreparedTriangleMesh* prepared = nullptr);
+    // Makes the arrays of the source's triangle mesh (not legacy) from its cut, taking the new
+    // corners from the origins, on any thread: reads the source alone, writes only prepared.
+    // Leaves prepared not ready for a source whose arrays depend on more than that.
+    static void PrepareTriangleMesh(const FbxMesh& source, TriangleOrigins& origins,
+                                    PreparedTriangleMesh& prepared);
     // Cuts every polygon of the source; complete as above.
     void CutPolygons(const FbxMesh& source, bool legacy, TriangleOrigins& origins, bool& complete);
     // Local corner triples of one polygon of n >= 4 corners, cut in its plane, into

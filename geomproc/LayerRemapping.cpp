@@ -7,10 +7,12 @@
 #include "geometry/FbxMesh.h"
 #include "geometry/LayerElement.h"
 #include "geometry/MeshLayer.h"
+#include "geomproc/PreparedTriangleMesh.h"
 
 #include <cstring>
 #include <type_traits>
 #include <typeinfo>
+#include <utility>
 
 namespace kit
 {
@@ -141,46 +143,77 @@ template <class Visit> void WithFixedSize(size_t size, Visit&& visit)
     }
 }
 
-// Sizes the array to one value per new corner (by corner) or per triangle and writes each:
-// by corner every new corner takes its source corner's item, by polygon every triangle its
-// polygon's; an item outside the source (-1, beyond its count) reads as zero: a null reference,
-// a zero vector ...
+// The values an element takes: one per new corner (by corner) or per triangle.
+int32_t RemappedCount(bool byCorner, const TriangleOrigins& origins)
+{
+    return byCorner ? origins.sourceCorners.Count() : origins.TriangleCount();
+}
+
+// Writes every new value into the block of RemappedCount values of that size: by corner every
+// new corner takes its source corner's item, by polygon every triangle its polygon's; an item
+// outside the source (-1, beyond its count) reads as zero: a null reference, a zero vector ...
+void WriteRemapped(void* block, size_t size, const char* from, int32_t fromCount, bool byCorner,
+                   const TriangleOrigins& origins)
+{
+    char* values = static_cast<char*>(block);
+    WithFixedSize(
+        size,
+        [&](auto fixed)
+        {
+            constexpr size_t kSize = decltype(fixed)::value;
+            if (byCorner)
+                GatherByCorner<kSize>(values, size, from, fromCount, origins.sourceCorners.Items(),
+                                      origins.sourceCorners.Count());
+            else
+                GatherByPolygon<kSize>(values, size, from, fromCount, origins.firstTriangle.Items(),
+                                       origins.firstTriangle.Count() - 1);
+        });
+}
+
+// Sizes the array to its remapped values and writes them.
 void FillFrom(LayerDataArray& to, const char* from, int32_t fromCount, bool byCorner,
               const TriangleOrigins& origins)
 {
-    const int32_t count = byCorner ? origins.sourceCorners.Count() : origins.TriangleCount();
+    const int32_t count = RemappedCount(byCorner, origins);
     if (count == 0)
     {
         to.DropAll();
         return;
     }
     // A fresh block written whole: the copied values are neither kept nor zeroed first.
-    const size_t size = size_t(to.ElementSize());
     to.FillValues(count,
                   [&](void* block)
                   {
-                      char* values = static_cast<char*>(block);
-                      WithFixedSize(
-                          size,
-                          [&](auto fixed)
-                          {
-                              constexpr size_t kSize = decltype(fixed)::value;
-                              if (byCorner)
-                                  GatherByCorner<kSize>(values, size, from, fromCount,
-                                                        origins.sourceCorners.Items(), count);
-                              else
-                                  GatherByPolygon<kSize>(values, size, from, fromCount,
-                                                         origins.firstTriangle.Items(),
-                                                         origins.firstTriangle.Count() - 1);
-                          });
+                      WriteRemapped(block, size_t(to.ElementSize()), from, fromCount, byCorner,
+                                    origins);
                       return true;
                   });
+}
+
+// Whether the array's values are its own (not mirroring something else) and free to read.
+bool IsPlainAndUnlocked(const LayerDataArray& array)
+{
+    const LayerElementBuffer* buffer = array.Buffer();
+    return buffer && typeid(*buffer) == typeid(LayerElementBuffer) && !array.IsLocked();
+}
+
+// Moves values made ahead from the source element into the destination's array where
+// RemapElement would write those values; false, nothing changed, where it would not.
+bool AdoptPrepared(LayerElement& destination, const LayerElement& source,
+                   LayerElementBuffer& values)
+{
+    const LayerMappingMode mapping = destination.MappingMode();
+    const LayerReferenceMode reference = destination.ReferenceMode();
+    LayerDataArray* to = RemappedArray(destination, mapping, reference);
+    const LayerDataArray* from = to ? RemappedArray(source, mapping, reference) : nullptr;
+    return from && from->DataType() == to->DataType() && to->AdoptValues(values);
 }
 
 } // namespace
 
 void GeometryProcessor::RemapLayerElements(FbxMesh* mesh, const FbxMesh* source,
-                                           const TriangleOrigins& origins)
+                                           const TriangleOrigins& origins,
+                                           const PreparedTriangleMesh* prepared)
 {
     for (int32_t l = 0; l < mesh->LayerCount(); ++l)
     {
@@ -193,8 +226,47 @@ void GeometryProcessor::RemapLayerElements(FbxMesh* mesh, const FbxMesh* source,
             {
                 LayerElement* element = destination->ElementOfKind(kind, uv);
                 const LayerElement* sourceElement = from->ElementOfKind(kind, uv);
-                if (element && sourceElement)
+                if (!element || !sourceElement)
+                    return;
+                LayerElementBuffer* values =
+                    prepared ? prepared->ValuesFor(l, kind, uv, element->MappingMode(),
+                                                   element->ReferenceMode())
+                             : nullptr;
+                if (!values || !AdoptPrepared(*element, *sourceElement, *values))
                     RemapElement(element, sourceElement, origins);
+            });
+    }
+}
+
+void GeometryProcessor::PrepareRemappedValues(const FbxMesh& source, const TriangleOrigins& origins,
+                                              PreparedTriangleMesh& prepared)
+{
+    for (int32_t l = 0; l < source.LayerCount(); ++l)
+    {
+        const MeshLayer* layer = source.LayerAt(l);
+        if (!layer)
+            continue;
+        ForEachRemappedSlot(
+            [&](int32_t kind, bool uv)
+            {
+                const LayerElement* element = layer->ElementOfKind(kind, uv);
+                if (!element)
+                    return;
+                const LayerMappingMode mapping = element->MappingMode();
+                const LayerReferenceMode reference = element->ReferenceMode();
+                LayerDataArray* array = RemappedArray(*element, mapping, reference);
+                if (!array || !IsPlainAndUnlocked(*array))
+                    return;
+                const bool byCorner = mapping == LayerMappingMode::ByPolygonVertex;
+                const int32_t count = RemappedCount(byCorner, origins);
+                PreparedTriangleMesh::BufferPointer buffer(
+                    KitNew<LayerElementBuffer>(array->ElementSize()));
+                if (count == 0 || !buffer || !buffer->ResizeForOverwrite(count))
+                    return;
+                const ReadValues values(array);
+                WriteRemapped(buffer->Data(), size_t(array->ElementSize()), values.Data(),
+                              values.Count(), byCorner, origins);
+                prepared.values.push_back({l, kind, uv, mapping, reference, std::move(buffer)});
             });
     }
 }

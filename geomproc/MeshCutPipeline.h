@@ -1,9 +1,9 @@
 // Cuts the polygons of a list of meshes on worker threads, ahead of the one thread that takes
 // the cuts in list order to build the triangle meshes from them. Each worker has a
 // GeometryProcessor of its own (its polygon triangulator, pools and scratch arrays), reused from
-// mesh to mesh; it makes no object. The cut function may only read the polygons and control
-// points of the mesh it cuts, so the taking thread may change the rest of the scene meanwhile,
-// but not the polygons or points of a mesh it has not taken yet. At most a window of meshes is
+// mesh to mesh; it makes no object. The cut function may only read the polygons, control
+// points and layers of the mesh it cuts, so the taking thread may change the rest of the scene
+// meanwhile, but not those of a mesh it has not taken yet. At most a window of meshes is
 // cut ahead of the last one released, which bounds the memory the waiting cuts hold. Workers
 // run at a lower priority than the taking thread, whose work is the pass's critical path.
 #pragma once

@@ -6,10 +6,13 @@
 #include "geometry/FbxMesh.h"
 #include "geometry/FbxShape.h"
 #include "geometry/LayerCornerValues.h"
+#include "geometry/MeshLayer.h"
 #include "geomproc/PolygonPlane.h"
+#include "geomproc/PreparedTriangleMesh.h"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace kit
 {
@@ -253,17 +256,58 @@ FbxMesh* GeometryProcessor::Triangulate(FbxMesh* source, bool legacy, bool& comp
     return MakeTriangleMesh(source, legacy, origins);
 }
 
+void GeometryProcessor::PrepareTriangleMesh(const FbxMesh& source, TriangleOrigins& origins,
+                                            PreparedTriangleMesh& prepared)
+{
+    // Without layers the triangles would make layer 0; without triangles nothing is built; and
+    // smoothing by edge becomes groups on the copy, building its edges: those stay with the
+    // mesh as it is made.
+    if (source.LayerCount() == 0 || origins.TriangleCount() == 0)
+        return;
+    for (int32_t l = 0; l < source.LayerCount(); ++l)
+    {
+        const MeshLayer* layer = source.LayerAt(l);
+        const LayerElement* smoothing =
+            layer ? layer->ElementOfKind(LayerKind::Smoothing, false) : nullptr;
+        if (smoothing && smoothing->MappingMode() == LayerMappingMode::ByEdge)
+            return;
+    }
+    // The triangles as AppendUniformPolygons makes them.
+    const int32_t triangles = origins.TriangleCount();
+    if (!prepared.polygons.SetSize(triangles))
+        return;
+    PolygonRecord* records = prepared.polygons.Items();
+    for (int32_t t = 0; t < triangles; ++t)
+        records[t] = {3 * t, 3, -1};
+    prepared.corners = std::move(origins.controlPoints);
+    if (source.EdgeCount() > 0)
+        FbxMesh::BuildEdgeArray(prepared.polygons, prepared.corners, source.ControlPointCount(),
+                                prepared.edges);
+    PrepareRemappedValues(source, origins, prepared);
+    prepared.ready = true;
+}
+
 FbxMesh* GeometryProcessor::MakeTriangleMesh(FbxMesh* source, bool legacy,
-                                             const TriangleOrigins& origins)
+                                             const TriangleOrigins& origins,
+                                             PreparedTriangleMesh* prepared)
 {
     FbxMesh* mesh = FbxMesh::MakeInManager(manager_, "");
     if (!mesh)
         return nullptr;
+    if (prepared && !prepared->ready)
+        prepared = nullptr;
     LayerElement* switched = IndexDirectMaterials(source);
-    // The copy takes the source's arrays that remapping fills anew empty, not copied in vain.
+    // The copy takes the source's arrays that remapping fills anew empty, not copied in vain,
+    // and with prepared arrays none of its polygons, corners and edges either.
     KitArray<SetAsideArray> setAside;
     SetAsideRemappedValues(*source, setAside);
+    KitArray<PolygonRecord> asidePolygons;
+    KitArray<int32_t> asideCorners, asideEdges;
+    if (prepared)
+        source->SwapTopology(asidePolygons, asideCorners, asideEdges);
     mesh->CopyFrom(*source);
+    if (prepared)
+        source->SwapTopology(asidePolygons, asideCorners, asideEdges);
     RestoreSetAside(setAside);
     // Edge smoothing cannot follow the new edges: it becomes groups per polygon first, which
     // the triangles then take (the source keeps its flags by edge).
@@ -292,9 +336,11 @@ FbxMesh* GeometryProcessor::MakeTriangleMesh(FbxMesh* source, bool legacy,
     CollectShapeNormals(*mesh, shapeNormals);
     // The triangles, as StartPolygon with the polygon's material index and no polygon group
     // makes them one by one: the material indices it writes are the remapped ones.
-    if (int32_t* triangleCorners = mesh->AppendUniformPolygons(triangles, 3))
+    if (prepared)
+        mesh->SwapTopology(prepared->polygons, prepared->corners, prepared->edges);
+    else if (int32_t* triangleCorners = mesh->AppendUniformPolygons(triangles, 3))
         std::copy(origins.controlPoints.begin(), origins.controlPoints.end(), triangleCorners);
-    RemapLayerElements(mesh, source, origins);
+    RemapLayerElements(mesh, source, origins, prepared);
     for (int32_t k = 0; k < grouped.Count(); ++k)
         RemapPolygonValues(grouped[k], groups.Items() + size_t(k) * size_t(polygons), polygons,
                            origins);
@@ -316,7 +362,7 @@ FbxMesh* GeometryProcessor::MakeTriangleMesh(FbxMesh* source, bool legacy,
         }
         edges.Store(*mesh);
     }
-    else if (mesh->EdgeCount() > 0)
+    else if (!prepared && mesh->EdgeCount() > 0)
         mesh->BuildEdges();
 
     RestoreDirectMaterials(switched);

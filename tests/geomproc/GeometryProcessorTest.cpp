@@ -110,7 +110,9 @@ protected:
 
     // Mesh m: seven points around a centre, in a plane tilted by m, and polygons chosen by m
     // among quads, concave pentagons, triangles and degenerate ones; normals by corner, UVs by
-    // corner through an index, materials by polygon; edges on every other mesh.
+    // corner through an index, materials by polygon; edges on every other mesh. Some meshes
+    // have no layer, and some vertex colours by corner, polygon groups by polygon through an
+    // index, smoothing by polygon or by edge, or a second layer of direct materials.
     static FbxMesh* MakeMesh(FbxScene* scene, int32_t m)
     {
         FbxMesh* mesh = FbxMesh::MakeInContainer(scene, ("mesh " + std::to_string(m)).c_str());
@@ -139,6 +141,8 @@ protected:
             corner += int32_t(shape.size());
             ++polygon;
         }
+        if (m % 10 == 1)
+            return mesh;
         mesh->AddLayer();
         LayerElementNormal* normals = LayerElementNormal::Create(mesh, "");
         normals->SetMappingMode(LayerMappingMode::ByPolygonVertex);
@@ -166,6 +170,53 @@ protected:
         }
         if (m % 2 == 0)
             mesh->BuildEdges();
+        if (m % 3 == 2)
+        {
+            LayerElementVertexColor* colors = LayerElementVertexColor::Create(mesh, "");
+            colors->SetMappingMode(LayerMappingMode::ByPolygonVertex);
+            colors->SetReferenceMode(LayerReferenceMode::Direct);
+            mesh->LayerAt(0)->AssignVertexColors(colors);
+            for (int32_t c = 0; c < corner - 1; ++c)
+            {
+                const double color[4] = {0.1 * m, 0.01 * c, 0.5, 1.0};
+                colors->DirectArray()->Append(color, colors->DirectArray()->DataType());
+            }
+        }
+        if (m % 4 == 2)
+        {
+            LayerElementPolygonGroup* groups = LayerElementPolygonGroup::Create(mesh, "");
+            groups->SetMappingMode(LayerMappingMode::ByPolygon);
+            groups->SetReferenceMode(LayerReferenceMode::Index);
+            mesh->LayerAt(0)->AssignPolygonGroups(groups);
+            for (int32_t p = 0; p < polygon; ++p)
+            {
+                const int32_t group = p + m;
+                groups->IndexArray()->Append(&group, TypeCode::Integer);
+            }
+        }
+        if (m % 5 == 3 || m % 5 == 4)
+        {
+            // By edge (flags per edge) or by polygon (a group mask per polygon).
+            const bool byEdge = m % 5 == 3;
+            LayerElementSmoothing* smoothing = LayerElementSmoothing::Create(mesh, "");
+            smoothing->SetMappingMode(byEdge ? LayerMappingMode::ByEdge
+                                             : LayerMappingMode::ByPolygon);
+            smoothing->SetReferenceMode(LayerReferenceMode::Direct);
+            mesh->LayerAt(0)->AssignSmoothing(smoothing);
+            for (int32_t i = 0; i < (byEdge ? mesh->EdgeCount() : polygon); ++i)
+            {
+                const int32_t value = byEdge ? i % 2 : i + 1;
+                smoothing->DirectArray()->Append(&value, TypeCode::Integer);
+            }
+        }
+        if (m % 4 == 3)
+        {
+            mesh->AddLayer();
+            LayerElementMaterial* direct = LayerElementMaterial::Create(mesh, "");
+            direct->SetMappingMode(LayerMappingMode::ByPolygon);
+            direct->SetReferenceMode(LayerReferenceMode::Direct);
+            mesh->LayerAt(1)->AssignMaterials(direct);
+        }
         return mesh;
     }
 
@@ -189,7 +240,32 @@ protected:
         return made;
     }
 
-    // What the pass left: every attribute of the scene with its values, and the nodes'.
+    // The element's modes, then its arrays' values word by word.
+    static std::vector<double> ElementValues(const LayerElement& element)
+    {
+        std::vector<double> values = {double(element.MappingMode()),
+                                      double(element.ReferenceMode())};
+        const auto addArray = [&](const LayerDataArray& array)
+        {
+            values.push_back(array.Count());
+            const int32_t words = array.ElementSize() / 4;
+            for (int32_t k = 0; k < array.Count(); ++k)
+            {
+                int32_t value[16] = {};
+                ASSERT_LE(words, 16);
+                array.CopyAt(k, value, array.DataType());
+                values.insert(values.end(), value, value + words);
+            }
+        };
+        if (element.UsesDirectArray())
+            addArray(*element.DirectArray());
+        if (element.UsesIndexArray())
+            addArray(*element.IndexArray());
+        return values;
+    }
+
+    // What the pass left: every attribute of the scene with its points, polygons, edges and
+    // every element of its layers, and the nodes'.
     static std::vector<std::string> Contents(const FbxScene& scene)
     {
         std::vector<std::string> lines;
@@ -220,31 +296,22 @@ protected:
             add("polygons", values);
             add("edges",
                 std::vector<double>(mesh->EdgeArray(), mesh->EdgeArray() + mesh->EdgeCount()));
+            values.clear();
+            for (int32_t p = 0; p < mesh->ControlPointCount(); ++p)
+            {
+                const Vec4d point = mesh->ControlPointArray()[p];
+                values.insert(values.end(), {point.x, point.y, point.z, point.w});
+            }
+            add("points", values);
             for (int32_t l = 0; l < mesh->LayerCount(); ++l)
             {
                 const MeshLayer* layer = mesh->LayerAt(l);
-                const LayerElement* elements[3] = {
-                    layer->Normals(), layer->UVs(LayerKind::FirstChannel), layer->Materials()};
-                for (const LayerElement* element : elements)
-                {
-                    if (!element)
-                        continue;
-                    values = {double(element->MappingMode()), double(element->ReferenceMode())};
-                    if (element->UsesDirectArray())
-                        for (int32_t k = 0; k < element->DirectArray()->Count(); ++k)
-                        {
-                            const Vec4d value = element->DirectArray()->GetVectorAt(k);
-                            values.insert(values.end(), {value.x, value.y, value.z});
-                        }
-                    if (element->UsesIndexArray())
-                        for (int32_t k = 0; k < element->IndexArray()->Count(); ++k)
-                        {
-                            int32_t index = 0;
-                            element->IndexArray()->CopyAt(k, &index, TypeCode::Integer);
-                            values.push_back(index);
-                        }
-                    add("layer " + std::to_string(l), values);
-                }
+                for (int32_t kind = 1; kind <= LayerKind::LastChannel; ++kind)
+                    for (const bool uv : {false, true})
+                        if (const LayerElement* element = layer->ElementOfKind(kind, uv))
+                            add("layer " + std::to_string(l) + " kind " + std::to_string(kind) +
+                                    (uv ? " uv" : ""),
+                                ElementValues(*element));
             }
         }
         for (int32_t i = 0; i < SourceCountOf<FbxNode>(scene); ++i)
