@@ -5,6 +5,7 @@
 #include "fileio/FieldArray.h"
 #include "fileio/FieldFile.h"
 #include "fileio/KeyListReading.h"
+#include "fileio/ScratchArray.h"
 
 #include <cstring>
 
@@ -28,40 +29,32 @@ void ReportCorrupt(FieldFile& file)
 // The values of "KeyValueFloat", else of "KeyValueDouble"; false unless there is one per key.
 bool ReadValues(AnimKeyCurve& curve, FieldFile& file, int keyCount)
 {
-    int32_t count = 0;
     bool stored = false;
     if (file.SelectField("KeyValueFloat"))
     {
-        const float* values = file.NextFloatArray(&count);
-        stored = count == keyCount && curve.SetKeyValues(values, count);
+        ScratchArray<float> values;
+        values.Decode(file, FieldArrayKind::Float);
+        stored = values.Count() == keyCount && curve.SetKeyValues(values.Items(), keyCount);
         file.ReleaseField();
     }
     else if (file.SelectField("KeyValueDouble"))
     {
-        const double* values = file.NextDoubleArray(&count);
-        stored = count == keyCount && curve.SetKeyValues(values, count);
+        ScratchArray<double> values;
+        values.Decode(file, FieldArrayKind::Double);
+        stored = values.Count() == keyCount && curve.SetKeyValues(values.Items(), keyCount);
         file.ReleaseField();
     }
     return stored;
 }
 
-// One attribute of the arrays: its flags and four data words.
+// The attribute arrays of a curve, as raw 32-bit patterns: each attribute's flags and four
+// data words, and how many keys share it. Curves mostly have one or a few attributes.
 struct AttrArrays
 {
-    KitArray<uint32_t> flags;
-    KitArray<uint32_t> words; // kWordsPerAttr per attribute, or none
-    KitArray<int32_t> refCounts;
+    ScratchArray<uint32_t, 8> flags;
+    ScratchArray<uint32_t, 32> words; // kWordsPerAttr per attribute, or none
+    ScratchArray<int32_t, 8> refCounts;
 };
-
-// The selected record's array of the kind decoded straight into out (32-bit elements, as raw
-// patterns); out is left empty when there is no such array or it does not decode.
-template <class T> void DecodeArray(FieldFile& file, FieldArrayKind kind, KitArray<T>& out)
-{
-    static_assert(sizeof(T) == sizeof(uint32_t), "raw 32-bit patterns");
-    const int32_t count = file.NextArrayCount(kind);
-    if (count < 1 || !out.SetSize(count) || !file.NextArrayInto(kind, out.Items(), count))
-        out.Clear();
-}
 
 // The attribute arrays; false when they do not describe the same attributes.
 bool ReadAttrArrays(FieldFile& file, int version, AttrArrays& attrs)
@@ -69,7 +62,7 @@ bool ReadAttrArrays(FieldFile& file, int version, AttrArrays& attrs)
     bool consistent = true;
     if (file.SelectField("KeyAttrFlags"))
     {
-        DecodeArray(file, FieldArrayKind::Int, attrs.flags);
+        attrs.flags.Decode(file, FieldArrayKind::Int);
         file.ReleaseField();
     }
     const int attrCount = attrs.flags.Count();
@@ -79,10 +72,9 @@ bool ReadAttrArrays(FieldFile& file, int version, AttrArrays& attrs)
     {
         // Raw 32-bit patterns: floats in binary files and in text files of version 4007, whose
         // writers printed them as numbers; integers in later text files.
-        DecodeArray(file,
-                    file.IsBinaryFile() || version == kFirstArrayVersion ? FieldArrayKind::Float
-                                                                         : FieldArrayKind::Int,
-                    attrs.words);
+        attrs.words.Decode(file, file.IsBinaryFile() || version == kFirstArrayVersion
+                                     ? FieldArrayKind::Float
+                                     : FieldArrayKind::Int);
         file.ReleaseField();
     }
     if (attrs.words.Count() / kWordsPerAttr != attrCount)
@@ -92,7 +84,7 @@ bool ReadAttrArrays(FieldFile& file, int version, AttrArrays& attrs)
     }
     if (file.SelectField("KeyAttrRefCount"))
     {
-        DecodeArray(file, FieldArrayKind::Int, attrs.refCounts);
+        attrs.refCounts.Decode(file, FieldArrayKind::Int);
         file.ReleaseField();
     }
     return consistent;
@@ -151,9 +143,9 @@ void ReadKeyArrays(AnimKeyCurve& curve, FieldFile& file, int version)
     curve.ClearKeys();
     if (file.SelectField("KeyTime"))
     {
-        int32_t count = 0;
-        const int64_t* ticks = file.NextInt64Array(&count);
-        curve.SetKeyTimes(ticks, count);
+        ScratchArray<int64_t> ticks;
+        ticks.Decode(file, FieldArrayKind::Int64);
+        curve.SetKeyTimes(ticks.Items(), ticks.Count());
         file.ReleaseField();
     }
     const int keyCount = curve.KeyCount();

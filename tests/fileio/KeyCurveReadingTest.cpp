@@ -141,6 +141,38 @@ TEST_F(KeyCurveReadingTest, ReferenceCountsShareAttributesOverKeys)
     EXPECT_EQ(curve->KeyValue(2), 3.0f);
 }
 
+// Curves with more keys and attributes than a curve usually has read as whole as short ones.
+TEST_F(KeyCurveReadingTest, LongArraysReadWhole)
+{
+    constexpr int kKeys = 100;
+    std::vector<double> seconds;
+    std::vector<float> values;
+    std::vector<int32_t> flags;
+    std::vector<float> words;
+    for (int k = 0; k < kKeys; ++k)
+    {
+        seconds.push_back(k);
+        values.push_back(float(k) * 0.5f);
+        flags.push_back(k % 2 ? 0x0c08 : 0x2108);
+        words.insert(words.end(), {float(k), -float(k), 0, 0});
+    }
+    OpenBinary([&](BinaryFbxWriter& writer)
+               { Arrays(writer, seconds, values, flags, words, std::vector<int32_t>(kKeys, 1)); });
+    ASSERT_TRUE(Read());
+    EXPECT_TRUE(status.IsSuccess()) << status.MessageText();
+    ASSERT_EQ(curve->KeyCount(), kKeys);
+    for (int k = 0; k < kKeys; ++k)
+    {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(curve->KeyTime(k).Ticks(), k * kSecond);
+        EXPECT_EQ(curve->KeyValue(k), float(k) * 0.5f);
+        EXPECT_EQ(curve->KeyFlagsAt(k), uint32_t(flags[size_t(k)]));
+        ASSERT_NE(curve->KeyAttrOf(k), nullptr);
+        EXPECT_EQ(curve->KeyAttrOf(k)->data.words[0], Bits(float(k)));
+        EXPECT_EQ(curve->KeyAttrOf(k)->data.words[1], Bits(-float(k)));
+    }
+}
+
 TEST_F(KeyCurveReadingTest, DoubleValuesAreRoundedToFloat)
 {
     OpenBinary(

@@ -1,0 +1,78 @@
+// An array a reader decodes from a record only to look at it before it goes (a curve's key
+// times, a property's attribute words): up to kInline elements live in the object itself, so
+// the small arrays of many records cost no heap call; longer ones go to the heap. The file's
+// status tells why a decode failed (corrupt array, or InsufficientMemory).
+#pragma once
+
+#include "fileio/FieldArray.h"
+#include "fileio/FieldFile.h"
+#include "foundation/KitMemory.h"
+#include "foundation/KitStatus.h"
+
+#include <cstdint>
+
+namespace kit
+{
+
+template <class T, int32_t kInline = 32> class ScratchArray
+{
+public:
+    ScratchArray() = default;
+    ~ScratchArray() { Release(); }
+    ScratchArray(const ScratchArray&) = delete;
+    ScratchArray& operator=(const ScratchArray&) = delete;
+
+    // The array at the cursor of the file's selected record, elements of the kind (whose size
+    // must be T's); false, and empty, when there is none or it does not decode.
+    bool Decode(FieldFile& file, FieldArrayKind kind)
+    {
+        Clear();
+        if (ArrayElementSize(kind) != sizeof(T))
+            return false;
+        const int32_t count = file.NextArrayCount(kind);
+        if (count < 1)
+            return false;
+        if (count > kInline)
+        {
+            items_ = static_cast<T*>(KitMalloc(size_t(count) * sizeof(T)));
+            if (!items_)
+            {
+                items_ = inline_;
+                file.Status()->SetFixed(KitStatus::InsufficientMemory);
+                return false;
+            }
+        }
+        if (!file.NextArrayInto(kind, items_, count))
+        {
+            Clear();
+            return false;
+        }
+        count_ = count;
+        return true;
+    }
+
+    void Clear()
+    {
+        Release();
+        count_ = 0;
+    }
+
+    int32_t Count() const { return count_; }
+    bool IsEmpty() const { return count_ == 0; }
+    const T* Items() const { return items_; }
+    const T& operator[](int32_t index) const { return items_[index]; }
+
+private:
+    void Release()
+    {
+        if (items_ != inline_)
+            KitFree(items_);
+        items_ = inline_;
+    }
+
+    T inline_[kInline];
+    T* items_ = inline_;
+    int32_t count_ = 0;
+};
+
+} // namespace kit
