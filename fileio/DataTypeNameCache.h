@@ -2,12 +2,14 @@
 // file names a few dozen types hundreds of thousands of times, and the registry's own look-up
 // is a search of its ordered names. A name answers exactly as DataTypeRegistry::FindByName
 // answers it (unknown names included); a registration since the last answer empties the cache
-// (the registry is only released while no manager, hence no read, exists).
+// (the registry is only released while no manager, hence no read, exists). A name given as a
+// view ends at its first NUL, as the same text would as a C string.
 #pragma once
 
 #include "objects/DataTypeRef.h"
 
 #include <cstdint>
+#include <string_view>
 
 namespace kit
 {
@@ -16,6 +18,7 @@ class DataTypeNameCache
 {
 public:
     const DataTypeRef& Find(const char* name);
+    const DataTypeRef& Find(std::string_view name);
 
 private:
     // Longer names are looked up in the registry every time.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace kit
 {
@@ -18,7 +19,9 @@ struct PropertyRecordFlags
     uint32_t lockBits = 0;
     uint32_t muteBits = 0;
 
+    // Null reads as no flags; a view ends at its first NUL, as the same C string would.
     static PropertyRecordFlags Parse(const char* text);
+    static PropertyRecordFlags Parse(std::string_view text);
 };
 
 } // namespace kit

@@ -8,6 +8,9 @@
 #include "objects/DataTypeRegistry.h"
 #include "objects/DistanceValue.h"
 
+#include <algorithm>
+#include <string_view>
+
 namespace kit
 {
 
@@ -17,6 +20,13 @@ namespace
 template <class T> void Store(const PropertyRef& property, const T& value, PropertyTypeCode code)
 {
     property.WriteTyped(&value, code, true);
+}
+
+// A text value up to its first NUL, as the same C string would read.
+KitString TextBeforeNul(std::string_view text)
+{
+    const size_t length = std::min(text.size(), text.find('\0'));
+    return length ? KitString(text.data(), length) : KitString();
 }
 
 template <class T>
@@ -77,7 +87,9 @@ void ReadPropertyRecordValue(FieldFile& file, const PropertyRef& property, Prope
     }
     case TypeCode::Enum:
     case TypeCode::StringList: Store(property, file.NextInt(), TypeCode::Integer); break;
-    case TypeCode::String: Store(property, KitString(file.NextString()), TypeCode::String); break;
+    case TypeCode::String:
+        Store(property, TextBeforeNul(file.NextStringView()), TypeCode::String);
+        break;
     case TypeCode::Time: Store(property, file.NextTime(), TypeCode::Time); break;
     case TypeCode::Distance:
     {

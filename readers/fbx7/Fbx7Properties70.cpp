@@ -14,6 +14,7 @@
 #include "objects/PropertyRef.h"
 
 #include <cstring>
+#include <string_view>
 
 namespace kit
 {
@@ -22,9 +23,10 @@ namespace
 {
 
 // The record's type: the label when it names one, else the type name; null when neither does.
-DataTypeRef RecordDataType(DataTypeNameCache& types, const char* typeName, const char* label)
+DataTypeRef RecordDataType(DataTypeNameCache& types, std::string_view typeName,
+                           std::string_view label)
 {
-    if (*label)
+    if (!label.empty() && label[0] != '\0')
     {
         const DataTypeRef& byLabel = types.Find(label);
         if (!byLabel.IsNull())
@@ -160,11 +162,12 @@ bool Fbx7ReaderImpl::ReadProperties70(FbxObject* object)
         {
             if (!file.SelectRecordOf("P", i))
                 continue;
-            // The texts point into the level, which stays put while the record is read.
+            // The texts point into the level, which stays put while the record is read; only
+            // the name, which the property look-up takes as a C string, is copied.
             const char* name = file.NextString();
-            const char* typeName = file.NextString();
-            const char* label = file.NextString();
-            PropertyRecordFlags flags = PropertyRecordFlags::Parse(file.NextString());
+            const std::string_view typeName = file.NextStringView();
+            const std::string_view label = file.NextStringView();
+            PropertyRecordFlags flags = PropertyRecordFlags::Parse(file.NextStringView());
             DataTypeRef recordType = RecordDataType(dataTypes_, typeName, label);
             if (recordType.IsNull())
                 continue;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kit
@@ -43,6 +44,28 @@ TEST_F(DataTypeNameCacheTest, NamesAnswerAsTheRegistryDoes)
             EXPECT_TRUE(cache.Find(name.c_str()).SameAs(DataTypeRegistry::FindByName(name.c_str())))
                 << name;
     EXPECT_TRUE(cache.Find(nullptr).IsNull());
+}
+
+// A view answers as its own characters up to a NUL would as a C string, whatever follows it in
+// memory, long names included; views and C strings share the cached answers.
+TEST_F(DataTypeNameCacheTest, ViewsAnswerAsTheirTextDoes)
+{
+    const std::vector<std::string> names = {"Bool", "KTime", "Lcl Translation", "", "NoSuchType",
+                                            "A type name far longer than the cached names are"};
+    DataTypeNameCache cache;
+    for (int round = 0; round < 2; ++round)
+        for (const std::string& name : names)
+        {
+            SCOPED_TRACE(name);
+            const DataTypeRef& expected = DataTypeRegistry::FindByName(name.c_str());
+            const std::string followed = name + "Bool";
+            const std::string_view own = std::string_view(followed).substr(0, name.size());
+            EXPECT_TRUE(cache.Find(own).SameAs(expected));
+            const std::string withNul = name + std::string("\0Bool", 5);
+            EXPECT_TRUE(cache.Find(std::string_view(withNul)).SameAs(expected));
+            EXPECT_TRUE(cache.Find(name.c_str()).SameAs(expected));
+        }
+    EXPECT_TRUE(cache.Find(std::string_view()).SameAs(DataTypeRegistry::FindByName("")));
 }
 
 TEST_F(DataTypeNameCacheTest, ARegistrationIsSeenByNamesAnsweredBefore)
