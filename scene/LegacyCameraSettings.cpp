@@ -44,6 +44,30 @@ constexpr Camera::ProducerCamera kMatchOrder[] = {
     Camera::kPerspective, Camera::kTop,  Camera::kFront, Camera::kBack,
     Camera::kRight,       Camera::kLeft, Camera::kBottom};
 
+// Places a producer camera and hides its node; restoreClassValues first gives every other
+// property back its class value.
+void SetupProducerCamera(FbxNodeAttribute* camera, const ProducerSetup& setup,
+                         bool restoreClassValues)
+{
+    if (!camera)
+        return;
+    if (restoreClassValues)
+        camera->RestoreClassValues();
+    auto property = [camera](const char* name) { return camera->LookupProperty(name, true); };
+    property("FieldOfView").AssignAsDouble(40.0);
+    property("NearPlane").AssignAsDouble(0.1);
+    property("FarPlane").AssignAsDouble(10000.0);
+    property("CameraProjectionType").AssignAsInteger(setup.projection);
+    property("UpVector").AssignAsDouble3(setup.upVector.Tuple3());
+    property("Position").AssignAsDouble3(setup.position.Tuple3());
+    if (FbxNode* node = camera->OwnerNodeAt(0))
+    {
+        node->WriteVisibilityFlag(false);
+        node->show.AssignAsBool(false);
+        node->lclTranslation.AssignAsDouble3(setup.position.Tuple3());
+    }
+}
+
 void DropNodeOf(FbxNodeAttribute* attribute)
 {
     if (FbxNode* node = attribute ? attribute->OwnerNodeAt(0) : nullptr)
@@ -81,7 +105,9 @@ void LegacyCameraSettings::MakeProducerCameras()
         if (FbxNode* node = FbxNode::MakeInManager(manager, kCameraNames[which]))
             node->ReplaceNodeAttribute(cameras_[which]);
     }
-    ResetProducerCameras();
+    // A new camera inherits every class value already: restoring them would only compare each
+    // one with itself, which is most of the cost of making a scene.
+    PlaceProducerCameras(false);
 }
 
 void LegacyCameraSettings::DropProducerCameras()
@@ -97,32 +123,15 @@ void LegacyCameraSettings::DropProducerCameras()
 
 void LegacyCameraSettings::ResetProducerCameras()
 {
+    PlaceProducerCameras(true);
+}
+
+void LegacyCameraSettings::PlaceProducerCameras(bool restoreClassValues)
+{
     defaultCameraName_ = kCameraNames[kPerspective];
     viewingMode_ = 0;
     for (int which = 0; which < kProducerCameraCount; ++which)
-        SetupProducerCamera(cameras_[which], kSetups[which].projection, kSetups[which].position,
-                            kSetups[which].upVector);
-}
-
-void LegacyCameraSettings::SetupProducerCamera(FbxNodeAttribute* camera, int32_t projection,
-                                               const Vec4d& position, const Vec4d& upVector)
-{
-    if (!camera)
-        return;
-    camera->RestoreClassValues();
-    auto property = [camera](const char* name) { return camera->LookupProperty(name, true); };
-    property("FieldOfView").AssignAsDouble(40.0);
-    property("NearPlane").AssignAsDouble(0.1);
-    property("FarPlane").AssignAsDouble(10000.0);
-    property("CameraProjectionType").AssignAsInteger(projection);
-    property("UpVector").AssignAsDouble3(upVector.Tuple3());
-    property("Position").AssignAsDouble3(position.Tuple3());
-    if (FbxNode* node = camera->OwnerNodeAt(0))
-    {
-        node->WriteVisibilityFlag(false);
-        node->show.AssignAsBool(false);
-        node->lclTranslation.AssignAsDouble3(position.Tuple3());
-    }
+        SetupProducerCamera(cameras_[which], kSetups[which], restoreClassValues);
 }
 
 void LegacyCameraSettings::CopyFrom(const LegacyCameraSettings& other)

@@ -73,8 +73,8 @@ public:
 private:
     void MakeProducerCameras();
     void DropProducerCameras();
-    void SetupProducerCamera(FbxNodeAttribute* camera, int32_t projection, const Vec4d& position,
-                             const Vec4d& upVector);
+    // The default camera and mode, and each producer camera at its place and projection.
+    void PlaceProducerCameras(bool restoreClassValues);
 
     FbxScene* scene_;
     KitString defaultCameraName_;

@@ -8,6 +8,8 @@
 #include "scene/SceneCycleCheck.h"
 #include "support/SmallStack.h"
 
+#include <string>
+
 using namespace kit;
 using kit_test::SceneTest;
 
@@ -311,6 +313,38 @@ TEST_F(SceneObjectTest, LegacyCameraNamesAndCopies)
     cameras->WriteCameraSwitcher(nullptr);
     EXPECT_FALSE(Alive(switcherNode));
     EXPECT_FALSE(Alive(switcher));
+}
+
+// A new scene places its producer cameras without restoring their class values first: they
+// must end as a reset leaves them, property for property.
+TEST_F(SceneObjectTest, NewProducerCamerasEqualResetOnes)
+{
+    FbxScene* other = FbxScene::MakeInManager(manager, "other");
+    other->CameraSettings()->ResetProducerCameras();
+    for (int which = 0; which < LegacyCameraSettings::kProducerCameraCount; ++which)
+    {
+        const auto camera = LegacyCameraSettings::ProducerCamera(which);
+        FbxNodeAttribute* fresh = scene->CameraSettings()->ProducerCameraOf(camera);
+        FbxNodeAttribute* reset = other->CameraSettings()->ProducerCameraOf(camera);
+        ASSERT_TRUE(fresh && reset);
+        ASSERT_EQ(fresh->PropertyCount(), reset->PropertyCount());
+        PropertyRef mine = fresh->PropertyWalkStart();
+        PropertyRef theirs = reset->PropertyWalkStart();
+        for (; mine.Exists(); mine = fresh->PropertyWalkNext(mine),
+                              theirs = reset->PropertyWalkNext(theirs))
+        {
+            SCOPED_TRACE(std::string(LegacyCameraSettings::ProducerCameraName(camera)) + " " +
+                         mine.NameChars());
+            ASSERT_TRUE(theirs.Exists());
+            EXPECT_STREQ(mine.NameChars(), theirs.NameChars());
+            EXPECT_EQ(mine.ValueSourceState(), theirs.ValueSourceState());
+            EXPECT_EQ(mine.IsValueOverridden(), theirs.IsValueOverridden());
+            EXPECT_EQ(mine.FlagsWord(), theirs.FlagsWord());
+            const bool holdsValue = mine.BaseTypeCode() != TypeCode::Reference &&
+                                    mine.BaseTypeCode() != TypeCode::None;
+            EXPECT_TRUE(!holdsValue || mine.ValueEquals(theirs));
+        }
+    }
 }
 
 TEST_F(SceneObjectTest, CycleCheck)
