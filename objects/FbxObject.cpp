@@ -16,6 +16,7 @@
 #include "objects/PropertyStore.h"
 
 #include <cstring>
+#include <utility>
 
 namespace kit
 {
@@ -76,7 +77,7 @@ FbxObject* FbxObject::NewInstance(FbxObjectManager* manager, const char* name, F
 }
 
 FbxObject::FbxObject(FbxObjectManager* manager, const char* name)
-    : initialName_(name), currentName_(name), manager_(manager), uniqueId_(gNextUniqueId++)
+    : currentName_(name), manager_(manager), uniqueId_(gNextUniqueId++)
 {
     static const bool hooksInstalled = (InstallOwnerHooks(), true);
     (void)hooksInstalled;
@@ -84,10 +85,22 @@ FbxObject::FbxObject(FbxObjectManager* manager, const char* name)
 
 FbxObject::~FbxObject() = default;
 
+void FbxObject::AssignName(const char* name)
+{
+    // The initial name takes the current text before it changes; the name given may lie in it.
+    if (initialIsCurrent_)
+    {
+        initialName_ = std::move(currentName_);
+        initialIsCurrent_ = false;
+    }
+    currentName_ = name;
+}
+
 void FbxObject::AssignNameAndInitial(const char* name)
 {
-    initialName_ = name;
     currentName_ = name;
+    initialName_.Reset();
+    initialIsCurrent_ = true;
 }
 
 // --- Construction and destruction ---
@@ -252,6 +265,7 @@ FbxObject* FbxObject::CopyFrom(const FbxObject& other)
     spareName_ = other.spareName_;
     initialName_ = other.initialName_;
     currentName_ = other.currentName_;
+    initialIsCurrent_ = other.initialIsCurrent_;
     nameSpace_ = other.nameSpace_;
     CopyPropertyValues(other);
     return this;

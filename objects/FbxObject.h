@@ -153,11 +153,11 @@ public:
     FbxObject* SourceAnimStackAt(int index) const;
 
     // --- Names ---
-    void AssignName(const char* name) { currentName_ = name; }
+    void AssignName(const char* name);
     void AssignNameAndInitial(const char* name);
     const char* ReadName() const { return currentName_.ConstChars(); }
     KitString NameCopy() const { return currentName_; }
-    KitString OriginalName() const { return initialName_; }
+    KitString OriginalName() const { return initialIsCurrent_ ? currentName_ : initialName_; }
     // The nearest object-name prefix of the run-time class chain ("Model::"), or "".
     KitString ClassPrefix() const;
     KitString PrefixedName() const { return ClassPrefix() + currentName_; }
@@ -254,7 +254,9 @@ private:
 
     EventEmitter emitter_;
     PropertyRef root_;
-    // The name record: a spare text, the initial name, the current name, the name space.
+    // The name record: a spare text, the initial name, the current name, the name space. Most
+    // objects keep the name they were made with, so the initial name is held apart only once
+    // the current one changes (initialIsCurrent_ clear); until then it stays empty.
     KitString spareName_;
     KitString initialName_;
     KitString currentName_;
@@ -280,6 +282,7 @@ private:
     // Set by the allocator from the class's connection hook (ConnectionHookIgnoresUnlinks).
     bool hookIgnoresUnlinks_ = false;
     bool reportsTearDown_ = false;
+    bool initialIsCurrent_ = true;
     friend class TrackedObjectList;
 };
 

@@ -306,6 +306,38 @@ TEST_F(FbxObjectTest, Names)
     plain->DropObject(false);
 }
 
+// The initial name stays what the object was made (or last named-and-initialised) with,
+// however often the current name changes and whatever text the new name is taken from.
+TEST_F(FbxObjectTest, InitialNameOutlivesRenames)
+{
+    FbxObject* widget = Make(Widget::ClassId, "Cube");
+    EXPECT_EQ(widget->OriginalName(), "Cube");
+    widget->AssignName(widget->ReadName());
+    EXPECT_STREQ(widget->ReadName(), "Cube");
+    widget->AssignName("Box");
+    widget->AssignName("Crate");
+    EXPECT_STREQ(widget->ReadName(), "Crate");
+    EXPECT_EQ(widget->OriginalName(), "Cube");
+
+    widget->AssignNameAndInitial("Hand");
+    EXPECT_EQ(widget->OriginalName(), "Hand");
+    widget->AssignName("Arm");
+    EXPECT_EQ(widget->OriginalName(), "Hand");
+    EXPECT_STREQ(widget->ReadName(), "Arm");
+
+    FbxObject* copy = Make(Widget::ClassId, "Other");
+    copy->CopyFrom(*widget);
+    EXPECT_EQ(copy->OriginalName(), "Hand");
+    EXPECT_STREQ(copy->ReadName(), "Arm");
+    FbxObject* fresh = Make(Widget::ClassId, "Fresh");
+    copy->CopyFrom(*fresh);
+    EXPECT_EQ(copy->OriginalName(), "Fresh");
+    copy->AssignName("Later");
+    EXPECT_EQ(copy->OriginalName(), "Fresh");
+    for (FbxObject* object : {widget, copy, fresh})
+        object->DropObject(false);
+}
+
 TEST_F(FbxObjectTest, TearDownDestroysWhatTheOwnerOwns)
 {
     // owner <- a <- c and owner <- b, as source links
