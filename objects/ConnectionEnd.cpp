@@ -188,45 +188,65 @@ void ConnectionLinkList::Clear()
 
 // --- Ends ---
 
-ConnectionEnd::ConnectionEnd(ConnectionHolder* holder) : holder_(holder) {}
+ConnectionEnd::ConnectionEnd(ConnectionHolder* holder) : held_(holder != nullptr) {}
 
 ConnectionEnd::~ConnectionEnd()
 {
     UnlinkAll();
-    if (parent_)
+    if (Parent())
         ConnectionEnd::SetParent(nullptr);
-    if (filter_)
-        filter_->Release();
+    if (ConnectionFilter* filter = Filter())
+        filter->Release();
+    KitDelete(viewPart_);
+}
+
+ConnectionEnd::ViewPart* ConnectionEnd::OwnViewPart()
+{
+    if (!viewPart_)
+        viewPart_ = KitNew<ViewPart>();
+    return viewPart_;
+}
+
+const KitArray<ConnectionEnd*>& ConnectionEnd::Views() const
+{
+    static const KitArray<ConnectionEnd*> none;
+    return viewPart_ ? viewPart_->views : none;
 }
 
 bool ConnectionEnd::OnUnlinked(ConnectionEnd* other, ConnectionEnd* self)
 {
-    return parent_ ? parent_->OnUnlinked(other, self) : false;
+    ConnectionEnd* parent = Parent();
+    return parent ? parent->OnUnlinked(other, self) : false;
 }
 
 bool ConnectionEnd::Notify(int code, ConnectionEnd* end, int index, ConnectionEnd* other,
                            int32_t linkType, ConnectionEnd* extra)
 {
-    if ((flags_ & kOwnedView) || !parent_)
+    ConnectionEnd* parent = Parent();
+    if ((flags_ & kOwnedView) || !parent)
         return true;
-    return parent_->Notify(code, end, index, other, linkType, extra);
+    return parent->Notify(code, end, index, other, linkType, extra);
 }
 
 void ConnectionEnd::OnLinksChanged(ConnectionEnd* end)
 {
-    if (parent_)
-        parent_->OnLinksChanged(end);
+    if (ConnectionEnd* parent = Parent())
+        parent->OnLinksChanged(end);
 }
 
 bool ConnectionEnd::SetParent(ConnectionEnd* parent)
 {
-    if (parent == parent_ || parent == this)
+    ConnectionEnd* old = Parent();
+    if (parent == old || parent == this)
         return false;
-    if (parent_ && IsView())
-        parent_->RemoveView(this);
-    parent_ = parent;
-    if (parent_ && IsView())
-        parent_->AddView(this);
+    ViewPart* part = parent ? OwnViewPart() : viewPart_;
+    if (!part)
+        return false;
+    if (old && IsView())
+        old->RemoveView(this);
+    part->parent = parent;
+    if (parent && IsView())
+        parent->AddView(this);
     return true;
 }
 
@@ -248,12 +268,14 @@ bool ConnectionEnd::AcceptsDestination(ConnectionEnd* source, ConnectionEnd* des
 
 bool ConnectionEnd::TakesSource(const ConnectionEnd* other, int32_t linkType) const
 {
-    return (flags_ & kAcceptsSources) && (!filter_ || filter_->AcceptsLink(other, linkType));
+    const ConnectionFilter* filter = Filter();
+    return (flags_ & kAcceptsSources) && (!filter || filter->AcceptsLink(other, linkType));
 }
 
 bool ConnectionEnd::TakesDestination(const ConnectionEnd* other, int32_t linkType) const
 {
-    return (flags_ & kAcceptsDestinations) && (!filter_ || filter_->AcceptsLink(other, linkType));
+    const ConnectionFilter* filter = Filter();
+    return (flags_ & kAcceptsDestinations) && (!filter || filter->AcceptsLink(other, linkType));
 }
 
 bool ConnectionEnd::Connect(ConnectionEnd* source, ConnectionEnd* sourcePosition,
@@ -282,9 +304,9 @@ bool ConnectionEnd::ConnectAt(ConnectionEnd* source, Spot sourceSpot, Connection
         if (!source->IsView() && !destination->IsView())
             return InsertLink(source, sourceSpot, destination, destinationSpot, linkType);
         if (source->IsView())
-            source = source->parent_;
+            source = source->Parent();
         if (destination->IsView())
-            destination = destination->parent_;
+            destination = destination->Parent();
     }
 }
 
@@ -349,12 +371,14 @@ int ConnectionEnd::KnownCopies(const ConnectionEnd* other, bool inSources) const
 
 bool ConnectionEnd::CanHoldSource(const ConnectionEnd* other) const
 {
-    return (flags_ & kAcceptsSources) && (!filter_ || filter_->Accepts(other));
+    const ConnectionFilter* filter = Filter();
+    return (flags_ & kAcceptsSources) && (!filter || filter->Accepts(other));
 }
 
 bool ConnectionEnd::CanHoldDestination(const ConnectionEnd* other) const
 {
-    return (flags_ & kAcceptsDestinations) && (!filter_ || filter_->Accepts(other));
+    const ConnectionFilter* filter = Filter();
+    return (flags_ & kAcceptsDestinations) && (!filter || filter->Accepts(other));
 }
 
 int ConnectionEnd::ViewPosition(const ConnectionLinkList& parentList,
@@ -409,11 +433,11 @@ bool ConnectionEnd::InsertLink(ConnectionEnd* source, Spot sourceSpot, Connectio
     // that the link lands everywhere or nowhere.
     KitArray<ViewSpot> dTaking;
     KitArray<ViewSpot> sTaking;
-    if (!d->views_.IsEmpty() && !dTaking.ReserveCapacity(d->views_.Count()))
+    if (!d->Views().IsEmpty() && !dTaking.ReserveCapacity(d->Views().Count()))
         return false;
-    if (!oneSided && !s->views_.IsEmpty() && !sTaking.ReserveCapacity(s->views_.Count()))
+    if (!oneSided && !s->Views().IsEmpty() && !sTaking.ReserveCapacity(s->Views().Count()))
         return false;
-    for (ConnectionEnd* view : d->views_)
+    for (ConnectionEnd* view : d->Views())
     {
         if (!view->TakesSource(s, linkType) ||
             !view->Notify(kMayAddSource, view, -1, s, linkType, nullptr))
@@ -424,7 +448,7 @@ bool ConnectionEnd::InsertLink(ConnectionEnd* source, Spot sourceSpot, Connectio
     }
     if (!oneSided)
     {
-        for (ConnectionEnd* view : s->views_)
+        for (ConnectionEnd* view : s->Views())
         {
             if (!view->TakesDestination(d, linkType) ||
                 !view->Notify(kMayAddDestination, view, -1, d, linkType, nullptr))
@@ -468,9 +492,9 @@ bool ConnectionEnd::Disconnect(ConnectionEnd* source, ConnectionEnd* destination
     ConnectionEnd* s = source;
     ConnectionEnd* d = destination;
     while (s && s->IsView())
-        s = s->parent_;
+        s = s->Parent();
     while (d && d->IsView())
-        d = d->parent_;
+        d = d->Parent();
     if (!s || !d)
         return false;
     if (!d->CanHoldSource(s) || !s->CanHoldDestination(d))
@@ -487,30 +511,30 @@ bool ConnectionEnd::Disconnect(ConnectionEnd* source, ConnectionEnd* destination
         return false;
     KitArray<ViewSpot> dHolding;
     KitArray<ViewSpot> sHolding;
-    if (!d->views_.IsEmpty() && !dHolding.ReserveCapacity(d->views_.Count()))
+    if (!d->Views().IsEmpty() && !dHolding.ReserveCapacity(d->Views().Count()))
         return false;
-    if (!s->views_.IsEmpty() && !sHolding.ReserveCapacity(s->views_.Count()))
+    if (!s->Views().IsEmpty() && !sHolding.ReserveCapacity(s->Views().Count()))
         return false;
 
     if (e >= 0)
         d->Notify(kSourceRemoving, d, e, s, 0, nullptr);
     if (dIndex >= 0)
         s->Notify(kDestinationRemoving, s, dIndex, d, 0, nullptr);
-    for (ConnectionEnd* view : d->views_)
+    for (ConnectionEnd* view : d->Views())
         if (view->CanHoldSource(s))
             view->Notify(kSourceRemoving, view, -1, s, 0, nullptr);
-    for (ConnectionEnd* view : s->views_)
+    for (ConnectionEnd* view : s->Views())
         if (view->CanHoldDestination(d))
             view->Notify(kDestinationRemoving, view, -1, d, 0, nullptr);
 
     // A view holds at most the links of its end, and only links its filter takes.
     if (e >= 0)
-        for (ConnectionEnd* view : d->views_)
+        for (ConnectionEnd* view : d->Views())
             if (view->CanHoldSource(s))
                 if (int position = IndexOfEnd(view->sources_, s, copies); position >= 0)
                     dHolding.Append({view, position});
     if (dIndex >= 0)
-        for (ConnectionEnd* view : s->views_)
+        for (ConnectionEnd* view : s->Views())
             if (view->CanHoldDestination(d))
                 if (int position = IndexOfEnd(view->destinations_, d, copies); position >= 0)
                     sHolding.Append({view, position});
@@ -699,7 +723,7 @@ bool ConnectionEnd::HasDestination(const ConnectionEnd* end) const
 void ConnectionEnd::NotifyViews(int code, ConnectionEnd* other, int32_t linkType,
                                 ConnectionEnd* extra)
 {
-    for (ConnectionEnd* view : views_)
+    for (ConnectionEnd* view : Views())
         view->Notify(code, view, -1, other, linkType, extra);
 }
 
@@ -776,15 +800,16 @@ bool ConnectionEnd::MoveSource(int index, int target)
         target == index + 1)
         return false;
     if (IsView())
-        return parent_ && parent_->MoveSourceBefore(
-                              sources_[index].end, target < count ? sources_[target].end : nullptr);
+        return Parent() &&
+               Parent()->MoveSourceBefore(sources_[index].end,
+                                          target < count ? sources_[target].end : nullptr);
 
     KitArray<ViewSpot> holding;
-    if (!views_.IsEmpty() && !holding.ReserveCapacity(views_.Count()))
+    if (!Views().IsEmpty() && !holding.ReserveCapacity(Views().Count()))
         return false;
     const ConnectionLink link = sources_[index];
     Notify(kSourceMoving, this, index, link.end, link.type, nullptr);
-    for (ConnectionEnd* view : views_)
+    for (ConnectionEnd* view : Views())
         if (int position = ViewIndexOf(sources_, view->sources_, index); position >= 0)
             holding.Append({view, position});
 
@@ -832,9 +857,10 @@ ConnectionEnd* ConnectionEnd::FindView(const ConnectionFilter* filter)
 {
     if (!filter)
         return this;
-    for (int i = views_.Count() - 1; i >= 0; --i)
-        if (views_[i]->filter_ && views_[i]->filter_->SameAs(filter))
-            return views_[i];
+    const KitArray<ConnectionEnd*>& views = Views();
+    for (int i = views.Count() - 1; i >= 0; --i)
+        if (views[i]->Filter() && views[i]->Filter()->SameAs(filter))
+            return views[i];
     return nullptr;
 }
 
@@ -847,11 +873,11 @@ ConnectionEnd* ConnectionEnd::ViewFor(ConnectionFilter* filter)
         return nullptr;
     view->SetParent(this);
     view->SetFilter(filter, true);
-    if (views_.IsEmpty() || views_.Last() != view)
+    if (Views().IsEmpty() || Views().Last() != view)
     {
         // The view list or the view's own lists could not grow: a view that does not follow
         // its end would give wrong answers, so there is none.
-        view->parent_ = nullptr;
+        view->ForgetParent();
         view->DestroySelf();
         return nullptr;
     }
@@ -867,19 +893,30 @@ ConnectionEnd* ConnectionEnd::NewView()
 void ConnectionEnd::SetFilter(ConnectionFilter* filter, bool view)
 {
     ConnectionFilter* kept = filter ? filter->Share() : nullptr;
-    if (filter_)
-        filter_->Release();
-    filter_ = kept;
+    // Without room for the filter the end keeps none, as when its memory ran out before.
+    ViewPart* part = kept ? OwnViewPart() : viewPart_;
+    if (kept && !part)
+    {
+        kept->Release();
+        kept = nullptr;
+    }
+    if (part)
+    {
+        if (part->filter)
+            part->filter->Release();
+        part->filter = kept;
+    }
     const bool wasView = IsView();
     flags_ = view ? (flags_ | kView) : (flags_ & ~kView);
-    if (!parent_)
+    ConnectionEnd* parent = Parent();
+    if (!parent)
         return;
     if (view && !wasView)
-        parent_->AddView(this);
+        parent->AddView(this);
     else if (view)
-        parent_->FillView(this);
+        parent->FillView(this);
     else if (wasView)
-        parent_->RemoveView(this);
+        parent->RemoveView(this);
 }
 
 bool ConnectionEnd::FillView(ConnectionEnd* view) const
@@ -900,25 +937,27 @@ bool ConnectionEnd::FillView(ConnectionEnd* view) const
 
 bool ConnectionEnd::AddView(ConnectionEnd* view)
 {
-    if (views_.Append(view) < 0)
+    ViewPart* part = OwnViewPart();
+    if (!part || part->views.Append(view) < 0)
         return false;
     if (FillView(view))
         return true;
-    views_.Remove(view);
+    part->views.Remove(view);
     return false;
 }
 
 void ConnectionEnd::RemoveView(ConnectionEnd* view)
 {
-    views_.Remove(view);
+    if (viewPart_)
+        viewPart_->views.Remove(view);
 }
 
 void ConnectionEnd::DestroyViews()
 {
-    while (!views_.IsEmpty())
+    while (viewPart_ && !viewPart_->views.IsEmpty())
     {
-        ConnectionEnd* view = views_.TakeLast();
-        view->parent_ = nullptr;
+        ConnectionEnd* view = viewPart_->views.TakeLast();
+        view->ForgetParent();
         if (view->flags_ & kOwnedView)
             view->DestroySelf();
     }

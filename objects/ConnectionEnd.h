@@ -102,6 +102,7 @@ public:
     // Link type bit marking a link recorded only in the destination's sources.
     static constexpr int32_t kOneSidedLink = 0x80;
 
+    // The holder is the ConnectionHolder that is this end, or null for a free-standing end.
     explicit ConnectionEnd(ConnectionHolder* holder);
     ConnectionEnd(const ConnectionEnd&) = delete;
     ConnectionEnd& operator=(const ConnectionEnd&) = delete;
@@ -119,11 +120,13 @@ public:
     // from it when it is a view. False when the parent is already that end.
     virtual bool SetParent(ConnectionEnd* parent);
 
-    ConnectionHolder* Holder() const { return holder_; }
+    // The ConnectionHolder this end is; null for a free-standing end (a view).
+    ConnectionHolder* Holder() const;
+    bool IsHeld() const { return held_; }
     int32_t FlagsWord() const { return flags_; }
     void SetFlags(int32_t flags) { flags_ = flags; }
-    ConnectionEnd* Parent() const { return parent_; }
-    ConnectionFilter* Filter() const { return filter_; }
+    ConnectionEnd* Parent() const { return viewPart_ ? viewPart_->parent : nullptr; }
+    ConnectionFilter* Filter() const { return viewPart_ ? viewPart_->filter : nullptr; }
     bool IsView() const { return (flags_ & kView) != 0; }
 
     // --- Making and removing links (the end arguments stand as in "source -> destination") ---
@@ -207,8 +210,8 @@ public:
     // Keeps the filter (shared) and sets or clears the view flag, joining or leaving the
     // parent's views accordingly.
     void SetFilter(ConnectionFilter* filter, bool view);
-    int ViewCount() const { return views_.Count(); }
-    ConnectionEnd* ViewAt(int index) const { return views_[index]; }
+    int ViewCount() const { return Views().Count(); }
+    ConnectionEnd* ViewAt(int index) const { return Views()[index]; }
     // Copies this end's links that the view takes into it; false when the view's lists cannot
     // grow. AddView appends the view and fills it, and takes it out again on failure.
     bool FillView(ConnectionEnd* view) const;
@@ -218,6 +221,23 @@ public:
     void DestroyViews();
 
 private:
+    // What only views and the ends that have views use: the parent, the views and the filter.
+    // Most ends never have any, so the part is made on first need and kept until the end goes.
+    struct ViewPart
+    {
+        ConnectionEnd* parent = nullptr;
+        KitArray<ConnectionEnd*> views;
+        ConnectionFilter* filter = nullptr;
+    };
+    // The view part, made when missing; null when memory runs out.
+    ViewPart* OwnViewPart();
+    const KitArray<ConnectionEnd*>& Views() const;
+    void ForgetParent()
+    {
+        if (viewPart_)
+            viewPart_->parent = nullptr;
+    }
+
     // Where a link goes in a property end's list: an index into it when index is within the
     // list, else before the first link of before, else at the end.
     struct Spot
@@ -260,18 +280,15 @@ private:
 
     // Every linked property holds an end, so the members are ordered to leave no padding:
     // the small ones sit in the tail padding of the link lists, and the end's own tail is
-    // left to the holder that embeds it (ConnectionHolder.h).
-    ConnectionHolder* holder_;
-    ConnectionEnd* parent_ = nullptr;
-    // Grows as needed: every distinct filter asked of an end makes one view.
-    KitArray<ConnectionEnd*> views_;
-    ConnectionFilter* filter_ = nullptr;
+    // left to the holder that derives from it (ConnectionHolder.h).
+    ViewPart* viewPart_ = nullptr;
     [[no_unique_address]] ConnectionLinkList sources_;
     int32_t flags_ = kAcceptsSources | kAcceptsDestinations | kNewEnd;
     [[no_unique_address]] ConnectionLinkList destinations_;
     // False for good once the lists may differ from the partners' records of the same links: a
     // one-sided source came in, the links were dropped, or the lists were filled as a view.
     bool recordsMatch_ = true;
+    bool held_;
 };
 
 // Unlinks the links of a list from the last to the first, taking the count again after each

@@ -40,10 +40,10 @@ bool ObjectTearDownSwitch()
 }
 
 // A page's owner is set once, before anything links to the page.
-static_assert(sizeof(ConnectionHolder) <= 128, "a holder fits a 128-byte pool block");
+static_assert(sizeof(ConnectionHolder) <= 96, "a holder fits a 96-byte pool block");
 
 ConnectionHolder::ConnectionHolder(PropertyStore* page, int32_t id)
-    : end_(this), ownerSeesUnlinks_(false), id_(id), page_(page)
+    : ConnectionEnd(this), ownerSeesUnlinks_(false), id_(id), page_(page)
 {
     if (const FbxObject* owner = page ? page->Owner() : nullptr)
     {
@@ -68,10 +68,19 @@ void ConnectionHolder::Release(ConnectionHolder* holder)
 {
     if (!holder || --holder->references_ > 0)
         return;
+    // The links go while the holder is whole: the partners' filters and hooks may still ask
+    // which holder the end is, which the end's own destructor could no longer answer.
     if (gTearDownSwitch)
-        holder->end_.DropLinks();
+        holder->DropLinks();
+    else
+        holder->UnlinkAll();
     holder->~ConnectionHolder();
     SmallBlockPool::Give(holder, sizeof(ConnectionHolder), SmallBlockPool::Arena::Objects);
+}
+
+ConnectionHolder* ConnectionEnd::Holder() const
+{
+    return ConnectionHolder::Of(this);
 }
 
 ConnectionEnd* ConnectionHolder::EndOf(const PropertyHandle& property)
@@ -79,7 +88,7 @@ ConnectionEnd* ConnectionHolder::EndOf(const PropertyHandle& property)
     if (!property.Exists())
         return nullptr;
     const PropertyEntry* own = property.Page()->OwnEntry(property.Id());
-    return own && own->holder ? &own->holder->end_ : nullptr;
+    return own && own->holder ? &own->holder->End() : nullptr;
 }
 
 ConnectionEnd* ConnectionHolder::MakeEndOf(const PropertyHandle& property)
@@ -102,7 +111,7 @@ ConnectionEnd* ConnectionHolder::MakeEndOf(const PropertyHandle& property)
         }
         page->NoteOutsideParts(*own);
     }
-    return &own->holder->end_;
+    return &own->holder->End();
 }
 
 bool ConnectionHolder::LinkEnds(const PropertyHandle& destination, const PropertyHandle& source,

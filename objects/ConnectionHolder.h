@@ -1,5 +1,5 @@
 // The connection point a property entry keeps once the property is first linked: a counted
-// cell embedding the property's ConnectionEnd and naming the property (page, id) it belongs to.
+// cell that is the property's ConnectionEnd and names the property (page, id) it belongs to.
 // Entries hold one reference each; the last release destroys the end, which unlinks it from its
 // partners, unless the object tear-down switch is set (then the partners go too and are left
 // alone).
@@ -18,15 +18,22 @@ namespace kit
 void SetObjectTearDownSwitch(bool on);
 bool ObjectTearDownSwitch();
 
-class ConnectionHolder
+// The end is a private base rather than a member, so that an end finds its holder without
+// keeping a pointer to it.
+class ConnectionHolder : private ConnectionEnd
 {
 public:
     // A holder with one reference for the property (page, id); null when memory runs out.
     static ConnectionHolder* Make(PropertyStore* page, int32_t id);
     static void Retain(ConnectionHolder* holder);
     static void Release(ConnectionHolder* holder);
-    // The holder embedding an end; null for a view or a free-standing end.
-    static ConnectionHolder* Of(const ConnectionEnd* end) { return end ? end->Holder() : nullptr; }
+    // The holder an end is; null for a view or a free-standing end.
+    static ConnectionHolder* Of(const ConnectionEnd* end)
+    {
+        return end && end->IsHeld()
+                   ? static_cast<ConnectionHolder*>(const_cast<ConnectionEnd*>(end))
+                   : nullptr;
+    }
 
     // The store step of a link. Links are never inherited: each property is given an entry of
     // its own page and that entry a holder on first use. Unlinking and the link test only look
@@ -40,7 +47,7 @@ public:
     // EndOf, first making the own entry and its holder; null when memory runs out.
     static ConnectionEnd* MakeEndOf(const PropertyHandle& property);
 
-    ConnectionEnd& End() { return end_; }
+    ConnectionEnd& End() { return *this; }
     PropertyStore* Page() const { return page_; }
     int32_t Id() const { return id_; }
     int32_t ReferenceCount() const { return references_; }
@@ -56,8 +63,7 @@ private:
     ~ConnectionHolder() = default;
 
     // One holder per linked property: the flag and the counts take the end's tail padding, so
-    // that a holder fits a 128-byte pool block.
-    [[no_unique_address]] ConnectionEnd end_;
+    // that a holder fits a 96-byte pool block.
     bool ownerSeesUnlinks_;
     int32_t references_ = 1;
     int32_t id_;
