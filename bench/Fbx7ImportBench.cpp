@@ -17,6 +17,8 @@
 // "Objects" section are named by object type, each the walk over that type's records. On a busy
 // machine wall time mostly measures the others' load: KESTROVA_STAGE_CPU=1 makes the stage
 // counters the importing thread's CPU time (its page faults included, helper threads not).
+// Each stage also gets "NN:<stage> peak_MiB": the process's peak resident memory during that
+// stage (the largest over the rounds), which tells where the import's peak happens.
 //
 // The fixed cost of an import: BM_SmallImport makes a manager, an importer and a scene, reads a
 // small real file and disposes of the manager, as a program converting one small file (or a fuzz
@@ -46,6 +48,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -54,7 +57,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -142,6 +144,7 @@ public:
         const char* cpu = std::getenv("KESTROVA_STAGE_CPU");
         cpu_ = cpu && std::strcmp(cpu, "1") == 0;
         last_ = Now();
+        peak_ = 0;
         ListenToStages(&StageTimes::Heard, this);
     }
     void Stop() { ListenToStages(nullptr, nullptr); }
@@ -151,37 +154,53 @@ public:
         for (size_t i = 0; i < stages_.size(); ++i)
         {
             char name[96];
-            std::snprintf(name, sizeof name, "%02zu:%s", i + 1, stages_[i].first.c_str());
-            state.counters[name] = stages_[i].second / double(state.iterations());
+            std::snprintf(name, sizeof name, "%02zu:%s", i + 1, stages_[i].name.c_str());
+            state.counters[name] = stages_[i].milliseconds / double(state.iterations());
+            std::snprintf(name, sizeof name, "%02zu:%s peak_MiB", i + 1, stages_[i].name.c_str());
+            state.counters[name] = stages_[i].peak / kMiB;
         }
     }
+    // The largest of the stage peaks since Start, the peak after the last stage included.
+    double Peak() const { return std::max(peak_, StatusBytes("VmHWM")); }
 
 private:
     static void Heard(void* context, const char* stage)
     {
         auto& self = *static_cast<StageTimes*>(context);
         const double now = self.Now();
-        self.Add(stage, now - self.last_);
-        self.last_ = now;
+        // Each stage's peak on its own: read, then reset for the next stage.
+        const double peak = StatusBytes("VmHWM");
+        ResetPeakResident();
+        self.peak_ = std::max(self.peak_, peak);
+        self.Add(stage, now - self.last_, peak);
+        self.last_ = self.Now();
     }
     double Now() const
     {
         return cpu_ ? ThreadCpuMilliseconds() : Milliseconds(Clock::now().time_since_epoch());
     }
-    void Add(const char* stage, double milliseconds)
+    void Add(const char* name, double milliseconds, double peak)
     {
-        for (auto& [name, total] : stages_)
-            if (name == stage)
+        for (Stage& stage : stages_)
+            if (stage.name == name)
             {
-                total += milliseconds;
+                stage.milliseconds += milliseconds;
+                stage.peak = std::max(stage.peak, peak);
                 return;
             }
-        stages_.emplace_back(stage, milliseconds);
+        stages_.push_back({name, milliseconds, peak});
     }
 
+    struct Stage
+    {
+        std::string name;
+        double milliseconds;
+        double peak;
+    };
     bool cpu_ = false;
     double last_ = 0;
-    std::vector<std::pair<std::string, double>> stages_;
+    double peak_ = 0;
+    std::vector<Stage> stages_;
 };
 
 bool Import(FbxImporter& importer, FbxScene& scene, const std::string& path)
@@ -217,7 +236,7 @@ void ImportRounds(benchmark::State& state, const std::string& path)
         state.PauseTiming();
         stages.Stop();
         faults = MinorFaults() - faults;
-        peak = StatusBytes("VmHWM");
+        peak = stages.Peak();
         if (!read)
             state.SkipWithError(importer->Status().MessageText());
         // What the scene holds: without the reader (and its view of the file) and the heap's

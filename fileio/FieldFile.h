@@ -32,6 +32,7 @@
 #include "fileio/FieldArray.h"
 #include "fileio/FieldBytes.h"
 #include "fileio/KitStream.h"
+#include "fileio/PageReadCounts.h"
 #include "foundation/KitArray.h"
 #include "foundation/KitStatus.h"
 #include "foundation/KitString.h"
@@ -153,6 +154,15 @@ public:
     // their pages leave resident memory, so that reading a large file does not keep it resident
     // whole beside what is made of it. Reading them after all still works.
     void ForgetChildren();
+    // The records of the current level will each be read once, in any order, and forgotten
+    // (ForgetRecord) once read: where the file is mapped, each page of the level's bytes leaves
+    // resident memory as soon as every record on it has been forgotten, and pages that no
+    // record's values or nested records lie on leave at once. Ends when the level is left or
+    // rewound.
+    void ReleaseAsRead();
+    // The selected record will not be read again: in a level released as read its values and
+    // nested records count as read; elsewhere as ForgetChildren.
+    void ForgetRecord();
     // Starts loading the selected name's record `ahead` records on (its first maxLines cache
     // lines), for a walk over the records of one name that lie far apart in the file: they
     // arrive while this one is read.
@@ -162,8 +172,8 @@ public:
     // FieldBytes::Warm): their first reading then finds them resident.
     void WarmRecordAhead(int ahead);
     // Has the nested records of the current level's first record of this name touched in the
-    // background (as WarmRecordAhead does), whatever their size: for a section that is read
-    // after the one about to be read. Nothing happens when the level has no such record.
+    // background (as WarmRecordAhead does): for a section about to be entered, whose parse
+    // then finds many of its pages resident. Nothing happens when the level has no such record.
     void WarmChildrenOf(const char* name);
     // The walk that called WarmRecordAhead ends: what it named is not touched any more.
     void StopWarming();
@@ -369,6 +379,10 @@ private:
 
     // The cursor.
     FieldRecord* SelectedRecord();
+    // Ends ReleaseAsRead: the pages that wait to be dropped go.
+    void StopReleasingAsRead();
+    // Drops the whole pages of a run of the level released as read that lie inside the level.
+    void DropReadPages(PageReadCounts::Run run);
     // The selected name's record `ahead` records on, if there is one.
     FieldRecord* RecordAhead(int ahead);
     // The selected record's values and the index of its next value, which the cursor passes.
@@ -400,6 +414,9 @@ private:
     FieldScope* top_ = nullptr;
     FieldScope* current_ = nullptr;
     FieldScope* cachedSection0_ = nullptr;
+    // The level released as read (ReleaseAsRead), and its pages' counts of unread records.
+    const FieldScope* releasedLevel_ = nullptr;
+    PageReadCounts readCounts_;
 
     KitArray<int64_t> sectionStarts_;
     KitArray<int32_t> sectionVersions_;

@@ -3,7 +3,9 @@
 #include "fileio/FieldScope.h"
 #include "fileio/FieldValues.h"
 
+#include <algorithm>
 #include <cstring>
+#include <unistd.h>
 
 namespace kit
 {
@@ -133,6 +135,8 @@ void FieldFile::LeaveChildren()
     FieldScope* parent = current_ ? current_->Parent() : nullptr;
     if (!parent)
         return;
+    if (current_ == releasedLevel_)
+        StopReleasingAsRead();
     parent->DropChild();
     current_ = parent;
 }
@@ -145,6 +149,55 @@ void FieldFile::ForgetChildren()
     // The warming thread would make the dropped pages resident again.
     bytes_.LeaveWarmed(record->nestedOffset, record->nestedEnd - record->nestedOffset);
     stream_->ForgetBytes(record->nestedOffset, record->nestedEnd - record->nestedOffset);
+}
+
+void FieldFile::ReleaseAsRead()
+{
+    StopReleasingAsRead();
+    if (!current_ || !stream_ || !bytes_.IsMapped() ||
+        !readCounts_.Start(current_->Start(), current_->Limit(), uint64_t(::sysconf(_SC_PAGESIZE))))
+        return;
+    releasedLevel_ = current_;
+    uint64_t begin, end;
+    for (int i = 0; i < current_->RecordCount(); ++i)
+        if (current_->RecordSpan(current_->RecordAt(i), begin, end))
+            readCounts_.AddRecord(begin, end);
+    for (PageReadCounts::Run run = readCounts_.NextUnread(0); !run.Empty();
+         run = readCounts_.NextUnread(run.end))
+        DropReadPages(run);
+}
+
+void FieldFile::ForgetRecord()
+{
+    const FieldRecord* record = SelectedRecord();
+    if (!record)
+        return;
+    uint64_t begin, end;
+    if (current_ != releasedLevel_)
+        ForgetChildren();
+    else if (current_->RecordSpan(*record, begin, end))
+        DropReadPages(readCounts_.ReleaseRecord(begin, end));
+}
+
+void FieldFile::StopReleasingAsRead()
+{
+    if (releasedLevel_ && stream_)
+        DropReadPages(readCounts_.TakePending());
+    readCounts_.Stop();
+    releasedLevel_ = nullptr;
+}
+
+void FieldFile::DropReadPages(PageReadCounts::Run run)
+{
+    // Pages shared with the bytes around the level are not the level's to drop: bytes there
+    // may be warmed or read.
+    const uint64_t begin = std::max(run.begin, releasedLevel_->Start());
+    const uint64_t end = std::min(run.end, releasedLevel_->Limit());
+    if (begin >= end)
+        return;
+    // The warming thread would make the dropped pages resident again.
+    bytes_.LeaveWarmed(begin, end - begin);
+    stream_->ForgetBytes(begin, end - begin);
 }
 
 void FieldFile::PrefetchRecordAhead(int ahead, int maxLines)
@@ -199,6 +252,8 @@ FieldRecord* FieldFile::RecordAhead(int ahead)
 
 void FieldFile::RewindScope()
 {
+    if (current_ && current_ == releasedLevel_)
+        StopReleasingAsRead();
     if (current_)
         current_->Rewind();
 }

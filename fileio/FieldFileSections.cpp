@@ -131,6 +131,7 @@ bool FieldFile::OpenSection(int index)
 
 void FieldFile::CloseSection()
 {
+    StopReleasingAsRead();
     if (top_ && top_ == cachedSection0_)
         top_->Rewind();
     else

@@ -16,6 +16,8 @@ namespace
 {
 // Tables up to this many slots are cleared for reuse; larger ones are freed.
 constexpr int kKeptTableSlots = 1024;
+// A dropped child level whose record and value arrays hold more bytes is not kept for reuse.
+constexpr uint64_t kKeptChildBytes = uint64_t(1) << 20;
 // Levels of up to this many names (nearly all of them: an object's records, a property block)
 // are searched name by name, which costs less than hashing the name.
 constexpr int kNamesSearchedInTurn = 8;
@@ -155,6 +157,25 @@ FieldValues FieldScope::ValuesOf(FieldRecord& record)
     return FieldValues(*this, record);
 }
 
+bool FieldScope::RecordSpan(const FieldRecord& record, uint64_t& begin, uint64_t& end) const
+{
+    begin = UINT64_MAX;
+    end = 0;
+    if (record.valueCount != 0)
+    {
+        const FieldValue& first = values_[int(record.firstValue)];
+        const FieldValue& last = values_[int(record.firstValue + record.valueCount - 1)];
+        begin = first.offset;
+        end = last.offset + last.length;
+    }
+    if (record.nestedOffset != 0)
+    {
+        begin = std::min(begin, record.nestedOffset);
+        end = std::max(end, record.nestedEnd);
+    }
+    return begin < end;
+}
+
 FieldScope* FieldScope::OpenChild(const FieldRecord& record)
 {
     DropChild();
@@ -178,10 +199,18 @@ void FieldScope::DropChild()
 {
     if (!child_)
         return;
-    child_->Reset(0, 0, 0);
-    child_->parent_ = nullptr;
+    const uint64_t arrayBytes = uint64_t(child_->records_.Capacity()) * sizeof(FieldRecord) +
+                                uint64_t(child_->values_.Capacity()) * sizeof(FieldValue);
     KitDelete(spareChild_);
-    spareChild_ = child_;
+    spareChild_ = nullptr;
+    if (arrayBytes > kKeptChildBytes)
+        KitDelete(child_);
+    else
+    {
+        child_->Reset(0, 0, 0);
+        child_->parent_ = nullptr;
+        spareChild_ = child_;
+    }
     child_ = nullptr;
 }
 

@@ -68,13 +68,18 @@ public:
     void PrefetchRecord(const FieldEntry& entry, int index, int maxLines);
     // The values of a record of this level.
     FieldValues ValuesOf(FieldRecord& record);
+    // The bytes [begin, end) that a record's values and nested records lie in (its header
+    // aside, which is not read again once the level is parsed); false when it has neither.
+    bool RecordSpan(const FieldRecord& record, uint64_t& begin, uint64_t& end) const;
 
     // The unparsed child level at a record's nested records (which must exist); it replaces
     // any child there was.
     FieldScope* OpenChild(const FieldRecord& record);
     FieldScope* Child() const { return child_; }
     FieldScope* Parent() const { return parent_; }
-    // Forgets the child level and everything read from it.
+    // Forgets the child level and everything read from it; its arrays are kept for the next
+    // child unless they are large (a section's level), which is rare and cheaper to allocate
+    // again than to keep resident.
     void DropChild();
     // Back to the just-parsed reading state: no child, first entry, every record cursor 0.
     void Rewind();

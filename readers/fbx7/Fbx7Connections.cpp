@@ -60,11 +60,17 @@ bool Fbx7ReaderImpl::ReadConnections(FbxDocument* document)
     FieldFile& file = *file_;
     if (!file.SelectField("Connections"))
         return true;
+    // Parsing the level is the first touch of its pages, which waits on the system for each: a
+    // thread touches them too (their first PageWarmer::kMaxRange bytes). Not earlier: pages
+    // warmed during the objects' walk would stay resident beside the objects' pages.
+    file.WarmChildrenOf("Connections");
     if (!file.EnterChildren())
     {
         file.ReleaseField();
         return true;
     }
+    // The records are read once, in file order: their pages go as the walk passes them.
+    file.ReleaseAsRead();
     int unknownIds = 0;
     auto readObject = [&](End& end)
     {
@@ -121,9 +127,11 @@ bool Fbx7ReaderImpl::ReadConnections(FbxDocument* document)
         }
         if (source.object && destination.object)
             LinkConnectionEnds(source, destination, &RepeatsAsNewSlot);
+        file.ForgetRecord();
         file.ReleaseField();
     }
     file.LeaveChildren();
+    file.ForgetChildren();
     file.ReleaseField();
     NoteUnknownIds(manager_, unknownIds);
     return true;

@@ -59,16 +59,14 @@ bool Fbx7ReaderImpl::ReadObjects(FbxDocument* document, ObjectTypeList& types,
     FieldFile& file = *file_;
     if (!file.SelectField("Objects"))
         return true;
-    // The first reading of the connections' bytes waits on the system for every page; a
-    // thread touches them (their first PageWarmer::kMaxRange bytes) meanwhile, mostly while the
-    // objects' level is parsed: the walk below hands the thread its large records instead, and
-    // the end of the first type's walk stops it.
-    file.WarmChildrenOf("Connections");
     if (!file.EnterChildren())
     {
         file.ReleaseField();
         return !cancelled_;
     }
+    // Each record is read once: its pages need not stay resident once every record on them has
+    // been read (the types' records lie among each other).
+    file.ReleaseAsRead();
     // Nearly every record of the section becomes a registered object.
     int records = 0;
     for (int name = 0; name < file.NameCount(); ++name)
@@ -83,6 +81,8 @@ bool Fbx7ReaderImpl::ReadObjects(FbxDocument* document, ObjectTypeList& types,
         MarkStageEnd(types[i].ConstChars());
     }
     file.LeaveChildren();
+    // The records of types that were not read keep no pages either.
+    file.ForgetChildren();
     file.ReleaseField();
     return !cancelled_;
 }
@@ -154,12 +154,12 @@ void Fbx7ReaderImpl::ReadObjectRecords(FbxDocument* document, const char* typeNa
             if (progress_ && progress_->IsCancelled())
                 cancelled_ = true;
             file.LeaveChildren();
-            // Each object record is read once: its bytes need not stay resident (the big ones
-            // are geometry, whose arrays now live in the scene).
-            file.ForgetChildren();
         }
         else if (status_->Code() == KitStatus::InvalidFile)
             cancelled_ = true;
+        // Each object record is read once: its bytes need not stay resident (the big ones are
+        // geometry, whose arrays now live in the scene).
+        file.ForgetRecord();
         file.ReleaseField();
     }
     file.StopWarming();

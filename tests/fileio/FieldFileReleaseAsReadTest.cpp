@@ -1,0 +1,122 @@
+// A level released as read: once every record on a page of a mapped file has been read, the
+// page leaves resident memory, and the records still read the same afterwards.
+#include "../foundation/ScratchFolder.h"
+#include "FieldFileFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using namespace kit;
+using namespace kit_test;
+
+namespace
+{
+
+constexpr int kRecords = 200;
+constexpr size_t kPayload = 3000;
+
+std::string Payload(int record)
+{
+    std::string bytes(kPayload, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = char('a' + (size_t(record) + i) % 26);
+    return bytes;
+}
+
+// Whether the page holding the address is mapped into this process (not only in the page
+// cache, which mincore would report); -1 when /proc cannot tell.
+int Present(const void* address)
+{
+    const long page = ::sysconf(_SC_PAGESIZE);
+    const int pagemap = ::open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
+    if (pagemap < 0)
+        return -1;
+    uint64_t entry = 0;
+    const off_t at = off_t(reinterpret_cast<uintptr_t>(address) / uintptr_t(page) * 8);
+    const bool read = ::pread(pagemap, &entry, sizeof entry, at) == sizeof entry;
+    ::close(pagemap);
+    return read ? int(entry >> 63) : -1;
+}
+
+// One "Model" record per payload, each read as the objects walk reads them.
+class ReleasedLevel : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string bytes = BinaryFile(7400, [](BinaryFbxWriter& file) {
+            file.Begin("Objects");
+            for (int i = 0; i < kRecords; ++i)
+                file.Begin("Model").Long(i).Raw(Payload(i)).End();
+            file.End();
+        });
+        path_ = scratch_.Write("objects.fbx", bytes);
+        file_.SetVersion7Mode(true);
+        ASSERT_TRUE(file_.OpenPath(path_.c_str(), nullptr, false, true, nullptr));
+        ASSERT_TRUE(file_.SelectField("Objects"));
+        ASSERT_TRUE(file_.EnterChildren());
+    }
+
+    // Reads the record's values; its payload's address.
+    const uint8_t* ReadModel(int record)
+    {
+        EXPECT_TRUE(file_.SelectField("Model"));
+        EXPECT_EQ(file_.NextInt64(), record);
+        int32_t length = 0;
+        const uint8_t* payload = file_.NextBytes(&length);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(payload), size_t(length)),
+                  Payload(record));
+        return payload;
+    }
+
+    ScratchFolder scratch_;
+    std::string path_;
+    FieldFile file_{nullptr, false};
+};
+
+} // namespace
+
+TEST_F(ReleasedLevel, PagesLeaveOnceTheirRecordsAreReadAndReadTheSameAfter)
+{
+    file_.ReleaseAsRead();
+    std::vector<const uint8_t*> payloads;
+    for (int i = 0; i + 1 < kRecords; ++i)
+    {
+        payloads.push_back(ReadModel(i));
+        file_.ForgetRecord();
+        file_.ReleaseField();
+    }
+    // The last record is not read: its pages stay.
+    ASSERT_TRUE(file_.SelectField("Model"));
+    file_.LeaveChildren();
+    if (Present(payloads[0]) < 0)
+        GTEST_SKIP() << "/proc/self/pagemap cannot be read";
+    // Pages shared with the bytes before the level or with the unread record stay.
+    for (int i = 2; i + 3 < kRecords; ++i)
+        EXPECT_EQ(Present(payloads[size_t(i)]), 0) << "record " << i;
+    ASSERT_TRUE(file_.EnterChildren());
+    for (int i = 0; i < kRecords; ++i)
+    {
+        ReadModel(i);
+        file_.ReleaseField();
+    }
+}
+
+// Without ReleaseAsRead, forgetting a record drops only the whole pages inside its nested
+// records: records of values alone keep theirs.
+TEST_F(ReleasedLevel, OtherLevelsKeepPagesOfRecordsWithoutNestedRecords)
+{
+    const uint8_t* payload = ReadModel(0);
+    file_.ForgetRecord();
+    file_.ReleaseField();
+    const int present = Present(payload);
+    if (present < 0)
+        GTEST_SKIP() << "/proc/self/pagemap cannot be read";
+    EXPECT_EQ(present, 1);
+}
