@@ -53,6 +53,15 @@ void FieldBytes::LeaveWarmed(uint64_t offset, uint64_t length)
         warmer_->Leave(At(begin), size_t(end - begin));
 }
 
+bool FieldBytes::ForgetInBackground(uint64_t offset, uint64_t length)
+{
+    if (!mapped_ || length == 0 || !Holds(offset, length))
+        return false;
+    if (!warmer_)
+        warmer_ = KitNew<PageWarmer>();
+    return warmer_ && warmer_->Drop(At(offset), size_t(length));
+}
+
 void FieldBytes::StopWarming()
 {
     if (warmer_)

@@ -48,6 +48,10 @@ public:
     void LeaveWarmed(uint64_t offset, uint64_t length);
     // Nothing named to Warm will be read: the thread leaves it all.
     void StopWarming();
+    // The whole pages of [offset, offset + length) of a mapped file leave resident memory on
+    // the warming thread (see PageWarmer::Drop); false when they cannot (other bytes, or no
+    // thread), and the caller drops them through the stream.
+    bool ForgetInBackground(uint64_t offset, uint64_t length);
 
 private:
     const uint8_t* data_ = nullptr;

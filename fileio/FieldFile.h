@@ -383,6 +383,8 @@ private:
     void StopReleasingAsRead();
     // Drops the whole pages of a run of the level released as read that lie inside the level.
     void DropReadPages(PageReadCounts::Run run);
+    // Drops the whole pages of [begin, end) (end > begin) of a mapped file from memory.
+    void ForgetBytes(uint64_t begin, uint64_t end);
     // The selected name's record `ahead` records on, if there is one.
     FieldRecord* RecordAhead(int ahead);
     // The selected record's values and the index of its next value, which the cursor passes.

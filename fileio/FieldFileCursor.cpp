@@ -146,9 +146,17 @@ void FieldFile::ForgetChildren()
     const FieldRecord* record = SelectedRecord();
     if (!stream_ || !record || record->nestedOffset == 0 || record->nestedEnd <= record->nestedOffset)
         return;
-    // The warming thread would make the dropped pages resident again.
-    bytes_.LeaveWarmed(record->nestedOffset, record->nestedEnd - record->nestedOffset);
-    stream_->ForgetBytes(record->nestedOffset, record->nestedEnd - record->nestedOffset);
+    ForgetBytes(record->nestedOffset, record->nestedEnd);
+}
+
+void FieldFile::ForgetBytes(uint64_t begin, uint64_t end)
+{
+    // A thread of its own waits for the system to unmap the pages; without it the warming
+    // thread must leave them first, or it would make them resident again.
+    if (bytes_.ForgetInBackground(begin, end - begin))
+        return;
+    bytes_.LeaveWarmed(begin, end - begin);
+    stream_->ForgetBytes(begin, end - begin);
 }
 
 void FieldFile::ReleaseAsRead()
@@ -193,11 +201,8 @@ void FieldFile::DropReadPages(PageReadCounts::Run run)
     // may be warmed or read.
     const uint64_t begin = std::max(run.begin, releasedLevel_->Start());
     const uint64_t end = std::min(run.end, releasedLevel_->Limit());
-    if (begin >= end)
-        return;
-    // The warming thread would make the dropped pages resident again.
-    bytes_.LeaveWarmed(begin, end - begin);
-    stream_->ForgetBytes(begin, end - begin);
+    if (begin < end)
+        ForgetBytes(begin, end);
 }
 
 void FieldFile::PrefetchRecordAhead(int ahead, int maxLines)

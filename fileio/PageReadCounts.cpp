@@ -29,8 +29,7 @@ void PageReadCounts::Stop()
     pending_ = Run();
 }
 
-bool PageReadCounts::PagesOf(uint64_t begin, uint64_t end, uint64_t& first,
-                             uint64_t& last) const
+bool PageReadCounts::PagesOf(uint64_t begin, uint64_t end, uint64_t& first, uint64_t& last) const
 {
     begin = std::max(begin, base_);
     end = std::min(end, end_);

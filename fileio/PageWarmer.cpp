@@ -2,6 +2,9 @@
 
 #include "fileio/PageTouchStep.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <exception>
 
@@ -12,6 +15,16 @@ namespace
 {
 // Pages touched between looks at whether the range is still wanted.
 constexpr size_t kPagesPerLook = 16;
+
+void DropPages(const uint8_t* bytes, size_t length)
+{
+    const uintptr_t page = uintptr_t(::sysconf(_SC_PAGESIZE));
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(bytes);
+    const uintptr_t first = (begin + page - 1) / page * page;
+    const uintptr_t end = (begin + length) / page * page;
+    if (end > first)
+        ::madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
+}
 } // namespace
 
 PageWarmer::~PageWarmer()
@@ -35,21 +48,49 @@ bool PageWarmer::Warm(const uint8_t* bytes, size_t length)
         nextLength_ = std::min(length, kMaxRange);
         ++named_;
     }
-    if (!thread_.joinable())
+    if (!StartThread())
     {
-        try
-        {
-            thread_ = std::thread(&PageWarmer::Run, this);
-        }
-        catch (const std::exception&)
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            next_ = nullptr;
-            return false;
-        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        next_ = nullptr;
+        return false;
     }
     changed_.notify_all();
     Claim(bytes, std::min(length, kMaxRange));
+    return true;
+}
+
+bool PageWarmer::StartThread()
+{
+    if (thread_.joinable())
+        return true;
+    try
+    {
+        thread_ = std::thread(&PageWarmer::Run, this);
+    }
+    catch (const std::exception&)
+    {
+        return false;
+    }
+    return true;
+}
+
+bool PageWarmer::Drop(const uint8_t* bytes, size_t length)
+{
+    if (!bytes || length == 0)
+        return true;
+    Leave(bytes, length);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (drops_.Append(Span{bytes, length}) < 0)
+            return false;
+    }
+    if (!StartThread())
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        drops_.Clear();
+        return false;
+    }
+    changed_.notify_all();
     return true;
 }
 
@@ -99,7 +140,7 @@ void PageWarmer::Claim(const uint8_t* bytes, size_t length)
 void PageWarmer::WaitIdle()
 {
     std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return !next_ && !busy_; });
+    changed_.wait(lock, [this] { return !next_ && !busy_ && drops_.Count() == 0; });
 }
 
 void PageWarmer::Run()
@@ -107,9 +148,24 @@ void PageWarmer::Run()
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;)
     {
-        changed_.wait(lock, [this] { return next_ || stopping_; });
+        changed_.wait(lock, [this] { return next_ || drops_.Count() > 0 || stopping_; });
         if (stopping_)
             return;
+        if (drops_.Count() > 0)
+        {
+            // Dropped before anything named later is touched. Busy while at it, for WaitIdle.
+            const Span span = drops_[0];
+            // No range is being touched meanwhile: Leave has nothing to wait for.
+            current_ = nullptr;
+            busy_ = true;
+            lock.unlock();
+            DropPages(span.bytes, span.length);
+            lock.lock();
+            drops_.RemoveRange(0, 1);
+            busy_ = false;
+            changed_.notify_all();
+            continue;
+        }
         const volatile uint8_t* bytes = next_;
         const size_t length = nextLength_;
         const uint64_t range = named_;

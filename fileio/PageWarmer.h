@@ -4,8 +4,12 @@
 // need only stay mapped until the warmer is destroyed (which waits for its thread). A range the
 // thread has not finished when the next one is named is left where it stands. Touching makes
 // pages resident again, so a reader that drops pages from memory has the thread leave them first
-// (Leave). Warm and Leave are called from one thread, the reader's.
+// (Leave). The thread also drops pages from resident memory for the reader (Drop), so that the
+// reader does not wait for the system to unmap them. Warm, Leave and Drop are called from one
+// thread, the reader's.
 #pragma once
+
+#include "foundation/KitArray.h"
 
 #include <condition_variable>
 #include <cstddef>
@@ -38,11 +42,25 @@ public:
     void Leave(const uint8_t* bytes, size_t length);
     // Leave for every range: the reader will not read what it named.
     void LeaveAll();
-    // Waits until the thread has finished or left every range named so far.
+    // Has the thread drop the whole pages of [bytes, bytes + length) from resident memory,
+    // before it touches any range named later; the range is left first (Leave). The bytes must
+    // be a read-only file mapping, whose dropped pages read the same when touched again. False
+    // when no thread can take the range: the caller drops the pages itself.
+    bool Drop(const uint8_t* bytes, size_t length);
+    // Waits until the thread has finished or left every range named so far, and dropped every
+    // range given to Drop.
     void WaitIdle();
 
 private:
+    struct Span
+    {
+        const uint8_t* bytes;
+        size_t length;
+    };
+
     void Run();
+    // Starts the thread unless it runs; false when it cannot be started.
+    bool StartThread();
     void LeaveSpan(uintptr_t begin, uintptr_t end);
     // Widens the claimed span to hold [bytes, bytes + length).
     void Claim(const uint8_t* bytes, size_t length);
@@ -61,6 +79,8 @@ private:
     // leaves or finishes a range.
     bool leaving_ = false;
     bool stopping_ = false;
+    // Ranges to drop, in the order given; the thread takes them all at once.
+    KitArray<Span> drops_;
     std::thread thread_;
     // The reader's own view, without the lock: a span holding every range the thread may still
     // touch, so that Leave elsewhere need not ask the thread.

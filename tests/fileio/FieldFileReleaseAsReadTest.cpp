@@ -1,5 +1,6 @@
 // A level released as read: once every record on a page of a mapped file has been read, the
-// page leaves resident memory, and the records still read the same afterwards.
+// page leaves resident memory (on a thread of the file's), and the records still read the same
+// afterwards.
 #include "../foundation/ScratchFolder.h"
 #include "FieldFileFixture.h"
 
@@ -8,8 +9,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace kit;
@@ -42,6 +45,19 @@ int Present(const void* address)
     const bool read = ::pread(pagemap, &entry, sizeof entry, at) == sizeof entry;
     ::close(pagemap);
     return read ? int(entry >> 63) : -1;
+}
+
+// Whether the page leaves this process's memory: pages are dropped on a thread of the file's,
+// so they are looked at until they have gone (for a few seconds at most).
+bool Leaves(const void* address)
+{
+    for (int look = 0; look < 5000; ++look)
+    {
+        if (Present(address) == 0)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
 }
 
 // One "Model" record per payload, each read as the objects walk reads them.
@@ -99,7 +115,7 @@ TEST_F(ReleasedLevel, PagesLeaveOnceTheirRecordsAreReadAndReadTheSameAfter)
         GTEST_SKIP() << "/proc/self/pagemap cannot be read";
     // Pages shared with the bytes before the level or with the unread record stay.
     for (int i = 2; i + 3 < kRecords; ++i)
-        EXPECT_EQ(Present(payloads[size_t(i)]), 0) << "record " << i;
+        EXPECT_TRUE(Leaves(payloads[size_t(i)])) << "record " << i;
     ASSERT_TRUE(file_.EnterChildren());
     for (int i = 0; i < kRecords; ++i)
     {

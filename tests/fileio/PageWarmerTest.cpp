@@ -92,4 +92,33 @@ TEST(PageWarmer, LeftPagesStayDroppedAndOtherRangesAreStillWarmed)
     }
 }
 
+// The thread drops whole pages for the reader, leaving first what it is touching there; pages
+// beside them stay, and a range named after a drop is warmed after it.
+TEST(PageWarmer, DropsWholePagesInOrderWithWarming)
+{
+    const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+    const size_t rangePages = PageWarmer::kMaxRange / page;
+    FreshPages pages(rangePages + 8);
+    ASSERT_NE(pages.bytes, MAP_FAILED);
+    PageWarmer warmer;
+    ASSERT_TRUE(warmer.Warm(pages.bytes, 8 * page));
+    warmer.WaitIdle();
+    // Pages 2 and 3 whole; the parts of pages 1 and 4 stay.
+    EXPECT_TRUE(warmer.Drop(pages.bytes + page + 100, 3 * page));
+    warmer.WaitIdle();
+    EXPECT_EQ(pages.Resident(0, 2 * page), 2u);
+    EXPECT_EQ(pages.Resident(2 * page, 2 * page), 0u);
+    EXPECT_EQ(pages.Resident(4 * page, 4 * page), 4u);
+    // A drop over the range being warmed, then that range named again: dropped, then warmed.
+    ASSERT_TRUE(warmer.Warm(pages.bytes + 8 * page, rangePages * page));
+    EXPECT_TRUE(warmer.Drop(pages.bytes, (rangePages + 8) * page));
+    warmer.WaitIdle();
+    EXPECT_EQ(pages.Resident(0, (rangePages + 8) * page), 0u);
+    ASSERT_TRUE(warmer.Warm(pages.bytes, 8 * page));
+    warmer.WaitIdle();
+    EXPECT_EQ(pages.Resident(0, 8 * page), 8u);
+    EXPECT_TRUE(warmer.Drop(nullptr, page));
+    EXPECT_TRUE(warmer.Drop(pages.bytes, 0));
+}
+
 } // namespace
