@@ -15,16 +15,6 @@ uint32_t ChannelCode(char c)
     return 15;
 }
 
-// The channel code after the first occurrence of the letter (the end reads as any other
-// character); 0 without the letter.
-uint32_t ChannelsAfter(std::string_view text, char letter)
-{
-    const size_t at = text.find(letter);
-    if (at == std::string_view::npos)
-        return 0;
-    return ChannelCode(at + 1 < text.size() ? text[at + 1] : '\0');
-}
-
 } // namespace
 
 PropertyRecordFlags PropertyRecordFlags::Parse(const char* text)
@@ -34,14 +24,33 @@ PropertyRecordFlags PropertyRecordFlags::Parse(const char* text)
 
 PropertyRecordFlags PropertyRecordFlags::Parse(std::string_view text)
 {
-    text = text.substr(0, text.find('\0'));
+    // One pass: the first "L" and the first "M" give the channels (the end, or a NUL, reads as
+    // any other character after them); a NUL ends the text.
     PropertyRecordFlags flags;
-    flags.animatable = text.find('A') != std::string_view::npos;
-    flags.animated = text.find('+') != std::string_view::npos;
-    flags.userDefined = text.find('U') != std::string_view::npos;
-    flags.hidden = text.find('H') != std::string_view::npos;
-    flags.lockBits = ChannelsAfter(text, 'L') << 7;
-    flags.muteBits = ChannelsAfter(text, 'M') << 11;
+    bool lockSeen = false;
+    bool muteSeen = false;
+    for (size_t i = 0; i < text.size() && text[i] != '\0'; ++i)
+    {
+        const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+        switch (text[i])
+        {
+        case 'A': flags.animatable = true; break;
+        case '+': flags.animated = true; break;
+        case 'U': flags.userDefined = true; break;
+        case 'H': flags.hidden = true; break;
+        case 'L':
+            if (!lockSeen)
+                flags.lockBits = ChannelCode(next) << 7;
+            lockSeen = true;
+            break;
+        case 'M':
+            if (!muteSeen)
+                flags.muteBits = ChannelCode(next) << 11;
+            muteSeen = true;
+            break;
+        default: break;
+        }
+    }
     return flags;
 }
 

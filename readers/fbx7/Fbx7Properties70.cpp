@@ -57,23 +57,9 @@ PropertyRef FindOrCreate(FbxObject& object, const char* name, const DataTypeRef&
     return property;
 }
 
-void MatchFlag(const PropertyRef& property, uint32_t bit, bool on)
-{
-    if (property.HasFlag(bit) != on)
-        property.ChangeFlag(bit, on);
-}
-
-void MatchChannelBits(const PropertyRef& property, uint32_t mask, uint32_t bits)
-{
-    if ((property.FlagsWord() & mask) == bits)
-        return;
-    property.ChangeFlag(mask, false);
-    if (bits)
-        property.ChangeFlag(bits, true);
-}
-
 // The record's flags on the property. Most already hold them (from the class or the template),
-// so one look at the flag word settles them; otherwise each flag is matched in turn.
+// so one look at the flag word settles them; otherwise each flag that differs is changed in
+// turn, the word read again after each change (a change may move other flags).
 void MatchFlags(const PropertyRef& property, const PropertyRecordFlags& flags)
 {
     constexpr uint32_t kRecordFlags = PropertyFlags::Animatable | PropertyFlags::UserDefined |
@@ -84,14 +70,24 @@ void MatchFlags(const PropertyRef& property, const PropertyRecordFlags& flags)
                             (flags.animated ? uint32_t(PropertyFlags::Animated) : 0) |
                             (flags.hidden ? uint32_t(PropertyFlags::Hidden) : 0) |
                             flags.lockBits | flags.muteBits;
-    if ((property.FlagsWord() & kRecordFlags) == wanted)
+    uint32_t word = property.FlagsWord();
+    if ((word & kRecordFlags) == wanted)
         return;
-    MatchFlag(property, PropertyFlags::Animatable, flags.animatable);
-    MatchFlag(property, PropertyFlags::UserDefined, flags.userDefined);
-    MatchFlag(property, PropertyFlags::Animated, flags.animated);
-    MatchFlag(property, PropertyFlags::Hidden, flags.hidden);
-    MatchChannelBits(property, PropertyFlags::LockMask, flags.lockBits);
-    MatchChannelBits(property, PropertyFlags::MuteMask, flags.muteBits);
+    for (uint32_t bit : {uint32_t(PropertyFlags::Animatable), uint32_t(PropertyFlags::UserDefined),
+                         uint32_t(PropertyFlags::Animated), uint32_t(PropertyFlags::Hidden)})
+        if ((word & bit) != (wanted & bit))
+        {
+            property.ChangeFlag(bit, (wanted & bit) != 0);
+            word = property.FlagsWord();
+        }
+    for (uint32_t mask : {uint32_t(PropertyFlags::LockMask), uint32_t(PropertyFlags::MuteMask)})
+        if ((word & mask) != (wanted & mask))
+        {
+            property.ChangeFlag(mask, false);
+            if (wanted & mask)
+                property.ChangeFlag(wanted & mask, true);
+            word = property.FlagsWord();
+        }
 }
 
 template <class T> void Store(const PropertyRef& property, const T& value, PropertyTypeCode code)

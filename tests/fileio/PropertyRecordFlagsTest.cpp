@@ -19,11 +19,17 @@ struct FlagsCase
     uint32_t lockCode, muteCode;
 };
 
+// Only the first "L" and the first "M" give channels.
 const FlagsCase kCases[] = {
-    {"", false, false, false, false, 0, 0},   {"A", true, false, false, false, 0, 0},
-    {"A+U", true, true, true, false, 0, 0},   {"UH", false, false, true, true, 0, 0},
-    {"AL7", true, false, false, false, 7, 0}, {"M1Lc", false, false, false, false, 12, 1},
-    {"L", false, false, false, false, 15, 0}, {"LzMf", false, false, false, false, 15, 15},
+    {"", false, false, false, false, 0, 0},
+    {"A", true, false, false, false, 0, 0},
+    {"A+U", true, true, true, false, 0, 0},
+    {"UH", false, false, true, true, 0, 0},
+    {"AL7", true, false, false, false, 7, 0},
+    {"M1Lc", false, false, false, false, 12, 1},
+    {"L", false, false, false, false, 15, 0},
+    {"LzMf", false, false, false, false, 15, 15},
+    {"LL3M2M4", false, false, false, false, 15, 2},
 };
 
 void ExpectFlags(const PropertyRecordFlags& flags, const FlagsCase& expected)
