@@ -47,13 +47,16 @@ bool ReadValues(AnimKeyCurve& curve, FieldFile& file, int keyCount)
     return stored;
 }
 
+// Attributes kept inline: curves often give each key an attribute of its own.
+constexpr int32_t kInlineAttrs = 64;
+
 // The attribute arrays of a curve, as raw 32-bit patterns: each attribute's flags and four
-// data words, and how many keys share it. Curves mostly have one or a few attributes.
+// data words, and how many keys share it.
 struct AttrArrays
 {
-    ScratchArray<uint32_t, 8> flags;
-    ScratchArray<uint32_t, 32> words; // kWordsPerAttr per attribute, or none
-    ScratchArray<int32_t, 8> refCounts;
+    ScratchArray<uint32_t, kInlineAttrs> flags;
+    ScratchArray<uint32_t, kInlineAttrs * kWordsPerAttr> words; // per attribute, or none
+    ScratchArray<int32_t, kInlineAttrs> refCounts;
 };
 
 // The attribute arrays; false when they do not describe the same attributes.

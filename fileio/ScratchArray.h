@@ -14,7 +14,7 @@
 namespace kit
 {
 
-template <class T, int32_t kInline = 32> class ScratchArray
+template <class T, int32_t kInline = 64> class ScratchArray
 {
 public:
     ScratchArray() = default;
