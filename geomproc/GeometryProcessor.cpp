@@ -121,6 +121,9 @@ bool GeometryProcessor::TriangulateScene(FbxScene* scene, bool replace, bool leg
     if (workers > 1)
     {
         cuts.resize(meshes.size());
+        if (!legacy)
+            for (size_t k = 0; k < meshes.size(); ++k)
+                SeedTriangleMesh(*meshes[k], cuts[k].origins, cuts[k].prepared);
         pipeline.emplace(int32_t(meshes.size()), workers,
                          [&](GeometryProcessor& processor, int32_t k)
                          {

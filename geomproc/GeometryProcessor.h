@@ -107,8 +107,12 @@ public:
     static void RemapLayerElements(FbxMesh* mesh, const FbxMesh* source,
                                    const TriangleOrigins& origins,
                                    const PreparedTriangleMesh* prepared = nullptr);
-    // The values RemapLayerElements would write into the copy of every plain, unlocked array
-    // of the source it remaps, made apart from the copy; reads the source alone.
+    // Lists every plain, unlocked array of the source that RemapLayerElements remaps, with a
+    // seed for its values (see SeedTriangleMesh)...
+    static void SeedRemappedValues(const FbxMesh& source, PreparedTriangleMesh& prepared);
+    // ...and writes there the values RemapLayerElements would write into the copy's array,
+    // made apart from the copy; reads the source alone. An entry it cannot fill loses its
+    // buffer.
     static void PrepareRemappedValues(const FbxMesh& source, const TriangleOrigins& origins,
                                       PreparedTriangleMesh& prepared);
     // One element, its array sized to the new corners (by polygon vertex) or triangles (by
@@ -161,6 +165,11 @@ private:
     // when that is ready, else built here.
     FbxMesh* MakeTriangleMesh(FbxMesh* source, bool legacy, const TriangleOrigins& origins,
                               PreparedTriangleMesh* prepared = nullptr);
+    // Gives the cut's and the prepared arrays small blocks of their own, on the thread that
+    // will free the source, before a worker takes the mesh: grown there, they draw on the heap
+    // of that thread, where the replaced meshes' memory returns, rather than on the worker's.
+    static void SeedTriangleMesh(const FbxMesh& source, TriangleOrigins& origins,
+                                 PreparedTriangleMesh& prepared);
     // Makes the arrays of the source's triangle mesh (not legacy) from its cut, taking the new
     // corners from the origins, on any thread: reads the source alone, writes only prepared.
     // Leaves prepared not ready for a source whose arrays depend on more than that.

@@ -238,8 +238,7 @@ void GeometryProcessor::RemapLayerElements(FbxMesh* mesh, const FbxMesh* source,
     }
 }
 
-void GeometryProcessor::PrepareRemappedValues(const FbxMesh& source, const TriangleOrigins& origins,
-                                              PreparedTriangleMesh& prepared)
+void GeometryProcessor::SeedRemappedValues(const FbxMesh& source, PreparedTriangleMesh& prepared)
 {
     for (int32_t l = 0; l < source.LayerCount(); ++l)
     {
@@ -250,24 +249,45 @@ void GeometryProcessor::PrepareRemappedValues(const FbxMesh& source, const Trian
             [&](int32_t kind, bool uv)
             {
                 const LayerElement* element = layer->ElementOfKind(kind, uv);
-                if (!element)
-                    return;
-                const LayerMappingMode mapping = element->MappingMode();
-                const LayerReferenceMode reference = element->ReferenceMode();
-                LayerDataArray* array = RemappedArray(*element, mapping, reference);
+                const LayerDataArray* array =
+                    element
+                        ? RemappedArray(*element, element->MappingMode(), element->ReferenceMode())
+                        : nullptr;
                 if (!array || !IsPlainAndUnlocked(*array))
                     return;
-                const bool byCorner = mapping == LayerMappingMode::ByPolygonVertex;
-                const int32_t count = RemappedCount(byCorner, origins);
                 PreparedTriangleMesh::BufferPointer buffer(
                     KitNew<LayerElementBuffer>(array->ElementSize()));
-                if (count == 0 || !buffer || !buffer->ResizeForOverwrite(count))
-                    return;
-                const ReadValues values(array);
-                WriteRemapped(buffer->Data(), size_t(array->ElementSize()), values.Data(),
-                              values.Count(), byCorner, origins);
-                prepared.values.push_back({l, kind, uv, mapping, reference, std::move(buffer)});
+                if (buffer && buffer->ResizeExact(0))
+                    prepared.values.push_back({l, kind, uv, element->MappingMode(),
+                                               element->ReferenceMode(), std::move(buffer)});
             });
+    }
+}
+
+void GeometryProcessor::PrepareRemappedValues(const FbxMesh& source, const TriangleOrigins& origins,
+                                              PreparedTriangleMesh& prepared)
+{
+    for (PreparedTriangleMesh::Values& entry : prepared.values)
+    {
+        const MeshLayer* layer = source.LayerAt(entry.layer);
+        const LayerElement* element = layer ? layer->ElementOfKind(entry.kind, entry.uv) : nullptr;
+        LayerDataArray* array = element && element->MappingMode() == entry.mapping &&
+                                        element->ReferenceMode() == entry.reference
+                                    ? RemappedArray(*element, entry.mapping, entry.reference)
+                                    : nullptr;
+        const bool byCorner = entry.mapping == LayerMappingMode::ByPolygonVertex;
+        const int32_t count = RemappedCount(byCorner, origins);
+        // Grown from its seed, not made anew (see SeedTriangleMesh).
+        if (!array || !IsPlainAndUnlocked(*array) || count == 0 ||
+            array->ElementSize() != entry.buffer->ElementSize() ||
+            !entry.buffer->ResizeExact(count))
+        {
+            entry.buffer.reset();
+            continue;
+        }
+        const ReadValues values(array);
+        WriteRemapped(entry.buffer->Data(), size_t(array->ElementSize()), values.Data(),
+                      values.Count(), byCorner, origins);
     }
 }
 

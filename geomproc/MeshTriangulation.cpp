@@ -256,6 +256,15 @@ FbxMesh* GeometryProcessor::Triangulate(FbxMesh* source, bool legacy, bool& comp
     return MakeTriangleMesh(source, legacy, origins);
 }
 
+void GeometryProcessor::SeedTriangleMesh(const FbxMesh& source, TriangleOrigins& origins,
+                                         PreparedTriangleMesh& prepared)
+{
+    origins.controlPoints.SetSize(1);
+    origins.sourceCorners.SetSize(1);
+    prepared.polygons.SetSize(1);
+    SeedRemappedValues(source, prepared);
+}
+
 void GeometryProcessor::PrepareTriangleMesh(const FbxMesh& source, TriangleOrigins& origins,
                                             PreparedTriangleMesh& prepared)
 {

@@ -26,7 +26,8 @@ struct PreparedTriangleMesh
     using BufferPointer = std::unique_ptr<LayerElementBuffer, FreeBuffer>;
 
     // The remapped values of one element of the source, by its layer and slot, for the modes it
-    // had when they were made; an element whose modes have changed since takes none.
+    // had when they were made; an element whose modes have changed since takes none, nor does
+    // an entry whose values could not be made (no buffer).
     struct Values
     {
         int32_t layer;
