@@ -142,11 +142,12 @@ void FbxObject::InitProperties(FbxObject* source)
     // Every object of the class builds the same properties: later objects take what the
     // building found by name from the class's record.
     ClassBuildSession build(onClassPage ? ClassInfo::BuildRecord(classRef) : nullptr, page);
-    page->SetBuild(&build);
-    root.PushNameIndex();
-    BuildClassProperties(firstObject);
-    root.PopNameIndex();
-    page->SetBuild(nullptr);
+    {
+        const PropertyStore::BuildScope building(page, &build);
+        root.PushNameIndex();
+        BuildClassProperties(firstObject);
+        root.PopNameIndex();
+    }
     if (firstObject)
         root.PromoteToClassRoot();
     build.Finish();

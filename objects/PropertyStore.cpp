@@ -1,5 +1,6 @@
 #include "objects/PropertyStore.h"
 
+#include "foundation/KitMemory.h"
 #include "foundation/SmallBlockPool.h"
 #include "objects/PropertyDefinition.h"
 #include "objects/ValueBox.h"
@@ -34,7 +35,7 @@ PropertyStore* PropertyStore::Allocate(IdFamily* family)
             return nullptr;
         *family = IdFamily{0, 0};
     }
-    static_assert(sizeof(PropertyStore) <= 128, "a page fits a 128-byte pool block");
+    static_assert(sizeof(PropertyStore) <= 112, "a page fits a 112-byte pool block");
     void* block = SmallBlockPool::Take(sizeof(PropertyStore), SmallBlockPool::Arena::Objects);
     if (!block)
     {
@@ -91,7 +92,8 @@ PropertyStore* PropertyStore::MakeInstanceOf(PropertyStore* instanced)
     PropertyStore* page = Allocate(instanced->family_);
     if (!page)
         return nullptr;
-    page->slotInInstanced_ = instanced->instances_.Append(page);
+    KitArray<PropertyStore*>* instances = instanced->OwnInstances();
+    page->slotInInstanced_ = instances ? instances->Append(page) : -1;
     if (page->slotInInstanced_ < 0)
     {
         Remove(page, 0);
@@ -105,24 +107,64 @@ void PropertyStore::DetachInstance(PropertyStore* instance)
 {
     // Each instance knows its slot, so a class page with many objects lets each go in O(1).
     int32_t index = instance->slotInInstanced_;
-    if (index < 0 || index >= instances_.Count() || instances_[index] != instance)
+    if (!instances_ || index < 0 || index >= instances_->Count() ||
+        (*instances_)[index] != instance)
         return;
+    KitArray<PropertyStore*>& instances = *instances_;
     instance->slotInInstanced_ = -1;
-    instances_[index] = nullptr;
+    instances[index] = nullptr;
     // Pages left to a discarded arena leave their slots empty; the last page fills the slot.
-    while (!instances_.IsEmpty() && !instances_.Last())
-        instances_.RemoveRange(instances_.Count() - 1, 1);
-    if (index >= instances_.Count())
+    while (!instances.IsEmpty() && !instances.Last())
+        instances.RemoveRange(instances.Count() - 1, 1);
+    if (index >= instances.Count())
         return;
-    PropertyStore* last = instances_.Last();
-    instances_[index] = last;
+    PropertyStore* last = instances.Last();
+    instances[index] = last;
     last->slotInInstanced_ = index;
-    instances_.RemoveRange(instances_.Count() - 1, 1);
+    instances.RemoveRange(instances.Count() - 1, 1);
 }
 
 PropertyStore* PropertyStore::InstanceAt(int32_t index) const
 {
-    return index >= 0 && index < instances_.Count() ? instances_[index] : nullptr;
+    const KitArray<PropertyStore*>& instances = Instances();
+    return index >= 0 && index < instances.Count() ? instances[index] : nullptr;
+}
+
+const KitArray<PropertyStore*>& PropertyStore::Instances() const
+{
+    static const KitArray<PropertyStore*> none;
+    return instances_ ? *instances_ : none;
+}
+
+KitArray<PropertyStore*>* PropertyStore::OwnInstances()
+{
+    if (!instances_)
+        instances_ = KitNew<KitArray<PropertyStore*>>();
+    return instances_;
+}
+
+namespace
+{
+PropertyStore::BuildScope* gInnermostBuild = nullptr;
+}
+
+PropertyStore::BuildScope::BuildScope(const PropertyStore* page, ClassBuildSession* build)
+    : page_(page), build_(build), outer_(gInnermostBuild)
+{
+    gInnermostBuild = this;
+}
+
+PropertyStore::BuildScope::~BuildScope()
+{
+    gInnermostBuild = outer_;
+}
+
+ClassBuildSession* PropertyStore::Build() const
+{
+    for (const BuildScope* scope = gInnermostBuild; scope; scope = scope->outer_)
+        if (scope->page_ == this)
+            return scope->build_;
+    return nullptr;
 }
 
 void PropertyStore::MakeSelfContained(PropertyStore* instance)
@@ -168,13 +210,15 @@ void PropertyStore::MakeSelfContained(PropertyStore* instance)
 
 PropertyStore::~PropertyStore()
 {
-    for (PropertyStore* instance : instances_)
+    for (PropertyStore* instance : Instances())
     {
         if (!instance)
             continue;
         MakeSelfContained(instance);
         instance->slotInInstanced_ = -1;
     }
+    KitDelete(instances_);
+    instances_ = nullptr;
     ClearEntries();
     if (instanced_)
         instanced_->DetachInstance(this);
@@ -210,13 +254,14 @@ void PropertyStore::RemovePage(PropertyStore* page)
         CurrentConnectionHolderHooks().release(root->holder);
         root->holder = nullptr;
     }
-    page->instances_.Clear();
+    KitDelete(page->instances_);
+    page->instances_ = nullptr;
     if (PropertyStore* instanced = page->instanced_)
     {
         const int32_t slot = page->slotInInstanced_;
-        if (slot >= 0 && slot < instanced->instances_.Count() &&
-            instanced->instances_[slot] == page)
-            instanced->instances_[slot] = nullptr;
+        if (instanced->instances_ && slot >= 0 && slot < instanced->instances_->Count() &&
+            (*instanced->instances_)[slot] == page)
+            (*instanced->instances_)[slot] = nullptr;
     }
     // Nothing is kept; under the sanitizer this marks the page dead.
     SmallBlockPool::Give(page, sizeof(PropertyStore), SmallBlockPool::Arena::Objects);
@@ -231,7 +276,7 @@ bool PropertyStore::CanBeLeftToArena() const
         return false;
     // Pages instancing this one need it; one instancing an object's page (a clone) is counted
     // among that object's instances, which stay exact.
-    if (!instances_.IsEmpty() || (instanced_ && instanced_->owner_))
+    if (!Instances().IsEmpty() || (instanced_ && instanced_->owner_))
         return false;
     return entries_.InPooledBlocks() && nameIndex_.InPooledBlock();
 }

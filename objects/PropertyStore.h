@@ -86,7 +86,7 @@ public:
 
     // --- Page relations ---
     PropertyStore* InstancedPage() const { return instanced_; }
-    int32_t InstanceCount() const { return instances_.Count(); }
+    int32_t InstanceCount() const { return Instances().Count(); }
     PropertyStore* InstanceAt(int32_t index) const;
     FbxObject* Owner() const { return owner_; }
     void SetOwner(FbxObject* owner) { owner_ = owner; }
@@ -196,7 +196,8 @@ public:
     // over the chain and indexed by id up to IdBound(), -1 for none (ids outside the subtree
     // hold -1 too). For walks over a whole tree, where asking FirstChildId of each leaf would
     // scan on to the end of the page. False when memory runs out.
-    bool ChildLinks(int32_t id, KitArray<int32_t>& firstChild, KitArray<int32_t>& nextSibling) const;
+    bool ChildLinks(int32_t id, KitArray<int32_t>& firstChild,
+                    KitArray<int32_t>& nextSibling) const;
     int32_t FirstDescendantId(int32_t id) const;
     int32_t NextDescendantId(int32_t ancestorId, int32_t currentId) const;
     // True when ancestorId is below 1 or lies on id's parent line.
@@ -220,8 +221,24 @@ public:
     uint32_t NamesVersion() const { return nameIndex_.Version(); }
 
     // The class property building running on this page, while it runs; null otherwise.
-    ClassBuildSession* Build() const { return build_; }
-    void SetBuild(ClassBuildSession* build) { build_ = build; }
+    ClassBuildSession* Build() const;
+    // Marks the class property building running on a page for as long as the scope lives.
+    // Scopes nest (an object made while another builds its properties); few pages are ever
+    // being built at once, so the pages keep no field for it.
+    class BuildScope
+    {
+    public:
+        BuildScope(const PropertyStore* page, ClassBuildSession* build);
+        ~BuildScope();
+        BuildScope(const BuildScope&) = delete;
+        BuildScope& operator=(const BuildScope&) = delete;
+
+    private:
+        friend class PropertyStore;
+        const PropertyStore* page_;
+        ClassBuildSession* build_;
+        BuildScope* outer_;
+    };
 
     // --- Whole pages ---
     // Moves the properties that a class's first object built on this page into the class root
@@ -249,15 +266,19 @@ private:
     int32_t ScanChildren(int32_t parentId, const char* name, PooledName pooled,
                          PropertyStore* typePage, bool caseSensitive) const;
 
+    // The pages instancing this one; most pages have none, so the list is made on first need.
+    const KitArray<PropertyStore*>& Instances() const;
+    // Null when memory runs out.
+    KitArray<PropertyStore*>* OwnInstances();
+
     // Every object has a page: the members are ordered to leave no padding, so that a page
-    // fits a 128-byte pool block.
+    // fits a 112-byte pool block.
     PropertyEntryTable entries_;
     PropertyStore* instanced_ = nullptr;
-    KitArray<PropertyStore*> instances_;
+    KitArray<PropertyStore*>* instances_ = nullptr;
     int32_t slotInInstanced_ = -1; // this page's index in instanced_->instances_
     int32_t nameIndexUsers_ = 0;
     FbxObject* owner_ = nullptr;
-    ClassBuildSession* build_ = nullptr;
     IdFamily* family_ = nullptr;
     // The properties whose definition this page holds, by (parent id, name).
     [[no_unique_address]] PropertyNameIndex nameIndex_;

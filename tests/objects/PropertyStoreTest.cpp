@@ -2,6 +2,7 @@
 
 #include "foundation/AffineMatrix.h"
 #include "foundation/KitString.h"
+#include "objects/ClassBuildRecord.h"
 #include "objects/PropertyDefinition.h"
 #include "objects/PropertyHandle.h"
 #include "objects/ValueBox.h"
@@ -264,6 +265,31 @@ TEST_F(PropertyStoreTest, InstancesLeaveTheirClassInAnyOrder)
     ASSERT_TRUE(PropertyStore::Remove(made[3], 0));
     objects[3] = nullptr;
     EXPECT_EQ(classPage->InstanceAt(0), made[2]);
+}
+
+// A page answers the building marked on it by the innermost scope for it, also while an object
+// made during another's building marks its own page; none once the scopes end.
+TEST_F(PropertyStoreTest, BuildScopesNest)
+{
+    PropertyStore* outerPage = NewObject();
+    PropertyStore* innerPage = NewObject();
+    ClassBuildSession outerSession(nullptr, outerPage);
+    ClassBuildSession innerSession(nullptr, innerPage);
+    ClassBuildSession* outerBuild = &outerSession;
+    ClassBuildSession* innerBuild = &innerSession;
+    EXPECT_EQ(outerPage->Build(), nullptr);
+    {
+        const PropertyStore::BuildScope outer(outerPage, outerBuild);
+        {
+            const PropertyStore::BuildScope inner(innerPage, innerBuild);
+            EXPECT_EQ(outerPage->Build(), outerBuild);
+            EXPECT_EQ(innerPage->Build(), innerBuild);
+            EXPECT_EQ(classPage->Build(), nullptr);
+        }
+        EXPECT_EQ(outerPage->Build(), outerBuild);
+        EXPECT_EQ(innerPage->Build(), nullptr);
+    }
+    EXPECT_EQ(outerPage->Build(), nullptr);
 }
 
 TEST_F(PropertyStoreTest, RemovingThroughAnInstancingPage)
