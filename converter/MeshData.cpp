@@ -151,7 +151,8 @@ private:
     unsigned floats_;
     PODVector<float>& vertices_;
     BoundingBox& box_;
-    FlatHashTable<Slot, SlotTraits> table_;
+    // Models are saved on several threads at once, and the pool is not for them.
+    FlatHashTable<Slot, SlotTraits, SmallBlockPool::Arena::Heap> table_;
     PODVector<int32_t> lastVertexAt_;
 };
 

@@ -30,7 +30,8 @@ public:
     // Whether the slots sit in a pooled block (a large table's come from the heap).
     bool InPooledBlock() const
     {
-        return SmallBlockPool::Pooled(sizeof(Slot) * (size_t(mask_) + 1));
+        return kArena != SmallBlockPool::Arena::Heap &&
+               SmallBlockPool::Pooled(sizeof(Slot) * (size_t(mask_) + 1));
     }
 
     // The slot for which matches(slot) holds, searched along the hash's probe run; null when none.

@@ -105,7 +105,7 @@ namespace SmallBlockPool
 
 void* Take(size_t size, Arena arena)
 {
-    if (!Pooled(size))
+    if (!Pooled(size) || arena == Arena::Heap)
         return KitMalloc(size);
     Pool& pool = PoolOf(arena);
     const size_t index = ClassOf(size);
@@ -132,7 +132,7 @@ void Give(void* block, size_t size, Arena arena)
 {
     if (!block)
         return;
-    if (!Pooled(size))
+    if (!Pooled(size) || arena == Arena::Heap)
     {
         KitFree(block);
         return;

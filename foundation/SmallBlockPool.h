@@ -31,6 +31,7 @@ enum class Arena
 {
     Shared,
     Objects, // what object managers own: objects, property pages and their parts
+    Heap,    // never pooled: every block is the heap's, so any thread may take and give
 };
 
 // A block of at least size bytes, aligned for any scalar; null when memory runs out.

@@ -159,6 +159,33 @@ TEST_F(ModelManagerTest, SavedModelHoldsTheMeshData)
     EXPECT_EQ(vertices, 4u);
 }
 
+// Small meshes' merge tables are small blocks: saving many of them at once on several threads
+// once raced on the single-threaded block pool and crashed.
+TEST_F(ModelManagerTest, ManySmallModelsSaveOnSeveralThreads)
+{
+    constexpr int kModels = 400;
+    for (int m = 0; m < kModels; ++m)
+    {
+        const double x = m;
+        FbxMesh* mesh = MakeMesh({{x, 0, 0}, {x + 1, 0, 0}, {x, 1, 0}, {x + 1, 1, 0}},
+                                 {{0, 1, 2}, {1, 3, 2}});
+        Models().GetModel("Box", mesh, Key());
+    }
+    Models().SaveModels();
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder / "scene_Data/Models"))
+    {
+        std::ifstream file(entry.path(), std::ios::binary);
+        char head[12] = {};
+        file.read(head, sizeof head);
+        uint32_t vertices = 0;
+        std::memcpy(&vertices, head + 8, 4);
+        EXPECT_EQ(vertices, 4u) << entry.path();
+        ++files;
+    }
+    EXPECT_EQ(files, kModels);
+}
+
 TEST_F(ModelManagerTest, SavedModelsLetGoOfTheirData)
 {
     const SharedPtr<Model> model = Models().GetModel("Box", TwoTriangles(), Key());

@@ -102,3 +102,17 @@ TEST(SmallBlockPool, DiscardedArenaGoesWholeAndLeavesTheSharedOneAlone)
     SmallBlockPool::Give(again, 48, Arena::Objects);
     EXPECT_EQ(SmallBlockPool::BlocksOut(Arena::Objects), 0);
 }
+
+TEST(SmallBlockPool, HeapArenaNeverTouchesThePools)
+{
+    using namespace kit;
+    const int64_t shared = SmallBlockPool::BlocksOut(SmallBlockPool::Arena::Shared);
+    const int64_t objects = SmallBlockPool::BlocksOut(SmallBlockPool::Arena::Objects);
+    void* small = SmallBlockPool::Take(16, SmallBlockPool::Arena::Heap);
+    ASSERT_NE(small, nullptr);
+    std::memset(small, 0xAB, 16);
+    EXPECT_EQ(SmallBlockPool::BlocksOut(SmallBlockPool::Arena::Shared), shared);
+    EXPECT_EQ(SmallBlockPool::BlocksOut(SmallBlockPool::Arena::Objects), objects);
+    SmallBlockPool::Give(small, 16, SmallBlockPool::Arena::Heap);
+    EXPECT_EQ(SmallBlockPool::BlocksOut(SmallBlockPool::Arena::Shared), shared);
+}
