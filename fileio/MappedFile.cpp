@@ -1,5 +1,6 @@
 #include "fileio/MappedFile.h"
 
+#include "foundation/KitMemory.h"
 #include "foundation/KitPath.h"
 
 #include <algorithm>
@@ -21,11 +22,39 @@ MappedFile::~MappedFile()
 
 void MappedFile::Unmap()
 {
-    if (mapping_)
+    if (copied_)
+        KitFree(mapping_);
+    else if (mapping_)
         ::munmap(mapping_, mappedSize_);
     mapping_ = nullptr;
     mappedSize_ = 0;
+    copied_ = false;
 }
+
+namespace
+{
+// A small file is read whole into the heap: mapping it, faulting its few pages in and
+// unmapping it cost more than the copy, and an import opens its file several times.
+constexpr uint64_t kCopiedBytes = uint64_t(64) << 10;
+
+// The file's first size bytes, or null when they cannot all be read.
+void* ReadWhole(int descriptor, size_t size)
+{
+    auto* bytes = static_cast<uint8_t*>(KitMalloc(size));
+    size_t done = 0;
+    while (bytes && done < size)
+    {
+        const ssize_t got = ::pread(descriptor, bytes + done, size - done, off_t(done));
+        if (got <= 0)
+        {
+            KitFree(bytes);
+            return nullptr;
+        }
+        done += size_t(got);
+    }
+    return bytes;
+}
+} // namespace
 
 bool MappedFile::OpenPath(const char* path, int mode, bool)
 {
@@ -37,15 +66,24 @@ bool MappedFile::OpenPath(const char* path, int mode, bool)
         return false;
     struct stat status;
     void* mapping = MAP_FAILED;
+    bool copied = false;
     if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0)
-        mapping = ::mmap(nullptr, size_t(status.st_size), PROT_READ, MAP_PRIVATE, descriptor, 0);
+    {
+        copied = uint64_t(status.st_size) <= kCopiedBytes;
+        void* bytes = copied ? ReadWhole(descriptor, size_t(status.st_size))
+                             : ::mmap(nullptr, size_t(status.st_size), PROT_READ, MAP_PRIVATE,
+                                      descriptor, 0);
+        mapping = bytes ? bytes : MAP_FAILED;
+    }
     // The mapping keeps the file alive; the descriptor is no longer needed.
     ::close(descriptor);
     if (mapping == MAP_FAILED)
         return false;
     mapping_ = mapping;
     mappedSize_ = uint64_t(status.st_size);
-    ::madvise(mapping_, mappedSize_, MADV_SEQUENTIAL);
+    copied_ = copied;
+    if (!copied_)
+        ::madvise(mapping_, mappedSize_, MADV_SEQUENTIAL);
     AttachBuffer(mapping_, mappedSize_);
     mode_ = 1;
     path_ = path;
@@ -62,7 +100,7 @@ bool MappedFile::CloseFile()
 
 void MappedFile::ForgetRange(uint64_t offset, uint64_t length)
 {
-    if (!mapping_ || offset >= mappedSize_)
+    if (!mapping_ || copied_ || offset >= mappedSize_)
         return;
     length = std::min(length, mappedSize_ - offset);
     const uint64_t page = uint64_t(::sysconf(_SC_PAGESIZE));

@@ -1,4 +1,4 @@
-// A regular disk file mapped read-only into memory: reads copy out of the mapping, and
+// A regular disk file mapped read-only into memory (a small one copied whole instead): reads copy out of the mapping, and
 // KitStream::MemoryView hands the whole file to the parser without any copy. Only mode 1
 // ("r") opens; empty files, folders and special files are refused, so the caller falls back
 // to a buffered file.
@@ -30,6 +30,8 @@ private:
 
     void* mapping_ = nullptr;
     uint64_t mappedSize_ = 0;
+    // The bytes are a heap copy (a small file) rather than a mapping.
+    bool copied_ = false;
 };
 
 } // namespace kit
