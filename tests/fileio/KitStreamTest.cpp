@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -178,4 +179,37 @@ TEST(KitStream, ForgottenBytesReadTheSameAndOnlyMappedFilesForgetThem)
     ASSERT_TRUE(memory.OpenMemory(block.data(), block.size()));
     memory.ForgetBytes(0, block.size());
     EXPECT_EQ(Loaded(memory, 0), text);
+}
+
+namespace
+{
+// Whether /proc/self/maps lists a mapping of the file.
+bool FileIsMapped(const std::string& path)
+{
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        if (line.size() >= path.size() && line.compare(line.size() - path.size(), path.size(), path) == 0)
+            return true;
+    return false;
+}
+} // namespace
+
+// A small file is read whole into the heap, a large one mapped: both read alike.
+TEST(KitStream, SmallFilesAreCopiedAndLargeOnesMapped)
+{
+    ScratchFolder scratch;
+    for (const size_t size : {size_t(1), size_t(64) << 10, (size_t(64) << 10) + 1})
+    {
+        std::string text(size, '\0');
+        for (size_t i = 0; i < size; ++i)
+            text[i] = char('a' + i % 23);
+        const std::string path = scratch.Write("file" + std::to_string(size) + ".fbx", text);
+        KitStream stream;
+        ASSERT_TRUE(stream.OpenCached(path.c_str(), 1, true, 8));
+        EXPECT_EQ(FileIsMapped(path), size > (size_t(64) << 10)) << size;
+        EXPECT_EQ(Loaded(stream, 0, true), text) << size;
+        stream.ForgetBytes(0, size);
+        EXPECT_EQ(Loaded(stream, 0, true), text) << size;
+    }
 }
