@@ -232,6 +232,12 @@ void KitStream::ForgetBytes(uint64_t offset, uint64_t length)
         mapped->ForgetRange(offset, length);
 }
 
+bool KitStream::ReadsMappedFile() const
+{
+    const MappedFile* mapped = OwnMappedFile();
+    return mapped && !mapped->IsHeapCopy();
+}
+
 MappedFile* KitStream::OwnMappedFile() const
 {
     return wrapped_ ? nullptr : dynamic_cast<MappedFile*>(file_);

@@ -69,8 +69,9 @@ public:
     // that what it does to the bytes is never bypassed.
     const uint8_t* MemoryView(uint64_t* size) const;
     // Whether the stream reads its own mapped file, whose pages come into memory as they are
-    // first touched (unlike a caller's memory block, resident already).
-    bool ReadsMappedFile() const { return OwnMappedFile() != nullptr; }
+    // first touched (unlike a caller's memory block or a small file's heap copy, resident
+    // already, whose dropped pages would read as zeros).
+    bool ReadsMappedFile() const;
     // The bytes [offset, offset + length) will not be read again soon: a stream reading its own
     // mapped file lets their pages leave resident memory (a later read maps them in again from
     // the file); any other stream keeps its bytes as they are.

@@ -24,6 +24,8 @@ public:
     // The whole pages inside [offset, offset + length) leave resident memory; the mapping stays
     // and reads them from the file again when they are touched.
     void ForgetRange(uint64_t offset, uint64_t length);
+    // A small file is read whole into the heap rather than mapped.
+    bool IsHeapCopy() const { return copied_; }
 
 private:
     void Unmap();

@@ -78,7 +78,8 @@ TEST(KitStream, PathsAreMappedAndReadLikeFiles)
     char tail[8] = {};
     EXPECT_EQ(stream.Read(tail, 8), 3u);
     EXPECT_STREQ(tail, "nd\n");
-    EXPECT_EQ(Loaded(stream, 2, true), "line one\nsecond\n");
+    // A file this small is a heap copy, not a mapping.
+    EXPECT_EQ(Loaded(stream, 2), "line one\nsecond\n");
     EXPECT_EQ(stream.Tell(), 18);
     EXPECT_EQ(stream.Write("x", 1), 0u);
     stream.Close();
@@ -111,7 +112,7 @@ TEST(KitStream, FilesThatCannotBeMappedAreBuffered)
     writer.Close();
     KitStream reader;
     ASSERT_TRUE(reader.OpenCached(written.c_str(), 1, true, 0));
-    EXPECT_EQ(Loaded(reader, 0, true), "value 42\n");
+    EXPECT_EQ(Loaded(reader, 0), "value 42\n");
 }
 
 TEST(KitStream, CallerStreamsAndWrappingStreamsAreCopied)
@@ -161,7 +162,8 @@ TEST(KitStream, AttachedFilesKeepTheirOwner)
 // caller's block (which dropping pages would zero) and copied streams keep their bytes.
 TEST(KitStream, ForgottenBytesReadTheSameAndOnlyMappedFilesForgetThem)
 {
-    std::string text(5 * 4096 + 100, '\0');
+    // Past the size up to which a file is read whole instead of mapped.
+    std::string text((size_t(64) << 10) + 5 * 4096 + 100, '\0');
     for (size_t i = 0; i < text.size(); ++i)
         text[i] = char('a' + i % 23);
     ScratchFolder scratch;
@@ -195,7 +197,8 @@ bool FileIsMapped(const std::string& path)
 }
 } // namespace
 
-// A small file is read whole into the heap, a large one mapped: both read alike.
+// A small file is read whole into the heap, a large one mapped: both read alike. Only the
+// mapping counts as mapped: its dropped pages read the same, a heap copy's would read as zeros.
 TEST(KitStream, SmallFilesAreCopiedAndLargeOnesMapped)
 {
     ScratchFolder scratch;
@@ -207,9 +210,13 @@ TEST(KitStream, SmallFilesAreCopiedAndLargeOnesMapped)
         const std::string path = scratch.Write("file" + std::to_string(size) + ".fbx", text);
         KitStream stream;
         ASSERT_TRUE(stream.OpenCached(path.c_str(), 1, true, 8));
-        EXPECT_EQ(FileIsMapped(path), size > (size_t(64) << 10)) << size;
-        EXPECT_EQ(Loaded(stream, 0, true), text) << size;
+        const bool mapped = size > (size_t(64) << 10);
+        EXPECT_EQ(FileIsMapped(path), mapped) << size;
+        EXPECT_EQ(Loaded(stream, 0, mapped), text) << size;
         stream.ForgetBytes(0, size);
-        EXPECT_EQ(Loaded(stream, 0, true), text) << size;
+        EXPECT_EQ(Loaded(stream, 0, mapped), text) << size;
+        FieldBytes bytes;
+        ASSERT_TRUE(bytes.Load(stream, 0));
+        EXPECT_EQ(bytes.ForgetInBackground(0, size), mapped) << size;
     }
 }
