@@ -27,6 +27,26 @@ uint8_t Lower(uint8_t c)
     return c >= 'A' && c <= 'Z' ? uint8_t(c + ('a' - 'A')) : c;
 }
 
+// The bit of a name in a level's name filter: names that differ in length, first or last
+// letter (ignoring case) mostly take different bits.
+uint64_t NameBit(const char* name, uint32_t length)
+{
+    if (length == 0)
+        return 1;
+    const uint32_t mix = length * 5 + Lower(uint8_t(name[0])) * 3 + Lower(uint8_t(name[length - 1]));
+    return uint64_t(1) << (mix & 63);
+}
+
+// The first eight bytes of a name with ASCII letters in lower case, the first byte highest and
+// missing bytes 0: prefixes order as SortedKeyCompare orders the names, or are equal.
+uint64_t SortPrefix(const char* name, uint32_t length)
+{
+    uint64_t prefix = 0;
+    for (uint32_t i = 0; i < 8; ++i)
+        prefix = (prefix << 8) | (i < length ? Lower(uint8_t(name[i])) : 0);
+    return prefix;
+}
+
 bool SameNameIgnoringCase(const char* a, const char* b, uint32_t length)
 {
     // Readers mostly ask with the file's own spelling.
@@ -100,7 +120,8 @@ FieldEntry* FieldScope::FindEntry(const char* name, int* index)
     if (name)
     {
         size_t length = std::strlen(name);
-        if (length < UINT32_MAX)
+        // Readers ask for many names a level does not hold; most are ruled out by the filter.
+        if (length < UINT32_MAX && (nameFilter_ & NameBit(name, uint32_t(length))) != 0)
             entry = hashed_
                         ? FindKey(name, uint32_t(length), RecordNameHash(name, uint32_t(length)))
                         : FindKeyInTurn(name, uint32_t(length));
@@ -242,10 +263,12 @@ void FieldScope::Reset(uint64_t start, uint64_t limit, int depth)
     grouped_.RemoveRange(0, grouped_.Count());
     keys_.RemoveRange(0, keys_.Count());
     namePosition_.RemoveRange(0, namePosition_.Count());
+    sortPrefixes_.RemoveRange(0, sortPrefixes_.Count());
     // The table is filled afresh when a level is hashed.
     if (table_.Count() > kKeptTableSlots)
         table_.Clear();
     hashed_ = false;
+    nameFilter_ = 0;
     arena_.Reset();
     start_ = start;
     limit_ = limit;
@@ -288,9 +311,11 @@ int FieldScope::FindOrAddEntry(const char* name, uint32_t length)
     if (last >= 0 && keys_[last].length == length &&
         std::memcmp(keys_[last].name, name, length) == 0)
         return last;
+    // A name outside the filter is new to the level.
+    const bool maybeMet = (nameFilter_ & NameBit(name, length)) != 0;
     if (!hashed_)
     {
-        if (int found = FindKeyInTurn(name, length); found >= 0)
+        if (int found = maybeMet ? FindKeyInTurn(name, length) : -1; found >= 0)
         {
             if (found != last)
                 contiguous_ = false;
@@ -304,7 +329,7 @@ int FieldScope::FindOrAddEntry(const char* name, uint32_t length)
     if ((keys_.Count() + 1) * 2 > table_.Count() && !FillTable(table_.Count() * 2))
         return -1;
     uint32_t hash = RecordNameHash(name, length);
-    if (int found = FindKey(name, length, hash); found >= 0)
+    if (int found = maybeMet ? FindKey(name, length, hash) : -1; found >= 0)
     {
         // A name met again after other names: the records of an entry no longer form one run,
         // so they are grouped when the level is complete.
@@ -332,14 +357,21 @@ int FieldScope::AddEntry(const char* name, uint32_t length, uint32_t hash)
             entries_.RemoveRange(entry, 1);
         return -1;
     }
+    nameFilter_ |= NameBit(name, length);
     return entry;
 }
 
 int FieldScope::FindKeyInTurn(const char* name, uint32_t length) const
 {
+    // Lengths and first letters rule out nearly every other name before a comparison.
+    const uint8_t first = length != 0 ? Lower(uint8_t(name[0])) : 0;
     for (int entry = 0; entry < keys_.Count(); ++entry)
-        if (keys_[entry].length == length && SameNameIgnoringCase(keys_[entry].name, name, length))
+    {
+        const EntryKey& key = keys_[entry];
+        if (key.length == length && (length == 0 || Lower(uint8_t(key.name[0])) == first) &&
+            SameNameIgnoringCase(key.name, name, length))
             return entry;
+    }
     return -1;
 }
 
@@ -408,22 +440,40 @@ bool FieldScope::FinishEntries()
     if (!ReserveMore(byName_, uint64_t(count), true) ||
         !ReserveMore(namePosition_, uint64_t(count), true))
         return false;
+    // One block for every name, each followed by its NUL.
+    size_t nameBytes = 0;
+    for (const EntryKey& key : keys_)
+        nameBytes += size_t(key.length) + 1;
+    char* names = count != 0 ? arena_.Take(nameBytes) : nullptr;
+    if (count != 0 && !names)
+        return false;
     for (int entry = 0; entry < count; ++entry)
     {
-        entries_[entry].name = arena_.Copy(keys_[entry].name, keys_[entry].length);
-        if (!entries_[entry].name)
-            return false;
+        EntryKey& key = keys_[entry];
+        std::memcpy(names, key.name, key.length);
+        names[key.length] = '\0';
         // Look-ups after the parse compare with the level's compact copy.
-        keys_[entry].name = entries_[entry].name;
-        byName_.Append(entry);
-        namePosition_.Append(0);
+        entries_[entry].name = names;
+        key.name = names;
+        names += size_t(key.length) + 1;
+        byName_.SetAt(entry, entry);
     }
     if (count > 1)
+    {
+        // Names are ordered by their first eight letters folded to lower case, read as one
+        // number; only names alike that far are compared letter by letter.
+        if (!sortPrefixes_.ReserveCapacity(count))
+            return false;
+        for (int entry = 0; entry < count; ++entry)
+            sortPrefixes_.SetAt(entry, SortPrefix(keys_[entry].name, keys_[entry].length));
         std::sort(byName_.begin(), byName_.end(), [this](int32_t a, int32_t b) {
+            if (sortPrefixes_[a] != sortPrefixes_[b])
+                return sortPrefixes_[a] < sortPrefixes_[b];
             return SortedKeyCompare(entries_[a].name, entries_[b].name, false) < 0;
         });
+    }
     for (int position = 0; position < count; ++position)
-        namePosition_[byName_[position]] = position;
+        namePosition_.SetAt(byName_[position], position);
     if (contiguous_)
         return true;
     // Group the records by entry, in file order within each.

@@ -178,7 +178,11 @@ private:
     KitArray<EntryKey> keys_;
     KitArray<int32_t> table_;
     bool hashed_ = false;
+    // A bit per name of the level (NameBit): a name whose bit is clear is not in the level.
+    uint64_t nameFilter_ = 0;
     KitArray<int32_t> namePosition_;
+    // Per entry while the names are ordered: the start of the name as a number (see FinishEntries).
+    KitArray<uint64_t> sortPrefixes_;
     ScopeArena arena_;
 
     FieldScope* parent_ = nullptr;

@@ -29,6 +29,9 @@ struct RecordHeader
 constexpr uint64_t kTailWarmedLevel = uint64_t(32) << 20;
 constexpr uint64_t kTailProbeRecords = 64;
 constexpr uint64_t kTailRecordSize = 4096;
+// Levels of up to this many bytes (an object's records, a property block) are parsed in one
+// pass: their arrays are kept from one level to the next, so sizing them first saves nothing.
+constexpr uint64_t kCountedLevel = uint64_t(64) << 10;
 
 // Where a large level of small records is walked, its bytes are asked for as one stream this far
 // ahead of the walk: each hop from a record to the next is a cache and address-translation miss
@@ -154,7 +157,8 @@ bool FieldScope::ParseBinary()
     TailWarmer tail;
     StreamAhead stream(bytes, limit_);
     const bool warmTail = limit_ - start_ >= kTailWarmedLevel && bytes.IsMapped();
-    for (uint64_t position = start_; limit_ - position >= headerSize;)
+    const bool counted = limit_ - start_ > kCountedLevel;
+    for (uint64_t position = start_; counted && limit_ - position >= headerSize;)
     {
         if (warmTail && records == kTailProbeRecords &&
             (position - start_) / records <= kTailRecordSize)
@@ -176,7 +180,7 @@ bool FieldScope::ParseBinary()
         position = record.end;
     }
     tail.Stop();
-    if (!ReserveRecords(records, true) || !ReserveValues(values, true))
+    if (counted && (!ReserveRecords(records, true) || !ReserveValues(values, true)))
         return false;
     uint64_t position = start_;
     // Streamed again: the level is larger than the caches.

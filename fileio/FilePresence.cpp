@@ -14,21 +14,23 @@ bool FilePresence::Exists(const char* path)
         return false;
     const size_t slash = system.rfind('/');
     // A name directly in the working folder or the root has no folder worth remembering.
-    std::string folder = slash == std::string::npos || slash == 0 ? std::string()
-                                                                  : system.substr(0, slash);
-    if (!folder.empty() && missingFolders_.count(folder))
+    const std::string_view folder = slash == std::string::npos || slash == 0
+                                        ? std::string_view()
+                                        : std::string_view(system).substr(0, slash);
+    if (!folder.empty() && missingFolders_.find(folder) != missingFolders_.end())
         return false;
     struct stat status;
     if (::stat(system.c_str(), &status) == 0)
         return true;
     // Finding the path goes through its folder: when the folder cannot be found, no name in it
     // can. Each folder is looked at once.
-    if (!folder.empty() && !foundFolders_.count(folder))
+    if (!folder.empty() && foundFolders_.find(folder) == foundFolders_.end())
     {
-        if (::stat(folder.c_str(), &status) == 0)
-            foundFolders_.insert(std::move(folder));
+        std::string copy(folder);
+        if (::stat(copy.c_str(), &status) == 0)
+            foundFolders_.insert(std::move(copy));
         else
-            missingFolders_.insert(std::move(folder));
+            missingFolders_.insert(std::move(copy));
     }
     return false;
 }

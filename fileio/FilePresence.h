@@ -6,7 +6,9 @@
 
 #include "foundation/ProcessHashKey.h"
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 
 namespace kit
@@ -24,10 +26,17 @@ public:
     }
 
 private:
+    // Folders are looked up by a view of the path, without copying them.
+    struct FolderHash : KeyedTextHash
+    {
+        using is_transparent = void;
+    };
+    using FolderSet = std::unordered_set<std::string, FolderHash, std::equal_to<>>;
+
     // System paths of folders that could not be found: nothing inside them exists either.
-    std::unordered_set<std::string, KeyedTextHash> missingFolders_;
+    FolderSet missingFolders_;
     // Folders already found, so that a missing file in them costs one look, not two.
-    std::unordered_set<std::string, KeyedTextHash> foundFolders_;
+    FolderSet foundFolders_;
 };
 
 } // namespace kit

@@ -12,7 +12,8 @@ KitString MissingFileBesideFbx(FieldFile& file, FilePresence& presence, const ch
 {
     if (presence.Exists(fileName))
         return KitString();
-    KitString candidate = KitPath::Normalize(file.JoinFileFolder(relativeName));
+    // The join normalises already (and normalising twice changes nothing).
+    KitString candidate(file.JoinFileFolder(relativeName));
     if (!presence.Exists(candidate) || KitPath::IsExistingFolder(candidate))
         return KitString();
     return candidate;

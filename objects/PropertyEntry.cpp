@@ -85,11 +85,8 @@ int32_t PropertyEntryTable::LowerBound(int32_t id) const
     return low;
 }
 
-PropertyEntry* PropertyEntryTable::Find(int32_t id) const
+PropertyEntry* PropertyEntryTable::FindSorted(int32_t id) const
 {
-    // A class or data-type page usually holds every id from 0 up: then the id is its index.
-    if (id >= 0 && id < count_ && slots_[id].id == id)
-        return slots_[id].entry;
     int32_t index = LowerBound(id);
     return index < count_ && slots_[index].id == id ? slots_[index].entry : nullptr;
 }

@@ -89,7 +89,13 @@ public:
 
     int32_t Count() const { return count_; }
     PropertyEntry* At(int32_t index) const { return slots_[index].entry; }
-    PropertyEntry* Find(int32_t id) const;
+    PropertyEntry* Find(int32_t id) const
+    {
+        // A class or data-type page usually holds every id from 0 up: then the id is its index.
+        if (id >= 0 && id < count_ && slots_[id].id == id)
+            return slots_[id].entry;
+        return FindSorted(id);
+    }
     // The entry with the smallest id above the given one, or null.
     PropertyEntry* After(int32_t id) const;
     // One more than the greatest id held, 0 when empty.
@@ -113,6 +119,7 @@ private:
     struct Block;
 
     int32_t LowerBound(int32_t id) const;
+    PropertyEntry* FindSorted(int32_t id) const;
     PropertyEntry* TakeFreeEntry();
 
     Slot* slots_ = nullptr;

@@ -117,6 +117,41 @@ private:
 };
 
 TextSet* gNamePool = nullptr;
+// Numbers the pools made, from 1, so that what was found in one pool is never taken for another.
+uint64_t gPoolGeneration = 0;
+
+// Recent look-ups by the address of the asked text: class property tables ask for the same
+// literal names for every object they make, and a text still equal to what was found at its
+// address costs one comparison instead of a hash. Per thread, since several threads may read
+// the pool at once; only texts found in the pool are kept.
+struct RecentText
+{
+    const char* asked;
+    PooledName pooled;
+    uint64_t generation;
+};
+constexpr size_t kRecentTexts = 256;
+thread_local RecentText tRecentTexts[kRecentTexts];
+
+RecentText& RecentSlot(const char* text)
+{
+    const auto address = reinterpret_cast<uintptr_t>(text);
+    return tRecentTexts[(address ^ (address >> 8)) & (kRecentTexts - 1)];
+}
+
+PooledName RecentlyFound(const char* text)
+{
+    const RecentText& recent = RecentSlot(text);
+    return recent.asked == text && recent.generation == gPoolGeneration &&
+                   strcmp(recent.pooled, text) == 0
+               ? recent.pooled
+               : nullptr;
+}
+
+void NoteFound(const char* text, PooledName pooled)
+{
+    RecentSlot(text) = RecentText{text, pooled, gPoolGeneration};
+}
 
 // A pool that outlives every manager (one made by a name pooled outside them) goes at exit.
 struct PoolAtExit
@@ -134,7 +169,10 @@ uint32_t PropertyNamePool::HashOf(const char* bytes, size_t length)
 bool PropertyNamePool::Create()
 {
     if (!gNamePool)
+    {
         gNamePool = KitNew<TextSet>();
+        ++gPoolGeneration;
+    }
     return gNamePool != nullptr;
 }
 
@@ -153,18 +191,28 @@ PooledName PropertyNamePool::Intern(const char* text)
 {
     if (!text || !Create())
         return nullptr;
+    if (PooledName recent = RecentlyFound(text))
+        return recent;
     size_t length = strlen(text);
     const TextSet::Slot* slot = gNamePool->Insert(text, length, HashOf(text, length));
-    return slot ? slot->text : nullptr;
+    if (!slot)
+        return nullptr;
+    NoteFound(text, slot->text);
+    return slot->text;
 }
 
 PooledName PropertyNamePool::Find(const char* text)
 {
     if (!gNamePool || !text)
         return nullptr;
+    if (PooledName recent = RecentlyFound(text))
+        return recent;
     size_t length = strlen(text);
     const TextSet::Slot* slot = gNamePool->Find(text, length, HashOf(text, length));
-    return slot ? slot->text : nullptr;
+    if (!slot)
+        return nullptr;
+    NoteFound(text, slot->text);
+    return slot->text;
 }
 
 int32_t PooledPairIds::NumberOf(const char* text, const char* name)

@@ -706,7 +706,8 @@ bool PropertyStore::ChangeFlag(int32_t id, uint32_t mask, bool on, bool foldBack
             }
             return true;
         }
-        if ((FlagsWord(id) & mask) == wanted)
+        // The pages before the holder hold nothing for the id: the word starts at the holder.
+        if ((holder->FlagsWord(id) & mask) == wanted)
             return true;
     }
     PropertyEntry* own = MakeLocalEntry(id, 0);

@@ -133,6 +133,33 @@ TEST(BinaryRecords, NamesGroupIgnoringCaseInFileOrderAndSortByName)
         EXPECT_EQ(top.ValuesOf(*top.RecordOf(*models, i)).Int32At(0), i + 1);
 }
 
+TEST(BinaryRecords, NamesSortIgnoringCaseWhereverTheyFirstDiffer)
+{
+    // Names alike in their first eight letters, prefixes of others, in other cases, and with
+    // bytes above 0x7f, met in an order other than theirs.
+    const std::string met[] = {"LayerElementUV",  "layerelementnormal", "Layer",  "LAYERS",
+                               "LayerElement",    "Layer_",             "zeta",   "\xc3\xa9t\xc3\xa9",
+                               "LayerElementUVs", "Properties70",       "a",      "LayerElementBinormal"};
+    const char* sorted[] = {"a",           "Layer",           "Layer_",
+                            "LayerElement", "LayerElementBinormal", "layerelementnormal",
+                            "LayerElementUV", "LayerElementUVs", "LAYERS",
+                            "Properties70", "zeta",            "\xc3\xa9t\xc3\xa9"};
+    BinaryFbxWriter file = Writer();
+    for (const std::string& name : met)
+        file.Begin(name.c_str()).Int(1).End();
+    auto levels = ParsedLevels::Binary(file.Finish());
+    FieldScope& top = levels->Top();
+    ASSERT_TRUE(top.Parse());
+    ASSERT_EQ(top.EntryCount(), int(std::size(sorted)));
+    for (int i = 0; i < int(std::size(sorted)); ++i)
+    {
+        EXPECT_STREQ(top.EntryNameAt(i), sorted[i]) << i;
+        int index = -1;
+        EXPECT_EQ(top.FindEntry(sorted[i], &index), top.EntryAt(i));
+        EXPECT_EQ(index, i);
+    }
+}
+
 TEST(BinaryRecords, NamesAreFoundInLevelsOfFewAndManyNames)
 {
     // Nested levels of 1 to 40 names, each name twice in another case and after the others;

@@ -1,11 +1,12 @@
-// Property names a file chooses to collide under a fixed multiply-and-shift mix spread over the
-// pool's table.
+// The pool of property names: names a file chooses to collide under a fixed multiply-and-shift
+// mix spread over its table, and look-ups answer by a text's bytes.
 #include "objects/PropertyNamePool.h"
 
 #include "foundation/HashSpread.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -34,4 +35,43 @@ TEST(PropertyNamePool, NamesChosenToCollideUnderAFixedMixSpreadOut)
         hashes.push_back(PropertyNamePool::HashOf(name.data(), name.size()));
     }
     EXPECT_LE(MostKeysInOneSlot(hashes), kMostKeysInOneSlotByChance);
+}
+
+// Look-ups remember where a text was asked from: a buffer asked again after its bytes changed
+// must give the pooled copy of its new text, and a pool made again must not answer with texts
+// of the one destroyed.
+TEST(PropertyNamePool, ATextIsFoundByItsBytesWhateverWasAskedFromItsAddressBefore)
+{
+    // The pool is process-wide: it is made and destroyed here only when no other owner has it.
+    const bool pooledBefore = PropertyNamePool::Exists();
+    ASSERT_TRUE(PropertyNamePool::Create());
+    PooledName translation = PropertyNamePool::Intern("Lcl Translation");
+    PooledName rotation = PropertyNamePool::Intern("Lcl Rotation");
+    ASSERT_NE(translation, nullptr);
+    ASSERT_NE(rotation, nullptr);
+
+    char buffer[32] = "Lcl Translation";
+    EXPECT_EQ(PropertyNamePool::Find(buffer), translation);
+    EXPECT_EQ(PropertyNamePool::Find(buffer), translation);
+    std::strcpy(buffer, "Lcl Rotation");
+    EXPECT_EQ(PropertyNamePool::Find(buffer), rotation);
+    std::strcpy(buffer, "Lcl Scaling");
+    EXPECT_EQ(PropertyNamePool::Find(buffer), nullptr);
+    PooledName scaling = PropertyNamePool::Intern(buffer);
+    ASSERT_NE(scaling, nullptr);
+    EXPECT_STREQ(scaling, "Lcl Scaling");
+    std::strcpy(buffer, "Lcl Rotation");
+    EXPECT_EQ(PropertyNamePool::Intern(buffer), rotation);
+
+    if (pooledBefore)
+        return;
+    PropertyNamePool::Destroy();
+    EXPECT_EQ(PropertyNamePool::Find(buffer), nullptr);
+    ASSERT_TRUE(PropertyNamePool::Create());
+    EXPECT_EQ(PropertyNamePool::Find(buffer), nullptr);
+    PooledName again = PropertyNamePool::Intern(buffer);
+    ASSERT_NE(again, nullptr);
+    EXPECT_STREQ(again, "Lcl Rotation");
+    EXPECT_EQ(PropertyNamePool::Find(buffer), again);
+    PropertyNamePool::Destroy();
 }
