@@ -18,7 +18,9 @@
 // machine wall time mostly measures the others' load: KESTROVA_STAGE_CPU=1 makes the stage
 // counters the importing thread's CPU time (its page faults included, helper threads not).
 // Each stage also gets "NN:<stage> peak_MiB": the process's peak resident memory during that
-// stage (the largest over the rounds), which tells where the import's peak happens.
+// stage (the largest over the rounds), which tells where the import's peak happens, and
+// "NN:<stage> file_MiB" the pages of files resident at its end (the largest over the rounds):
+// how much of that peak is the file read through its mapping rather than heap.
 //
 // The fixed cost of an import: BM_SmallImport makes a manager, an importer and a scene, reads a
 // small real file and disposes of the manager, as a program converting one small file (or a fuzz
@@ -158,6 +160,8 @@ public:
             state.counters[name] = stages_[i].milliseconds / double(state.iterations());
             std::snprintf(name, sizeof name, "%02zu:%s peak_MiB", i + 1, stages_[i].name.c_str());
             state.counters[name] = stages_[i].peak / kMiB;
+            std::snprintf(name, sizeof name, "%02zu:%s file_MiB", i + 1, stages_[i].name.c_str());
+            state.counters[name] = stages_[i].file / kMiB;
         }
     }
     // The largest of the stage peaks since Start, the peak after the last stage included.
@@ -170,25 +174,27 @@ private:
         const double now = self.Now();
         // Each stage's peak on its own: read, then reset for the next stage.
         const double peak = StatusBytes("VmHWM");
+        const double file = StatusBytes("RssFile");
         ResetPeakResident();
         self.peak_ = std::max(self.peak_, peak);
-        self.Add(stage, now - self.last_, peak);
+        self.Add(stage, now - self.last_, peak, file);
         self.last_ = self.Now();
     }
     double Now() const
     {
         return cpu_ ? ThreadCpuMilliseconds() : Milliseconds(Clock::now().time_since_epoch());
     }
-    void Add(const char* name, double milliseconds, double peak)
+    void Add(const char* name, double milliseconds, double peak, double file)
     {
         for (Stage& stage : stages_)
             if (stage.name == name)
             {
                 stage.milliseconds += milliseconds;
                 stage.peak = std::max(stage.peak, peak);
+                stage.file = std::max(stage.file, file);
                 return;
             }
-        stages_.push_back({name, milliseconds, peak});
+        stages_.push_back({name, milliseconds, peak, file});
     }
 
     struct Stage
@@ -196,6 +202,7 @@ private:
         std::string name;
         double milliseconds;
         double peak;
+        double file;
     };
     bool cpu_ = false;
     double last_ = 0;

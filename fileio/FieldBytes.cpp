@@ -18,6 +18,7 @@ void FieldBytes::Release()
     // Its thread reads the bytes: it ends before they go.
     KitDelete(warmer_);
     warmer_ = nullptr;
+    spans_.Clear();
     FreeAndNull(owned_);
     mapped_ = false;
     data_ = nullptr;
@@ -60,6 +61,22 @@ bool FieldBytes::ForgetInBackground(uint64_t offset, uint64_t length)
     if (!warmer_)
         warmer_ = KitNew<PageWarmer>();
     return warmer_ && warmer_->Drop(At(offset), size_t(length));
+}
+
+bool FieldBytes::ForgetInBackground(const PageReadCounts::Run* runs, int count)
+{
+    if (!mapped_ || count <= 0 || !spans_.SetSize(count))
+        return false;
+    for (int i = 0; i < count; ++i)
+    {
+        const uint64_t length = runs[i].end - runs[i].begin;
+        if (!Holds(runs[i].begin, length))
+            return false;
+        spans_[i] = PageSpan{At(runs[i].begin), size_t(length)};
+    }
+    if (!warmer_)
+        warmer_ = KitNew<PageWarmer>();
+    return warmer_ && warmer_->DropSpans(spans_.begin(), size_t(count));
 }
 
 void FieldBytes::StopWarming()

@@ -4,6 +4,10 @@
 // Only a mapped file's pages may still be outside memory, so only its view is warmed (Warm).
 #pragma once
 
+#include "fileio/PageDrops.h"
+#include "fileio/PageReadCounts.h"
+#include "foundation/KitArray.h"
+
 #include <cstdint>
 
 namespace kit
@@ -52,6 +56,9 @@ public:
     // the warming thread (see PageWarmer::Drop); false when they cannot (other bytes, or no
     // thread), and the caller drops them through the stream.
     bool ForgetInBackground(uint64_t offset, uint64_t length);
+    // The same for many ranges of file offsets at once, which the thread drops with as few
+    // calls as the system allows; false when they cannot all be handed over.
+    bool ForgetInBackground(const PageReadCounts::Run* runs, int count);
 
 private:
     const uint8_t* data_ = nullptr;
@@ -60,6 +67,8 @@ private:
     uint8_t* owned_ = nullptr;
     bool mapped_ = false;
     PageWarmer* warmer_ = nullptr;
+    // The spans of the ranges being handed over to the thread.
+    KitArray<PageSpan> spans_;
 };
 
 } // namespace kit

@@ -381,8 +381,12 @@ private:
     FieldRecord* SelectedRecord();
     // Ends ReleaseAsRead: the pages that wait to be dropped go.
     void StopReleasingAsRead();
-    // Drops the whole pages of a run of the level released as read that lie inside the level.
+    // Drops the whole pages of a run of the level released as read that lie inside the level:
+    // a large run at once (with the small ones gathered before it), small ones gathered until
+    // kGatheredRuns wait, as one hand-over costs about as much as many.
     void DropReadPages(PageReadCounts::Run run);
+    // Drops the gathered runs.
+    void DropGatheredRuns();
     // Drops the whole pages of [begin, end) (end > begin) of a mapped file from memory.
     void ForgetBytes(uint64_t begin, uint64_t end);
     // The selected name's record `ahead` records on, if there is one.
@@ -419,6 +423,8 @@ private:
     // The level released as read (ReleaseAsRead), and its pages' counts of unread records.
     const FieldScope* releasedLevel_ = nullptr;
     PageReadCounts readCounts_;
+    // Its runs not dropped yet.
+    KitArray<PageReadCounts::Run> gatheredRuns_;
 
     KitArray<int64_t> sectionStarts_;
     KitArray<int32_t> sectionVersions_;

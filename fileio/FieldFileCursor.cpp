@@ -2,6 +2,7 @@
 #include "fileio/FieldFile.h"
 #include "fileio/FieldScope.h"
 #include "fileio/FieldValues.h"
+#include "fileio/PageDrops.h"
 
 #include <algorithm>
 #include <cstring>
@@ -162,8 +163,11 @@ void FieldFile::ForgetBytes(uint64_t begin, uint64_t end)
 void FieldFile::ReleaseAsRead()
 {
     StopReleasingAsRead();
+    // Single pages are worth dropping only where many runs cost one call.
+    const uint64_t page = uint64_t(::sysconf(_SC_PAGESIZE));
+    const uint64_t smallestRun = BatchedPageDrops() ? page : PageReadCounts::kMinRunBytes;
     if (!current_ || !stream_ || !bytes_.IsMapped() ||
-        !readCounts_.Start(current_->Start(), current_->Limit(), uint64_t(::sysconf(_SC_PAGESIZE))))
+        !readCounts_.Start(current_->Start(), current_->Limit(), page, smallestRun))
         return;
     releasedLevel_ = current_;
     uint64_t begin, end;
@@ -190,10 +194,20 @@ void FieldFile::ForgetRecord()
 void FieldFile::StopReleasingAsRead()
 {
     if (releasedLevel_ && stream_)
+    {
         DropReadPages(readCounts_.TakePending());
+        DropGatheredRuns();
+    }
+    gatheredRuns_.Clear();
     readCounts_.Stop();
     releasedLevel_ = nullptr;
 }
+
+namespace
+{
+// The most runs gathered before they are dropped: what one call of the system takes.
+constexpr int kGatheredRuns = 1024;
+} // namespace
 
 void FieldFile::DropReadPages(PageReadCounts::Run run)
 {
@@ -201,8 +215,28 @@ void FieldFile::DropReadPages(PageReadCounts::Run run)
     // may be warmed or read.
     const uint64_t begin = std::max(run.begin, releasedLevel_->Start());
     const uint64_t end = std::min(run.end, releasedLevel_->Limit());
-    if (begin < end)
+    if (begin >= end)
+        return;
+    if (gatheredRuns_.Append(PageReadCounts::Run{begin, end}) < 0)
+    {
         ForgetBytes(begin, end);
+        return;
+    }
+    if (end - begin >= PageReadCounts::kMinRunBytes || gatheredRuns_.Count() >= kGatheredRuns)
+        DropGatheredRuns();
+}
+
+void FieldFile::DropGatheredRuns()
+{
+    if (gatheredRuns_.IsEmpty())
+        return;
+    if (!bytes_.ForgetInBackground(gatheredRuns_.begin(), gatheredRuns_.Count()))
+        for (const PageReadCounts::Run& run : gatheredRuns_)
+        {
+            bytes_.LeaveWarmed(run.begin, run.end - run.begin);
+            stream_->ForgetBytes(run.begin, run.end - run.begin);
+        }
+    gatheredRuns_.RemoveRange(0, gatheredRuns_.Count());
 }
 
 void FieldFile::PrefetchRecordAhead(int ahead, int maxLines)

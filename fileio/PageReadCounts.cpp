@@ -5,7 +5,7 @@
 namespace kit
 {
 
-bool PageReadCounts::Start(uint64_t begin, uint64_t end, uint64_t pageSize)
+bool PageReadCounts::Start(uint64_t begin, uint64_t end, uint64_t pageSize, uint64_t minRunBytes)
 {
     Stop();
     if (end <= begin || pageSize == 0 || (pageSize & (pageSize - 1)) != 0)
@@ -19,6 +19,7 @@ bool PageReadCounts::Start(uint64_t begin, uint64_t end, uint64_t pageSize)
     base_ = base;
     end_ = end;
     pageSize_ = pageSize;
+    minRunBytes_ = minRunBytes;
     return true;
 }
 
@@ -100,7 +101,7 @@ PageReadCounts::Run PageReadCounts::TakePending()
 {
     const Run ready = pending_;
     pending_ = Run();
-    return ready.end - ready.begin >= kMinRunBytes ? ready : Run();
+    return ready.end - ready.begin >= minRunBytes_ ? ready : Run();
 }
 
 bool PageReadCounts::AllRead(uint64_t begin, uint64_t end) const

@@ -1,10 +1,10 @@
 // Per page of a byte range, how many records still to be read lie on it: a walk that reads each
 // record of a level once, in any order, learns which pages no record will read any more, so
 // that they can leave resident memory while the walk goes on. Pages are file offsets rounded
-// down to the page size. Each call that drops pages costs far more than the pages it drops (on
-// virtual machines above all), so pages are handed out in runs of at least kMinRunBytes:
-// pages that reach zero join the pending run when only pages at zero lie between; a run left
-// smaller is not dropped (its pages go with the level's bytes once the walk ends).
+// down to the page size. Pages that reach zero join the pending run when only pages at zero lie
+// between, and runs are handed out from the smallest size the caller asks for: where each call
+// that drops pages costs far more than the pages it drops (see PageDrops.h), kMinRunBytes, and
+// a run left smaller is not dropped (its pages go with the level's bytes once the walk ends).
 #pragma once
 
 #include "foundation/KitArray.h"
@@ -19,7 +19,7 @@ class PageReadCounts
 public:
     // A pending run this large is handed out, so that memory goes down steadily during a walk.
     static constexpr uint64_t kRunBytes = uint64_t(4) << 20;
-    // Smaller runs are not handed out.
+    // The smallest run worth a call of its own.
     static constexpr uint64_t kMinRunBytes = uint64_t(64) << 10;
 
     // A range of pages to drop, [begin, end) in file offsets; empty when begin == end.
@@ -30,9 +30,10 @@ public:
         bool Empty() const { return begin == end; }
     };
 
-    // Counts the pages of [begin, end), every count zero; pageSize is a power of two. False
-    // (and inactive) when the counts cannot be allocated.
-    bool Start(uint64_t begin, uint64_t end, uint64_t pageSize);
+    // Counts the pages of [begin, end), every count zero; pageSize is a power of two. Runs
+    // smaller than minRunBytes are not handed out. False (and inactive) when the counts cannot
+    // be allocated.
+    bool Start(uint64_t begin, uint64_t end, uint64_t pageSize, uint64_t minRunBytes = kMinRunBytes);
     // Forgets the counts and the pending run.
     void Stop();
     bool Active() const { return pageSize_ != 0; }
@@ -61,6 +62,7 @@ private:
     uint64_t base_ = 0;
     uint64_t end_ = 0;
     uint64_t pageSize_ = 0;
+    uint64_t minRunBytes_ = kMinRunBytes;
     Run pending_;
 };
 

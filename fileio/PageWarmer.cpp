@@ -2,11 +2,9 @@
 
 #include "fileio/PageTouchStep.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace kit
 {
@@ -15,16 +13,6 @@ namespace
 {
 // Pages touched between looks at whether the range is still wanted.
 constexpr size_t kPagesPerLook = 16;
-
-void DropPages(const uint8_t* bytes, size_t length)
-{
-    const uintptr_t page = uintptr_t(::sysconf(_SC_PAGESIZE));
-    const uintptr_t begin = reinterpret_cast<uintptr_t>(bytes);
-    const uintptr_t first = (begin + page - 1) / page * page;
-    const uintptr_t end = (begin + length) / page * page;
-    if (end > first)
-        ::madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
-}
 } // namespace
 
 PageWarmer::~PageWarmer()
@@ -76,13 +64,30 @@ bool PageWarmer::StartThread()
 
 bool PageWarmer::Drop(const uint8_t* bytes, size_t length)
 {
-    if (!bytes || length == 0)
+    const PageSpan span{bytes, length};
+    return DropSpans(&span, 1);
+}
+
+bool PageWarmer::DropSpans(const PageSpan* spans, size_t count)
+{
+    size_t named = 0;
+    for (size_t i = 0; i < count; ++i)
+        if (spans[i].bytes && spans[i].length > 0)
+        {
+            Leave(spans[i].bytes, spans[i].length);
+            ++named;
+        }
+    if (named == 0)
         return true;
-    Leave(bytes, length);
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (drops_.Append(Span{bytes, length}) < 0)
-            return false;
+        const int before = drops_.Count();
+        for (size_t i = 0; i < count; ++i)
+            if (spans[i].bytes && spans[i].length > 0 && drops_.Append(spans[i]) < 0)
+            {
+                drops_.RemoveRange(before, drops_.Count() - before);
+                return false;
+            }
     }
     if (!StartThread())
     {
@@ -153,15 +158,15 @@ void PageWarmer::Run()
             return;
         if (drops_.Count() > 0)
         {
-            // Dropped before anything named later is touched. Busy while at it, for WaitIdle.
-            const Span span = drops_[0];
+            // Dropped before anything named later is touched, all that waits at once. Busy
+            // while at it, for WaitIdle.
+            const KitArray<PageSpan> dropping = std::move(drops_);
             // No range is being touched meanwhile: Leave has nothing to wait for.
             current_ = nullptr;
             busy_ = true;
             lock.unlock();
-            DropPages(span.bytes, span.length);
+            DropWholePages(dropping.begin(), size_t(dropping.Count()));
             lock.lock();
-            drops_.RemoveRange(0, 1);
             busy_ = false;
             changed_.notify_all();
             continue;

@@ -9,6 +9,7 @@
 // thread, the reader's.
 #pragma once
 
+#include "fileio/PageDrops.h"
 #include "foundation/KitArray.h"
 
 #include <condition_variable>
@@ -47,17 +48,14 @@ public:
     // be a read-only file mapping, whose dropped pages read the same when touched again. False
     // when no thread can take the range: the caller drops the pages itself.
     bool Drop(const uint8_t* bytes, size_t length);
+    // Drop for many spans at once: the thread drops every span waiting with as few calls as
+    // the system allows (see DropWholePages).
+    bool DropSpans(const PageSpan* spans, size_t count);
     // Waits until the thread has finished or left every range named so far, and dropped every
     // range given to Drop.
     void WaitIdle();
 
 private:
-    struct Span
-    {
-        const uint8_t* bytes;
-        size_t length;
-    };
-
     void Run();
     // Starts the thread unless it runs; false when it cannot be started.
     bool StartThread();
@@ -80,7 +78,7 @@ private:
     bool leaving_ = false;
     bool stopping_ = false;
     // Ranges to drop, in the order given; the thread takes them all at once.
-    KitArray<Span> drops_;
+    KitArray<PageSpan> drops_;
     std::thread thread_;
     // The reader's own view, without the lock: a span holding every range the thread may still
     // touch, so that Leave elsewhere need not ask the thread.

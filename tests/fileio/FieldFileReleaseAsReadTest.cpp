@@ -3,6 +3,7 @@
 // afterwards.
 #include "../foundation/ScratchFolder.h"
 #include "FieldFileFixture.h"
+#include "fileio/PageDrops.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,12 @@ std::string Payload(int record)
     for (size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = char('a' + (size_t(record) + i) % 26);
     return bytes;
+}
+
+// A payload over two pages and more: one page at least lies inside it whatever its offset.
+std::string LargePayload(int record)
+{
+    return std::string(2 * size_t(::sysconf(_SC_PAGESIZE)) + 100, char('A' + record % 26));
 }
 
 // Whether the page holding the address is mapped into this process (not only in the page
@@ -122,6 +129,61 @@ TEST_F(ReleasedLevel, PagesLeaveOnceTheirRecordsAreReadAndReadTheSameAfter)
         ReadModel(i);
         file_.ReleaseField();
     }
+}
+
+// Records that span pages among records of another type, read type by type: the pages inside
+// a record go once it has been read, one by one, where the system drops many single pages in
+// one call; every record still reads the same afterwards.
+TEST(ReleasedLevelOfMixedTypes, SinglePagesLeaveAmongUnreadRecords)
+{
+    if (!BatchedPageDrops())
+        GTEST_SKIP() << "single pages are not dropped here";
+    const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+    std::string bytes = BinaryFile(7400, [](BinaryFbxWriter& file) {
+        file.Begin("Objects");
+        for (int i = 0; i < kRecords; ++i)
+        {
+            file.Begin("Geometry").Long(i).Raw(LargePayload(i)).End();
+            file.Begin("Model").Long(i).Raw(Payload(i)).End();
+        }
+        file.End();
+    });
+    ScratchFolder scratch;
+    const std::string path = scratch.Write("mixed.fbx", bytes);
+    FieldFile file(nullptr, false);
+    file.SetVersion7Mode(true);
+    ASSERT_TRUE(file.OpenPath(path.c_str(), nullptr, false, true, nullptr));
+    ASSERT_TRUE(file.SelectField("Objects"));
+    ASSERT_TRUE(file.EnterChildren());
+    const auto readAll = [&](const char* type, std::string (*payload)(int), bool forget) {
+        std::vector<const uint8_t*> payloads;
+        for (int i = 0; i < kRecords; ++i)
+        {
+            EXPECT_TRUE(file.SelectField(type));
+            EXPECT_EQ(file.NextInt64(), i);
+            int32_t length = 0;
+            const uint8_t* bytes = file.NextBytes(&length);
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), size_t(length)),
+                      payload(i));
+            payloads.push_back(bytes);
+            if (forget)
+                file.ForgetRecord();
+            file.ReleaseField();
+        }
+        return payloads;
+    };
+    file.ReleaseAsRead();
+    const std::vector<const uint8_t*> geometries = readAll("Geometry", &LargePayload, true);
+    // The "Model" records are not read: the level goes with their pages still to be read.
+    file.LeaveChildren();
+    if (Present(geometries[0]) < 0)
+        GTEST_SKIP() << "/proc/self/pagemap cannot be read";
+    // The page in the middle of each large payload lies on no other record.
+    for (int i = 0; i < kRecords; ++i)
+        EXPECT_TRUE(Leaves(geometries[size_t(i)] + page + 50)) << "record " << i;
+    ASSERT_TRUE(file.EnterChildren());
+    readAll("Geometry", &LargePayload, false);
+    readAll("Model", &Payload, false);
 }
 
 // Without ReleaseAsRead, forgetting a record drops only the whole pages inside its nested

@@ -89,6 +89,24 @@ TEST(PageReadCounts, RunSizes)
     EXPECT_TRUE(counts.TakePending().Empty());
 }
 
+// Where the caller drops single pages, a run of any size is handed out as soon as it cannot
+// grow any more: a page freed further on, with pages still to be read between.
+TEST(PageReadCounts, SmallestRunIsTheCallers)
+{
+    PageReadCounts counts;
+    ASSERT_TRUE(counts.Start(0, 16 * kPage, kPage, kPage));
+    // Records of three pages, each sharing its edge pages with the short records between.
+    for (uint64_t i = 0; i < 4; ++i)
+    {
+        counts.AddRecord(4 * i * kPage + 100, (4 * i + 3) * kPage - 100);
+        counts.AddRecord((4 * i + 3) * kPage - 50, (4 * i + 4) * kPage + 50);
+    }
+    EXPECT_TRUE(counts.ReleaseRecord(100, 3 * kPage - 100).Empty());
+    EXPECT_EQ(Pages(counts.ReleaseRecord(4 * kPage + 100, 7 * kPage - 100)),
+              std::make_pair(uint64_t(0), uint64_t(2)));
+    EXPECT_EQ(Pages(counts.TakePending()), std::make_pair(uint64_t(5), uint64_t(6)));
+}
+
 // A record released twice, or one never added, takes no count below zero.
 TEST(PageReadCounts, ExtraReleasesAreHarmless)
 {
