@@ -3,9 +3,13 @@
 #include "objects/ClassRegistry.h"
 #include "objects/FbxObjectManager.h"
 #include "objects/ObjectFilter.h"
+#include "objects/PropertyEntry.h"
+#include "objects/PropertyStore.h"
 #include "scene/FbxScene.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace kit
 {
@@ -44,6 +48,34 @@ constexpr Camera::ProducerCamera kMatchOrder[] = {
     Camera::kPerspective, Camera::kTop,  Camera::kFront, Camera::kBack,
     Camera::kRight,       Camera::kLeft, Camera::kBottom};
 
+// The camera properties a placing writes.
+constexpr const char* kPlacedProperties[] = {"FieldOfView", "NearPlane",        "FarPlane",
+                                             "CameraProjectionType", "UpVector", "Position"};
+
+// Whether giving the camera back its class values before placing it would change nothing that
+// the placing does not write again: it instances its class page, holds no property of its own
+// and no value of its own but placed ones, and nobody listens to its changes (who would see the
+// placed values pass through their class values).
+bool RestoreIsMoot(FbxNodeAttribute* camera)
+{
+    const PropertyStore* page = camera->RootProperty().Page();
+    if (!page || camera->Emitter().HasList() ||
+        page->InstancedPage() != camera->ClassPage().Page())
+        return false;
+    int32_t placed[std::size(kPlacedProperties)];
+    for (size_t i = 0; i < std::size(kPlacedProperties); ++i)
+        placed[i] = camera->LookupProperty(kPlacedProperties[i], true).Id();
+    for (int32_t i = 0; i < page->OwnEntryCount(); ++i)
+    {
+        const PropertyEntry* entry = page->OwnEntryAt(i);
+        if (entry->definition ||
+            (entry->value && std::find(std::begin(placed), std::end(placed), entry->id) ==
+                                 std::end(placed)))
+            return false;
+    }
+    return true;
+}
+
 // Places a producer camera and hides its node; restoreClassValues first gives every other
 // property back its class value.
 void SetupProducerCamera(FbxNodeAttribute* camera, const ProducerSetup& setup,
@@ -51,15 +83,16 @@ void SetupProducerCamera(FbxNodeAttribute* camera, const ProducerSetup& setup,
 {
     if (!camera)
         return;
-    if (restoreClassValues)
+    // Restoring walks every class property: most of what making and clearing a scene costs.
+    if (restoreClassValues && !RestoreIsMoot(camera))
         camera->RestoreClassValues();
     auto property = [camera](const char* name) { return camera->LookupProperty(name, true); };
-    property("FieldOfView").AssignAsDouble(40.0);
-    property("NearPlane").AssignAsDouble(0.1);
-    property("FarPlane").AssignAsDouble(10000.0);
-    property("CameraProjectionType").AssignAsInteger(setup.projection);
-    property("UpVector").AssignAsDouble3(setup.upVector.Tuple3());
-    property("Position").AssignAsDouble3(setup.position.Tuple3());
+    property(kPlacedProperties[0]).AssignAsDouble(40.0);
+    property(kPlacedProperties[1]).AssignAsDouble(0.1);
+    property(kPlacedProperties[2]).AssignAsDouble(10000.0);
+    property(kPlacedProperties[3]).AssignAsInteger(setup.projection);
+    property(kPlacedProperties[4]).AssignAsDouble3(setup.upVector.Tuple3());
+    property(kPlacedProperties[5]).AssignAsDouble3(setup.position.Tuple3());
     if (FbxNode* node = camera->OwnerNodeAt(0))
     {
         node->WriteVisibilityFlag(false);

@@ -2,13 +2,16 @@
 
 #include "objects/ConnectionHolder.h"
 #include "objects/FbxDocumentInfo.h"
+#include "objects/PropertyChangedEvent.h"
 #include "scene/FbxCamera.h"
 #include "scene/FbxScene.h"
 #include "scene/LegacyCameraSettings.h"
 #include "scene/SceneCycleCheck.h"
 #include "support/SmallStack.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 using namespace kit;
 using kit_test::SceneTest;
@@ -315,16 +318,15 @@ TEST_F(SceneObjectTest, LegacyCameraNamesAndCopies)
     EXPECT_FALSE(Alive(switcher));
 }
 
-// A new scene places its producer cameras without restoring their class values first: they
-// must end as a reset leaves them, property for property.
-TEST_F(SceneObjectTest, NewProducerCamerasEqualResetOnes)
+namespace
 {
-    FbxScene* other = FbxScene::MakeInManager(manager, "other");
-    other->CameraSettings()->ResetProducerCameras();
+// The producer cameras of two scenes hold the same properties, values and flags.
+void ExpectSameProducerCameras(FbxScene* one, FbxScene* other)
+{
     for (int which = 0; which < LegacyCameraSettings::kProducerCameraCount; ++which)
     {
         const auto camera = LegacyCameraSettings::ProducerCamera(which);
-        FbxNodeAttribute* fresh = scene->CameraSettings()->ProducerCameraOf(camera);
+        FbxNodeAttribute* fresh = one->CameraSettings()->ProducerCameraOf(camera);
         FbxNodeAttribute* reset = other->CameraSettings()->ProducerCameraOf(camera);
         ASSERT_TRUE(fresh && reset);
         ASSERT_EQ(fresh->PropertyCount(), reset->PropertyCount());
@@ -345,6 +347,66 @@ TEST_F(SceneObjectTest, NewProducerCamerasEqualResetOnes)
             EXPECT_TRUE(!holdsValue || mine.ValueEquals(theirs));
         }
     }
+}
+
+// Notes the property changes an object announces, as "name value" for double triples.
+class ChangeJournal : public EventListener
+{
+public:
+    explicit ChangeJournal(std::vector<std::string>& journal) : journal_(journal) {}
+    int32_t HandledEventType() const override { return PropertyChangedEvent::StaticTypeId(); }
+    void HandleEvent(const KitEvent& event) override
+    {
+        const PropertyRef& property = static_cast<const PropertyChangedEvent&>(event).Property();
+        std::string line = property.NameChars();
+        if (property.BaseTypeCode() == TypeCode::Double3)
+            line += " " + std::to_string(property.ValueAsDouble3()[1]);
+        journal_.push_back(line);
+    }
+
+private:
+    std::vector<std::string>& journal_;
+};
+} // namespace
+
+// A new scene places its producer cameras without restoring their class values first: they
+// must end as a reset leaves them, property for property.
+TEST_F(SceneObjectTest, NewProducerCamerasEqualResetOnes)
+{
+    FbxScene* other = FbxScene::MakeInManager(manager, "other");
+    other->CameraSettings()->ResetProducerCameras();
+    ExpectSameProducerCameras(scene, other);
+}
+
+// A reset that finds only placed values skips giving back the class values; a value of any
+// other property, or someone listening to a camera, still has it give them all back.
+TEST_F(SceneObjectTest, ResetGivesBackEveryClassValue)
+{
+    FbxScene* other = FbxScene::MakeInManager(manager, "other");
+    LegacyCameraSettings* cameras = other->CameraSettings();
+    for (int which = 0; which < LegacyCameraSettings::kProducerCameraCount; ++which)
+    {
+        FbxNodeAttribute* camera =
+            cameras->ProducerCameraOf(LegacyCameraSettings::ProducerCamera(which));
+        ASSERT_TRUE(camera);
+        camera->LookupProperty("Roll", true).AssignAsDouble(12.5);
+        camera->LookupProperty("Position", true).AssignAsDouble3({1, 2, 3});
+    }
+    cameras->ResetProducerCameras();
+    ExpectSameProducerCameras(scene, other);
+
+    FbxNodeAttribute* top = cameras->ProducerCameraOf(LegacyCameraSettings::kTop);
+    std::vector<std::string> journal;
+    ASSERT_TRUE(top->Emitter().AddListener(KitNew<ChangeJournal>(journal)));
+    cameras->ResetProducerCameras();
+    const double classHeight =
+        Attribute<FbxCamera>("plain")->LookupProperty("Position", true).ValueAsDouble3()[1];
+    const auto position = std::find(journal.begin(), journal.end(),
+                                     "Position " + std::to_string(classHeight));
+    ASSERT_NE(position, journal.end());
+    EXPECT_NE(std::find(position, journal.end(), "Position " + std::to_string(10000.0)),
+              journal.end());
+    ExpectSameProducerCameras(scene, other);
 }
 
 TEST_F(SceneObjectTest, CycleCheck)
