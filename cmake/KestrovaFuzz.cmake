@@ -37,7 +37,8 @@ if(NOT KESTROVA_LIBFUZZER)
   if(libfuzzer_ready)
     include(ExternalProject)
     set(KESTROVA_LIBFUZZER_DIR ${CMAKE_BINARY_DIR}/libfuzzer)
-    # The same sources, built with clang, optimised a little for speed, checks kept.
+    # The same sources, built with clang, optimised for speed (every input a fuzzer tries pays
+    # the fixed cost of an import), checks kept.
     ExternalProject_Add(kestrova_libfuzzer
       SOURCE_DIR ${PROJECT_SOURCE_DIR}
       BINARY_DIR ${KESTROVA_LIBFUZZER_DIR}
@@ -48,7 +49,7 @@ if(NOT KESTROVA_LIBFUZZER)
                  -DKESTROVA_LIBFUZZER=ON
                  -DKESTROVA_TESTS=OFF
                  -DKESTROVA_BENCHMARKS=OFF
-      CMAKE_CACHE_ARGS "-DCMAKE_C_FLAGS_DEBUG:STRING=-g -O1" "-DCMAKE_CXX_FLAGS_DEBUG:STRING=-g -O1"
+      CMAKE_CACHE_ARGS "-DCMAKE_C_FLAGS_DEBUG:STRING=-g -O2" "-DCMAKE_CXX_FLAGS_DEBUG:STRING=-g -O2"
       BUILD_COMMAND ${CMAKE_COMMAND} --build ${KESTROVA_LIBFUZZER_DIR} --target kestrova_fuzzers
       INSTALL_COMMAND ""
       BUILD_ALWAYS ON)
