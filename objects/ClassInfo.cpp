@@ -150,4 +150,22 @@ FbxObject* ClassInfo::Allocate(ClassRef classRef, FbxObjectManager* manager, con
     return allocator ? allocator(manager, name, source) : nullptr;
 }
 
+ClassPageHold::ClassPageHold(ClassRef classRef) : class_(classRef)
+{
+    ClassInfo::AddInstance(class_);
+}
+
+ClassPageHold::~ClassPageHold()
+{
+    if (ClassInfo::DropInstance(class_) != 0)
+        return;
+    PropertyHandle* classPage = ClassInfo::ClassPage(class_);
+    if (classPage && classPage->Exists())
+    {
+        ClassInfo::BuildRecord(class_)->Clear();
+        classPage->Remove();
+        *classPage = PropertyHandle();
+    }
+}
+
 } // namespace kit

@@ -92,4 +92,20 @@ private:
     int32_t instanceCount_ = 0;
 };
 
+// Keeps a class's root property alive while the objects of the class are dropped and made
+// again: the page goes with the last object of its class, and the next object would build it
+// anew. A hold ending with no object of the class left removes the page, as the last object
+// would have.
+class ClassPageHold
+{
+public:
+    explicit ClassPageHold(ClassRef classRef);
+    ~ClassPageHold();
+    ClassPageHold(const ClassPageHold&) = delete;
+    ClassPageHold& operator=(const ClassPageHold&) = delete;
+
+private:
+    ClassRef class_;
+};
+
 } // namespace kit

@@ -1,5 +1,6 @@
 #include "scene/FbxScene.h"
 
+#include "objects/ClassInfo.h"
 #include "objects/ClassRegistry.h"
 #include "objects/ConnectionHolder.h"
 #include "objects/FbxDocumentInfo.h"
@@ -147,6 +148,8 @@ void FbxScene::DropLoneThumbnail()
 
 void FbxScene::DropAllMembers()
 {
+    // The settings are dropped with the members and made again below: their class page stays.
+    const ClassPageHold settingsPage(FbxGlobalSettings::ClassId);
     currentStack_ = nullptr;
     if (rootNode_)
         DropMember(rootNode_);

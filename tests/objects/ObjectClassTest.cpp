@@ -74,3 +74,26 @@ TEST_F(ObjectClassTest, MakesObjectsOfItsOwnClassThroughTheManager)
     EXPECT_EQ(Blueprint::MakeInManager(manager, "none"), nullptr);
     EXPECT_EQ(manager->ObjectCount(), 2);
 }
+
+// The class page goes with the last object of its class, unless a hold keeps it while the
+// objects are made again; a hold that ends with no object left removes it.
+TEST_F(ObjectClassTest, AHoldKeepsTheClassPageUntilItEnds)
+{
+    const PropertyHandle* page = ClassInfo::ClassPage(Gizmo::ClassId);
+    Gizmo::MakeInManager(manager, "first")->DropObject(false);
+    EXPECT_FALSE(page->Exists());
+
+    Gizmo* first = Gizmo::MakeInManager(manager, "first");
+    const PropertyStore* built = page->Page();
+    {
+        const ClassPageHold hold(Gizmo::ClassId);
+        first->DropObject(false);
+        EXPECT_EQ(page->Page(), built);
+        Gizmo* again = Gizmo::MakeInManager(manager, "again");
+        EXPECT_EQ(again->RootProperty().Page()->InstancedPage(), built);
+        again->DropObject(false);
+        EXPECT_EQ(page->Page(), built);
+    }
+    EXPECT_FALSE(page->Exists());
+    EXPECT_EQ(ClassInfo::InstanceCount(Gizmo::ClassId), 0);
+}
