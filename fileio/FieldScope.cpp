@@ -102,11 +102,6 @@ bool FieldScope::FindTopRecord(const char* name, uint64_t* nextOffset)
     return binary_ ? FindBinaryTopRecord(name, nextOffset) : FindAsciiTopRecord(name);
 }
 
-FieldEntry* FieldScope::EntryAt(int index)
-{
-    return index >= 0 && index < byName_.Count() ? &entries_[byName_[index]] : nullptr;
-}
-
 const char* FieldScope::EntryNameAt(int index) const
 {
     return index >= 0 && index < byName_.Count() ? entries_[byName_[index]].name : nullptr;
@@ -129,14 +124,6 @@ FieldEntry* FieldScope::FindEntry(const char* name, int* index)
     if (index)
         *index = entry < 0 ? -1 : namePosition_[entry];
     return entry < 0 ? nullptr : &entries_[entry];
-}
-
-FieldRecord* FieldScope::RecordOf(const FieldEntry& entry, int index)
-{
-    if (index < 0 || index >= entry.recordCount)
-        return nullptr;
-    int record = entry.firstRecord + index;
-    return &records_[contiguous_ ? record : grouped_[record]];
 }
 
 void FieldScope::PrefetchRecord(const FieldEntry& entry, int index, int maxLines)
@@ -426,7 +413,8 @@ bool FieldScope::AddValue(const FieldValue& value)
 
 FieldValue* FieldScope::AppendValues(uint32_t count)
 {
-    if (count == 0 || !ReserveValues(count))
+    if (count == 0 ||
+        (uint64_t(values_.Count()) + count > uint64_t(values_.Capacity()) && !ReserveValues(count)))
         return nullptr;
     FieldValue* values = values_.Items() + values_.Count();
     records_.Last().valueCount += count;

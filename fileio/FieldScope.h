@@ -53,7 +53,10 @@ public:
 
     int EntryCount() const { return byName_.Count(); }
     // Null out of range.
-    FieldEntry* EntryAt(int index);
+    FieldEntry* EntryAt(int index)
+    {
+        return index >= 0 && index < byName_.Count() ? &entries_[byName_[index]] : nullptr;
+    }
     const char* EntryNameAt(int index) const;
     // The entry of a name (ignoring case) and its index, or null and -1.
     FieldEntry* FindEntry(const char* name, int* index = nullptr);
@@ -61,7 +64,13 @@ public:
     void SetCurrentEntry(int index) { currentEntry_ = index; }
     FieldEntry* CurrentEntry() { return EntryAt(currentEntry_); }
     // The index-th record of an entry in file order, or null.
-    FieldRecord* RecordOf(const FieldEntry& entry, int index);
+    FieldRecord* RecordOf(const FieldEntry& entry, int index)
+    {
+        if (index < 0 || index >= entry.recordCount)
+            return nullptr;
+        const int record = entry.firstRecord + index;
+        return &records_[contiguous_ ? record : grouped_[record]];
+    }
     int RecordCount() const { return records_.Count(); }
     // Asks the processor to load an entry's index-th record, if there is one: the cache lines
     // of its values and nested records, at most maxLines of them.
