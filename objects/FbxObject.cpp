@@ -15,6 +15,7 @@
 #include "objects/PropertyEntry.h"
 #include "objects/PropertyStore.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -280,6 +281,21 @@ void FbxObject::CopyPropertyValues(const FbxObject& source)
 void FbxObject::RestoreClassValues()
 {
     CopyPropertyTree(root_, ClassPage());
+}
+
+bool FbxObject::HoldsOnlyClassValuesBut(const int32_t* ids, size_t count) const
+{
+    const PropertyStore* page = root_.Page();
+    if (!page || page->InstancedPage() != ClassPage().Page())
+        return false;
+    for (int32_t i = 0; i < page->OwnEntryCount(); ++i)
+    {
+        const PropertyEntry* entry = page->OwnEntryAt(i);
+        if (entry->definition ||
+            (entry->value && std::find(ids, ids + count, entry->id) == ids + count))
+            return false;
+    }
+    return true;
 }
 
 void CopyPropertyTree(const PropertyRef& destination, const PropertyRef& source)

@@ -208,6 +208,9 @@ public:
     void CopyPropertyValues(const FbxObject& source);
     // Every property takes its class default again.
     void RestoreClassValues();
+    // Whether the object reads every property from its class page, but for values of its own
+    // under the given ids: then RestoreClassValues changes no other property.
+    bool HoldsOnlyClassValuesBut(const int32_t* ids = nullptr, size_t count = 0) const;
     bool HasSameProperties(const FbxObject& other) const;
     // Empties the root property's link lists without telling the partners; only for a group
     // destroyed together under the tear-down switch.

@@ -2,8 +2,6 @@
 
 #include "foundation/KitFormat.h"
 #include "foundation/TimeMode.h"
-#include "objects/PropertyEntry.h"
-#include "objects/PropertyStore.h"
 #include "scene/ClassProperty.h"
 
 #include <cstdlib>
@@ -16,19 +14,6 @@ namespace
 
 using D = StandardDataType;
 using V = ClassDefault;
-
-// Whether the object's page holds anything a restore of its class values could change: a value
-// or a property of its own, or values taken from a page other than its class's.
-bool HoldsOwnValues(const FbxObject& object)
-{
-    const PropertyStore* page = object.RootProperty().Page();
-    if (!page || page->InstancedPage() != object.ClassPage().Page())
-        return true;
-    for (int32_t i = 0; i < page->OwnEntryCount(); ++i)
-        if (page->OwnEntryAt(i)->value || page->OwnEntryAt(i)->definition)
-            return true;
-    return false;
-}
 
 constexpr const char* kTimeModes[] = {
     "Default",  "Frames120", "Frames100",     "Frames60",       "Frames50",
@@ -109,7 +94,7 @@ void FbxGlobalSettings::InitProperties(FbxObject* source)
     {
         // A new object most often inherits every class value: restoring would compare each one
         // with itself.
-        if (HoldsOwnValues(*this))
+        if (!HoldsOnlyClassValuesBut())
             RestoreClassValues();
         WriteAxisConvention(axisConvention_);
         ClearTimeMarkers();

@@ -3,11 +3,8 @@
 #include "objects/ClassRegistry.h"
 #include "objects/FbxObjectManager.h"
 #include "objects/ObjectFilter.h"
-#include "objects/PropertyEntry.h"
-#include "objects/PropertyStore.h"
 #include "scene/FbxScene.h"
 
-#include <algorithm>
 #include <cstring>
 #include <iterator>
 
@@ -49,31 +46,20 @@ constexpr Camera::ProducerCamera kMatchOrder[] = {
     Camera::kRight,       Camera::kLeft, Camera::kBottom};
 
 // The camera properties a placing writes.
-constexpr const char* kPlacedProperties[] = {"FieldOfView", "NearPlane",        "FarPlane",
-                                             "CameraProjectionType", "UpVector", "Position"};
+constexpr const char* kPlacedProperties[] = {"FieldOfView",          "NearPlane", "FarPlane",
+                                             "CameraProjectionType", "UpVector",  "Position"};
 
 // Whether giving the camera back its class values before placing it would change nothing that
-// the placing does not write again: it instances its class page, holds no property of its own
-// and no value of its own but placed ones, and nobody listens to its changes (who would see the
-// placed values pass through their class values).
+// the placing does not write again, and nobody listens to its changes (who would see the placed
+// values pass through their class values).
 bool RestoreIsMoot(FbxNodeAttribute* camera)
 {
-    const PropertyStore* page = camera->RootProperty().Page();
-    if (!page || camera->Emitter().HasList() ||
-        page->InstancedPage() != camera->ClassPage().Page())
+    if (camera->Emitter().HasList())
         return false;
     int32_t placed[std::size(kPlacedProperties)];
     for (size_t i = 0; i < std::size(kPlacedProperties); ++i)
         placed[i] = camera->LookupProperty(kPlacedProperties[i], true).Id();
-    for (int32_t i = 0; i < page->OwnEntryCount(); ++i)
-    {
-        const PropertyEntry* entry = page->OwnEntryAt(i);
-        if (entry->definition ||
-            (entry->value && std::find(std::begin(placed), std::end(placed), entry->id) ==
-                                 std::end(placed)))
-            return false;
-    }
-    return true;
+    return camera->HoldsOnlyClassValuesBut(placed, std::size(placed));
 }
 
 // Places a producer camera and hides its node; restoreClassValues first gives every other
