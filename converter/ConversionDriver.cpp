@@ -17,6 +17,7 @@
 #include "scene/AxisConvention.h"
 #include "scene/FbxScene.h"
 
+#include <exception>
 #include <new>
 
 using namespace Urho3D;
@@ -25,10 +26,15 @@ using namespace kit;
 namespace
 {
 
-// Empties the run's slots on every way out of a run.
+// Empties the run's slots on every way out of a run, but for a successful one that keeps them.
 struct RunGlobalsRelease
 {
-    ~RunGlobalsRelease() { ReleaseRunGlobals(); }
+    bool keepOnSuccess;
+    ~RunGlobalsRelease()
+    {
+        if (!keepOnSuccess || std::uncaught_exceptions() > 0)
+            ReleaseRunGlobals();
+    }
 };
 
 // Removes an old resource directory with everything in it (a symbolic link in its place loses
@@ -47,7 +53,7 @@ void RecreateResourceDirectory(const String& directory)
 void RunConversion(const ConversionOptions& options)
 {
     const RunDirectories directories = ResolveRunDirectories(options);
-    const RunGlobalsRelease release;
+    const RunGlobalsRelease release{options.keepRunAtEnd};
     RunGlobals& globals = Globals();
     globals.context = new Context();
     globals.modelManager =
@@ -64,10 +70,9 @@ void RunConversion(const ConversionOptions& options)
         throw std::bad_alloc();
     InitEngineSubsystems(options);
 
-    // Released before the slots, while the context it was made on still lives.
-    const SharedPtr<Node> root = BuildScene(OpenInputFile(options), options);
+    globals.sceneRoot = BuildScene(OpenInputFile(options), options);
     RecreateResourceDirectory(directories.resource);
-    SaveScene(root, options);
+    SaveScene(globals.sceneRoot, options);
     globals.modelManager->SaveModels();
     globals.textureManager->SaveTextures();
     globals.materialManager->SaveMaterials();

@@ -2,7 +2,7 @@
 // The whole conversion of one FBX file: the run's directories and shared objects, the engine
 // without graphics, the import and its normalisation, the scene build, and the writing of the
 // scene and its resources. Every fatal error is an FbxImporterException; whichever way a run
-// ends, its shared objects are released.
+// ends, its shared objects are released (a successful run with keepRunAtEnd set leaves them).
 
 #include "converter/ConversionOptions.h"
 

@@ -30,4 +30,8 @@ struct ConversionOptions
     int rootKind = 0;
     // When set, the scene is written there (not owned) and no output file is opened.
     Urho3D::Serializer* outputStream = nullptr;
+    // When set, a run that succeeds leaves its shared objects and the scene root in their slots
+    // (RunGlobals) instead of releasing them: for a program that ends right afterwards without
+    // freeing them one by one.
+    bool keepRunAtEnd = false;
 };

@@ -196,8 +196,11 @@ void ModelManager::SaveModels()
                 }
             }
     };
+    // One mesh needs no helper, nor the system's count of processors (a file read).
     const std::size_t threads =
-        std::min<std::size_t>(work.size(), std::max(1u, std::thread::hardware_concurrency()));
+        work.size() < 2 ? 1
+                        : std::min<std::size_t>(work.size(),
+                                                std::max(1u, std::thread::hardware_concurrency()));
     std::vector<std::thread> helpers;
     try
     {

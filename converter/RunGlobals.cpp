@@ -11,6 +11,7 @@ RunGlobals& Globals()
 void ReleaseRunGlobals()
 {
     RunGlobals& globals = Globals();
+    globals.sceneRoot.Reset();
     if (globals.kitManager)
         globals.kitManager->DisposeManager();
     globals.kitManager = nullptr;

@@ -8,6 +8,7 @@
 #include "converter/ModelManager.h"
 #include "converter/TextureManager.h"
 #include "engine/Context.h"
+#include "engine/Node.h"
 
 namespace kit
 {
@@ -24,10 +25,12 @@ struct RunGlobals
     Urho3D::SharedPtr<AnimationManager> animationManager;
     // Owns every kit object of the run, the imported scene included.
     kit::FbxObjectManager* kitManager = nullptr;
+    // The converted engine tree; released first, while the context it was made on lives.
+    Urho3D::SharedPtr<Urho3D::Node> sceneRoot;
 };
 
 RunGlobals& Globals();
 
-// Disposes of the kit manager (and with it every kit object), then releases the managers and
-// finally the context; every slot is empty afterwards.
+// Releases the scene root, disposes of the kit manager (and with it every kit object), then
+// releases the managers and finally the context; every slot is empty afterwards.
 void ReleaseRunGlobals();

@@ -107,17 +107,23 @@ bool FileSystem::CreateDir(const String& pathName)
     const String path = RemoveTrailingSlash(pathName);
     if (path.empty())
         return false;
-    // Each prefix ending before a '/' is a parent to create first.
-    for (std::size_t slash = path.find('/', 1); slash != String::npos;
-         slash = path.find('/', slash + 1))
+    // Mostly the parent is there and one call does.
+    if (mkdir(path.c_str(), 0777) == 0)
+        return true;
+    if (errno == ENOENT)
     {
-        const String parent = path.substr(0, slash);
-        if (mkdir(parent.c_str(), 0777) != 0 && errno != EEXIST)
-            return false;
+        // Each prefix ending before a '/' is a parent to create first.
+        for (std::size_t slash = path.find('/', 1); slash != String::npos;
+             slash = path.find('/', slash + 1))
+        {
+            const String parent = path.substr(0, slash);
+            if (mkdir(parent.c_str(), 0777) != 0 && errno != EEXIST)
+                return false;
+        }
+        if (mkdir(path.c_str(), 0777) == 0)
+            return true;
     }
-    if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST)
-        return false;
-    return DirExists(path);
+    return errno == EEXIST && DirExists(path);
 }
 
 bool FileSystem::RemoveDir(const String& pathName, bool recursive)

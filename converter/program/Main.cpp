@@ -5,6 +5,8 @@
 #include "engine/ProcessUtils.h"
 #include "foundation/HugePageHeap.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <new>
 
 using Urho3D::ErrorExit;
@@ -21,6 +23,7 @@ int main(int argc, char** argv)
     options.outputName = argv[2];
     if (argc == 4)
         options.settingsName = argv[3];
+    options.keepRunAtEnd = true;
     try
     {
         RunConversion(options);
@@ -37,5 +40,9 @@ int main(int argc, char** argv)
     {
         ErrorExit(Urho3D::String("Conversion failed: ") + error.what(), 1);
     }
-    return 0;
+    // Every output file is closed. The system takes the run's memory back at once: freeing
+    // its objects one by one (and the destructors at exit) would cost a small file's run more
+    // than its scene build.
+    std::fflush(nullptr);
+    std::_Exit(0);
 }

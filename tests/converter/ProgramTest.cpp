@@ -187,6 +187,39 @@ TEST_F(ProgramTest, RunReleasesItsSharedObjectsEitherWay)
     EXPECT_EQ(Globals().kitManager, nullptr);
 }
 
+// The program's way: a run that succeeds leaves its objects for the process's end, with the
+// same output; one that fails still releases them.
+TEST_F(ProgramTest, RunThatKeepsItsSharedObjectsKeepsThemOnlyOnSuccess)
+{
+    work.Write("sample.fbx", SampleFbx());
+    ConversionOptions options;
+    options.inputName = work / "sample.fbx";
+    options.outputName = work / "released.xml";
+    RunConversion(options);
+    options.outputName = work / "kept.xml";
+    options.keepRunAtEnd = true;
+    RunConversion(options);
+    EXPECT_TRUE(Globals().context);
+    EXPECT_TRUE(Globals().sceneRoot);
+    EXPECT_NE(Globals().kitManager, nullptr);
+    ReleaseRunGlobals();
+    EXPECT_FALSE(Globals().sceneRoot);
+    EXPECT_FALSE(Globals().context);
+    std::string kept = ReadWhole(work / "kept.xml");
+    for (std::size_t at = kept.find("kept_Data"); at != std::string::npos;
+         at = kept.find("kept_Data", at))
+        kept.replace(at, 9, "released_Data");
+    EXPECT_EQ(kept, ReadWhole(work / "released.xml"));
+    EXPECT_EQ(ReadWhole(work / "kept_Data/Models/Cube.mdl"),
+              ReadWhole(work / "released_Data/Models/Cube.mdl"));
+
+    options.inputName = work / "missing.fbx";
+    EXPECT_THROW(RunConversion(options), FbxImporterException);
+    EXPECT_FALSE(Globals().context);
+    EXPECT_FALSE(Globals().sceneRoot);
+    EXPECT_EQ(Globals().kitManager, nullptr);
+}
+
 // In-process runs: settings add animations and components to the sample scenes.
 TEST_F(ProgramTest, SettingsAddAnimationsAndComponents)
 {

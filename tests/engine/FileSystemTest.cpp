@@ -55,6 +55,7 @@ TEST_F(FileSystemTest, CreateDirMakesParentsAndExistenceChecksTellKinds)
     EXPECT_FALSE(fs_->DirExists(root_ + "/a/file.txt"));
     EXPECT_FALSE(fs_->FileExists(root_ + "/a"));
     EXPECT_FALSE(fs_->CreateDir(root_ + "/a/file.txt/sub"));
+    EXPECT_FALSE(fs_->CreateDir(root_ + "/a/file.txt"));
 }
 
 TEST_F(FileSystemTest, RemoveDirNeverFollowsLinksOutOfTheFolder)
