@@ -37,14 +37,23 @@ struct RunGlobalsRelease
     }
 };
 
-// Removes an old resource directory with everything in it (a symbolic link in its place loses
-// only the link; links inside are never followed) and makes it anew, empty.
-void RecreateResourceDirectory(const String& directory)
+// Replaces an old resource directory with everything in it by an empty one (a symbolic link
+// in its place loses only the link; links inside are never followed). The directory and the
+// subdirectories this run writes into stay, emptied, where that gives the same result.
+void RenewResourceDirectory(const RunDirectories& directories)
 {
-    FileSystem* fileSystem = Globals().context->GetSubsystem<FileSystem>();
-    if (fileSystem->DirExists(directory))
-        fileSystem->RemoveDir(directory, true);
-    if (!fileSystem->CreateDir(directory))
+    const RunGlobals& globals = Globals();
+    const String prefix = JoinPath(directories.relativeResource, "");
+    StringVector used;
+    for (const String& directory :
+         {globals.modelManager->OutputDirectory(), globals.textureManager->OutputDirectory(),
+          globals.materialManager->OutputDirectory(), globals.animationManager->OutputDirectory()})
+    {
+        if (directory.size() > prefix.size() && directory.compare(0, prefix.size(), prefix) == 0 &&
+            directory.find('/', prefix.size()) == String::npos)
+            used.push_back(directory.substr(prefix.size()));
+    }
+    if (!globals.context->GetSubsystem<FileSystem>()->RenewDir(directories.resource, used))
         throw FbxImporterException("Failed create resource directory");
 }
 
@@ -71,7 +80,7 @@ void RunConversion(const ConversionOptions& options)
     InitEngineSubsystems(options);
 
     globals.sceneRoot = BuildScene(OpenInputFile(options), options);
-    RecreateResourceDirectory(directories.resource);
+    RenewResourceDirectory(directories);
     SaveScene(globals.sceneRoot, options);
     globals.modelManager->SaveModels();
     globals.textureManager->SaveTextures();

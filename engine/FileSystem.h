@@ -25,6 +25,12 @@ public:
     // A path that is itself a symbolic link only loses the link. False when anything
     // could not be removed.
     bool RemoveDir(const String& pathName, bool recursive);
+    // Leaves an empty directory at the path, as removing whatever is there and creating the
+    // directory would; true when it is there afterwards. A directory that making it anew
+    // would give back (this user's, the usual mode, nothing inherited) is emptied instead,
+    // and so are its subdirectories of the kept names that are alike: removing and making
+    // directories costs the file system more than their files.
+    bool RenewDir(const String& pathName, const StringVector& keptSubdirs);
     // Copies the whole content of a regular file; false on any failure, or when source and
     // destination are the same file.
     bool Copy(const String& srcFileName, const String& destFileName);
