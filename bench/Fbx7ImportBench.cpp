@@ -1,7 +1,8 @@
 // A whole import of the yardstick files through the importer and the 7.x reader into a scene,
 // one manager and one scene per round (made and disposed of outside the timing): what a user of
-// the converter waits for, from the importer call to a filled scene. Wall time is what counts
-// (the reader is single-threaded, so CPU time is the same less the waits on the disk).
+// the converter waits for, from the importer call to a filled scene. Wall time is what counts.
+// Each round runs in a child process of its own, so that its import fills a fresh heap as the
+// converter's does: in one process, later rounds would reuse the pages the first one freed.
 //
 // Memory counters per round (Linux /proc): `peak_MiB` is the process's peak resident memory
 // during the import (the peak is reset just before it, and it counts the pages of the file read
@@ -49,6 +50,7 @@
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -151,6 +153,27 @@ public:
     }
     void Stop() { ListenToStages(nullptr, nullptr); }
 
+    // A child's round: its stages, as lines of "name<TAB>milliseconds peak file".
+    void WriteStages(std::FILE* to) const
+    {
+        for (const Stage& stage : stages_)
+            std::fprintf(to, "%s\t%.6f %.0f %.0f\n", stage.name.c_str(), stage.milliseconds,
+                         stage.peak, stage.file);
+    }
+    void ReadStages(std::FILE* from)
+    {
+        char line[256];
+        while (std::fgets(line, sizeof line, from))
+        {
+            char* tab = std::strchr(line, '\t');
+            double milliseconds = 0, peak = 0, file = 0;
+            if (!tab || std::sscanf(tab + 1, "%lf %lf %lf", &milliseconds, &peak, &file) != 3)
+                continue;
+            *tab = '\0';
+            Add(line, milliseconds, peak, file);
+        }
+    }
+
     void Report(benchmark::State& state) const
     {
         for (size_t i = 0; i < stages_.size(); ++i)
@@ -215,6 +238,83 @@ bool Import(FbxImporter& importer, FbxScene& scene, const std::string& path)
     return importer.PrepareFile(path.c_str(), -1, nullptr) && importer.RunImport(&scene);
 }
 
+// What one round measured, in its child process.
+struct Round
+{
+    int read = 0;
+    double milliseconds = 0, peak = 0, held = 0, heldBefore = 0, heap = 0, heapBefore = 0;
+    long faults = 0;
+    int objects = 0;
+    char error[160] = "";
+};
+
+// The child's side of a round: imports, then writes the round and its stages to `to`.
+void ImportRound(const std::string& path, std::FILE* to)
+{
+    Round round;
+    StageTimes stages;
+    FbxObjectManager* manager = FbxObjectManager::MakeManager();
+    FbxImporter* importer = FbxImporter::MakeInstance(manager, "");
+    FbxScene* scene = FbxScene::MakeInManager(manager, "scene");
+    malloc_trim(0);
+    round.heldBefore = StatusBytes("VmRSS");
+    round.heapBefore = HeapBytes();
+    ResetPeakResident();
+    round.faults = MinorFaults();
+    stages.Start();
+    const Clock::time_point start = Clock::now();
+    round.read = Import(*importer, *scene, path);
+    round.milliseconds = Milliseconds(Clock::now() - start);
+    stages.Stop();
+    round.faults = MinorFaults() - round.faults;
+    round.peak = stages.Peak();
+    if (!round.read)
+        std::snprintf(round.error, sizeof round.error, "%s", importer->Status().MessageText());
+    // What the scene holds: without the reader (and its view of the file) and the heap's
+    // free pages.
+    importer->ReleaseReader();
+    malloc_trim(0);
+    round.held = StatusBytes("VmRSS");
+    round.heap = HeapBytes();
+    round.objects = scene->CountMembersOf(FbxObject::ClassId);
+    std::fwrite(&round, sizeof round, 1, to);
+    stages.WriteStages(to);
+    std::fflush(to);
+}
+
+// Runs a round in a child process; false (and the error in round) when it could not.
+bool RoundInChild(const std::string& path, Round& round, StageTimes& stages)
+{
+    int ends[2];
+    if (pipe(ends) != 0)
+        return false;
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        close(ends[0]);
+        std::FILE* to = fdopen(ends[1], "w");
+        if (to)
+            ImportRound(path, to);
+        _exit(to ? 0 : 1);
+    }
+    close(ends[1]);
+    std::FILE* from = child > 0 ? fdopen(ends[0], "r") : nullptr;
+    bool measured = from && std::fread(&round, sizeof round, 1, from) == 1;
+    if (measured)
+        stages.ReadStages(from);
+    if (from)
+        std::fclose(from);
+    else
+        close(ends[0]);
+    int status = 0;
+    if (child > 0)
+        measured = waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+                   WEXITSTATUS(status) == 0 && measured;
+    if (!measured)
+        std::snprintf(round.error, sizeof round.error, "the round's process failed");
+    return measured && round.read;
+}
+
 void ImportRounds(benchmark::State& state, const std::string& path)
 {
     if (!std::filesystem::exists(path))
@@ -222,48 +322,27 @@ void ImportRounds(benchmark::State& state, const std::string& path)
         state.SkipWithError(("missing " + path).c_str());
         return;
     }
-    double peak = 0, held = 0, heldBefore = 0, heap = 0, heapBefore = 0;
-    long faults = 0;
-    int objects = 0;
+    Round round;
     StageTimes stages;
     for (auto _ : state)
     {
-        state.PauseTiming();
-        FbxObjectManager* manager = FbxObjectManager::MakeManager();
-        FbxImporter* importer = FbxImporter::MakeInstance(manager, "");
-        FbxScene* scene = FbxScene::MakeInManager(manager, "scene");
-        malloc_trim(0);
-        heldBefore = StatusBytes("VmRSS");
-        heapBefore = HeapBytes();
-        ResetPeakResident();
-        faults = MinorFaults();
-        stages.Start();
-        state.ResumeTiming();
-        bool read = Import(*importer, *scene, path);
-        state.PauseTiming();
-        stages.Stop();
-        faults = MinorFaults() - faults;
-        peak = stages.Peak();
-        if (!read)
-            state.SkipWithError(importer->Status().MessageText());
-        // What the scene holds: without the reader (and its view of the file) and the heap's
-        // free pages.
-        importer->ReleaseReader();
-        malloc_trim(0);
-        held = StatusBytes("VmRSS");
-        heap = HeapBytes();
-        objects = scene->CountMembersOf(FbxObject::ClassId);
-        manager->DisposeManager();
-        state.ResumeTiming();
+        if (!RoundInChild(path, round, stages))
+        {
+            state.SkipWithError(round.error);
+            break;
+        }
+        state.SetIterationTime(round.milliseconds / 1000);
     }
     state.SetBytesProcessed(state.iterations() * std::filesystem::file_size(path));
-    state.counters["objects"] = objects;
-    state.counters["page_faults"] = double(faults);
-    state.counters["peak_MiB"] = peak / kMiB;
-    state.counters["scene_MiB"] = (held - heldBefore) / kMiB;
-    state.counters["scene_heap_MiB"] = (heap - heapBefore) / kMiB;
-    state.counters["peak_per_scene"] =
-        held > heldBefore ? (peak - heldBefore) / (held - heldBefore) : 0;
+    state.counters["objects"] = round.objects;
+    state.counters["page_faults"] = double(round.faults);
+    state.counters["peak_MiB"] = round.peak / kMiB;
+    state.counters["scene_MiB"] = (round.held - round.heldBefore) / kMiB;
+    state.counters["scene_heap_MiB"] = (round.heap - round.heapBefore) / kMiB;
+    state.counters["peak_per_scene"] = round.held > round.heldBefore
+                                           ? (round.peak - round.heldBefore) /
+                                                 (round.held - round.heldBefore)
+                                           : 0;
     stages.Report(state);
 }
 
@@ -275,19 +354,19 @@ void BM_Import(benchmark::State& state, const char* variable, const char* name)
 BENCHMARK_CAPTURE(BM_Import, ArrayHeavyFile, "KESTROVA_BIG_FBX", "big.fbx")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
-    ->UseRealTime();
+    ->UseManualTime();
 BENCHMARK_CAPTURE(BM_Import, ArrayHeavyFile7500, "KESTROVA_BIG75_FBX", "big75.fbx")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
-    ->UseRealTime();
+    ->UseManualTime();
 BENCHMARK_CAPTURE(BM_Import, ArrayHeavyTenth, "KESTROVA_BIG10_FBX", "big10.fbx")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10)
-    ->UseRealTime();
+    ->UseManualTime();
 BENCHMARK_CAPTURE(BM_Import, ObjectHeavyFile, "KESTROVA_OBJECTS_FBX", "objects.fbx")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
-    ->UseRealTime();
+    ->UseManualTime();
 
 // One small file from nothing to nothing: manager, importer and scene made, the file read, the
 // manager disposed of; counters give each step's share in microseconds.
