@@ -93,6 +93,8 @@ public:
 
     // --- File facts ---
     bool IsBinaryFile() const { return binary_; }
+    // Bytes of the open file held in memory (mapped or read in): what a read walks.
+    uint64_t LoadedBytes() const { return bytes_.End() - bytes_.Begin(); }
     bool UsesEncryption() const { return encrypted_; }
     bool IsVersion2OrLater() const { return version2000_; }
     void SetVersion2OrLater(bool on) { version2000_ = on; }

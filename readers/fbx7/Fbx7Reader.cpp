@@ -3,6 +3,8 @@
 #include "fileio/FbxIOSettings.h"
 #include "fileio/FbxImporter.h"
 #include "fileio/FieldFile.h"
+#include "foundation/HeapWarmer.h"
+#include "foundation/HugePageHeap.h"
 #include "foundation/KitMemory.h"
 #include "foundation/KitPath.h"
 #include "foundation/KitStatus.h"
@@ -14,6 +16,8 @@
 #include "readers/fbx7/Fbx7HeaderInfo.h"
 #include "readers/fbx7/Fbx7ReaderImpl.h"
 #include "scene/FbxGlobalSettings.h"
+
+#include <optional>
 
 namespace kit
 {
@@ -226,6 +230,10 @@ bool Fbx7Reader::ReadInto(FbxDocument* document)
     {
         // Numbers in the file are written with a '.', whatever the user's locale says.
         NumericLocaleScope locale("C");
+        // A large file fills hundreds of megabytes of fresh heap: have it faulted in ahead.
+        std::optional<HeapWarmer> heapWarmer;
+        if (impl_->file_ && impl_->file_->LoadedBytes() >= kHugePageHeapInputBytes)
+            heapWarmer.emplace();
         result = ReadBody(document, nullptr);
     }
     if (scene)

@@ -1,0 +1,94 @@
+#include "foundation/HeapWarmer.h"
+
+#include <cerrno>
+#include <chrono>
+#include <exception>
+
+#include <sys/mman.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+
+namespace kit
+{
+
+namespace
+{
+constexpr uintptr_t kPage = 4096;
+// One huge page per request: the thread looks between blocks whether to stop.
+constexpr uintptr_t kBlock = uintptr_t(2) << 20;
+// How often the thread looks for growth. A reader fills the heap's room ahead (megabytes) in
+// tens of milliseconds, so looking this often keeps well ahead of it for little work.
+constexpr std::chrono::microseconds kLookEvery(200);
+} // namespace
+
+HeapWarmer::HeapWarmer(HeapEnd heapEnd)
+    : heapEnd_(heapEnd), warmedEnd_(heapEnd() & ~(kPage - 1))
+{
+    try
+    {
+        thread_ = std::thread(&HeapWarmer::Run, this);
+    }
+    catch (const std::exception&)
+    {
+    }
+}
+
+HeapWarmer::~HeapWarmer()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    stop_.notify_all();
+    if (thread_.joinable())
+        thread_.join();
+}
+
+uintptr_t HeapWarmer::ProgramBreak()
+{
+    // The system call, not sbrk(0): the allocator moves the break on another thread.
+    return uintptr_t(syscall(SYS_brk, 0));
+}
+
+void HeapWarmer::Run()
+{
+    // What lies below the end at start was faulted in by whoever used it.
+    uintptr_t warmed = warmedEnd_;
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!stop_.wait_for(lock, kLookEvery, [this] { return stopping_; }))
+    {
+        lock.unlock();
+        // The region's last page is mapped whole.
+        const uintptr_t end = (heapEnd_() + kPage - 1) & ~(kPage - 1);
+        // A heap that shrank is warmed again from its new end when it grows.
+        const bool faulted = end <= warmed || FaultIn(warmed, end);
+        warmed = end;
+        lock.lock();
+        if (!faulted)
+            return;
+    }
+}
+
+bool HeapWarmer::FaultIn(uintptr_t begin, uintptr_t end)
+{
+    for (uintptr_t block = begin; block < end; block += kBlock)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (stopping_)
+                return true;
+        }
+        const uintptr_t length = end - block < kBlock ? end - block : kBlock;
+        // Other failures (the heap shrank meanwhile) leave the rest to the allocator.
+        if (madvise(reinterpret_cast<void*>(block), length, MADV_POPULATE_WRITE) != 0 &&
+            errno == EINVAL)
+            return false;
+    }
+    return true;
+}
+
+} // namespace kit
