@@ -2,7 +2,13 @@
 
 #include "foundation/DoubleTuples.h"
 #include "foundation/KitString.h"
+#include "foundation/KitStringList.h"
+#include "objects/ClassBuildRecord.h"
+#include "objects/PropertyDefinition.h"
 #include "objects/PropertyEntry.h"
+#include "objects/PropertyStore.h"
+
+#include <cstring>
 
 namespace kit
 {
@@ -64,11 +70,72 @@ void WriteDefault(const PropertyRef& property, const ClassDefault& value)
     }
 }
 
+// Whether an enum's labels begin with the texts, in order: adding each again then changes
+// nothing. Enums with unique labels only; a list that allows duplicates grows on every add.
+bool HoldsLabelsInOrder(const PropertyDefinition* definition, EnumLabels texts)
+{
+    if (!definition || definition->baseCode != TypeCode::Enum || !definition->enumLabels)
+        return false;
+    const KitStringList& labels = *definition->enumLabels;
+    int index = 0;
+    for (EnumLabels text = texts; *text; ++text, ++index)
+    {
+        const char* held = index < labels.Count() ? labels.TextAt(index) : nullptr;
+        if (!held || std::strcmp(held, *text) != 0)
+            return false;
+    }
+    return true;
+}
+
+// What every object's step gives its property besides the value: flag 1 and the enum texts.
+void MarkAsClassProperty(const PropertyRef& property, const ClassPropertyDecl& decl)
+{
+    property.ChangeFlag(PropertyFlags::ClassDefined, true);
+    if (decl.labels)
+        for (EnumLabels label = decl.labels; *label; ++label)
+            property.AddEnumLabel(*label);
+}
+
+// Whether marking the property would change nothing: no own entry states its flags, the chain
+// has flag 1, and the enum holds the texts.
+bool MarkedByClass(const PropertyRef& property, const ClassPropertyDecl& decl)
+{
+    const PropertyStore* page = property.Page();
+    const int32_t id = property.Id();
+    if (page->OwnEntry(id) || !(page->FlagsWord(id) & PropertyFlags::ClassDefined))
+        return false;
+    return !decl.labels || HoldsLabelsInOrder(page->DefinitionOf(id), decl.labels);
+}
+
+// A later object of a class takes the class root page's property that the class's record
+// names, as the reuse look-up would; null (the record's cursor left where that look-up would
+// leave it) when the record does not name it.
+PropertyRef ReplayedProperty(const PropertyRef& parent, const ClassPropertyDecl& decl)
+{
+    PropertyStore* page = parent.Page();
+    ClassBuildSession* build = parent.Exists() && decl.name ? page->Build() : nullptr;
+    int32_t id = -1;
+    if (!build || !build->Replay(parent.Id(), decl.name, &id))
+        return PropertyRef();
+    return PropertyRef(page, id);
+}
+
 } // namespace
 
 PropertyRef BuildClassProperty(const PropertyRef& parent, const ClassPropertyDecl& decl,
                                bool firstObject)
 {
+    // Later objects: the property is the class's, which holds everything the step would give
+    // it unless a flag or the labels were changed through some object since.
+    if (!firstObject)
+    {
+        if (PropertyRef replayed = ReplayedProperty(parent, decl); replayed.Exists())
+        {
+            if (!MarkedByClass(replayed, decl))
+                MarkAsClassProperty(replayed, decl);
+            return replayed;
+        }
+    }
     bool existed = false;
     PropertyRef property = parent.CreateChild(DataTypeOf(decl.type), decl.name, "", true, &existed);
     if (!property.Exists())
@@ -79,10 +146,7 @@ PropertyRef BuildClassProperty(const PropertyRef& parent, const ClassPropertyDec
             property.ChangeFlag(decl.flags, true);
         WriteDefault(property, decl.value);
     }
-    property.ChangeFlag(PropertyFlags::ClassDefined, true);
-    if (decl.labels)
-        for (EnumLabels label = decl.labels; *label; ++label)
-            property.AddEnumLabel(*label);
+    MarkAsClassProperty(property, decl);
     return property;
 }
 
