@@ -19,8 +19,10 @@ void ErrorExit(const String& message, int exitCode)
         std::fwrite(message.data(), 1, message.size(), stderr);
         std::fputc('\n', stderr);
     }
-    std::fflush(stdout);
-    std::exit(exitCode);
+    // Nothing is left to release that the system does not take back at once: only the
+    // buffered output needs writing.
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
 }
 
 } // namespace Urho3D

@@ -10,7 +10,8 @@ namespace Urho3D
 // Writes the text and a newline to standard output.
 void PrintLine(const String& text);
 // Writes the text and a newline to standard error (nothing for an empty text), then ends
-// the process with the exit code.
+// the process with the exit code once the buffered output is written, without destructors
+// or exit handlers.
 [[noreturn]] void ErrorExit(const String& message = String(), int exitCode = 1);
 
 } // namespace Urho3D

@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <vector>
+#include <cstdio>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace Urho3D;
@@ -225,6 +227,22 @@ TEST(ProcessUtilsTest, ErrorExitWritesLineToStandardErrorThenExits)
     EXPECT_EXIT(ErrorExit("Failed to open input file x.fbx", 1), ::testing::ExitedWithCode(1),
                 "^Failed to open input file x.fbx\n$");
     EXPECT_EXIT(ErrorExit("", 3), ::testing::ExitedWithCode(3), "^$");
+    // Buffered standard output is written before the end.
+    const std::string captured = ::testing::TempDir() + "error_exit_" + std::to_string(getpid());
+    std::fflush(stdout); // the child writes only its own line
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        if (!std::freopen(captured.c_str(), "w", stdout))
+            std::_Exit(9);
+        PrintLine("Can't find texture: 'a.png'");
+        ErrorExit("", 2);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+    EXPECT_EQ(ReadText(captured), "Can't find texture: 'a.png'\n");
+    std::remove(captured.c_str());
     ::testing::internal::CaptureStdout();
     PrintLine("Can't find texture: 'a.png'");
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Can't find texture: 'a.png'\n");
