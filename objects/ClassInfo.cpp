@@ -43,9 +43,23 @@ ClassRef ClassInfo::Create(const char* className, ClassRef parent, ClassAllocato
                         ClassInfo(className, parent, allocator, fileTypeName, subTypeName));
 }
 
+ClassRef ClassInfo::CreateAt(void* storage, const char* className, ClassRef parent,
+                             ClassAllocator allocator, const char* fileTypeName,
+                             const char* subTypeName)
+{
+    ClassInfo* info =
+        ::new (storage) ClassInfo(className, parent, allocator, fileTypeName, subTypeName);
+    info->ownsBlock_ = false;
+    return ClassRef(info);
+}
+
 void ClassInfo::Destroy(ClassRef& classRef)
 {
-    KitDelete(classRef.Info());
+    ClassInfo* info = classRef.Info();
+    if (info && !info->ownsBlock_)
+        info->~ClassInfo();
+    else
+        KitDelete(info);
     classRef.Clear();
 }
 

@@ -48,7 +48,12 @@ public:
     // Null texts are empty texts; a null ClassRef when memory runs out.
     static ClassRef Create(const char* className, ClassRef parent, ClassAllocator allocator,
                            const char* fileTypeName, const char* subTypeName);
-    // Frees the record and clears the handle.
+    // The same, built in storage of sizeof(ClassInfo) bytes that the caller owns (a registration
+    // table's records share one block) and frees only after Destroy.
+    static ClassRef CreateAt(void* storage, const char* className, ClassRef parent,
+                             ClassAllocator allocator, const char* fileTypeName,
+                             const char* subTypeName);
+    // Ends the record (freeing it unless it lives in a caller's storage) and clears the handle.
     static void Destroy(ClassRef& classRef);
 
     static const KitString& ClassName(ClassRef classRef);
@@ -90,6 +95,7 @@ private:
     PropertyHandle classPage_;
     ClassBuildRecord buildRecord_;
     int32_t instanceCount_ = 0;
+    bool ownsBlock_ = true;
 };
 
 // Keeps a class's root property alive while the objects of the class are dropped and made

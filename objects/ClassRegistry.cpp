@@ -1,20 +1,34 @@
 #include "objects/ClassRegistry.h"
 
 #include "foundation/KitArray.h"
-#include "foundation/KitStringMap.h"
+#include "foundation/KitMemory.h"
 #include "foundation/LogKindRegistry.h"
+
+#include <cstring>
+#include <map>
+#include <new>
 
 namespace kit
 {
 
 namespace
 {
+struct TextLess
+{
+    bool operator()(const char* a, const char* b) const { return std::strcmp(a, b) < 0; }
+};
+
 struct ClassTree
 {
-    KitStringMap<ClassInfo*> byName;
+    // Keyed by the record's own class name, which never changes while the record lives: the
+    // registration copies no text.
+    std::map<const char*, ClassInfo*, TextLess, KitAllocator<std::pair<const char* const, ClassInfo*>>>
+        byName;
     // Records whose name was already taken: owned all the same, released with the others.
     KitArray<ClassInfo*> shadowed;
     KitArray<ClassRef*> filledStatics;
+    // The storage of each registered table's records, one block per table.
+    KitArray<void*> tableBlocks;
     uint32_t generation = 0;
 };
 
@@ -22,6 +36,17 @@ ClassTree& Tree()
 {
     static ClassTree tree;
     return tree;
+}
+
+// Enters a made record under its name and, when it has a type name, in the look-up.
+ClassRef Enter(ClassRef classRef, ClassTypeRegistry* types, const char* fileTypeName)
+{
+    if (classRef.IsNull())
+        return classRef;
+    ClassRegistry::Insert(classRef);
+    if (fileTypeName && types)
+        types->Insert(classRef);
+    return classRef;
 }
 } // namespace
 
@@ -31,7 +56,7 @@ bool ClassRegistry::Insert(ClassRef classRef)
         return false;
     ClassTree& tree = Tree();
     ++tree.generation;
-    if (tree.byName.Put(ClassInfo::ClassName(classRef), classRef.Info()).second)
+    if (tree.byName.emplace(ClassInfo::ClassName(classRef).ConstChars(), classRef.Info()).second)
         return true;
     tree.shadowed.Append(classRef.Info());
     return false;
@@ -39,23 +64,25 @@ bool ClassRegistry::Insert(ClassRef classRef)
 
 ClassRef ClassRegistry::FindClassByName(const char* className)
 {
-    return ClassRef(KitStringMap<ClassInfo*>::ValueOf(Tree().byName.Find(className)));
+    auto& byName = Tree().byName;
+    auto found = byName.find(className ? className : "");
+    return ClassRef(found == byName.end() ? nullptr : found->second);
 }
 
 ClassRef ClassRegistry::NextClass(ClassRef classRef)
 {
-    KitStringMap<ClassInfo*>& byName = Tree().byName;
+    auto& byName = Tree().byName;
     if (classRef.IsNull())
-        return ClassRef(KitStringMap<ClassInfo*>::ValueOf(byName.First()));
-    auto* entry = byName.Find(ClassInfo::ClassName(classRef));
-    if (!entry || entry->second != classRef.Info())
+        return ClassRef(byName.empty() ? nullptr : byName.begin()->second);
+    auto entry = byName.find(ClassInfo::ClassName(classRef).ConstChars());
+    if (entry == byName.end() || entry->second != classRef.Info() || ++entry == byName.end())
         return ClassRef();
-    return ClassRef(KitStringMap<ClassInfo*>::ValueOf(byName.Next(entry)));
+    return ClassRef(entry->second);
 }
 
 int ClassRegistry::ClassCount()
 {
-    return Tree().byName.Count();
+    return int(Tree().byName.size());
 }
 
 void ClassRegistry::RegisterClasses(ClassTypeRegistry* types)
@@ -68,11 +95,27 @@ void ClassRegistry::RegisterClasses(ClassTypeRegistry* types)
 
 void ClassRegistry::RegisterTable(std::span<const ClassTableRow> rows, ClassTypeRegistry* types)
 {
-    for (const ClassTableRow& row : rows)
+    // One block for the table's records rather than one each: a process that makes a manager
+    // per file registers the whole table every time.
+    void* block = rows.empty() || rows.size() > SIZE_MAX / sizeof(ClassInfo)
+                      ? nullptr
+                      : KitMalloc(rows.size() * sizeof(ClassInfo));
+    if (block && Tree().tableBlocks.Append(block) < 0)
     {
+        KitFree(block);
+        block = nullptr;
+    }
+    ClassInfo* slots = static_cast<ClassInfo*>(block);
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        const ClassTableRow& row = rows[i];
         ClassRef parent = row.parentId ? *row.parentId : ClassRef();
-        ClassRef classRef = RegisterRuntimeClass(types, row.className, parent, row.allocator,
-                                                 row.fileTypeName, row.subTypeName);
+        ClassRef classRef =
+            slots ? Enter(ClassInfo::CreateAt(slots + i, row.className, parent, row.allocator,
+                                              row.fileTypeName, row.subTypeName),
+                          types, row.fileTypeName)
+                  : RegisterRuntimeClass(types, row.className, parent, row.allocator,
+                                         row.fileTypeName, row.subTypeName);
         *row.classId = classRef;
         Tree().filledStatics.Append(row.classId);
         if (row.namePrefix && *row.namePrefix)
@@ -84,23 +127,19 @@ ClassRef ClassRegistry::RegisterRuntimeClass(ClassTypeRegistry* types, const cha
                                              ClassRef parent, ClassAllocator allocator,
                                              const char* fileTypeName, const char* subTypeName)
 {
-    ClassRef classRef = ClassInfo::Create(className, parent, allocator, fileTypeName, subTypeName);
-    if (classRef.IsNull())
-        return classRef;
-    Insert(classRef);
-    if (fileTypeName && types)
-        types->Insert(classRef);
-    return classRef;
+    return Enter(ClassInfo::Create(className, parent, allocator, fileTypeName, subTypeName), types,
+                 fileTypeName);
 }
 
 void ClassRegistry::ReleaseClasses()
 {
     ClassTree& tree = Tree();
     ++tree.generation;
-    while (auto* entry = tree.byName.First())
+    // Smallest name first; each key lives in its record, so the entry goes before the record.
+    while (!tree.byName.empty())
     {
-        ClassRef classRef(entry->second);
-        tree.byName.Erase(entry->first);
+        ClassRef classRef(tree.byName.begin()->second);
+        tree.byName.erase(tree.byName.begin());
         ClassInfo::Destroy(classRef);
     }
     for (int i = 0; i < tree.shadowed.Count(); ++i)
@@ -109,6 +148,9 @@ void ClassRegistry::ReleaseClasses()
         ClassInfo::Destroy(classRef);
     }
     tree.shadowed.Clear();
+    for (void* block : tree.tableBlocks)
+        KitFree(block);
+    tree.tableBlocks.Clear();
     // No static keeps pointing at a freed record until the next registration fills it again.
     for (int i = 0; i < tree.filledStatics.Count(); ++i)
         tree.filledStatics[i]->Clear();

@@ -1,12 +1,15 @@
 // A manager's look-up of classes by the (FBX type name, FBX subtype name) pair that files use,
 // exact case, byte order. The first class entered under a pair keeps it. The records belong to
-// the process-wide class registry; this map only points at them.
+// the process-wide class registry; this map only points at them, and keeps its own copies of the
+// names, packed in a few blocks.
 #pragma once
 
+#include "foundation/KitArray.h"
 #include "foundation/KitMemory.h"
 #include "foundation/KitString.h"
 #include "objects/ClassInfo.h"
 
+#include <cstddef>
 #include <cstring>
 #include <map>
 #include <utility>
@@ -17,17 +20,22 @@ namespace kit
 class ClassTypeRegistry
 {
 public:
+    ClassTypeRegistry() = default;
+    ClassTypeRegistry(const ClassTypeRegistry&) = delete;
+    ClassTypeRegistry& operator=(const ClassTypeRegistry&) = delete;
+    ~ClassTypeRegistry() { Clear(); }
+
     // Enters the class under its own type and subtype names; false (nothing entered) for a null
     // class or a pair already taken.
     bool Insert(ClassRef classRef);
     // Null texts count as empty; a null ClassRef when no class has the pair.
     ClassRef Find(const char* fileTypeName, const char* subTypeName) const;
-    void Clear() { classes_.clear(); }
+    void Clear();
     int Count() const { return int(classes_.size()); }
 
 private:
-    using Key = std::pair<KitString, KitString>;
-    using Probe = std::pair<const char*, const char*>;
+    using Key = std::pair<const char*, const char*>;
+    using Probe = Key;
     struct Less
     {
         using is_transparent = void;
@@ -40,17 +48,15 @@ private:
         {
             return Compare(a.first, a.second, b.first, b.second) < 0;
         }
-        bool operator()(const Key& a, const Probe& b) const
-        {
-            return Compare(a.first, a.second, b.first, b.second) < 0;
-        }
-        bool operator()(const Probe& a, const Key& b) const
-        {
-            return Compare(a.first, a.second, b.first, b.second) < 0;
-        }
     };
 
+    // A lasting copy of the text in the blocks; null when memory runs out.
+    const char* KeepText(const char* text);
+
     std::map<Key, ClassInfo*, Less, KitAllocator<std::pair<const Key, ClassInfo*>>> classes_;
+    KitArray<char*> textBlocks_;
+    char* cursor_ = nullptr; // the free room of the last block
+    size_t blockRoom_ = 0;
 };
 
 } // namespace kit

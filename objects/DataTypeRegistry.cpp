@@ -5,6 +5,7 @@
 #include "objects/PropertyStore.h"
 
 #include <cstring>
+#include <iterator>
 
 namespace kit
 {
@@ -216,6 +217,38 @@ constexpr NamedType kOlderFileNames[] = {
     {S::Matrix, "matrix4x4"},
 };
 
+constexpr char LowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+constexpr bool SameText(const char* a, const char* b, bool ignoreCase)
+{
+    for (;; ++a, ++b)
+    {
+        if ((ignoreCase ? LowerAscii(*a) : *a) != (ignoreCase ? LowerAscii(*b) : *b))
+            return false;
+        if (!*a)
+            return true;
+    }
+}
+
+// What lets RegisterAll enter the standard types without looking each name up first.
+constexpr bool StandardNamesAreNew()
+{
+    for (size_t i = 0; i < std::size(kStandardRows); ++i)
+    {
+        for (size_t j = 0; j < i; ++j)
+            if (SameText(kStandardRows[i].name, kStandardRows[j].name, true))
+                return false;
+        for (const NamedType& older : kOlderFileNames)
+            if (SameText(kStandardRows[i].name, older.name, false))
+                return false;
+    }
+    return true;
+}
+static_assert(StandardNamesAreNew());
+
 constexpr StandardDataType kTextureChannels[] = {
     S::Diffuse,
     S::DiffuseFactor,
@@ -316,18 +349,12 @@ const char* DataTypeRef::LegacyName() const
 namespace DataTypeRegistry
 {
 
-void RegisterAll()
+namespace
 {
-    for (const StandardRow& row : kStandardRows)
-    {
-        gStandardTypes[static_cast<int32_t>(row.type)] = Register(row.name, row.code);
-    }
-}
-
-DataTypeRef Register(const char* name, PropertyTypeCode code)
+// Enters the type under its name, which the registry must not know yet.
+DataTypeRef Enter(const DataTypeRef& type, const char* name)
 {
-    const DataTypeRef type = DataTypeRef::MakeNamed(name, code);
-    if (type.IsNull() || !FindByName(name).IsNull())
+    if (type.IsNull())
     {
         return type;
     }
@@ -339,6 +366,30 @@ DataTypeRef Register(const char* name, PropertyTypeCode code)
         registry.table.Shrink(1);
     }
     return type;
+}
+} // namespace
+
+void RegisterAll()
+{
+    // The standard names are distinct and none is an older file name: into an empty registry
+    // each goes without asking whether it is known.
+    const bool empty = Count() == 0;
+    for (const StandardRow& row : kStandardRows)
+    {
+        gStandardTypes[static_cast<int32_t>(row.type)] =
+            empty ? Enter(DataTypeRef::MakeNamed(row.name, row.code), row.name)
+                  : Register(row.name, row.code);
+    }
+}
+
+DataTypeRef Register(const char* name, PropertyTypeCode code)
+{
+    const DataTypeRef type = DataTypeRef::MakeNamed(name, code);
+    if (type.IsNull() || !FindByName(name).IsNull())
+    {
+        return type;
+    }
+    return Enter(type, name);
 }
 
 const DataTypeRef& FindByName(const char* name)

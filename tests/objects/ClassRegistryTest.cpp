@@ -169,6 +169,27 @@ TEST_F(ClassRegistryTest, RuntimeClassesForUnknownTypeNames)
     EXPECT_EQ(types_.Count(), types);
 }
 
+TEST_F(ClassRegistryTest, TypeLookupKeepsItsOwnCopiesOfTheNames)
+{
+    // Enough names to fill several of the look-up's text blocks, and one longer than a block.
+    std::vector<std::string> typeNames;
+    for (int i = 0; i < 300; ++i)
+        typeNames.push_back("RuntimeType" + std::to_string(i) + std::string(40, 'x'));
+    typeNames.push_back(std::string(10000, 'L'));
+    std::vector<ClassRef> made;
+    for (const std::string& typeName : typeNames)
+        made.push_back(ClassRegistry::RegisterRuntimeClass(&types_, ("Class" + typeName).c_str(),
+                                                           gObject, nullptr, typeName.c_str(),
+                                                           "Sub"));
+    for (size_t i = 0; i < typeNames.size(); ++i)
+        EXPECT_TRUE(types_.Find(typeNames[i].c_str(), "Sub").SameAs(made[i])) << i;
+
+    // Renaming a class's type afterwards leaves it found under the pair it was entered with.
+    ASSERT_TRUE(ClassInfo::SetFileTypeName(made[0], "Renamed"));
+    EXPECT_TRUE(types_.Find(typeNames[0].c_str(), "Sub").SameAs(made[0]));
+    EXPECT_TRUE(types_.Find("Renamed", "Sub").IsNull());
+}
+
 TEST_F(ClassRegistryTest, NextClassWalksInByteOrder)
 {
     ClassRegistry::RegisterRuntimeClass(&types_, "Fbxa", gObject, nullptr, nullptr, nullptr);
@@ -212,4 +233,17 @@ TEST_F(ClassRegistryTest, ReleaseDestroysEveryRecordAndAllowsANewRegistration)
     ClassRegistry::RegisterTable(kFamily, &types_);
     EXPECT_TRUE(gMesh.IsA(gNodeAttribute));
     EXPECT_TRUE(types_.Find("Geometry", "Mesh").SameAs(gMesh));
+}
+
+TEST_F(ClassRegistryTest, ATableRegisteredAgainKeepsTheEarlierRecordsFound)
+{
+    const ClassRef firstMesh = gMesh;
+    ClassRegistry::RegisterTable(kFamily, &types_);
+    // The statics name the new records; names and pairs still find the first ones, and the
+    // release destroys both sets.
+    EXPECT_FALSE(gMesh.SameAs(firstMesh));
+    EXPECT_TRUE(ClassRegistry::FindClassByName("FbxMesh").SameAs(firstMesh));
+    EXPECT_TRUE(types_.Find("Geometry", "Mesh").SameAs(firstMesh));
+    EXPECT_EQ(ClassInfo::ClassName(gMesh), "FbxMesh");
+    EXPECT_EQ(ClassRegistry::ClassCount(), int(std::size(kFamily)));
 }
