@@ -4,6 +4,8 @@
 #include "foundation/SortedStringMap.h"
 #include "objects/PropertyStore.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <iterator>
 
@@ -281,17 +283,56 @@ constexpr StandardDataType kTypeOfCode[] = {
 DataTypeRef gStandardTypes[kStandardCount];
 constinit const DataTypeRef kUndefined;
 
+struct NameEntry
+{
+    const char* name; // the type's own name, which lives as long as the type
+    int32_t position; // in the table
+};
+
 struct Registry
 {
     KitArray<DataTypeRef> table;
-    // Registered name to its index in the table, compared without regard to ASCII case.
-    SortedStringMap<int32_t> index{20, false};
+    // The registered names in order, compared without regard to ASCII case, with their types'
+    // table positions; no name is there twice.
+    KitArray<NameEntry> index;
 };
 
 Registry& TheRegistry()
 {
     static Registry registry;
     return registry;
+}
+
+// The first entry of the index whose name is not below the key.
+int LowerBound(const KitArray<NameEntry>& index, const char* key)
+{
+    int low = 0;
+    int high = index.Count();
+    while (low < high)
+    {
+        const int middle = low + (high - low) / 2;
+        if (SortedKeyCompare(index[middle].name, key, false) < 0)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
+// The standard rows in the index's order, sorted once per process: every manager that is the
+// only one fills the index from it without comparing a name.
+const std::array<uint8_t, kStandardCount>& StandardNameOrder()
+{
+    static const std::array<uint8_t, kStandardCount> order = []
+    {
+        std::array<uint8_t, kStandardCount> rows;
+        for (size_t i = 0; i < rows.size(); ++i)
+            rows[i] = uint8_t(i);
+        std::sort(rows.begin(), rows.end(), [](uint8_t a, uint8_t b)
+                  { return SortedKeyCompare(kStandardRows[a].name, kStandardRows[b].name, false) < 0; });
+        return rows;
+    }();
+    return order;
 }
 
 } // namespace
@@ -352,7 +393,7 @@ namespace DataTypeRegistry
 namespace
 {
 // Enters the type under its name, which the registry must not know yet.
-DataTypeRef Enter(const DataTypeRef& type, const char* name)
+DataTypeRef Enter(const DataTypeRef& type)
 {
     if (type.IsNull())
     {
@@ -360,25 +401,53 @@ DataTypeRef Enter(const DataTypeRef& type, const char* name)
     }
     Registry& registry = TheRegistry();
     const int32_t position = registry.table.Append(type);
-    if (position >= 0 && !registry.index.Insert(name, position))
+    const char* ownName = type.Name();
+    if (position >= 0 &&
+        registry.index.InsertAt(LowerBound(registry.index, ownName), {ownName, position}) < 0)
     {
         // Without its name the entry could never be found: leave the type to the caller.
         registry.table.Shrink(1);
     }
     return type;
 }
+
+// Enters the standard types into the empty registry, with room made first; false (nothing
+// entered) when there is no room.
+bool EnterStandardTypes()
+{
+    Registry& registry = TheRegistry();
+    if (!registry.table.ReserveCapacity(kStandardCount) ||
+        !registry.index.ReserveCapacity(kStandardCount))
+    {
+        return false;
+    }
+    int32_t positions[kStandardCount];
+    for (const StandardRow& row : kStandardRows)
+    {
+        const int32_t at = static_cast<int32_t>(row.type);
+        gStandardTypes[at] = DataTypeRef::MakeNamed(row.name, row.code);
+        positions[at] = gStandardTypes[at].IsNull() ? -1 : registry.table.Append(gStandardTypes[at]);
+    }
+    for (const uint8_t at : StandardNameOrder())
+    {
+        if (positions[at] >= 0)
+            registry.index.Append({gStandardTypes[at].Name(), positions[at]});
+    }
+    return true;
+}
 } // namespace
 
 void RegisterAll()
 {
     // The standard names are distinct and none is an older file name: into an empty registry
-    // each goes without asking whether it is known.
-    const bool empty = Count() == 0;
+    // they go without asking whether each is known.
+    if (Count() == 0 && EnterStandardTypes())
+    {
+        return;
+    }
     for (const StandardRow& row : kStandardRows)
     {
-        gStandardTypes[static_cast<int32_t>(row.type)] =
-            empty ? Enter(DataTypeRef::MakeNamed(row.name, row.code), row.name)
-                  : Register(row.name, row.code);
+        gStandardTypes[static_cast<int32_t>(row.type)] = Register(row.name, row.code);
     }
 }
 
@@ -389,7 +458,7 @@ DataTypeRef Register(const char* name, PropertyTypeCode code)
     {
         return type;
     }
-    return Enter(type, name);
+    return Enter(type);
 }
 
 const DataTypeRef& FindByName(const char* name)
@@ -398,12 +467,11 @@ const DataTypeRef& FindByName(const char* name)
     {
         return kUndefined;
     }
-    Registry& registry = TheRegistry();
-    int index = -1;
-    const int32_t position = registry.index.Lookup(name, &index);
-    if (index >= 0)
+    const Registry& registry = TheRegistry();
+    const int at = LowerBound(registry.index, name);
+    if (at < registry.index.Count() && SortedKeyCompare(registry.index[at].name, name, false) == 0)
     {
-        return registry.table[position];
+        return registry.table[registry.index[at].position];
     }
     for (const NamedType& row : kOlderFileNames)
     {
@@ -423,7 +491,7 @@ void ReleaseAll()
         PropertyStore::Remove(type.Page(), type.Id());
     }
     registry.table.Clear();
-    registry.index.RemoveAll();
+    registry.index.Clear();
     // No handle keeps naming a destroyed page until the next registration fills them again.
     for (DataTypeRef& type : gStandardTypes)
         type = DataTypeRef();

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+
 namespace kit
 {
 namespace
@@ -106,6 +109,29 @@ TEST_F(DataTypeRegistryTest, FindByName)
     }
     EXPECT_EQ(UndefinedDataType().BaseType(), 0);
     EXPECT_STREQ(UndefinedDataType().Name(), "");
+}
+
+TEST_F(DataTypeRegistryTest, EveryRegisteredTypeIsFoundByItsNameInAnyCase)
+{
+    // Types a reader registers land among the standard ones in name order.
+    for (const char* name : {"zzLast", "AAFirst", "Middle Type", "lcl translationx"})
+    {
+        ASSERT_FALSE(DataTypeRegistry::Register(name, 12).IsNull()) << name;
+    }
+    ASSERT_EQ(DataTypeRegistry::Count(), 116);
+    for (int32_t i = 0; i < DataTypeRegistry::Count(); ++i)
+    {
+        const DataTypeRef& type = DataTypeRegistry::At(i);
+        std::string upper = type.Name();
+        std::string lower = upper;
+        for (char& c : upper)
+            c = char(std::toupper(static_cast<unsigned char>(c)));
+        for (char& c : lower)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        EXPECT_TRUE(DataTypeRegistry::FindByName(type.Name()).SameAs(type)) << type.Name();
+        EXPECT_TRUE(DataTypeRegistry::FindByName(upper.c_str()).SameAs(type)) << upper;
+        EXPECT_TRUE(DataTypeRegistry::FindByName(lower.c_str()).SameAs(type)) << lower;
+    }
 }
 
 TEST_F(DataTypeRegistryTest, RegisteringNames)
