@@ -54,6 +54,15 @@ uintptr_t HeapWarmer::ProgramBreak()
     return uintptr_t(syscall(SYS_brk, 0));
 }
 
+bool HeapWarmer::FaultInNow(uintptr_t begin, uintptr_t end)
+{
+    begin &= ~(kPage - 1);
+    // Other failures (a heap that shrank meanwhile) leave the rest to first touches.
+    return begin >= end ||
+           madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE) == 0 ||
+           errno != EINVAL;
+}
+
 void HeapWarmer::Run()
 {
     // What lies below the end at start was faulted in by whoever used it.
@@ -83,9 +92,7 @@ bool HeapWarmer::FaultIn(uintptr_t begin, uintptr_t end)
                 return true;
         }
         const uintptr_t length = end - block < kBlock ? end - block : kBlock;
-        // Other failures (the heap shrank meanwhile) leave the rest to the allocator.
-        if (madvise(reinterpret_cast<void*>(block), length, MADV_POPULATE_WRITE) != 0 &&
-            errno == EINVAL)
+        if (!FaultInNow(block, block + length))
             return false;
     }
     return true;

@@ -30,6 +30,10 @@ public:
     ~HeapWarmer();
 
     static uintptr_t ProgramBreak();
+    // Faults in the pages of [begin, end) with one call, now, on the calling thread: the
+    // pages must be writable memory of the caller's. False when the system cannot fault
+    // pages in on request.
+    static bool FaultInNow(uintptr_t begin, uintptr_t end);
 
 private:
     void Run();

@@ -1,7 +1,11 @@
 #include "foundation/HugePageHeap.h"
 
+#include "foundation/HeapWarmer.h"
+
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,6 +42,24 @@ bool NamesFileOfAtLeast(char** argv, uint64_t bytes)
     return false;
 }
 } // namespace
+
+bool PrepareSmallRunHeap()
+{
+    const char* tunables = std::getenv("GLIBC_TUNABLES");
+    if (tunables && std::strstr(tunables, "glibc.malloc."))
+        return false;
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, INT_MAX);
+    // Taken from the heap (under the threshold) and kept there once freed (under the trim
+    // threshold): the fresh room the block made is the next allocations'.
+    const uintptr_t before = HeapWarmer::ProgramBreak();
+    if (void* block = std::malloc(kSmallRunHeapBytes))
+    {
+        HeapWarmer::FaultInNow(before, HeapWarmer::ProgramBreak());
+        std::free(block);
+    }
+    return true;
+}
 
 void RestartWithHugePageHeap(char** argv, uint64_t largeInputBytes)
 {

@@ -2,6 +2,7 @@
 // transparent huge pages and keeps the memory it is given back.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace kit
@@ -22,4 +23,14 @@ void RestartWithHugePageHeap(char** argv, uint64_t largeInputBytes = 0);
 
 // The input size from which the huge-page heap pays for the restart.
 constexpr uint64_t kHugePageHeapInputBytes = uint64_t(4) << 20;
+
+// For a program about to read small files (RestartWithHugePageHeap did not restart it): the
+// heap gets the restart's settings but huge pages, and its first kSmallRunHeapBytes are faulted
+// in with one call. A small run first-touches a few hundred heap pages, and in a virtual machine
+// each such fault costs ten times what one call that faults them all in costs per page. False,
+// with the heap left as it is, when GLIBC_TUNABLES names any heap setting (a restarted program,
+// or the user's own choice).
+bool PrepareSmallRunHeap();
+
+constexpr size_t kSmallRunHeapBytes = size_t(1) << 20;
 } // namespace kit

@@ -17,6 +17,7 @@ int main(int argc, char** argv)
     if (argc != 3 && argc != 4)
         ErrorExit("Fbx to Urho3D converter. Usage Kestrova.exe <inputName> <outputName> [descName]",
                   1);
+    kit::PrepareSmallRunHeap();
 
     ConversionOptions options;
     options.inputName = argv[1];

@@ -48,19 +48,23 @@ TEST(HugePageHeapTest, RestartsOnceWithTheSettingAddedAndTheArgumentsKept)
         std::string arguments;
         std::string expected;
     } cases[] = {
-        {"", large + " 'second word'", heap + "\n" + large + "\nsecond word\n"},
+        {"", large + " 'second word'", heap + "\n" + large + "\nsecond word\nheap as is\n"},
         {"GLIBC_TUNABLES=glibc.malloc.check=0", large,
-         "glibc.malloc.check=0:" + heap + "\n" + large + "\n"},
+         "glibc.malloc.check=0:" + heap + "\n" + large + "\nheap as is\n"},
         // A heap setting of the user's own is kept, the others added.
         {"GLIBC_TUNABLES=glibc.malloc.trim_threshold=0", large,
          "glibc.malloc.trim_threshold=0:glibc.malloc.hugetlb=1:"
          "glibc.malloc.mmap_threshold=33554432:glibc.malloc.top_pad=8388608\n" +
-             large + "\n"},
+             large + "\nheap as is\n"},
         // The user's own choice stands, turning it off included.
-        {"GLIBC_TUNABLES=glibc.malloc.hugetlb=0", large, "glibc.malloc.hugetlb=0\n" + large + "\n"},
-        // Small inputs, or none, do not pay for a second start.
-        {"", small + " missing.fbx word", "(unset)\n" + small + "\nmissing.fbx\nword\n"},
-        {"", "", "(unset)\n"},
+        {"GLIBC_TUNABLES=glibc.malloc.hugetlb=0", large,
+         "glibc.malloc.hugetlb=0\n" + large + "\nheap as is\n"},
+        // Small inputs do not pay for a second start: their heap is prepared in place.
+        {"", small + " missing.fbx word",
+         "(unset)\n" + small + "\nmissing.fbx\nword\nsmall-run heap\n"},
+        {"GLIBC_TUNABLES=glibc.malloc.check=0", small,
+         "glibc.malloc.check=0\n" + small + "\nheap as is\n"},
+        {"", "", "(unset)\nheap as is\n"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(RunProbe(c.environment, c.arguments), c.expected) << c.arguments;

@@ -1,5 +1,6 @@
 // Restarts with the huge-page heap when an argument names a large file, then prints what the
-// restarted program sees: its tunables and its arguments, one per line.
+// restarted program sees: its tunables and its arguments, one per line, and last whether it
+// prepared the heap of a small run (as a program given files does).
 #include "foundation/HugePageHeap.h"
 
 #include <cstdio>
@@ -12,5 +13,6 @@ int main(int argc, char** argv)
     std::printf("%s\n", tunables ? tunables : "(unset)");
     for (int i = 1; i < argc; ++i)
         std::printf("%s\n", argv[i]);
+    std::printf("%s\n", argc > 1 && kit::PrepareSmallRunHeap() ? "small-run heap" : "heap as is");
     return 0;
 }
