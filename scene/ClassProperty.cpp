@@ -96,15 +96,21 @@ void MarkAsClassProperty(const PropertyRef& property, const ClassPropertyDecl& d
             property.AddEnumLabel(*label);
 }
 
-// Whether marking the property would change nothing: no own entry states its flags, the chain
-// has flag 1, and the enum holds the texts.
+// Whether marking a replayed property would change nothing: the object's page states none of
+// its flags, and the class root page (which the page instances directly while the building
+// replays, and which instances nothing) has flag 1 and the enum texts.
 bool MarkedByClass(const PropertyRef& property, const ClassPropertyDecl& decl)
 {
     const PropertyStore* page = property.Page();
+    const PropertyStore* classPage = page->InstancedPage();
     const int32_t id = property.Id();
-    if (page->OwnEntry(id) || !(page->FlagsWord(id) & PropertyFlags::ClassDefined))
+    if (!classPage || classPage->InstancedPage() ||
+        (page->OwnEntryCount() != 0 && page->OwnEntry(id)))
         return false;
-    return !decl.labels || HoldsLabelsInOrder(page->DefinitionOf(id), decl.labels);
+    const PropertyEntry* entry = classPage->OwnEntry(id);
+    if (!entry || !(entry->flags.values & PropertyFlags::ClassDefined))
+        return false;
+    return !decl.labels || HoldsLabelsInOrder(entry->definition, decl.labels);
 }
 
 // A later object of a class takes the class root page's property that the class's record
