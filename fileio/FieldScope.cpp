@@ -47,6 +47,16 @@ uint64_t SortPrefix(const char* name, uint32_t length)
     return prefix;
 }
 
+// Whether the C string text is the key's name ignoring case, reading text no further than its
+// NUL.
+bool IsNameIgnoringCase(const char* key, uint32_t length, const char* text)
+{
+    for (uint32_t i = 0; i < length; ++i)
+        if (text[i] == '\0' || Lower(uint8_t(text[i])) != Lower(uint8_t(key[i])))
+            return false;
+    return text[length] == '\0';
+}
+
 bool SameNameIgnoringCase(const char* a, const char* b, uint32_t length)
 {
     // Readers mostly ask with the file's own spelling.
@@ -109,10 +119,13 @@ const char* FieldScope::EntryNameAt(int index) const
 
 FieldEntry* FieldScope::FindEntry(const char* name, int* index)
 {
-    // Readers look names up once per record they select: one hash and one comparison, rather
-    // than a search of the ordered names.
+    // Readers look names up once per record they select, mostly the same name many times in a
+    // row ("P", "C"): the last name found is tried first, then one hash and one comparison.
     int entry = -1;
-    if (name)
+    if (name && lastFound_ >= 0 && lastFound_ < keys_.Count() &&
+        IsNameIgnoringCase(keys_[lastFound_].name, keys_[lastFound_].length, name))
+        entry = lastFound_;
+    else if (name)
     {
         size_t length = std::strlen(name);
         // Readers ask for many names a level does not hold; most are ruled out by the filter.
@@ -120,6 +133,8 @@ FieldEntry* FieldScope::FindEntry(const char* name, int* index)
             entry = hashed_
                         ? FindKey(name, uint32_t(length), RecordNameHash(name, uint32_t(length)))
                         : FindKeyInTurn(name, uint32_t(length));
+        if (entry >= 0)
+            lastFound_ = entry;
     }
     if (index)
         *index = entry < 0 ? -1 : namePosition_[entry];
@@ -256,6 +271,7 @@ void FieldScope::Reset(uint64_t start, uint64_t limit, int depth)
         table_.Clear();
     hashed_ = false;
     nameFilter_ = 0;
+    lastFound_ = -1;
     arena_.Reset();
     start_ = start;
     limit_ = limit;

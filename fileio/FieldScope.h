@@ -189,6 +189,8 @@ private:
     bool hashed_ = false;
     // A bit per name of the level (NameBit): a name whose bit is clear is not in the level.
     uint64_t nameFilter_ = 0;
+    // The entry FindEntry found last, or -1.
+    int32_t lastFound_ = -1;
     KitArray<int32_t> namePosition_;
     // Per entry while the names are ordered: the start of the name as a number (see FinishEntries).
     KitArray<uint64_t> sortPrefixes_;

@@ -133,6 +133,41 @@ TEST(BinaryRecords, NamesGroupIgnoringCaseInFileOrderAndSortByName)
         EXPECT_EQ(top.ValuesOf(*top.RecordOf(*models, i)).Int32At(0), i + 1);
 }
 
+// Readers ask for one name many times in a row: each look-up still finds only its own name,
+// whatever was found before it.
+TEST(BinaryRecords, RepeatedLookUpsFindOnlyTheirOwnName)
+{
+    BinaryFbxWriter file = Writer();
+    for (const char* name : {"P", "PP", "Properties70", "P"})
+        file.Begin(name).Int(1).End();
+    auto levels = ParsedLevels::Binary(file.Finish());
+    FieldScope& top = levels->Top();
+    ASSERT_TRUE(top.Parse());
+    FieldEntry* p = top.FindEntry("P");
+    FieldEntry* pp = top.FindEntry("PP");
+    FieldEntry* properties = top.FindEntry("Properties70");
+    ASSERT_TRUE(p && pp && properties);
+    EXPECT_EQ(p->recordCount, 2);
+    const struct
+    {
+        const char* name;
+        FieldEntry* found;
+    } asked[] = {{"P", p},           {"P", p},          {"p", p},
+                 {"PP", pp},         {"P", p},          {"", nullptr},
+                 {"Properties70", properties},           {"Properties7", nullptr},
+                 {"Properties700", nullptr},             {"PROPERTIES70", properties},
+                 {"PPP", nullptr},   {"pp", pp},        {"Q", nullptr}};
+    for (const auto& ask : asked)
+    {
+        int index = -2;
+        EXPECT_EQ(top.FindEntry(ask.name, &index), ask.found) << ask.name;
+        if (ask.found)
+            EXPECT_EQ(top.EntryAt(index), ask.found) << ask.name;
+        else
+            EXPECT_EQ(index, -1) << ask.name;
+    }
+}
+
 TEST(BinaryRecords, NamesSortIgnoringCaseWhereverTheyFirstDiffer)
 {
     // Names alike in their first eight letters, prefixes of others, in other cases, and with
