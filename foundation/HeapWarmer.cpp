@@ -4,6 +4,7 @@
 #include <chrono>
 #include <exception>
 
+#include <malloc.h>
 #include <sys/mman.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -23,11 +24,15 @@ constexpr uintptr_t kBlock = uintptr_t(2) << 20;
 // How often the thread looks for growth. A reader fills the heap's room ahead (megabytes) in
 // tens of milliseconds, so looking this often keeps well ahead of it for little work.
 constexpr std::chrono::microseconds kLookEvery(200);
+// glibc's own room beyond each request.
+constexpr int kUsualGrowthAhead = 128 << 10;
 } // namespace
 
 HeapWarmer::HeapWarmer(HeapEnd heapEnd)
     : heapEnd_(heapEnd), warmedEnd_(heapEnd() & ~(kPage - 1))
 {
+    if (heapEnd_ == ProgramBreak)
+        mallopt(M_TOP_PAD, int(kGrowthAhead));
     try
     {
         thread_ = std::thread(&HeapWarmer::Run, this);
@@ -46,6 +51,8 @@ HeapWarmer::~HeapWarmer()
     stop_.notify_all();
     if (thread_.joinable())
         thread_.join();
+    if (heapEnd_ == ProgramBreak)
+        mallopt(M_TOP_PAD, kUsualGrowthAhead);
 }
 
 uintptr_t HeapWarmer::ProgramBreak()

@@ -1,13 +1,15 @@
 // Faults in the heap's fresh pages on a thread of its own while a large read fills a scene. On
 // virtual machines the system clears and maps each fresh page far slower than the reader fills
-// it: a third of an object-heavy read went there. glibc's huge-page heap (see HugePageHeap.h)
-// grows the heap well beyond each request, and the thread makes that room resident before the
-// allocator hands it out, so the reader finds its pages ready. The thread only asks the system
+// it: a third of an object-heavy read went there. While a warmer of the program break lives,
+// glibc's heap grows kGrowthAhead beyond each request, and the thread makes that room resident
+// before the allocator hands it out, so the reader finds its pages ready. The usual room comes
+// back when it ends: threads' heaps made later would each keep a share of it resident. The thread only asks the system
 // to fault pages in, which never changes what they hold, so it needs no lock with the
 // allocator. Where the system cannot do that, the thread ends and the reader faults as before.
 #pragma once
 
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <thread>
@@ -21,6 +23,8 @@ public:
     // Where the heap ends now: the growth beyond the end seen at start is warmed. The program
     // break by default; tests name a region of their own.
     using HeapEnd = uintptr_t (*)();
+
+    static constexpr size_t kGrowthAhead = size_t(8) << 20;
 
     // Starts the thread; without one (it cannot be started) nothing is warmed.
     explicit HeapWarmer(HeapEnd heapEnd = ProgramBreak);

@@ -18,11 +18,9 @@ namespace
 // pages; blocks under 32 MiB taken from the heap rather than mapped alone, and freed memory kept
 // rather than handed back. A conversion frees the read's arrays and then makes others of like
 // sizes (the triangulated meshes, the models), which would otherwise fault in every page again.
-// The heap grows 8 MiB beyond each request, room a HeapWarmer faults in before it is used.
 constexpr const char* kHeapSettings[] = {"glibc.malloc.hugetlb=1",
                                          "glibc.malloc.mmap_threshold=33554432",
-                                         "glibc.malloc.trim_threshold=4294967296",
-                                         "glibc.malloc.top_pad=8388608"};
+                                         "glibc.malloc.trim_threshold=4294967296"};
 
 // The setting's name: its text up to "=".
 std::string NameOf(const char* setting)
@@ -42,6 +40,14 @@ bool NamesFileOfAtLeast(char** argv, uint64_t bytes)
     return false;
 }
 } // namespace
+
+bool HugePageHeapInUse()
+{
+    static constexpr char kSetting[] = "glibc.malloc.hugetlb=";
+    const char* tunables = std::getenv("GLIBC_TUNABLES");
+    const char* setting = tunables ? std::strstr(tunables, kSetting) : nullptr;
+    return setting && setting[sizeof kSetting - 1] != '0';
+}
 
 bool PrepareSmallRunHeap()
 {

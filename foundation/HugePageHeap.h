@@ -24,6 +24,9 @@ void RestartWithHugePageHeap(char** argv, uint64_t largeInputBytes = 0);
 // The input size from which the huge-page heap pays for the restart.
 constexpr uint64_t kHugePageHeapInputBytes = uint64_t(4) << 20;
 
+// Whether the program runs with glibc's huge-page heap (GLIBC_TUNABLES sets it on).
+bool HugePageHeapInUse();
+
 // For a program about to read small files (RestartWithHugePageHeap did not restart it): the
 // heap gets the restart's settings but huge pages, and its first kSmallRunHeapBytes are faulted
 // in with one call. A small run first-touches a few hundred heap pages, and in a virtual machine

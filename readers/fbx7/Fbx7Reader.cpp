@@ -230,9 +230,12 @@ bool Fbx7Reader::ReadInto(FbxDocument* document)
     {
         // Numbers in the file are written with a '.', whatever the user's locale says.
         NumericLocaleScope locale("C");
-        // A large file fills hundreds of megabytes of fresh heap: have it faulted in ahead.
+        // A large file fills hundreds of megabytes of fresh heap: in a program that runs the
+        // huge-page heap for it (and so has fixed the heap's other settings), have it faulted
+        // in ahead.
         std::optional<HeapWarmer> heapWarmer;
-        if (impl_->file_ && impl_->file_->LoadedBytes() >= kHugePageHeapInputBytes)
+        if (impl_->file_ && impl_->file_->LoadedBytes() >= kHugePageHeapInputBytes &&
+            HugePageHeapInUse())
             heapWarmer.emplace();
         result = ReadBody(document, nullptr);
     }

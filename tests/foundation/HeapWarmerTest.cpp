@@ -71,5 +71,6 @@ TEST(HeapWarmerTest, FaultsInOnlyWhatTheHeapGrowsByAndKeepsItsBytes)
     EXPECT_EQ(ResidentPages(region + 6 * kMiB, 2 * kMiB), 0u);
     for (size_t i = 0; i < kPage; ++i)
         ASSERT_EQ(region[i], 0x5a) << i;
+    regionEnd = 0;
     munmap(mapping, size);
 }

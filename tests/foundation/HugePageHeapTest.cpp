@@ -41,7 +41,7 @@ TEST(HugePageHeapTest, RestartsOnceWithTheSettingAddedAndTheArgumentsKept)
     std::filesystem::resize_file(large, kit::kHugePageHeapInputBytes);
     std::filesystem::resize_file(small, kit::kHugePageHeapInputBytes - 1);
     const std::string heap = "glibc.malloc.hugetlb=1:glibc.malloc.mmap_threshold=33554432:"
-                             "glibc.malloc.trim_threshold=4294967296:glibc.malloc.top_pad=8388608";
+                             "glibc.malloc.trim_threshold=4294967296";
     struct Case
     {
         std::string environment;
@@ -54,7 +54,7 @@ TEST(HugePageHeapTest, RestartsOnceWithTheSettingAddedAndTheArgumentsKept)
         // A heap setting of the user's own is kept, the others added.
         {"GLIBC_TUNABLES=glibc.malloc.trim_threshold=0", large,
          "glibc.malloc.trim_threshold=0:glibc.malloc.hugetlb=1:"
-         "glibc.malloc.mmap_threshold=33554432:glibc.malloc.top_pad=8388608\n" +
+         "glibc.malloc.mmap_threshold=33554432\n" +
              large + "\nheap as is\n"},
         // The user's own choice stands, turning it off included.
         {"GLIBC_TUNABLES=glibc.malloc.hugetlb=0", large,
