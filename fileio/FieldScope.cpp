@@ -47,14 +47,12 @@ uint64_t SortPrefix(const char* name, uint32_t length)
     return prefix;
 }
 
-// Whether the C string text is the key's name ignoring case, reading text no further than its
-// NUL.
-bool IsNameIgnoringCase(const char* key, uint32_t length, const char* text)
+// Whether the C string text spells the key's name exactly, reading text no further than its NUL.
+bool SpellsName(const char* key, uint32_t length, const char* text)
 {
-    for (uint32_t i = 0; i < length; ++i)
-        if (text[i] == '\0' || Lower(uint8_t(text[i])) != Lower(uint8_t(key[i])))
-            return false;
-    return text[length] == '\0';
+    if (length == 0)
+        return text[0] == '\0';
+    return text[0] == key[0] && std::strncmp(text, key, length) == 0 && text[length] == '\0';
 }
 
 bool SameNameIgnoringCase(const char* a, const char* b, uint32_t length)
@@ -120,10 +118,11 @@ const char* FieldScope::EntryNameAt(int index) const
 FieldEntry* FieldScope::FindEntry(const char* name, int* index)
 {
     // Readers look names up once per record they select, mostly the same name many times in a
-    // row ("P", "C"): the last name found is tried first, then one hash and one comparison.
+    // row ("P", "C"): the name found last, as the file spells it, is tried first; then one hash
+    // and one comparison.
     int entry = -1;
     if (name && lastFound_ >= 0 && lastFound_ < keys_.Count() &&
-        IsNameIgnoringCase(keys_[lastFound_].name, keys_[lastFound_].length, name))
+        SpellsName(keys_[lastFound_].name, keys_[lastFound_].length, name))
         entry = lastFound_;
     else if (name)
     {
