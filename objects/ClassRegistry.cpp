@@ -1,8 +1,8 @@
 #include "objects/ClassRegistry.h"
 
 #include "foundation/KitArray.h"
-#include "foundation/KitMemory.h"
 #include "foundation/LogKindRegistry.h"
+#include "objects/RegistryArena.h"
 
 #include <cstring>
 #include <map>
@@ -18,17 +18,19 @@ struct TextLess
     bool operator()(const char* a, const char* b) const { return std::strcmp(a, b) < 0; }
 };
 
+using NameEntry = std::pair<const char* const, ClassInfo*>;
+
 struct ClassTree
 {
+    // The map's nodes and each registered table's records, freed when the classes are released.
+    RegistryArena arena;
     // Keyed by the record's own class name, which never changes while the record lives: the
     // registration copies no text.
-    std::map<const char*, ClassInfo*, TextLess, KitAllocator<std::pair<const char* const, ClassInfo*>>>
-        byName;
+    std::map<const char*, ClassInfo*, TextLess, RegistryArenaAllocator<NameEntry>> byName{
+        RegistryArenaAllocator<NameEntry>(&arena)};
     // Records whose name was already taken: owned all the same, released with the others.
     KitArray<ClassInfo*> shadowed;
     KitArray<ClassRef*> filledStatics;
-    // The storage of each registered table's records, one block per table.
-    KitArray<void*> tableBlocks;
     uint32_t generation = 0;
 };
 
@@ -97,15 +99,10 @@ void ClassRegistry::RegisterTable(std::span<const ClassTableRow> rows, ClassType
 {
     // One block for the table's records rather than one each: a process that makes a manager
     // per file registers the whole table every time.
-    void* block = rows.empty() || rows.size() > SIZE_MAX / sizeof(ClassInfo)
-                      ? nullptr
-                      : KitMalloc(rows.size() * sizeof(ClassInfo));
-    if (block && Tree().tableBlocks.Append(block) < 0)
-    {
-        KitFree(block);
-        block = nullptr;
-    }
-    ClassInfo* slots = static_cast<ClassInfo*>(block);
+    ClassInfo* slots = rows.empty() || rows.size() > SIZE_MAX / sizeof(ClassInfo)
+                           ? nullptr
+                           : static_cast<ClassInfo*>(
+                                 Tree().arena.Take(rows.size() * sizeof(ClassInfo)));
     for (size_t i = 0; i < rows.size(); ++i)
     {
         const ClassTableRow& row = rows[i];
@@ -148,9 +145,7 @@ void ClassRegistry::ReleaseClasses()
         ClassInfo::Destroy(classRef);
     }
     tree.shadowed.Clear();
-    for (void* block : tree.tableBlocks)
-        KitFree(block);
-    tree.tableBlocks.Clear();
+    tree.arena.Release();
     // No static keeps pointing at a freed record until the next registration fills it again.
     for (int i = 0; i < tree.filledStatics.Count(); ++i)
         tree.filledStatics[i]->Clear();

@@ -1,50 +1,12 @@
 #include "objects/ClassTypeRegistry.h"
 
-#include <algorithm>
-
 namespace kit
 {
-
-namespace
-{
-// Most type names are short: one block holds those of the kit's whole class table.
-constexpr size_t kTextBlockBytes = 4096;
-} // namespace
-
-const char* ClassTypeRegistry::KeepText(const char* text)
-{
-    if (!*text)
-        return "";
-    const size_t bytes = std::strlen(text) + 1;
-    if (bytes > blockRoom_)
-    {
-        const size_t blockBytes = std::max(bytes, kTextBlockBytes);
-        char* block = static_cast<char*>(KitMalloc(blockBytes));
-        if (!block)
-            return nullptr;
-        if (textBlocks_.Append(block) < 0)
-        {
-            KitFree(block);
-            return nullptr;
-        }
-        cursor_ = block;
-        blockRoom_ = blockBytes;
-    }
-    char* copy = cursor_;
-    std::memcpy(copy, text, bytes);
-    cursor_ += bytes;
-    blockRoom_ -= bytes;
-    return copy;
-}
 
 void ClassTypeRegistry::Clear()
 {
     classes_.clear();
-    for (char* block : textBlocks_)
-        KitFree(block);
-    textBlocks_.Clear();
-    cursor_ = nullptr;
-    blockRoom_ = 0;
+    arena_.Release();
 }
 
 bool ClassTypeRegistry::Insert(ClassRef classRef)
@@ -55,7 +17,7 @@ bool ClassTypeRegistry::Insert(ClassRef classRef)
     auto place = classes_.lower_bound(probe);
     if (place != classes_.end() && !Less()(probe, place->first))
         return false;
-    const Key key(KeepText(probe.first), KeepText(probe.second));
+    const Key key(arena_.CopyText(probe.first), arena_.CopyText(probe.second));
     if (!key.first || !key.second)
         return false;
     classes_.emplace_hint(place, key, classRef.Info());

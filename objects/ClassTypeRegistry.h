@@ -1,15 +1,12 @@
 // A manager's look-up of classes by the (FBX type name, FBX subtype name) pair that files use,
 // exact case, byte order. The first class entered under a pair keeps it. The records belong to
 // the process-wide class registry; this map only points at them, and keeps its own copies of the
-// names, packed in a few blocks.
+// names. Entries and names share a few blocks, freed together by Clear.
 #pragma once
 
-#include "foundation/KitArray.h"
-#include "foundation/KitMemory.h"
-#include "foundation/KitString.h"
 #include "objects/ClassInfo.h"
+#include "objects/RegistryArena.h"
 
-#include <cstddef>
 #include <cstring>
 #include <map>
 #include <utility>
@@ -50,13 +47,11 @@ private:
         }
     };
 
-    // A lasting copy of the text in the blocks; null when memory runs out.
-    const char* KeepText(const char* text);
+    using Entry = std::pair<const Key, ClassInfo*>;
 
-    std::map<Key, ClassInfo*, Less, KitAllocator<std::pair<const Key, ClassInfo*>>> classes_;
-    KitArray<char*> textBlocks_;
-    char* cursor_ = nullptr; // the free room of the last block
-    size_t blockRoom_ = 0;
+    RegistryArena arena_;
+    std::map<Key, ClassInfo*, Less, RegistryArenaAllocator<Entry>> classes_{
+        RegistryArenaAllocator<Entry>(&arena_)};
 };
 
 } // namespace kit
