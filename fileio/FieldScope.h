@@ -13,7 +13,7 @@
 #pragma once
 
 #include "fileio/FieldRecord.h"
-#include "fileio/ScopeArena.h"
+#include "foundation/BlockArena.h"
 #include "foundation/KitArray.h"
 
 #include <cstddef>
@@ -108,7 +108,7 @@ public:
 
     // For FieldValues: the values of the level and the level's text store.
     const FieldValue* Values() const { return values_.Items(); }
-    ScopeArena& Arena() { return arena_; }
+    BlockArena& Arena() { return arena_; }
 
     // Used by the parsers: adds a record named by length bytes (cut at a NUL) to the entry of
     // its name; its index, or -1 when memory runs out.
@@ -194,7 +194,7 @@ private:
     KitArray<int32_t> namePosition_;
     // Per entry while the names are ordered: the start of the name as a number (see FinishEntries).
     KitArray<uint64_t> sortPrefixes_;
-    ScopeArena arena_;
+    BlockArena arena_;
 
     FieldScope* parent_ = nullptr;
     FieldScope* child_ = nullptr;

@@ -1,8 +1,8 @@
 #include "objects/ClassRegistry.h"
 
+#include "foundation/BlockArena.h"
 #include "foundation/KitArray.h"
 #include "foundation/LogKindRegistry.h"
-#include "objects/RegistryArena.h"
 
 #include <cstring>
 #include <map>
@@ -23,11 +23,11 @@ using NameEntry = std::pair<const char* const, ClassInfo*>;
 struct ClassTree
 {
     // The map's nodes and each registered table's records, freed when the classes are released.
-    RegistryArena arena;
+    BlockArena arena;
     // Keyed by the record's own class name, which never changes while the record lives: the
     // registration copies no text.
-    std::map<const char*, ClassInfo*, TextLess, RegistryArenaAllocator<NameEntry>> byName{
-        RegistryArenaAllocator<NameEntry>(&arena)};
+    std::map<const char*, ClassInfo*, TextLess, BlockArenaAllocator<NameEntry>> byName{
+        BlockArenaAllocator<NameEntry>(&arena)};
     // Records whose name was already taken: owned all the same, released with the others.
     KitArray<ClassInfo*> shadowed;
     KitArray<ClassRef*> filledStatics;
@@ -102,7 +102,7 @@ void ClassRegistry::RegisterTable(std::span<const ClassTableRow> rows, ClassType
     ClassInfo* slots = rows.empty() || rows.size() > SIZE_MAX / sizeof(ClassInfo)
                            ? nullptr
                            : static_cast<ClassInfo*>(
-                                 Tree().arena.Take(rows.size() * sizeof(ClassInfo)));
+                                 Tree().arena.TakeAligned(rows.size() * sizeof(ClassInfo)));
     for (size_t i = 0; i < rows.size(); ++i)
     {
         const ClassTableRow& row = rows[i];

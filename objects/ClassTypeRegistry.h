@@ -5,7 +5,7 @@
 #pragma once
 
 #include "objects/ClassInfo.h"
-#include "objects/RegistryArena.h"
+#include "foundation/BlockArena.h"
 
 #include <cstring>
 #include <map>
@@ -49,9 +49,9 @@ private:
 
     using Entry = std::pair<const Key, ClassInfo*>;
 
-    RegistryArena arena_;
-    std::map<Key, ClassInfo*, Less, RegistryArenaAllocator<Entry>> classes_{
-        RegistryArenaAllocator<Entry>(&arena_)};
+    BlockArena arena_;
+    std::map<Key, ClassInfo*, Less, BlockArenaAllocator<Entry>> classes_{
+        BlockArenaAllocator<Entry>(&arena_)};
 };
 
 } // namespace kit

@@ -1,5 +1,6 @@
 #include "objects/PropertyNamePool.h"
 
+#include "foundation/BlockArena.h"
 #include "foundation/FlatHashTable.h"
 #include "foundation/KitMemory.h"
 #include "foundation/ProcessHashKey.h"
@@ -11,57 +12,6 @@ namespace kit
 
 namespace
 {
-
-// Texts live in large blocks that are only released all together: a pooled pointer never moves.
-class TextArena
-{
-public:
-    ~TextArena() { Clear(); }
-
-    char* Store(const char* bytes, size_t length)
-    {
-        size_t need = length + 1;
-        if (!head_ || head_->capacity - head_->used < need)
-        {
-            size_t capacity = need > kBlockBytes ? need : kBlockBytes;
-            size_t total;
-            if (!KitSizeAdd(sizeof(Block), capacity, &total))
-                return nullptr;
-            Block* block = static_cast<Block*>(KitMalloc(total));
-            if (!block)
-                return nullptr;
-            block->next = head_;
-            block->used = 0;
-            block->capacity = capacity;
-            head_ = block;
-        }
-        char* text = reinterpret_cast<char*>(head_ + 1) + head_->used;
-        memcpy(text, bytes, length);
-        text[length] = 0;
-        head_->used += need;
-        return text;
-    }
-
-    void Clear()
-    {
-        while (head_)
-        {
-            Block* next = head_->next;
-            KitFree(head_);
-            head_ = next;
-        }
-    }
-
-private:
-    struct Block
-    {
-        Block* next;
-        size_t used;
-        size_t capacity;
-    };
-    static constexpr size_t kBlockBytes = 16384;
-    Block* head_ = nullptr;
-};
 
 // Set of texts (key bytes may contain NUL: the pair table stores two texts), each numbered in
 // the order it was first inserted.
@@ -93,7 +43,7 @@ public:
             return found;
         if (length > UINT32_MAX)
             return nullptr;
-        char* text = arena_.Store(bytes, length);
+        char* text = arena_.Copy(bytes, length);
         if (!text)
             return nullptr;
         const Slot* slot =
@@ -113,7 +63,8 @@ private:
 
     FlatHashTable<Slot, Traits> table_;
     int32_t nextNumber_ = 0;
-    TextArena arena_;
+    // Texts are only released all together: a pooled pointer never moves.
+    BlockArena arena_;
 };
 
 TextSet* gNamePool = nullptr;

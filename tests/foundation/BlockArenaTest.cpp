@@ -1,4 +1,4 @@
-#include "objects/RegistryArena.h"
+#include "foundation/BlockArena.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 
 using namespace kit;
 
-TEST(RegistryArenaTest, TakesAlignedDistinctBlocksOfAnySize)
+TEST(BlockArenaTest, TakesAlignedDistinctBlocksOfAnySize)
 {
-    RegistryArena arena;
+    BlockArena arena;
     struct Case
     {
         size_t bytes;
@@ -20,7 +20,7 @@ TEST(RegistryArenaTest, TakesAlignedDistinctBlocksOfAnySize)
     std::map<uintptr_t, size_t> taken; // start to end, to see that no two overlap
     for (const Case& c : cases)
     {
-        auto* block = static_cast<unsigned char*>(arena.Take(c.bytes));
+        auto* block = static_cast<unsigned char*>(arena.TakeAligned(c.bytes));
         ASSERT_NE(block, nullptr) << c.bytes;
         EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % alignof(std::max_align_t), 0u) << c.bytes;
         std::memset(block, 0xab, c.bytes);
@@ -36,12 +36,12 @@ TEST(RegistryArenaTest, TakesAlignedDistinctBlocksOfAnySize)
         }
         taken[start] = start + c.bytes;
     }
-    EXPECT_EQ(arena.Take(SIZE_MAX), nullptr);
+    EXPECT_EQ(arena.TakeAligned(SIZE_MAX), nullptr);
 }
 
-TEST(RegistryArenaTest, CopiesTextsUntilReleased)
+TEST(BlockArenaTest, CopiesTextsUntilReleased)
 {
-    RegistryArena arena;
+    BlockArena arena;
     const std::string longText(5000, 'x');
     const char* copies[] = {arena.CopyText("Geometry"), arena.CopyText(""),
                             arena.CopyText(longText.c_str())};
@@ -53,13 +53,13 @@ TEST(RegistryArenaTest, CopiesTextsUntilReleased)
     EXPECT_STREQ(arena.CopyText("Mesh"), "Mesh");
 }
 
-TEST(RegistryArenaTest, AContainerTakesItsNodesFromTheArena)
+TEST(BlockArenaTest, AContainerTakesItsNodesFromTheArena)
 {
-    RegistryArena arena;
+    BlockArena arena;
     using Entry = std::pair<const int, int>;
     {
-        std::map<int, int, std::less<int>, RegistryArenaAllocator<Entry>> squares{
-            RegistryArenaAllocator<Entry>(&arena)};
+        std::map<int, int, std::less<int>, BlockArenaAllocator<Entry>> squares{
+            BlockArenaAllocator<Entry>(&arena)};
         for (int i = 0; i < 1000; ++i)
             squares[i] = i * i;
         squares.erase(7);

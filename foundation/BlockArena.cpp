@@ -1,7 +1,8 @@
-#include "fileio/ScopeArena.h"
+#include "foundation/BlockArena.h"
 
 #include "foundation/KitMemory.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace kit
@@ -12,7 +13,7 @@ namespace
 constexpr size_t kFirstChunk = 4096;
 } // namespace
 
-ScopeArena::~ScopeArena()
+void BlockArena::Release()
 {
     while (chunks_)
     {
@@ -22,7 +23,7 @@ ScopeArena::~ScopeArena()
     }
 }
 
-char* ScopeArena::Take(size_t size)
+char* BlockArena::Take(size_t size)
 {
     if (chunks_ && chunks_->size - chunks_->used >= size)
     {
@@ -46,7 +47,17 @@ char* ScopeArena::Take(size_t size)
     return chunk->Bytes();
 }
 
-char* ScopeArena::Copy(const char* text, size_t length)
+void* BlockArena::TakeAligned(size_t size)
+{
+    // A block's bytes start aligned: round what is used up, or leave the block full.
+    constexpr size_t kAlignment = alignof(std::max_align_t);
+    if (chunks_)
+        chunks_->used =
+            std::min(chunks_->size, (chunks_->used + kAlignment - 1) & ~(kAlignment - 1));
+    return Take(size);
+}
+
+char* BlockArena::Copy(const char* text, size_t length)
 {
     size_t size;
     if (!KitSizeAdd(length, 1, &size))
@@ -60,7 +71,12 @@ char* ScopeArena::Copy(const char* text, size_t length)
     return copy;
 }
 
-void ScopeArena::Reset()
+const char* BlockArena::CopyText(const char* text)
+{
+    return *text ? Copy(text, std::strlen(text)) : "";
+}
+
+void BlockArena::Reset()
 {
     if (!chunks_)
         return;
