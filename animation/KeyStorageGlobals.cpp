@@ -1,8 +1,8 @@
 #include "animation/KeyStorageGlobals.h"
 
+#include "animation/KeyAttrPool.h"
 #include "animation/KeyBlockAllocator.h"
 #include "foundation/KitMemory.h"
-#include "foundation/MemoryPool.h"
 
 namespace kit
 {
@@ -12,12 +12,18 @@ namespace
 
 struct GlobalState
 {
-    MemoryPool attrPool{sizeof(KeyAttr), 0, true, false};
+    ~GlobalState() { attrs.FreeAll(); }
+
+    KeyAttrPool attrs;
     KeyBlockAllocator blocks{1};
 };
 
 GlobalState* gState = nullptr;
 int64_t gLiveAttrs = 0;
+// The slabs of released states that still held records when they went: freed once the last
+// record is released (or at the next release of a state, if that comes first). Never freed on
+// its own, as curves may release records after any static object has gone.
+constinit KeyAttrPool gOrphanSlabs;
 
 GlobalState* State()
 {
@@ -38,6 +44,12 @@ void Init()
 
 void Release()
 {
+    if (!gState)
+        return;
+    if (gLiveAttrs == 0)
+        gOrphanSlabs.FreeAll();
+    else
+        gState->attrs.MoveSlabsTo(gOrphanSlabs);
     KitDelete(gState);
     gState = nullptr;
 }
@@ -50,7 +62,7 @@ bool Started()
 KeyAttr* TakeAttr(uint32_t flags, const KeyAttrData& data)
 {
     GlobalState* state = State();
-    void* block = state ? state->attrPool.TakeBlock() : KitMalloc(sizeof(KeyAttr));
+    void* block = state ? state->attrs.Take() : nullptr;
     if (!block)
         return nullptr;
     ++gLiveAttrs;
@@ -63,9 +75,9 @@ void ReleaseAttr(KeyAttr* attr)
         return;
     --gLiveAttrs;
     if (gState)
-        gState->attrPool.ReturnBlock(attr);
-    else
-        KitFree(attr);
+        gState->attrs.Give(attr);
+    else if (gLiveAttrs == 0)
+        gOrphanSlabs.FreeAll();
 }
 
 int64_t LiveAttrCount()

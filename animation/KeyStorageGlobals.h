@@ -1,7 +1,8 @@
 // The process-wide state behind every key storage: the pool of attribute records with the live
 // count, the shared default attribute, and the key-block allocator. It is made on first use (or
 // by AnimKeyCurve::InitGlobals) and released by AnimKeyCurve::ReleaseGlobals; records and
-// blocks still held by curves at that point stay valid and go back to the heap when released.
+// blocks still held by curves at that point stay valid: a block goes back to the heap when
+// released, the records' slabs once the last record is.
 // Not synchronised: one thread uses the key storage at a time.
 #pragma once
 
@@ -22,7 +23,8 @@ void Release();
 // Whether the pools exist (made and not released since).
 bool Started();
 
-// A record with share count 1 and the given contents; null when memory runs out.
+// A record with share count 1 and the given contents (from the pool, KeyAttrPool.h); null when
+// memory runs out.
 KeyAttr* TakeAttr(uint32_t flags, const KeyAttrData& data);
 // One reference less; the last one returns the record to the pool. Null does nothing.
 void ReleaseAttr(KeyAttr* attr);

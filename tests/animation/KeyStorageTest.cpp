@@ -335,6 +335,30 @@ TEST(KeyStorage, BulkFillingForReaders)
     EXPECT_FALSE(curve->SetKeyTimes(nullptr, 3));
 }
 
+// Curves may outlive the release of the globals: their records stay readable and editable, and
+// each can still be released after it (the slabs that held them go with the last).
+TEST(KeyStorage, RecordsOutliveTheReleaseOfTheGlobals)
+{
+    const int64_t liveBefore = KeyStorageGlobals::LiveAttrCount();
+    CurvePtr early = CountingCurve(100);
+    CurvePtr late = CountingCurve(100);
+    AnimKeyCurve::ReleaseGlobals();
+    EXPECT_EQ(early->RightSlopeOfKey(98), 98.0f);
+    ASSERT_TRUE(early->DropKeyRange(0, 49));
+    EXPECT_EQ(early->RightSlopeOfKey(0), 50.0f);
+    early.reset();
+    // A new record makes the globals anew; the released state's slabs still hold the others.
+    ASSERT_EQ(late->AddKey(Sec(100), MakeKey({100, 1.0f, kUserKey, 2.5f}), nullptr), 100);
+    EXPECT_EQ(late->KeyAttrOf(100)->Word(0), 2.5f);
+    EXPECT_EQ(late->RightSlopeOfKey(98), 98.0f);
+    AnimKeyCurve::ReleaseGlobals();
+    CurvePtr fresh = CountingCurve(10);
+    EXPECT_EQ(fresh->RightSlopeOfKey(8), 8.0f);
+    fresh.reset();
+    late.reset();
+    EXPECT_EQ(KeyStorageGlobals::LiveAttrCount(), liveBefore);
+}
+
 TEST(KeyStorage, ACurveReadWholeHoldsJustItsKeysAndKeyByKeyGrowthTakesWholeBlocks)
 {
     int64_t ticks[43];
