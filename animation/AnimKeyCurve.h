@@ -180,14 +180,28 @@ public:
     // Re-shares equal neighbouring records over keys first..last.
     void CoalesceKeyAttrs(int first, int last);
 
+    // Attribute records for runs of keys, as a file lays them out: per record its flags, its
+    // four data words (null: all 0) and how many keys share it (null: one key each).
+    struct AttrRuns
+    {
+        const uint32_t* flags = nullptr;
+        const uint32_t* words = nullptr;
+        const int32_t* keys = nullptr;
+        int count = 0;
+    };
+
     // Bulk filling for file readers. SetKeyTimes clears the curve and gives it count keys at
     // these times, value 0 and no record. SetKeyValues writes the values of all keys and wants
-    // count equal to the key count. ShareAttrOverKeys gives keys first.. one new record with
-    // these contents, clipped to the keys that exist, and returns how many keys it covers
-    // (0 for a first outside the keys or when memory runs out).
+    // count equal to the key count. ShareAttrRuns gives keys first.., run after run, one new
+    // record each with the run's contents, clipped to the keys that exist: a run of no keys is
+    // passed over, and so is one whose record memory cannot hold. It returns how many keys the
+    // runs cover (0 for a first outside the keys) and records one attribute change over them
+    // that counts once per record given (in the pending changes and the change counter).
+    // ShareAttrOverKeys is the same for one run.
     bool SetKeyTimes(const int64_t* ticks, int count);
     bool SetKeyValues(const float* values, int count);
     bool SetKeyValues(const double* values, int count);
+    int ShareAttrRuns(int first, const AttrRuns& runs);
     int ShareAttrOverKeys(int first, int count, uint32_t flags, const KeyAttrData& data);
 
     // --- Curve settings ---
@@ -642,7 +656,8 @@ private:
     }
     bool SetWholeKeyAttr(int index, TimeValue time, float value, uint32_t flags,
                          const KeyAttrData& data);
-    void RecordChangeRange(uint32_t events, int first, int last);
+    // changes: how many changes the range stands for.
+    void RecordChangeRange(uint32_t events, int first, int last, int changes = 1);
     void Deliver();
 
     // Evaluation.

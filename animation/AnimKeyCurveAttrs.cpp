@@ -236,24 +236,44 @@ bool AnimKeyCurve::SetKeyValues(const double* values, int count)
     return WriteValues(values, count);
 }
 
+int AnimKeyCurve::ShareAttrRuns(int first, const AttrRuns& runs)
+{
+    if (!ValidIndex(first))
+        return 0;
+    int next = first;
+    int given = 0;
+    for (int i = 0; i < runs.count && next < count_; ++i)
+    {
+        const int32_t keys = runs.keys ? runs.keys[i] : 1;
+        if (keys <= 0)
+            continue;
+        KeyAttrData data;
+        if (runs.words)
+            std::memcpy(data.words, runs.words + size_t(i) * 4, sizeof data.words);
+        KeyAttr* attr = KeyStorageGlobals::TakeAttr(runs.flags[i], data);
+        if (!attr)
+            continue;
+        const int end = next + std::min(keys, count_ - next);
+        attr->shareCount = end - next;
+        for (; next < end; ++next)
+        {
+            KeySlot& slot = Slot(next);
+            KeyStorageGlobals::ReleaseAttr(slot.attr);
+            slot.attr = attr;
+        }
+        ++given;
+    }
+    if (given > 0)
+    {
+        DropCache();
+        RecordChangeRange(KeyEvents::kKeyAttr, first, next - 1, given);
+    }
+    return next - first;
+}
+
 int AnimKeyCurve::ShareAttrOverKeys(int first, int count, uint32_t flags, const KeyAttrData& data)
 {
-    if (!ValidIndex(first) || count <= 0)
-        return 0;
-    const int covered = std::min(count, count_ - first);
-    KeyAttr* attr = KeyStorageGlobals::TakeAttr(flags, data);
-    if (!attr)
-        return 0;
-    attr->shareCount = covered;
-    for (int k = first; k < first + covered; ++k)
-    {
-        KeySlot& slot = Slot(k);
-        KeyStorageGlobals::ReleaseAttr(slot.attr);
-        slot.attr = attr;
-    }
-    DropCache();
-    RecordChangeRange(KeyEvents::kKeyAttr, first, first + covered - 1);
-    return covered;
+    return ShareAttrRuns(first, AttrRuns{&flags, data.words, &count, 1});
 }
 
 } // namespace kit

@@ -11,15 +11,15 @@ void AnimKeyCurve::RecordChange(uint32_t events, int index)
     RecordChangeRange(events, index, index);
 }
 
-void AnimKeyCurve::RecordChangeRange(uint32_t events, int first, int last)
+void AnimKeyCurve::RecordChangeRange(uint32_t events, int first, int last, int changes)
 {
     pending_.events |= events;
-    ++pending_.count;
+    pending_.count += changes;
     if (pending_.first == -1 || first < pending_.first)
         pending_.first = first;
     if (last > pending_.last)
         pending_.last = last;
-    changeCounter_ += (events & KeyEvents::kSelection) ? 0x10000u : 1u;
+    changeCounter_ += ((events & KeyEvents::kSelection) ? 0x10000u : 1u) * uint32_t(changes);
     KeysEdited();
     if (state_ & kStateDeliver)
     {

@@ -101,18 +101,12 @@ bool ShareAttrs(AnimKeyCurve& curve, const AttrArrays& attrs)
     const int attrCount = attrs.flags.Count();
     const bool counted = attrs.refCounts.Count() == attrCount;
     int64_t covered = 0;
-    int next = 0;
-    for (int i = 0; i < attrCount; ++i)
-    {
-        const int32_t keys = counted ? attrs.refCounts[i] : 1;
-        covered += keys;
-        if (keys <= 0 || next >= keyCount)
-            continue;
-        KeyAttrData data;
-        if (!attrs.words.IsEmpty())
-            std::memcpy(data.words, &attrs.words[i * kWordsPerAttr], sizeof data.words);
-        next += curve.ShareAttrOverKeys(next, keys, attrs.flags[i], data);
-    }
+    for (int i = 0; counted && i < attrCount; ++i)
+        covered += attrs.refCounts[i];
+    const AnimKeyCurve::AttrRuns runs{attrs.flags.Items(),
+                                      attrs.words.IsEmpty() ? nullptr : attrs.words.Items(),
+                                      counted ? attrs.refCounts.Items() : nullptr, attrCount};
+    const int next = curve.ShareAttrRuns(0, runs);
     // Keys no attribute reaches read and evaluate as the default key.
     if (next < keyCount)
         curve.ShareAttrOverKeys(next, keyCount - next, KeyFlags::kDefault, DefaultKeyAttrData());

@@ -335,6 +335,94 @@ TEST(KeyStorage, BulkFillingForReaders)
     EXPECT_FALSE(curve->SetKeyTimes(nullptr, 3));
 }
 
+// Runs as a file lays them out, over five keys without records: which run's record each key
+// ends up with (-1: still none), each run's data words being its index + 1 when there are words.
+TEST(KeyStorage, SharingAttributeRunsIsOneChangeCountedPerRecord)
+{
+    struct Case
+    {
+        const char* name;
+        int first;
+        std::vector<uint32_t> flags;
+        bool words;
+        std::vector<int32_t> keys; // empty: one key each
+        std::vector<int> runOfKey;
+    };
+    constexpr uint32_t L = KeyFlags::kLinear, C = KeyFlags::kConstant, U = kUserKey;
+    const Case cases[] = {
+        {"counted runs", 0, {L, C}, true, {3, 2}, {0, 0, 0, 1, 1}},
+        {"one key each without counts", 1, {L, C, U}, false, {}, {-1, 0, 1, 2, -1}},
+        {"runs of no keys are passed over", 0, {L, C, U}, true, {0, -2, 2}, {2, 2, -1, -1, -1}},
+        {"clipped to the keys", 3, {L, C}, true, {9, 1}, {-1, -1, -1, 0, 0}},
+        {"a first past the keys", 5, {L}, true, {1}, {-1, -1, -1, -1, -1}},
+        {"a first before the keys", -1, {L}, true, {1}, {-1, -1, -1, -1, -1}},
+    };
+    const int64_t ticks[] = {0, 100, 200, 300, 400};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<uint32_t> words;
+        for (size_t run = 0; run < c.flags.size(); ++run)
+            words.insert(words.end(), {uint32_t(run + 1), 0, 0, uint32_t(run + 1)});
+        CurvePtr curve = NewCurve();
+        ASSERT_TRUE(curve->SetKeyTimes(ticks, 5));
+        curve->SetDeliverChanges(false);
+        curve->DiscardPendingChanges();
+        const uint32_t counter = curve->ChangeCounter();
+        const int64_t liveBefore = KeyStorageGlobals::LiveAttrCount();
+
+        const AnimKeyCurve::AttrRuns runs{c.flags.data(), c.words ? words.data() : nullptr,
+                                          c.keys.empty() ? nullptr : c.keys.data(),
+                                          int(c.flags.size())};
+        const int covered = curve->ShareAttrRuns(c.first, runs);
+
+        // Each run's record and how many keys hold it.
+        std::vector<const KeyAttr*> records(c.flags.size(), nullptr);
+        std::vector<int> holders(c.flags.size(), 0);
+        int firstCovered = -1, lastCovered = -1;
+        for (int k = 0; k < 5; ++k)
+        {
+            SCOPED_TRACE(k);
+            const int run = c.runOfKey[size_t(k)];
+            const KeyAttr* attr = curve->KeyAttrOf(k);
+            if (run < 0)
+            {
+                EXPECT_EQ(attr, nullptr);
+                continue;
+            }
+            ASSERT_NE(attr, nullptr);
+            if (!records[size_t(run)])
+                records[size_t(run)] = attr;
+            EXPECT_EQ(attr, records[size_t(run)]);
+            EXPECT_EQ(attr->flags, c.flags[size_t(run)]);
+            EXPECT_EQ(attr->data.words[3], c.words ? uint32_t(run + 1) : 0u);
+            ++holders[size_t(run)];
+            firstCovered = firstCovered < 0 ? k : firstCovered;
+            lastCovered = k;
+        }
+        int given = 0;
+        for (size_t run = 0; run < records.size(); ++run)
+        {
+            if (!records[run])
+                continue;
+            ++given;
+            EXPECT_EQ(records[run]->shareCount, holders[run]);
+        }
+        EXPECT_EQ(covered, lastCovered < 0 ? 0 : lastCovered - firstCovered + 1);
+        EXPECT_EQ(KeyStorageGlobals::LiveAttrCount(), liveBefore + given);
+        // One change over the covered keys, counted as one per record given.
+        const KeyChangeRecord& pending = curve->PendingChanges();
+        EXPECT_EQ(pending.count, given);
+        EXPECT_EQ(curve->ChangeCounter(), counter + uint32_t(given));
+        if (given > 0)
+        {
+            EXPECT_EQ(pending.events, KeyEvents::kKeyAttr);
+            EXPECT_EQ(pending.first, firstCovered);
+            EXPECT_EQ(pending.last, lastCovered);
+        }
+    }
+}
+
 // Curves may outlive the release of the globals: their records stay readable and editable, and
 // each can still be released after it (the slabs that held them go with the last).
 TEST(KeyStorage, RecordsOutliveTheReleaseOfTheGlobals)
