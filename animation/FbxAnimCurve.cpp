@@ -51,6 +51,16 @@ void FbxAnimCurveBase::SetPostExtrapolationRepetition(int32_t count)
     PushExtrapolation();
 }
 
+void FbxAnimCurveBase::SetExtrapolation(int32_t preType, int32_t preCount, int32_t postType,
+                                        int32_t postCount)
+{
+    preType_ = preType;
+    preCount_ = preCount;
+    postType_ = postType;
+    postCount_ = postCount;
+    PushExtrapolation();
+}
+
 // --- FbxAnimCurve ---
 
 FbxAnimCurve* FbxAnimCurve::CreateConnected(FbxObject* object, const char* name)

@@ -37,6 +37,8 @@ public:
     void SetPreExtrapolationRepetition(int32_t count);
     void SetPostExtrapolationType(int32_t type);
     void SetPostExtrapolationRepetition(int32_t count);
+    // Stores all four settings and pushes them into the keys once.
+    void SetExtrapolation(int32_t preType, int32_t preCount, int32_t postType, int32_t postCount);
 
     virtual void DropAllKeys() = 0;
     virtual int KeyTotal() const = 0;

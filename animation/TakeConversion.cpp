@@ -181,7 +181,7 @@ void HandOverKeyCurves(FbxAnimCurveNode* curveNode, int channelCount, AnimCurveC
         const AnimCurveRef target = AnimCurveRef::FromAnimCurve(curve);
         if (target.IsNull())
             continue;
-        // Read first: each setter pushes all four of the curve's fields into the storage.
+        // Read first: the curve pushes its settings into the storage.
         const int32_t preType = storage.PreExtrapolationType();
         const uint32_t preCount = storage.PreExtrapolationRepetition();
         const int32_t postType = storage.PostExtrapolationType();
@@ -191,10 +191,7 @@ void HandOverKeyCurves(FbxAnimCurveNode* curveNode, int channelCount, AnimCurveC
         curveNode->ClearChannelOwnership(i);
         if (existed)
             ClearOtherOwnerships(curve, curveNode);
-        curve->SetPreExtrapolationType(preType);
-        curve->SetPreExtrapolationRepetition(int32_t(preCount));
-        curve->SetPostExtrapolationType(postType);
-        curve->SetPostExtrapolationRepetition(int32_t(postCount));
+        curve->SetExtrapolation(preType, int32_t(preCount), postType, int32_t(postCount));
     }
 }
 

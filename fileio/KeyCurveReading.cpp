@@ -233,15 +233,8 @@ bool ReadAnimCurveKeys(FbxAnimCurve& curve, FieldFile& file)
     if (!keys)
         return false;
     const bool read = ReadKeysIfDefault(*keys, file, false, false);
-    // Each setter pushes all four settings into the keys: take them before the first.
-    const int32_t preType = keys->PreExtrapolationType();
-    const uint32_t preCount = keys->PreExtrapolationCount();
-    const int32_t postType = keys->PostExtrapolationType();
-    const uint32_t postCount = keys->PostExtrapolationCount();
-    curve.SetPreExtrapolationType(preType);
-    curve.SetPreExtrapolationRepetition(int32_t(preCount));
-    curve.SetPostExtrapolationType(postType);
-    curve.SetPostExtrapolationRepetition(int32_t(postCount));
+    curve.SetExtrapolation(keys->PreExtrapolationType(), int32_t(keys->PreExtrapolationCount()),
+                           keys->PostExtrapolationType(), int32_t(keys->PostExtrapolationCount()));
     return read;
 }
 

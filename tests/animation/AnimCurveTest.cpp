@@ -145,6 +145,20 @@ TEST_F(AnimCurveTest, KeyEditsReachTheStorage)
     EXPECT_EQ(curve->KeyCurve()->PostExtrapolationType(), kExtrapolateRepetition);
     curve->KeyCurve()->SetPostExtrapolationType(kExtrapolateKeepSlope);
     EXPECT_EQ(curve->KeyCurve()->PostExtrapolationType(), kExtrapolateRepetition);
+
+    // All four at once are pushed once: one change per setting of the keys.
+    const uint32_t counter = KFCurve(curve)->StoredKeys()->ChangeCounter();
+    curve->SetExtrapolation(kExtrapolateMirror, 3, kExtrapolateRelative, -1);
+    const AnimKeyCurve* keys = KFCurve(curve)->StoredKeys();
+    EXPECT_EQ(keys->ChangeCounter(), counter + 4);
+    EXPECT_EQ(curve->PreExtrapolationType(), kExtrapolateMirror);
+    EXPECT_EQ(curve->PreExtrapolationRepetition(), 3);
+    EXPECT_EQ(curve->PostExtrapolationType(), kExtrapolateRelative);
+    EXPECT_EQ(curve->PostExtrapolationRepetition(), -1);
+    EXPECT_EQ(keys->PreExtrapolationType(), kExtrapolateMirror);
+    EXPECT_EQ(keys->PreExtrapolationCount(), 3u);
+    EXPECT_EQ(keys->PostExtrapolationType(), kExtrapolateRelative);
+    EXPECT_EQ(keys->PostExtrapolationCount(), 0xFFFFFFFFu);
 }
 
 TEST_F(AnimCurveTest, CopiesTakeKeysAndSettings)
