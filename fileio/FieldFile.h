@@ -50,6 +50,7 @@ namespace kit
 {
 
 class CallerStream;
+struct FieldEntry;
 struct FieldRecord;
 class FieldScope;
 class FieldValues;
@@ -381,6 +382,8 @@ private:
 
     // The cursor.
     FieldRecord* SelectedRecord();
+    // Makes record `index` of an entry of the current level (none: false) the selected one.
+    bool SelectRecordIn(FieldEntry* entry, int index);
     // Ends ReleaseAsRead: the pages that wait to be dropped go.
     void StopReleasingAsRead();
     // Drops the whole pages of a run of the level released as read that lie inside the level:

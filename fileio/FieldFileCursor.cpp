@@ -13,8 +13,7 @@ namespace kit
 
 FieldRecord* FieldFile::SelectedRecord()
 {
-    FieldEntry* entry = current_ ? current_->CurrentEntry() : nullptr;
-    return entry ? current_->RecordOf(*entry, entry->readCursor) : nullptr;
+    return current_ ? current_->CurrentRecord() : nullptr;
 }
 
 FieldValues FieldFile::ValuesOf(FieldRecord& record)
@@ -52,11 +51,11 @@ template <class T> T FieldFile::FirstValueOf(const char* name, T fallback, T (Fi
 
 bool FieldFile::SelectField(const char* name)
 {
-    int index;
-    if (!current_ || !current_->FindEntry(name, &index))
+    FieldEntry* entry = current_ ? current_->FindEntry(name) : nullptr;
+    if (!entry)
         return false;
-    current_->SetCurrentEntry(index);
-    FieldRecord* record = SelectedRecord();
+    current_->SelectEntry(*entry);
+    FieldRecord* record = current_->CurrentRecord();
     if (!record)
         return false;
     record->valueCursor = 0;
@@ -65,30 +64,25 @@ bool FieldFile::SelectField(const char* name)
 
 void FieldFile::ReleaseField()
 {
-    FieldEntry* entry = current_ ? current_->CurrentEntry() : nullptr;
-    if (entry && entry->readCursor < entry->recordCount)
-        ++entry->readCursor;
+    if (current_)
+        current_->PassRecord();
 }
 
 bool FieldFile::SelectRecordOf(const char* name, int index)
 {
-    int entryIndex;
-    if (!current_ || !current_->FindEntry(name, &entryIndex))
-        return false;
-    return SelectRecordAt(entryIndex, index);
+    return SelectRecordIn(current_ ? current_->FindEntry(name) : nullptr, index);
 }
 
 bool FieldFile::SelectRecordAt(int nameIndex, int index)
 {
-    FieldEntry* entry = current_ ? current_->EntryAt(nameIndex) : nullptr;
-    if (!entry)
+    return SelectRecordIn(current_ ? current_->EntryAt(nameIndex) : nullptr, index);
+}
+
+bool FieldFile::SelectRecordIn(FieldEntry* entry, int index)
+{
+    if (!entry || !current_->SelectRecord(*entry, index))
         return false;
-    current_->SetCurrentEntry(nameIndex);
-    FieldRecord* record = current_->RecordOf(*entry, index);
-    if (!record)
-        return false;
-    entry->readCursor = index;
-    record->valueCursor = 0;
+    current_->CurrentRecord()->valueCursor = 0;
     return true;
 }
 

@@ -41,11 +41,9 @@ struct FieldRecord
     void* converted;
 };
 
-// All records of one name in a level, in file order.
+// All records of one name in a level, in file order (its name: FieldScope::EntryNameAt).
 struct FieldEntry
 {
-    // The name as first met, with a NUL; names compare ignoring ASCII case.
-    const char* name;
     // Where the entry's records start in the level (see FieldScope::RecordOf).
     int32_t firstRecord;
     int32_t recordCount;

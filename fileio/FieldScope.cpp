@@ -27,13 +27,20 @@ uint8_t Lower(uint8_t c)
     return c >= 'A' && c <= 'Z' ? uint8_t(c + ('a' - 'A')) : c;
 }
 
+// A byte with bit 0x20 set: bytes equal ignoring ASCII case give the same (and so do a few
+// other pairs, which a full comparison tells apart).
+uint8_t CaseBlind(char c)
+{
+    return uint8_t(c) | 0x20;
+}
+
 // The bit of a name in a level's name filter: names that differ in length, first or last
 // letter (ignoring case) mostly take different bits.
 uint64_t NameBit(const char* name, uint32_t length)
 {
     if (length == 0)
         return 1;
-    const uint32_t mix = length * 5 + Lower(uint8_t(name[0])) * 3 + Lower(uint8_t(name[length - 1]));
+    const uint32_t mix = length * 5 + CaseBlind(name[0]) * 3 + CaseBlind(name[length - 1]);
     return uint64_t(1) << (mix & 63);
 }
 
@@ -79,6 +86,15 @@ template <class T> bool ReserveMore(KitArray<T>& array, uint64_t n, bool exact)
     uint64_t capacity = exact ? needed : std::min<uint64_t>(std::max(needed, doubled), INT32_MAX);
     return array.ReserveCapacity(int(capacity));
 }
+
+// Appends one element; false when memory runs out. The arrays of kept levels mostly have room.
+template <class T> bool Push(KitArray<T>& array, const T& element)
+{
+    if (array.Count() == array.Capacity() && !ReserveMore(array, 1, false))
+        return false;
+    array.SetAt(array.Count(), element);
+    return true;
+}
 } // namespace
 
 FieldScope::FieldScope(const FieldBytes* bytes, uint64_t start, uint64_t limit, bool binary,
@@ -110,9 +126,18 @@ bool FieldScope::FindTopRecord(const char* name, uint64_t* nextOffset)
     return binary_ ? FindBinaryTopRecord(name, nextOffset) : FindAsciiTopRecord(name);
 }
 
-const char* FieldScope::EntryNameAt(int index) const
+FieldEntry* FieldScope::EntryAt(int index)
 {
-    return index >= 0 && index < byName_.Count() ? entries_[byName_[index]].name : nullptr;
+    if (index < 0 || index >= entries_.Count() || !OrderNames())
+        return nullptr;
+    return &entries_[byName_[index]];
+}
+
+const char* FieldScope::EntryNameAt(int index)
+{
+    if (index < 0 || index >= entries_.Count() || !OrderNames())
+        return nullptr;
+    return keys_[byName_[index]].name;
 }
 
 FieldEntry* FieldScope::FindEntry(const char* name, int* index)
@@ -136,8 +161,40 @@ FieldEntry* FieldScope::FindEntry(const char* name, int* index)
             lastFound_ = entry;
     }
     if (index)
+    {
+        if (entry >= 0 && !OrderNames())
+            entry = -1;
         *index = entry < 0 ? -1 : namePosition_[entry];
+    }
     return entry < 0 ? nullptr : &entries_[entry];
+}
+
+void FieldScope::SelectFirstByName()
+{
+    if (FieldEntry* first = EntryAt(0))
+        return SelectEntry(*first);
+    currentEntry_ = kNoEntry;
+    currentRecord_ = nullptr;
+}
+
+bool FieldScope::SelectRecord(FieldEntry& entry, int index)
+{
+    SelectEntry(entry);
+    FieldRecord* record = RecordOf(entry, index);
+    if (!record)
+        return false;
+    entry.readCursor = index;
+    currentRecord_ = record;
+    return true;
+}
+
+void FieldScope::PassRecord()
+{
+    FieldEntry* entry = CurrentEntry();
+    if (!entry || entry->readCursor >= entry->recordCount)
+        return;
+    ++entry->readCursor;
+    currentRecord_ = RecordOf(*entry, entry->readCursor);
 }
 
 void FieldScope::PrefetchRecord(const FieldEntry& entry, int index, int maxLines)
@@ -211,7 +268,10 @@ FieldScope* FieldScope::OpenChild(const FieldRecord& record)
     child->binary_ = binary_;
     child->swap_ = swap_;
     child->width_ = width_;
-    child->Reset(record.nestedOffset, record.nestedEnd, depth_ + 1);
+    // A spare child was emptied when it was dropped, a new one is empty.
+    child->start_ = record.nestedOffset;
+    child->limit_ = record.nestedEnd;
+    child->depth_ = depth_ + 1;
     child->parent_ = this;
     child_ = child;
     return child;
@@ -229,7 +289,7 @@ void FieldScope::DropChild()
         KitDelete(child_);
     else
     {
-        child_->Reset(0, 0, 0);
+        child_->Empty();
         child_->parent_ = nullptr;
         spareChild_ = child_;
     }
@@ -239,7 +299,8 @@ void FieldScope::DropChild()
 void FieldScope::Rewind()
 {
     DropChild();
-    currentEntry_ = 0;
+    currentEntry_ = kFirstByName;
+    currentRecord_ = nullptr;
     for (FieldEntry& entry : entries_)
         entry.readCursor = 0;
 }
@@ -253,7 +314,7 @@ void FieldScope::FreeConversions()
     converted_ = false;
 }
 
-void FieldScope::Reset(uint64_t start, uint64_t limit, int depth)
+void FieldScope::Empty()
 {
     DropChild();
     FreeConversions();
@@ -272,10 +333,11 @@ void FieldScope::Reset(uint64_t start, uint64_t limit, int depth)
     nameFilter_ = 0;
     lastFound_ = -1;
     arena_.Reset();
-    start_ = start;
-    limit_ = limit;
-    depth_ = depth;
-    currentEntry_ = 0;
+    start_ = limit_ = 0;
+    depth_ = 0;
+    currentEntry_ = kFirstByName;
+    currentRecord_ = nullptr;
+    namesOrdered_ = false;
     contiguous_ = true;
 }
 
@@ -306,32 +368,25 @@ bool FieldScope::HashKeys()
     return hashed_;
 }
 
+int FieldScope::RunEntry(const char* name, size_t length) const
+{
+    // Records of one name usually come in runs. A key holds no NUL, so bytes that spell it
+    // exactly are its name whole.
+    const int last = records_.IsEmpty() ? -1 : int(records_.Last().entry);
+    return last >= 0 && keys_[last].length == length &&
+                   std::memcmp(keys_[last].name, name, length) == 0
+               ? last
+               : -1;
+}
+
 int FieldScope::FindOrAddEntry(const char* name, uint32_t length)
 {
-    // Records of one name usually come in runs: try the newest record's entry first.
-    int last = records_.IsEmpty() ? -1 : int(records_.Last().entry);
-    if (last >= 0 && keys_[last].length == length &&
-        std::memcmp(keys_[last].name, name, length) == 0)
-        return last;
+    const int last = records_.IsEmpty() ? -1 : int(records_.Last().entry);
     // A name outside the filter is new to the level.
-    const bool maybeMet = (nameFilter_ & NameBit(name, length)) != 0;
-    if (!hashed_)
-    {
-        if (int found = maybeMet ? FindKeyInTurn(name, length) : -1; found >= 0)
-        {
-            if (found != last)
-                contiguous_ = false;
-            return found;
-        }
-        if (keys_.Count() < kNamesSearchedInTurn)
-            return AddEntry(name, length, 0);
-        if (!HashKeys())
-            return -1;
-    }
-    if ((keys_.Count() + 1) * 2 > table_.Count() && !FillTable(table_.Count() * 2))
-        return -1;
-    uint32_t hash = RecordNameHash(name, length);
-    if (int found = maybeMet ? FindKey(name, length, hash) : -1; found >= 0)
+    const uint64_t bit = NameBit(name, length);
+    if (hashed_)
+        return FindOrAddHashedEntry(name, length, bit, last);
+    if (int found = (nameFilter_ & bit) != 0 ? FindKeyInTurn(name, length) : -1; found >= 0)
     {
         // A name met again after other names: the records of an entry no longer form one run,
         // so they are grouped when the level is complete.
@@ -339,7 +394,23 @@ int FieldScope::FindOrAddEntry(const char* name, uint32_t length)
             contiguous_ = false;
         return found;
     }
-    int entry = AddEntry(name, length, hash);
+    if (keys_.Count() < kNamesSearchedInTurn)
+        return AddEntry(name, length, 0, bit);
+    return HashKeys() ? FindOrAddHashedEntry(name, length, bit, last) : -1;
+}
+
+int FieldScope::FindOrAddHashedEntry(const char* name, uint32_t length, uint64_t bit, int last)
+{
+    if ((keys_.Count() + 1) * 2 > table_.Count() && !FillTable(table_.Count() * 2))
+        return -1;
+    uint32_t hash = RecordNameHash(name, length);
+    if (int found = (nameFilter_ & bit) != 0 ? FindKey(name, length, hash) : -1; found >= 0)
+    {
+        if (found != last)
+            contiguous_ = false;
+        return found;
+    }
+    int entry = AddEntry(name, length, hash, bit);
     if (entry < 0)
         return -1;
     uint32_t mask = uint32_t(table_.Count() - 1);
@@ -350,27 +421,28 @@ int FieldScope::FindOrAddEntry(const char* name, uint32_t length)
     return entry;
 }
 
-int FieldScope::AddEntry(const char* name, uint32_t length, uint32_t hash)
+int FieldScope::AddEntry(const char* name, uint32_t length, uint32_t hash, uint64_t bit)
 {
-    int entry = entries_.Append(FieldEntry{nullptr, records_.Count(), 0, 0});
-    if (entry < 0 || keys_.Append(EntryKey{name, length, hash}) < 0)
+    const int entry = entries_.Count();
+    if (!Push(entries_, FieldEntry{records_.Count(), 0, 0}))
+        return -1;
+    if (!Push(keys_, EntryKey{name, length, hash}))
     {
-        if (entry >= 0)
-            entries_.RemoveRange(entry, 1);
+        entries_.RemoveRange(entry, 1);
         return -1;
     }
-    nameFilter_ |= NameBit(name, length);
+    nameFilter_ |= bit;
     return entry;
 }
 
 int FieldScope::FindKeyInTurn(const char* name, uint32_t length) const
 {
     // Lengths and first letters rule out nearly every other name before a comparison.
-    const uint8_t first = length != 0 ? Lower(uint8_t(name[0])) : 0;
+    const uint8_t first = length != 0 ? CaseBlind(name[0]) : 0;
     for (int entry = 0; entry < keys_.Count(); ++entry)
     {
         const EntryKey& key = keys_[entry];
-        if (key.length == length && (length == 0 || Lower(uint8_t(key.name[0])) == first) &&
+        if (key.length == length && (length == 0 || CaseBlind(key.name[0]) == first) &&
             SameNameIgnoringCase(key.name, name, length))
             return entry;
     }
@@ -394,16 +466,19 @@ int FieldScope::FindKey(const char* name, uint32_t length, uint32_t hash) const
 
 int FieldScope::AddRecord(const char* name, size_t length)
 {
-    size_t visible = 0;
-    while (visible < length && name[visible] != '\0')
-        ++visible;
-    int entry = FindOrAddEntry(name, uint32_t(visible < UINT32_MAX ? visible : UINT32_MAX));
+    int entry = RunEntry(name, length);
     if (entry < 0)
+    {
+        // A name ends at its first NUL.
+        if (const void* nul = std::memchr(name, '\0', length))
+            length = size_t(static_cast<const char*>(nul) - name);
+        entry = FindOrAddEntry(name, uint32_t(std::min<size_t>(length, UINT32_MAX)));
+    }
+    const int index = records_.Count();
+    if (entry < 0 ||
+        !Push(records_, FieldRecord{uint32_t(values_.Count()), 0, 0, uint32_t(entry), 0, 0, nullptr}))
         return -1;
-    FieldRecord record{uint32_t(values_.Count()), 0, 0, uint32_t(entry), 0, 0, nullptr};
-    int index = records_.Append(record);
-    if (index >= 0)
-        ++entries_[entry].recordCount;
+    ++entries_[entry].recordCount;
     return index;
 }
 
@@ -437,46 +512,8 @@ FieldValue* FieldScope::AppendValues(uint32_t count)
     return values;
 }
 
-bool FieldScope::FinishEntries()
+bool FieldScope::GroupRecords()
 {
-    const int count = entries_.Count();
-    if (!ReserveMore(byName_, uint64_t(count), true) ||
-        !ReserveMore(namePosition_, uint64_t(count), true))
-        return false;
-    // One block for every name, each followed by its NUL.
-    size_t nameBytes = 0;
-    for (const EntryKey& key : keys_)
-        nameBytes += size_t(key.length) + 1;
-    char* names = count != 0 ? arena_.Take(nameBytes) : nullptr;
-    if (count != 0 && !names)
-        return false;
-    for (int entry = 0; entry < count; ++entry)
-    {
-        EntryKey& key = keys_[entry];
-        std::memcpy(names, key.name, key.length);
-        names[key.length] = '\0';
-        // Look-ups after the parse compare with the level's compact copy.
-        entries_[entry].name = names;
-        key.name = names;
-        names += size_t(key.length) + 1;
-        byName_.SetAt(entry, entry);
-    }
-    if (count > 1)
-    {
-        // Names are ordered by their first eight letters folded to lower case, read as one
-        // number; only names alike that far are compared letter by letter.
-        if (!sortPrefixes_.ReserveCapacity(count))
-            return false;
-        for (int entry = 0; entry < count; ++entry)
-            sortPrefixes_.SetAt(entry, SortPrefix(keys_[entry].name, keys_[entry].length));
-        std::sort(byName_.begin(), byName_.end(), [this](int32_t a, int32_t b) {
-            if (sortPrefixes_[a] != sortPrefixes_[b])
-                return sortPrefixes_[a] < sortPrefixes_[b];
-            return SortedKeyCompare(entries_[a].name, entries_[b].name, false) < 0;
-        });
-    }
-    for (int position = 0; position < count; ++position)
-        namePosition_.SetAt(byName_[position], position);
     if (contiguous_)
         return true;
     // Group the records by entry, in file order within each.
@@ -497,6 +534,52 @@ bool FieldScope::FinishEntries()
     }
     for (FieldEntry& entry : entries_)
         entry.readCursor = 0;
+    return true;
+}
+
+bool FieldScope::OrderNames()
+{
+    if (namesOrdered_)
+        return true;
+    const int count = entries_.Count();
+    if (count == 0)
+        return namesOrdered_ = true;
+    if (!ReserveMore(byName_, uint64_t(count), true) ||
+        !ReserveMore(namePosition_, uint64_t(count), true))
+        return false;
+    // One block for every name, each followed by its NUL.
+    size_t nameBytes = 0;
+    for (const EntryKey& key : keys_)
+        nameBytes += size_t(key.length) + 1;
+    char* names = arena_.Take(nameBytes);
+    if (!names)
+        return false;
+    for (int entry = 0; entry < count; ++entry)
+    {
+        EntryKey& key = keys_[entry];
+        std::memcpy(names, key.name, key.length);
+        names[key.length] = '\0';
+        key.name = names;
+        names += size_t(key.length) + 1;
+        byName_.SetAt(entry, entry);
+    }
+    if (count > 1)
+    {
+        // Names are ordered by their first eight letters folded to lower case, read as one
+        // number; only names alike that far are compared letter by letter.
+        if (!sortPrefixes_.ReserveCapacity(count))
+            return false;
+        for (int entry = 0; entry < count; ++entry)
+            sortPrefixes_.SetAt(entry, SortPrefix(keys_[entry].name, keys_[entry].length));
+        std::sort(byName_.begin(), byName_.end(), [this](int32_t a, int32_t b) {
+            if (sortPrefixes_[a] != sortPrefixes_[b])
+                return sortPrefixes_[a] < sortPrefixes_[b];
+            return SortedKeyCompare(keys_[a].name, keys_[b].name, false) < 0;
+        });
+    }
+    for (int position = 0; position < count; ++position)
+        namePosition_.SetAt(byName_[position], position);
+    namesOrdered_ = true;
     return true;
 }
 

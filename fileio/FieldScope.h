@@ -2,7 +2,9 @@
 // of one record. Records are parsed in place from the file's bytes (FieldBytes), binary (32- or
 // 64-bit record headers, either byte order) or ASCII; no name or value is copied. Records are
 // grouped by name into entries, which are ordered by name ignoring ASCII case, so an entry index
-// counts names in that order; the records of an entry keep their file order.
+// counts names in that order; the records of an entry keep their file order. Readers mostly find
+// entries by name: a level orders its names (and copies them, for EntryNameAt) only when an
+// entry is first asked for by index.
 //
 // Parsing is lazy: a level is parsed only when a reader enters it, and a level has at most one
 // child level at a time. A child that is dropped is kept for the next child, so walking a file
@@ -51,18 +53,39 @@ public:
     // past the level's null record when the level ends there.
     bool FindTopRecord(const char* name, uint64_t* nextOffset);
 
-    int EntryCount() const { return byName_.Count(); }
-    // Null out of range.
-    FieldEntry* EntryAt(int index)
-    {
-        return index >= 0 && index < byName_.Count() ? &entries_[byName_[index]] : nullptr;
-    }
-    const char* EntryNameAt(int index) const;
-    // The entry of a name (ignoring case) and its index, or null and -1.
+    int EntryCount() const { return entries_.Count(); }
+    // Null out of range (or when memory for the order runs out).
+    FieldEntry* EntryAt(int index);
+    const char* EntryNameAt(int index);
+    // The entry of a name (ignoring case), or null; index, when asked for, receives its index
+    // (-1 without an entry).
     FieldEntry* FindEntry(const char* name, int* index = nullptr);
-    int CurrentEntryIndex() const { return currentEntry_; }
-    void SetCurrentEntry(int index) { currentEntry_ = index; }
-    FieldEntry* CurrentEntry() { return EntryAt(currentEntry_); }
+    // The entry the cursor is on: the one selected last, else (after a parse or Rewind) the
+    // first in name order; null in a level without entries.
+    FieldEntry* CurrentEntry()
+    {
+        if (currentEntry_ == kFirstByName)
+            SelectFirstByName();
+        return currentEntry_ >= 0 ? &entries_[currentEntry_] : nullptr;
+    }
+    // The current entry's record at its read cursor, or null: the record readers read.
+    FieldRecord* CurrentRecord()
+    {
+        if (currentEntry_ == kFirstByName)
+            SelectFirstByName();
+        return currentRecord_;
+    }
+    // Puts the cursor on an entry of this level, at its read cursor.
+    void SelectEntry(FieldEntry& entry)
+    {
+        currentEntry_ = int32_t(&entry - entries_.Items());
+        currentRecord_ = RecordOf(entry, entry.readCursor);
+    }
+    // Puts the cursor on an entry and moves its read cursor to record `index`; false, the read
+    // cursor kept, when the entry has no such record.
+    bool SelectRecord(FieldEntry& entry, int index);
+    // Moves the current entry's read cursor one record on (up to one past its last record).
+    void PassRecord();
     // The index-th record of an entry in file order, or null.
     FieldRecord* RecordOf(const FieldEntry& entry, int index)
     {
@@ -128,8 +151,8 @@ public:
     void NoteConversion() { converted_ = true; }
 
 private:
-    // The name of an entry (the file's bytes while its level is being parsed, the level's copy
-    // after) and its hash.
+    // The name of an entry (the file's bytes until the names are ordered, the level's copy with
+    // a NUL after) and its hash.
     struct EntryKey
     {
         const char* name;
@@ -141,11 +164,24 @@ private:
     bool ParseAscii();
     bool FindBinaryTopRecord(const char* name, uint64_t* nextOffset);
     bool FindAsciiTopRecord(const char* name);
-    // Copies the names, orders the entries by name and groups the records by entry.
-    bool FinishEntries();
+    // Puts the cursor on the first entry in name order, if there is one.
+    void SelectFirstByName();
+    // Groups the records by entry once the level is complete, where an entry's records do not
+    // form one run.
+    bool GroupRecords();
+    // Copies the names and orders the entries by name, once per level; false when memory runs
+    // out.
+    bool OrderNames();
+    // The newest record's entry when these length bytes spell its name exactly, else -1.
+    int RunEntry(const char* name, size_t length) const;
+    // The entry of a name (NUL-free), added when the level has none yet; -1 when memory runs
+    // out.
     int FindOrAddEntry(const char* name, uint32_t length);
-    // Appends an entry with its key; its index, or -1 when memory runs out.
-    int AddEntry(const char* name, uint32_t length, uint32_t hash);
+    // The same in a hashed level; bit is the name's filter bit, last the newest record's entry.
+    int FindOrAddHashedEntry(const char* name, uint32_t length, uint64_t bit, int last);
+    // Appends an entry with its key and its bit of the name filter; its index, or -1 when
+    // memory runs out.
+    int AddEntry(const char* name, uint32_t length, uint32_t hash, uint64_t bit);
     // The entry of a name of this length and hash, or -1 (hashed levels).
     int FindKey(const char* name, uint32_t length, uint32_t hash) const;
     // The same, key by key (levels with few names, not hashed).
@@ -154,8 +190,8 @@ private:
     bool HashKeys();
     // Sizes the table to at least this many slots (a power of two) and enters every key.
     bool FillTable(int slots);
-    // Makes the scope an empty, unparsed level at a new place.
-    void Reset(uint64_t start, uint64_t limit, int depth);
+    // Makes the scope an empty, unparsed level, as a new one is.
+    void Empty();
     void FreeConversions();
 
     const FieldBytes* bytes_;
@@ -165,16 +201,22 @@ private:
     bool swap_;
     uint32_t width_;
     int depth_ = 0;
-    int currentEntry_ = 0;
+    // The current entry's index in entries_, kFirstByName until one is asked for, or kNoEntry;
+    // currentRecord_ is its record at its read cursor (null without one).
+    static constexpr int32_t kFirstByName = -1;
+    static constexpr int32_t kNoEntry = -2;
+    int32_t currentEntry_ = kFirstByName;
+    FieldRecord* currentRecord_ = nullptr;
     uint64_t levelEnd_ = 0;
     bool endedByNull_ = false;
 
     KitArray<FieldRecord> records_;
     KitArray<FieldValue> values_;
-    // Entries in the order they were met; byName_ lists them ordered by name, and an entry
-    // index (EntryAt) is a position in that list.
+    // Entries in the order they were met; byName_ lists them ordered by name once namesOrdered_,
+    // and an entry index (EntryAt) is a position in that list.
     KitArray<FieldEntry> entries_;
     KitArray<int32_t> byName_;
+    bool namesOrdered_ = false;
     // Record indices grouped by entry, in file order within each entry; not needed while the
     // records of every entry form one run (contiguous_), where an entry's firstRecord is the
     // index of its first record.
@@ -192,7 +234,7 @@ private:
     // The entry FindEntry found last, or -1.
     int32_t lastFound_ = -1;
     KitArray<int32_t> namePosition_;
-    // Per entry while the names are ordered: the start of the name as a number (see FinishEntries).
+    // Per entry while the names are ordered: the start of the name as a number (see OrderNames).
     KitArray<uint64_t> sortPrefixes_;
     BlockArena arena_;
 

@@ -122,7 +122,7 @@ bool FieldScope::ParseAscii()
     bool inBlock = start_ > bytes.Begin() && *bytes.At(start_ - 1) == '{';
     if (inBlock && end == AsciiScanner::LevelEnd::EndOfText && limit_ >= bytes.End())
         return false;
-    return FinishEntries();
+    return GroupRecords();
 }
 
 bool FieldScope::FindAsciiTopRecord(const char* name)

@@ -226,7 +226,7 @@ bool FieldScope::ParseBinary()
         position = record.end;
     }
     levelEnd_ = position;
-    return FinishEntries();
+    return GroupRecords();
 }
 
 bool FieldScope::FindBinaryTopRecord(const char* name, uint64_t* nextOffset)

@@ -26,7 +26,7 @@ std::string Describe(FieldScope& scope)
         {
             FieldRecord& record = *scope.RecordOf(entry, r);
             FieldValues values = scope.ValuesOf(record);
-            out += std::string(entry.name) + ":";
+            out += std::string(scope.EntryNameAt(e)) + ":";
             for (int v = 0; v < values.Count(); ++v)
                 out += (v ? "|" : " ") + std::string(values.StringAt(v));
             out += record.nestedOffset ? " {}\n" : "\n";

@@ -133,6 +133,26 @@ TEST(BinaryRecords, NamesGroupIgnoringCaseInFileOrderAndSortByName)
         EXPECT_EQ(top.ValuesOf(*top.RecordOf(*models, i)).Int32At(0), i + 1);
 }
 
+// A name ends at its first NUL, whether the record with the longer spelling comes first or
+// after.
+TEST(BinaryRecords, NamesEndAtTheirFirstNul)
+{
+    BinaryFbxWriter file = Writer();
+    const std::string spellings[] = {std::string("AB\0x", 4), "AB", "ab", std::string("AB\0", 3),
+                                     std::string("\0AB", 3), "", "C"};
+    for (const std::string& name : spellings)
+        file.Begin(name).Int(1).End();
+    auto levels = ParsedLevels::Binary(file.Finish());
+    FieldScope& top = levels->Top();
+    ASSERT_TRUE(top.Parse());
+    ASSERT_EQ(top.EntryCount(), 3);
+    EXPECT_EQ(top.FindEntry("ab")->recordCount, 4);
+    EXPECT_EQ(top.FindEntry("")->recordCount, 2);
+    EXPECT_EQ(top.FindEntry("C")->recordCount, 1);
+    EXPECT_STREQ(top.EntryNameAt(0), "");
+    EXPECT_STREQ(top.EntryNameAt(1), "AB");
+}
+
 // Readers ask for one name many times in a row: each look-up still finds only its own name,
 // whatever was found before it.
 TEST(BinaryRecords, RepeatedLookUpsFindOnlyTheirOwnName)

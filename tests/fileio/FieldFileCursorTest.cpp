@@ -66,6 +66,31 @@ TEST(FieldFileCursor, SelectReleaseAndRewind)
     EXPECT_EQ(file->NextInt(), 1);
 }
 
+// Before any selection, and again after a rewind, the cursor stands on the first name in name
+// order, wherever the file puts it.
+TEST(FieldFileCursor, UnselectedCursorStandsOnTheFirstNameInOrder)
+{
+    Opened file(BinaryFile(7400, [](BinaryFbxWriter& f) {
+        f.Begin("Zeta").Int(5).End();
+        f.Begin("alpha").Int(1).End();
+        f.Begin("Alpha").Int(2).End();
+    }));
+    EXPECT_EQ(file->ValuesLeft(), 1);
+    EXPECT_EQ(file->NextInt(), 1);
+    file->ReleaseField();
+    EXPECT_EQ(file->NextInt(), 2);
+    file->ReleaseField();
+    EXPECT_EQ(file->ValuesLeft(), 0);
+    ASSERT_TRUE(file->SelectField("ZETA"));
+    EXPECT_EQ(file->NextInt(), 5);
+    file->RewindScope();
+    // The first record again, its value already read.
+    EXPECT_EQ(file->ValueCount(), 1);
+    EXPECT_EQ(file->ValuesLeft(), 0);
+    ASSERT_TRUE(file->SelectField("alpha"));
+    EXPECT_EQ(file->NextInt(), 1);
+}
+
 TEST(FieldFileCursor, ValuesOfLaterRecordsWithoutMovingTheCursor)
 {
     Opened file(BinaryFile(7400, [](BinaryFbxWriter& f) {
