@@ -1,5 +1,6 @@
 #include "objects/ConnectionEnd.h"
 
+#include "foundation/SmallBlockPool.h"
 #include "objects/ConnectionFilter.h"
 
 #include <cstring>
@@ -39,35 +40,68 @@ int ViewIndexOf(const ConnectionLinkList& parentList, const ConnectionLinkList& 
 
 // --- Link lists ---
 
+namespace
+{
+
+size_t SlotBytes(int capacity)
+{
+    return size_t(capacity) * sizeof(ConnectionLink);
+}
+
+} // namespace
+
+bool ConnectionLinkList::Reallocate(int capacity)
+{
+    // Short lists move from pool block to pool block; a long one grows in place where it can.
+    const bool onHeap = !SmallBlockPool::Pooled(SlotBytes(capacity_));
+    void* items = onHeap ? KitRealloc(items_, SlotBytes(capacity))
+                         : SmallBlockPool::Take(SlotBytes(capacity));
+    if (!items)
+        return false;
+    if (!onHeap)
+    {
+        if (used_ > 0)
+            std::memcpy(items, items_, SlotBytes(used_));
+        SmallBlockPool::Give(items_, SlotBytes(capacity_));
+    }
+    items_ = static_cast<ConnectionLink*>(items);
+    capacity_ = capacity;
+    return true;
+}
+
 // Room is made before a link is inserted anywhere, so that no insertion can fail half-way
 // through a link.
 bool ConnectionLinkList::EnsureRoom()
 {
-    if (items_.Count() < items_.Capacity() || gap_ > 0)
+    if (used_ < capacity_ || gap_ > 0)
         return true;
     // The room in front is taken back once it is a fair part of the list, which keeps the
     // moves it costs in proportion to the removals that made it.
     if (head_ > 0 && head_ >= Count() / 4)
     {
-        items_.RemoveRange(0, head_);
+        RemoveSlots(0, head_);
         head_ = 0;
         return true;
     }
     // Most ends hold one or two links, and an object-heavy scene holds several lists per
     // object: room grows from one slot, doubling.
-    const int64_t capacity = items_.Capacity() < 1 ? 1 : int64_t(items_.Capacity()) * 2;
-    return capacity <= INT32_MAX && items_.ReserveCapacity(int(capacity));
+    const int64_t capacity = capacity_ < 1 ? 1 : int64_t(capacity_) * 2;
+    return capacity <= INT32_MAX && Reallocate(int(capacity));
+}
+
+void ConnectionLinkList::RemoveSlots(int index, int count)
+{
+    std::memmove(items_ + index, items_ + index + count, SlotBytes(used_ - index - count));
+    used_ -= count;
 }
 
 void ConnectionLinkList::MoveGapTo(int index)
 {
-    ConnectionLink* items = items_.Items() + head_;
+    ConnectionLink* items = items_ + head_;
     if (index < gapAt_)
-        std::memmove(items + index + gap_, items + index,
-                     size_t(gapAt_ - index) * sizeof(ConnectionLink));
+        std::memmove(items + index + gap_, items + index, SlotBytes(gapAt_ - index));
     else if (index > gapAt_)
-        std::memmove(items + gapAt_, items + gapAt_ + gap_,
-                     size_t(index - gapAt_) * sizeof(ConnectionLink));
+        std::memmove(items + gapAt_, items + gapAt_ + gap_, SlotBytes(index - gapAt_));
     gapAt_ = index;
 }
 
@@ -75,13 +109,13 @@ void ConnectionLinkList::CloseGap()
 {
     if (gapAt_ < Count() - gapAt_)
     {
-        ConnectionLink* items = items_.Items() + head_;
-        std::memmove(items + gap_, items, size_t(gapAt_) * sizeof(ConnectionLink));
+        ConnectionLink* items = items_ + head_;
+        std::memmove(items + gap_, items, SlotBytes(gapAt_));
         head_ += gap_;
     }
     else
     {
-        items_.RemoveRange(head_ + gapAt_, gap_);
+        RemoveSlots(head_ + gapAt_, gap_);
     }
     gap_ = 0;
     gapAt_ = 0;
@@ -91,33 +125,35 @@ void ConnectionLinkList::InsertAt(int index, const ConnectionLink& link)
 {
     if (gap_ > 0)
     {
-        if (index == Count() && items_.Count() < items_.Capacity())
+        if (index == Count() && used_ < capacity_)
         {
-            items_.Append(link);
+            items_[used_++] = link;
         }
         else if (index == 0 && head_ > 0)
         {
-            items_.Items()[--head_] = link;
+            items_[--head_] = link;
             ++gapAt_;
         }
         else
         {
             MoveGapTo(index);
-            items_.Items()[head_ + index] = link;
+            items_[head_ + index] = link;
             ++gapAt_;
             --gap_;
         }
         return;
     }
-    if (head_ > 0 && (index < Count() - index || items_.Count() == items_.Capacity()))
+    if (head_ > 0 && (index < Count() - index || used_ == capacity_))
     {
-        ConnectionLink* items = items_.Items();
-        std::memmove(items + head_ - 1, items + head_, size_t(index) * sizeof(ConnectionLink));
+        std::memmove(items_ + head_ - 1, items_ + head_, SlotBytes(index));
         --head_;
-        items[head_ + index] = link;
+        items_[head_ + index] = link;
         return;
     }
-    items_.InsertAt(head_ + index, link);
+    const int at = head_ + index;
+    std::memmove(items_ + at + 1, items_ + at, SlotBytes(used_ - at));
+    items_[at] = link;
+    ++used_;
 }
 
 bool ConnectionLinkList::Append(const ConnectionLink& link)
@@ -144,7 +180,7 @@ void ConnectionLinkList::RemoveAt(int index)
     {
         // The back link joins the room at the back, with the gap when it comes right before.
         const int freed = gap_ > 0 && gapAt_ == count ? gap_ + 1 : 1;
-        items_.RemoveRange(items_.Count() - freed, freed);
+        used_ -= freed;
         if (freed > 1)
             gap_ = 0;
     }
@@ -171,7 +207,7 @@ void ConnectionLinkList::RemoveAt(int index)
     }
     if (IsEmpty())
     {
-        items_.RemoveRange(0, items_.Count());
+        used_ = 0;
         head_ = 0;
         gap_ = 0;
         gapAt_ = 0;
@@ -180,7 +216,10 @@ void ConnectionLinkList::RemoveAt(int index)
 
 void ConnectionLinkList::Clear()
 {
-    items_.Clear();
+    SmallBlockPool::Give(items_, SlotBytes(capacity_));
+    items_ = nullptr;
+    used_ = 0;
+    capacity_ = 0;
     head_ = 0;
     gap_ = 0;
     gapAt_ = 0;

@@ -27,11 +27,17 @@ struct ConnectionLink
 // one gap inside, where the last removal in the middle left them: removals at either side cost
 // nothing, and removals near the previous one (an owner dropped from the front taking its owned
 // objects out of the middle, in turn) move only the links between them. Insertions need room:
-// EnsureRoom first, or a removal just before.
+// EnsureRoom first, or a removal just before. Most lists hold a link or two, and a scene holds
+// several per object: their slots come from the small-block pool, only long lists' from the heap.
 class ConnectionLinkList
 {
 public:
-    int Count() const { return items_.Count() - head_ - gap_; }
+    ConnectionLinkList() = default;
+    ConnectionLinkList(const ConnectionLinkList&) = delete;
+    ConnectionLinkList& operator=(const ConnectionLinkList&) = delete;
+    ~ConnectionLinkList() { Clear(); }
+
+    int Count() const { return used_ - head_ - gap_; }
     bool IsEmpty() const { return Count() == 0; }
     const ConnectionLink& operator[](int index) const
     {
@@ -55,11 +61,17 @@ private:
     void MoveGapTo(int index);
     // Gives the gap's slots to the front or the back room, whichever moves fewer links.
     void CloseGap();
+    // Takes the slots from index on (up to used_) out, moving the later ones down.
+    void RemoveSlots(int index, int count);
+    // Moves the slots in use to storage of the capacity; false when there is no memory.
+    bool Reallocate(int capacity);
 
-    KitArray<ConnectionLink> items_;
-    int head_ = 0;  // the slots before it are free
-    int gapAt_ = 0; // index of the link after the gap; meaningless while gap_ is 0
-    int gap_ = 0;   // free slots inside the list
+    ConnectionLink* items_ = nullptr;
+    int used_ = 0;     // the slots before it hold the room in front, the links and the gap
+    int capacity_ = 0; // slots in the storage
+    int head_ = 0;     // the slots before it are free
+    int gapAt_ = 0;    // index of the link after the gap; meaningless while gap_ is 0
+    int gap_ = 0;      // free slots inside the list
 };
 
 // The codes of ConnectionEnd::Notify. The index is the link's position in the notified end's

@@ -1,4 +1,5 @@
 #include "objects/ConnectionEnd.h"
+#include "foundation/SmallBlockPool.h"
 #include "objects/ConnectionFilter.h"
 #include "objects/ConnectionHolder.h"
 
@@ -118,6 +119,33 @@ TEST(ConnectionEnd, KeepsLinksInOrderCountsRepeatsAndRemovesTheFirstCopy)
     EXPECT_FALSE(ConnectionEnd::Connect(&d, nullptr, &d, nullptr, 6));
     EXPECT_FALSE(ConnectionEnd::Connect(nullptr, nullptr, &d, nullptr, 6));
     EXPECT_FALSE(d.UnlinkSourceEnd(&d));
+}
+
+// Short lists live in pool blocks and long ones on the heap: a list that grows past the pooled
+// sizes and shrinks again keeps its links in order, and every block goes back when the ends go.
+TEST(ConnectionEnd, ListsGrowingPastPoolBlocksKeepOrderAndGiveEveryBlockBack)
+{
+    const int64_t before = SmallBlockPool::BlocksOut();
+    {
+        constexpr int kPartners = 200;
+        ConnectionEnd hub(nullptr);
+        std::vector<RecordingEnd> partners(kPartners);
+        std::vector<ConnectionEnd*> expected;
+        for (RecordingEnd& partner : partners)
+        {
+            ASSERT_TRUE(hub.LinkSourceEnd(&partner, 0));
+            expected.push_back(&partner);
+        }
+        EXPECT_EQ(Sources(hub), expected);
+        for (int i = kPartners - 1; i >= 0; i -= 2)
+        {
+            ASSERT_TRUE(hub.UnlinkSourceEnd(&partners[size_t(i)]));
+            expected.erase(expected.begin() + i);
+        }
+        EXPECT_EQ(Sources(hub), expected);
+        EXPECT_GT(SmallBlockPool::BlocksOut(), before);
+    }
+    EXPECT_EQ(SmallBlockPool::BlocksOut(), before);
 }
 
 TEST(ConnectionEnd, SendsNotificationsInOrderAndHonoursRefusals)

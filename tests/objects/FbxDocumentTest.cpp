@@ -442,6 +442,12 @@ TEST_F(ObjectManagerTest, LibraryTranslatesThroughItsLanguageFiles)
 // over without end (which ran out of stack).
 TEST_F(DocumentTest, ALinkThatFindsNoMemoryFailsOnce)
 {
+    // Short link lists live in pool blocks, long ones on the heap: the document's list is filled
+    // to a full heap capacity (doubling from one slot, the first past the pool's 64 links), so
+    // that the next link needs the heap.
+    const PropertyRef& members = document->RootProperty();
+    while (members.SourceCount() < 128)
+        ASSERT_TRUE(members.LinkSourceObject(FbxObject::MakeInManager(manager, "Member"), 0));
     FbxObject* object = FbxObject::MakeInManager(manager, "Loose");
     bool linked;
     {
