@@ -2,8 +2,10 @@
 
 #include "foundation/SmallBlockPool.h"
 #include "objects/ConnectionFilter.h"
+#include "objects/ConnectionHolder.h"
 
 #include <cstring>
+#include <type_traits>
 
 namespace kit
 {
@@ -246,11 +248,7 @@ ConnectionEnd::ViewPart* ConnectionEnd::OwnViewPart()
     return viewPart_;
 }
 
-const KitArray<ConnectionEnd*>& ConnectionEnd::Views() const
-{
-    static const KitArray<ConnectionEnd*> none;
-    return viewPart_ ? viewPart_->views : none;
-}
+const KitArray<ConnectionEnd*> ConnectionEnd::kNoViews;
 
 bool ConnectionEnd::OnUnlinked(ConnectionEnd* other, ConnectionEnd* self)
 {
@@ -265,6 +263,15 @@ bool ConnectionEnd::Notify(int code, ConnectionEnd* end, int index, ConnectionEn
     if ((flags_ & kOwnedView) || !parent)
         return true;
     return parent->Notify(code, end, index, other, linkType, extra);
+}
+
+bool ConnectionEnd::Tell(ConnectionEnd* end, int code, int index, ConnectionEnd* other,
+                         int32_t linkType)
+{
+    static_assert(std::is_final_v<ConnectionHolder>, "a holder never overrides Notify");
+    if (end->held_)
+        return end->ConnectionEnd::Notify(code, end, index, other, linkType, nullptr);
+    return end->Notify(code, end, index, other, linkType, nullptr);
 }
 
 void ConnectionEnd::OnLinksChanged(ConnectionEnd* end)
@@ -295,14 +302,14 @@ bool ConnectionEnd::AcceptsSource(ConnectionEnd* destination, ConnectionEnd* sou
                                   int32_t linkType)
 {
     return destination->TakesSource(source, linkType) &&
-           destination->Notify(kMayAddSource, destination, -1, source, linkType, nullptr);
+           Tell(destination, kMayAddSource, -1, source, linkType);
 }
 
 bool ConnectionEnd::AcceptsDestination(ConnectionEnd* source, ConnectionEnd* destination,
                                        int32_t linkType)
 {
     return source->TakesDestination(destination, linkType) &&
-           source->Notify(kMayAddDestination, source, -1, destination, linkType, nullptr);
+           Tell(source, kMayAddDestination, -1, destination, linkType);
 }
 
 bool ConnectionEnd::TakesSource(const ConnectionEnd* other, int32_t linkType) const
@@ -460,9 +467,9 @@ bool ConnectionEnd::InsertLink(ConnectionEnd* source, Spot sourceSpot, Connectio
     if (oneSided)
         d->recordsMatch_ = false;
 
-    d->Notify(kSourceAdding, d, -1, s, linkType, nullptr);
+    Tell(d, kSourceAdding, -1, s, linkType);
     if (!oneSided)
-        s->Notify(kDestinationAdding, s, -1, d, linkType, nullptr);
+        Tell(s, kDestinationAdding, -1, d, linkType);
 
     const int dPos = PositionIn(d->sources_, destinationSpot.index, destinationSpot.before);
     const int sPos =
@@ -511,9 +518,9 @@ bool ConnectionEnd::InsertLink(ConnectionEnd* source, Spot sourceSpot, Connectio
     for (const ViewSpot& taking : sTaking)
         taking.view->destinations_.InsertAt(taking.position, {d, linkType});
 
-    d->Notify(kSourceAdded, d, dPos, s, linkType, nullptr);
+    Tell(d, kSourceAdded, dPos, s, linkType);
     if (!oneSided)
-        s->Notify(kDestinationAdded, s, sPos, d, linkType, nullptr);
+        Tell(s, kDestinationAdded, sPos, d, linkType);
     for (const ViewSpot& taking : dTaking)
         taking.view->Notify(kSourceAdded, taking.view, taking.position, s, linkType, nullptr);
     for (const ViewSpot& taking : sTaking)
@@ -556,9 +563,9 @@ bool ConnectionEnd::Disconnect(ConnectionEnd* source, ConnectionEnd* destination
         return false;
 
     if (e >= 0)
-        d->Notify(kSourceRemoving, d, e, s, 0, nullptr);
+        Tell(d, kSourceRemoving, e, s, 0);
     if (dIndex >= 0)
-        s->Notify(kDestinationRemoving, s, dIndex, d, 0, nullptr);
+        Tell(s, kDestinationRemoving, dIndex, d, 0);
     for (ConnectionEnd* view : d->Views())
         if (view->CanHoldSource(s))
             view->Notify(kSourceRemoving, view, -1, s, 0, nullptr);
@@ -589,9 +596,9 @@ bool ConnectionEnd::Disconnect(ConnectionEnd* source, ConnectionEnd* destination
         holding.view->destinations_.RemoveAt(holding.position);
 
     if (e >= 0)
-        d->Notify(kSourceRemoved, d, e, s, 0, nullptr);
+        Tell(d, kSourceRemoved, e, s, 0);
     if (dIndex >= 0)
-        s->Notify(kDestinationRemoved, s, dIndex, d, 0, nullptr);
+        Tell(s, kDestinationRemoved, dIndex, d, 0);
     for (const ViewSpot& holding : dHolding)
         holding.view->Notify(kSourceRemoved, holding.view, holding.position, s, 0, nullptr);
     for (const ViewSpot& holding : sHolding)

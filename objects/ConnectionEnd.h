@@ -243,7 +243,11 @@ private:
     };
     // The view part, made when missing; null when memory runs out.
     ViewPart* OwnViewPart();
-    const KitArray<ConnectionEnd*>& Views() const;
+    const KitArray<ConnectionEnd*>& Views() const
+    {
+        return viewPart_ ? viewPart_->views : kNoViews;
+    }
+    static const KitArray<ConnectionEnd*> kNoViews;
     void ForgetParent()
     {
         if (viewPart_)
@@ -288,6 +292,10 @@ private:
     bool CanHoldSource(const ConnectionEnd* other) const;
     bool CanHoldDestination(const ConnectionEnd* other) const;
     void NotifyViews(int code, ConnectionEnd* other, int32_t linkType, ConnectionEnd* extra);
+    // Notify on the end itself: a holder keeps the base hook (ConnectionHolder is final), so
+    // most ends are told without a virtual call.
+    static bool Tell(ConnectionEnd* end, int code, int index, ConnectionEnd* other,
+                     int32_t linkType);
     void DestroySelf();
 
     // Every linked property holds an end, so the members are ordered to leave no padding:

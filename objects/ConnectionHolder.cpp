@@ -83,14 +83,6 @@ ConnectionHolder* ConnectionEnd::Holder() const
     return ConnectionHolder::Of(this);
 }
 
-ConnectionEnd* ConnectionHolder::EndOf(const PropertyHandle& property)
-{
-    if (!property.Exists())
-        return nullptr;
-    const PropertyEntry* own = property.Page()->OwnEntry(property.Id());
-    return own && own->holder ? &own->holder->End() : nullptr;
-}
-
 ConnectionEnd* ConnectionHolder::MakeEndOf(const PropertyHandle& property)
 {
     if (!property.Exists())

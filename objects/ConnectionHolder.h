@@ -7,6 +7,7 @@
 
 #include "objects/ConnectionEnd.h"
 #include "objects/PropertyHandle.h"
+#include "objects/PropertyStore.h"
 
 #include <cstdint>
 
@@ -20,7 +21,7 @@ bool ObjectTearDownSwitch();
 
 // The end is a private base rather than a member, so that an end finds its holder without
 // keeping a pointer to it.
-class ConnectionHolder : private ConnectionEnd
+class ConnectionHolder final : private ConnectionEnd
 {
 public:
     // A holder with one reference for the property (page, id); null when memory runs out.
@@ -42,8 +43,15 @@ public:
                          int32_t linkType);
     static bool UnlinkEnds(const PropertyHandle& destination, const PropertyHandle& source);
     static bool EndsLinked(const PropertyHandle& destination, const PropertyHandle& source);
-    // The end of the property's own entry; null when it has none (never linked).
-    static ConnectionEnd* EndOf(const PropertyHandle& property);
+    // The end of the property's own entry; null when it has none (never linked). Every link
+    // test asks it twice, so it stays inline.
+    static ConnectionEnd* EndOf(const PropertyHandle& property)
+    {
+        if (!property.Exists())
+            return nullptr;
+        const PropertyEntry* own = property.Page()->OwnEntry(property.Id());
+        return own && own->holder ? &own->holder->End() : nullptr;
+    }
     // EndOf, first making the own entry and its holder; null when memory runs out.
     static ConnectionEnd* MakeEndOf(const PropertyHandle& property);
 
