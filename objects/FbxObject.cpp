@@ -391,16 +391,23 @@ FbxObject* FbxObject::TopDocument()
 
 FbxObject* FbxObject::FirstDestinationObjectOfClass(ClassRef classRef) const
 {
-    if (classRef.IsNull())
+    // Every link and document test of a read asks this: the root's end is looked up once.
+    const ConnectionEnd* end = root_.End();
+    if (classRef.IsNull() || !end)
         return nullptr;
-    const int count = root_.DestinationCount();
+    const int count = end->DestinationCount();
     for (int i = 0; i < count; ++i)
     {
-        FbxObject* object = ObjectOf(root_.DestinationPropertyAt(i));
+        FbxObject* object = ObjectOfEnd(end->DestinationAt(i));
         if (object && object->RuntimeClassIsA(classRef))
             return object;
     }
     return nullptr;
+}
+
+bool FbxObject::LinksTo(const FbxObject* destination) const
+{
+    return ConnectionHolder::EndsLinked(destination->root_.Handle(), root_.Handle());
 }
 
 FbxObject* FbxObject::OwnerScene() const
@@ -473,7 +480,8 @@ void FbxObject::AttachToDocument(FbxObject* document)
         return;
     const bool outermost = !gAttachWalkActive;
     gAttachWalkActive = true;
-    if (!root_.HasDestinationObject(document))
+    // Already in the document, the object is linked to it.
+    if (!current && !LinksTo(document))
         document->root_.LinkSourceObject(this, 0);
     if (outermost)
     {
@@ -516,7 +524,7 @@ bool FbxObject::OnConnectionEvent(const ConnectionEvent& event)
     FbxObject* target = event.destination ? ObjectOf(*event.destination) : nullptr;
     // A link that found no memory is not there: nothing follows from it, and attaching to the
     // document would only try the same link again, and again.
-    if (!target || !root_.HasDestinationObject(target))
+    if (!target || !LinksTo(target))
         return true;
     if (target->RuntimeClassIsA(kDocument.Get()))
         AttachToDocument(target);

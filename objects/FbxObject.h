@@ -245,6 +245,8 @@ public:
     bool HookIgnoresUnlinks() const { return hookIgnoresUnlinks_; }
 
 private:
+    // Whether the object's root is linked to the destination's root as a source.
+    bool LinksTo(const FbxObject* destination) const;
     // Whether the owner of the link end would see an unlink event; an end without owner would not.
     static bool SeesUnlinkEvents(const ConnectionEnd* end);
     // Removes every link of the root property, newest first, sources before destinations.
