@@ -86,7 +86,7 @@ void ReadPropertyRecordValue(FieldFile& file, const PropertyRef& property, Prope
         break;
     }
     case TypeCode::Enum:
-    case TypeCode::StringList: Store(property, file.NextInt(), TypeCode::Integer); break;
+    case TypeCode::StringList: Store(property, file.NextInt(), base); break;
     case TypeCode::String:
         Store(property, TextBeforeNul(file.NextStringView()), TypeCode::String);
         break;

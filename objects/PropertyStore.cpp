@@ -348,6 +348,56 @@ PropertyEntry* InsertBelow(PropertyEntryTable& entries, int32_t id, int32_t pare
     return own;
 }
 
+// Whether a value of the code converts to its own code as an exact copy, so that the copy can
+// be skipped: compared in place, or stored straight into a new box.
+bool CopiesExactly(PropertyTypeCode code)
+{
+    return code != TypeCode::None && code != TypeCode::Reference && DataTypeSize(code) > 0;
+}
+
+// Whether the inherited value, read in the writer's code, equals the written one. Equal only
+// when it converts: an inconvertible value compared as the zero value would silently drop the
+// write.
+bool InheritedValueEquals(const ValueBox& inherited, const void* src, PropertyTypeCode srcCode)
+{
+    if (srcCode == inherited.Code() && CopiesExactly(srcCode) && inherited.Value())
+        return ValuesEqual(inherited.Value(), src, srcCode);
+    alignas(16) unsigned char scratch[kLargestValueSize];
+    const bool made = ConstructValueAt(srcCode, scratch);
+    const bool equal =
+        made && inherited.ReadAs(scratch, srcCode) && ValuesEqual(scratch, src, srcCode);
+    if (made)
+        DestroyValueAt(srcCode, scratch);
+    return equal;
+}
+
+// Gives the id an own value on the page, whose entry for it (own, null when none) holds none:
+// a copy of the inherited value, or of src when it is a value of the inherited value's code
+// (*holdsSource then set), copied in at once rather than over a copy of the inherited one.
+// Null when nothing is inherited or memory runs out.
+ValueBox* MakeOwnValue(PropertyStore& page, int32_t id, PropertyEntry* own,
+                       const ValueBox* inherited, const void* src, PropertyTypeCode srcCode,
+                       bool* holdsSource)
+{
+    if (!inherited)
+        return nullptr;
+    const bool made = !own;
+    if (made && !(own = page.MakeLocalEntry(id, 0)))
+        return nullptr;
+    const PropertyTypeCode code = inherited->Code();
+    const bool direct = src && srcCode == code && CopiesExactly(srcCode);
+    if (!own->MakeValue(direct ? src : inherited->Value(), code))
+    {
+        if (made)
+            page.MakeLocalEntry(id, 1);
+        return nullptr;
+    }
+    if (holdsSource)
+        *holdsSource = direct;
+    page.NoteOutsideParts(*own);
+    return own->value;
+}
+
 // The first page along the chain whose own entry for the id holds the field, and that field.
 template <typename Field>
 Field* FirstFieldInChain(const PropertyStore* page, int32_t id, Field* PropertyEntry::*field,
@@ -530,44 +580,24 @@ bool PropertyStore::ReadValue(int32_t id, void* dst, PropertyTypeCode dstCode) c
 bool PropertyStore::WriteValue(int32_t id, const void* src, PropertyTypeCode srcCode,
                                bool compareFirst)
 {
-    if (compareFirst)
-    {
-        PropertyStore* holder = nullptr;
-        const ValueBox* first = ValueOf(id, &holder);
-        const ValueBox* compared = nullptr;
-        if (!first || holder == this)
-            compared = instanced_ ? instanced_->ValueOf(id) : nullptr;
-        else
-            compared = first;
-        if (compared)
-        {
-            // The inherited value in the writer's code, in a scratch value on the stack. Equal
-            // only when it converts: an inconvertible value compared as the zero value would
-            // silently drop the write.
-            alignas(16) unsigned char scratch[kLargestValueSize];
-            bool made = ConstructValueAt(srcCode, scratch);
-            bool equal =
-                made && compared->ReadAs(scratch, srcCode) && ValuesEqual(scratch, src, srcCode);
-            if (made)
-                DestroyValueAt(srcCode, scratch);
-            if (equal)
-            {
-                if (holder != this)
-                    return false; // already inherits that value
-                LocalizeValue(id, 1);
-                return true;
-            }
-        }
-    }
     PropertyEntry* own = entries_.Find(id);
     ValueBox* box = own ? own->value : nullptr;
-    if (!box)
+    if (box && !compareFirst)
+        return box->WriteFrom(src, srcCode);
+    // The inherited value is the one compare-first compares with, and an own value's start.
+    const ValueBox* inherited = instanced_ ? instanced_->ValueOf(id) : nullptr;
+    if (compareFirst && inherited && InheritedValueEquals(*inherited, src, srcCode))
     {
-        box = LocalizeValue(id, 0);
         if (!box)
-            return false;
+            return false; // already inherits that value
+        LocalizeValue(id, 1);
+        return true;
     }
-    return box->WriteFrom(src, srcCode);
+    if (box)
+        return box->WriteFrom(src, srcCode);
+    bool holdsSource = false;
+    box = MakeOwnValue(*this, id, own, inherited, src, srcCode, &holdsSource);
+    return box && (holdsSource || box->WriteFrom(src, srcCode));
 }
 
 ValueBox* PropertyStore::LocalizeValue(int32_t id, int mode)
@@ -577,31 +607,8 @@ ValueBox* PropertyStore::LocalizeValue(int32_t id, int mode)
         PropertyEntry* own = entries_.Find(id);
         if (own && own->value)
             return own->value;
-        // One walk finds the inherited value and the first entry of the id, whose parent a
-        // new own entry takes.
-        const PropertyEntry* first = nullptr;
-        const ValueBox* inherited = nullptr;
-        for (const PropertyStore* page = instanced_; page && !inherited; page = page->instanced_)
-        {
-            if (const PropertyEntry* entry = page->entries_.Find(id))
-            {
-                first = first ? first : entry;
-                inherited = entry->value;
-            }
-        }
-        if (!inherited)
-            return nullptr;
-        const bool made = !own;
-        if (made && !(own = InsertBelow(entries_, id, first->parentId)))
-            return nullptr;
-        if (!own->MakeValue(inherited->Value(), inherited->Code()))
-        {
-            if (made)
-                entries_.Erase(id);
-            return nullptr;
-        }
-        NoteOutsideParts(*own);
-        return own->value;
+        return MakeOwnValue(*this, id, own, instanced_ ? instanced_->ValueOf(id) : nullptr, nullptr,
+                            TypeCode::None, nullptr);
     }
     if (mode == 1)
     {

@@ -12,6 +12,8 @@
 #include "scene/FbxScene.h"
 #include "scene/NodeTreeWalk.h"
 
+#include <typeinfo>
+
 namespace kit
 {
 
@@ -113,10 +115,38 @@ FbxNode::RotationCurveModeSetter gRotationCurveModeSetter = nullptr;
 // The animation stacks belong to a later layer; found by name once registered.
 const ClassByName kAnimStack("FbxAnimStack");
 
-Vec4d ReadVector(const PropertyRef& property)
+// Synchronising reads 39 properties of every node read, each typed read with a before-read
+// event. A node of this very class answers that event as its object does, true with nothing
+// done, so its reads take the values from the store; a subclass may listen, and is asked.
+// Each read gives what the typed read gives, the zero value when there is none.
+class SyncReader
 {
-    return Vec4d(property.ValueAsDouble3());
-}
+public:
+    explicit SyncReader(const FbxNode& node) : straight_(typeid(node) == typeid(FbxNode)) {}
+
+    Vec4d Vector(const PropertyRef& property) const
+    {
+        return Vec4d(Value<double3>(property, TypeCode::Double3));
+    }
+    bool Bool(const PropertyRef& property) const { return Value<bool>(property, TypeCode::Bool); }
+    int32_t Integer(const PropertyRef& property) const
+    {
+        return Value<int32_t>(property, TypeCode::Integer);
+    }
+
+private:
+    template <class T> T Value(const PropertyRef& property, PropertyTypeCode code) const
+    {
+        T value{};
+        if (!straight_)
+            property.ReadTyped(&value, code);
+        else if (property.Exists())
+            property.Page()->ReadValue(property.Id(), &value, code);
+        return value;
+    }
+
+    bool straight_;
+};
 
 } // namespace
 
@@ -353,18 +383,19 @@ bool FbxNode::OnPropertyEvent(int kind, const PropertyRef& property)
 
 void FbxNode::SyncPivotsFromProperties()
 {
-    WriteRotationOrderOf(kSourcePivotSet, rotationOrder.ValueAsInteger());
-    WriteRotationOffset(kSourcePivotSet, ReadVector(rotationOffset));
-    WriteRotationPivot(kSourcePivotSet, ReadVector(rotationPivot));
-    WritePreRotation(kSourcePivotSet, ReadVector(preRotation));
-    WritePostRotation(kSourcePivotSet, ReadVector(postRotation));
-    WriteScalingOffset(kSourcePivotSet, ReadVector(scalingOffset));
-    WriteScalingPivot(kSourcePivotSet, ReadVector(scalingPivot));
-    WriteGeometricTranslation(kSourcePivotSet, ReadVector(geometricTranslation));
-    WriteGeometricRotation(kSourcePivotSet, ReadVector(geometricRotation));
-    WriteGeometricScaling(kSourcePivotSet, ReadVector(geometricScaling));
-    WriteRotationSpaceForLimitOnlyOf(kSourcePivotSet, rotationSpaceForLimitOnly.ValueAsBool());
-    const int32_t mode = quaternionInterpolate.ValueAsInteger();
+    const SyncReader read(*this);
+    WriteRotationOrderOf(kSourcePivotSet, read.Integer(rotationOrder));
+    WriteRotationOffset(kSourcePivotSet, read.Vector(rotationOffset));
+    WriteRotationPivot(kSourcePivotSet, read.Vector(rotationPivot));
+    WritePreRotation(kSourcePivotSet, read.Vector(preRotation));
+    WritePostRotation(kSourcePivotSet, read.Vector(postRotation));
+    WriteScalingOffset(kSourcePivotSet, read.Vector(scalingOffset));
+    WriteScalingPivot(kSourcePivotSet, read.Vector(scalingPivot));
+    WriteGeometricTranslation(kSourcePivotSet, read.Vector(geometricTranslation));
+    WriteGeometricRotation(kSourcePivotSet, read.Vector(geometricRotation));
+    WriteGeometricScaling(kSourcePivotSet, read.Vector(geometricScaling));
+    WriteRotationSpaceForLimitOnlyOf(kSourcePivotSet, read.Bool(rotationSpaceForLimitOnly));
+    const int32_t mode = read.Integer(quaternionInterpolate);
     WriteQuaternionInterpolationOf(kSourcePivotSet, mode);
 
     // Pivot set 1 always ends with the values of a new record.
@@ -408,17 +439,16 @@ void FbxNode::SyncLimitsFromProperties()
          scalingMin,
          scalingMax},
     };
+    const SyncReader read(*this);
     for (const LimitProperties& from : limits)
     {
-        from.limit.WriteActive(from.active.ValueAsBool());
-        from.limit.WriteMinEnabled(from.minEnabled[0]->ValueAsBool(),
-                                   from.minEnabled[1]->ValueAsBool(),
-                                   from.minEnabled[2]->ValueAsBool());
-        from.limit.WriteMaxEnabled(from.maxEnabled[0]->ValueAsBool(),
-                                   from.maxEnabled[1]->ValueAsBool(),
-                                   from.maxEnabled[2]->ValueAsBool());
-        from.limit.WriteMin(ReadVector(from.min));
-        from.limit.WriteMax(ReadVector(from.max));
+        from.limit.WriteActive(read.Bool(from.active));
+        from.limit.WriteMinEnabled(read.Bool(*from.minEnabled[0]), read.Bool(*from.minEnabled[1]),
+                                   read.Bool(*from.minEnabled[2]));
+        from.limit.WriteMaxEnabled(read.Bool(*from.maxEnabled[0]), read.Bool(*from.maxEnabled[1]),
+                                   read.Bool(*from.maxEnabled[2]));
+        from.limit.WriteMin(read.Vector(from.min));
+        from.limit.WriteMax(read.Vector(from.max));
     }
 }
 

@@ -64,6 +64,51 @@ TEST_F(PropertyStoreTest, CompareFirstWritesKeepTheInheritedValueInherited)
     EXPECT_NE(object->OwnEntry(visibility)->value, nullptr);
 }
 
+TEST_F(PropertyStoreTest, FirstWriteGivesAnOwnValueOfWhatWasWritten)
+{
+    // Values of the box's own code and of another code, onto a page without an entry for the
+    // id and onto one whose entry states only a flag.
+    const int32_t name = classPage->AddChildOfCode(0, "Name", TypeCode::String);
+    const KitString classText("class");
+    ASSERT_TRUE(classPage->WriteValue(name, &classText, TypeCode::String, false));
+    for (bool flagFirst : {false, true})
+    {
+        SCOPED_TRACE(flagFirst);
+        PropertyStore* object = NewObject();
+        for (int32_t id : {visibility, translation, compoundA, name})
+            ASSERT_TRUE(!flagFirst || object->ChangeFlag(id, PropertyFlags::Hidden, true));
+        const double two = 2.0;
+        const double xyz[3] = {4, 5, 6};
+        const float half = 0.5f;
+        const KitString text("own");
+        EXPECT_TRUE(object->WriteValue(visibility, &two, TypeCode::Double, true));
+        EXPECT_TRUE(object->WriteValue(translation, xyz, TypeCode::Double3, true));
+        EXPECT_TRUE(object->WriteValue(compoundA, &half, TypeCode::Float, true));
+        EXPECT_TRUE(object->WriteValue(name, &text, TypeCode::String, true));
+
+        EXPECT_EQ(ReadDouble(object, visibility), 2.0);
+        EXPECT_EQ(ReadDouble(object, compoundA), 0.5);
+        double read[3] = {};
+        ASSERT_TRUE(object->ReadValue(translation, read, TypeCode::Double3));
+        EXPECT_EQ(read[0], 4.0);
+        EXPECT_EQ(read[2], 6.0);
+        KitString readText;
+        ASSERT_TRUE(object->ReadValue(name, &readText, TypeCode::String));
+        EXPECT_STREQ(readText.ConstChars(), "own");
+        for (int32_t id : {visibility, translation, compoundA, name})
+        {
+            ASSERT_NE(object->OwnEntry(id), nullptr);
+            EXPECT_NE(object->OwnEntry(id)->value, classPage->OwnEntry(id)->value);
+            EXPECT_EQ(object->OwnEntry(id)->value->Code(), classPage->TypeCodeOf(id));
+            EXPECT_EQ((object->FlagsWord(id) & PropertyFlags::Hidden) != 0, flagFirst);
+        }
+        // The class keeps its values.
+        EXPECT_EQ(ReadDouble(classPage, visibility), 1.0);
+        ASSERT_TRUE(classPage->ReadValue(name, &readText, TypeCode::String));
+        EXPECT_STREQ(readText.ConstChars(), "class");
+    }
+}
+
 TEST_F(PropertyStoreTest, FailedConversionLeavesOwnCopyOfInheritedValue)
 {
     PropertyStore* object = NewObject();

@@ -75,6 +75,26 @@ TEST_F(Properties70Test, ValuesAndFlagsOfKnownProperties)
     EXPECT_FALSE(visibility.HasFlag(PropertyFlags::Animatable));
 }
 
+TEST_F(Properties70Test, EnumValuesOfClassPropertiesStoreOnlyWhatDiffers)
+{
+    PropertyRef order =
+        ReadProperty("RotationOrder",
+                     [](BinaryFbxWriter& writer)
+                     {
+                         BeginP(writer, "RotationOrder", "enum", "", "").Int(4).End();
+                         BeginP(writer, "InheritType", "enum", "", "").Int(0).End();
+                     });
+    ASSERT_TRUE(order.Exists());
+    EXPECT_EQ(order.ValueAsInteger(), 4);
+    EXPECT_TRUE(order.IsValueOverridden());
+    // The class's own value stays inherited.
+    PropertyRef inherit = object->FindPropertyByPath("InheritType", true);
+    EXPECT_EQ(inherit.ValueAsInteger(), 0);
+    EXPECT_FALSE(inherit.IsValueOverridden());
+    ASSERT_TRUE(object->RuntimeClassIsA(FbxNode::ClassId));
+    EXPECT_EQ(static_cast<FbxNode*>(object)->TransformData().RotationOrder(), 4);
+}
+
 TEST_F(Properties70Test, FlagLettersSetTheirBits)
 {
     struct Case
