@@ -4,6 +4,7 @@
 #include "foundation/SmallBlockPool.h"
 #include "objects/ConvertValue.h"
 
+#include <cstring>
 #include <new>
 
 namespace kit
@@ -15,9 +16,56 @@ namespace
 // The value follows the box in the same block, at an 8-byte boundary.
 constexpr size_t kInlineOffset = (sizeof(ValueBox) + 7) & ~size_t(7);
 
+// A copy between two values of one fixed-size code (numbers, tuples, matrices, time), as the
+// conversion makes it; false for the other codes. Most reads and writes ask for the box's own
+// code, and a copy of known size spares the general conversion.
+bool CopyFixedSize(void* destination, const void* source, PropertyTypeCode code)
+{
+    switch (code)
+    {
+    case TypeCode::Byte:
+    case TypeCode::UByte:
+    case TypeCode::Bool:
+        std::memmove(destination, source, 1);
+        return true;
+    case TypeCode::Short:
+    case TypeCode::UShort:
+    case TypeCode::Half:
+        std::memmove(destination, source, 2);
+        return true;
+    case TypeCode::UInteger:
+    case TypeCode::Integer:
+    case TypeCode::Float:
+    case TypeCode::Enum:
+    case TypeCode::StringList:
+        std::memmove(destination, source, 4);
+        return true;
+    case TypeCode::LongLong:
+    case TypeCode::ULongLong:
+    case TypeCode::Double:
+    case TypeCode::Time:
+        std::memmove(destination, source, 8);
+        return true;
+    case TypeCode::Double2:
+        std::memmove(destination, source, 16);
+        return true;
+    case TypeCode::Double3:
+        std::memmove(destination, source, 24);
+        return true;
+    case TypeCode::Double4:
+        std::memmove(destination, source, 32);
+        return true;
+    case TypeCode::Matrix:
+        std::memmove(destination, source, 128);
+        return true;
+    default:
+        return false;
+    }
+}
+
 void CopyInitial(void* value, const void* initial, PropertyTypeCode code)
 {
-    if (initial != nullptr && code != TypeCode::Reference)
+    if (initial != nullptr && code != TypeCode::Reference && !CopyFixedSize(value, initial, code))
     {
         ConvertValue(value, code, initial, code);
     }
@@ -96,12 +144,22 @@ void ValueBox::Release()
 
 bool ValueBox::ReadAs(void* destination, PropertyTypeCode destinationCode) const
 {
-    return value_ != nullptr && ConvertValue(destination, destinationCode, value_, code_);
+    if (value_ == nullptr)
+    {
+        return false;
+    }
+    return (destinationCode == code_ && CopyFixedSize(destination, value_, code_)) ||
+           ConvertValue(destination, destinationCode, value_, code_);
 }
 
 bool ValueBox::WriteFrom(const void* source, PropertyTypeCode sourceCode)
 {
-    return value_ != nullptr && ConvertValue(value_, code_, source, sourceCode);
+    if (value_ == nullptr)
+    {
+        return false;
+    }
+    return (sourceCode == code_ && CopyFixedSize(value_, source, code_)) ||
+           ConvertValue(value_, code_, source, sourceCode);
 }
 
 } // namespace kit

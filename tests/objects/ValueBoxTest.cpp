@@ -2,8 +2,11 @@
 
 #include "foundation/KitString.h"
 #include "foundation/SmallBlockPool.h"
+#include "objects/ConvertValue.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace kit
 {
@@ -34,6 +37,38 @@ TEST(ValueBox, ReadsAndWritesThroughTheConversion)
     EXPECT_TRUE(box->ReadAs(&value, T::Double));
     EXPECT_EQ(value, -2.5);
     ValueBox::Destroy(box);
+}
+
+TEST(ValueBox, SameCodeCopiesGiveTheConversionsBytes)
+{
+    // Values of fixed size read and written in the box's own code are copied by size; each
+    // must hold exactly what the general conversion gives.
+    for (PropertyTypeCode code :
+         {T::Byte, T::UByte, T::Short, T::UShort, T::UInteger, T::LongLong, T::ULongLong, T::Half,
+          T::Bool, T::Integer, T::Float, T::Double, T::Double2, T::Double3, T::Double4, T::Matrix,
+          T::Enum, T::StringList, T::Time})
+    {
+        SCOPED_TRACE(code);
+        const size_t size = size_t(DataTypeSize(code));
+        alignas(16) unsigned char first[128], second[128], converted[128], read[128];
+        for (size_t i = 0; i < size; ++i)
+        {
+            first[i] = static_cast<unsigned char>(i * 37 + 11);
+            second[i] = static_cast<unsigned char>(i * 53 + 5);
+        }
+        std::memset(converted, 0, sizeof converted);
+        ASSERT_TRUE(ConvertValue(converted, code, first, code));
+        ValueBox* box = ValueBox::Create(first, code);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(std::memcmp(box->Value(), converted, size), 0);
+        ASSERT_TRUE(box->ReadAs(read, code));
+        EXPECT_EQ(std::memcmp(read, converted, size), 0);
+
+        ASSERT_TRUE(ConvertValue(converted, code, second, code));
+        ASSERT_TRUE(box->WriteFrom(second, code));
+        EXPECT_EQ(std::memcmp(box->Value(), converted, size), 0);
+        ValueBox::Destroy(box);
+    }
 }
 
 TEST(ValueBox, CloneCopiesOwnedValues)
