@@ -349,16 +349,21 @@ void FbxLayerContainer::RebindMaterialElements()
         if (index < 0)
             continue;
         LayerElementMaterial* element = layers_[index]->Materials();
+        LayerDataArray& materials = *element->DirectArray();
         element->AttachToContainer(nullptr, 0);
-        const int32_t ownCount = element->DirectArray()->Count();
-        element->AttachToContainer(this, OwnerNodeCount() - 1);
-        if (element->ReferenceMode() != LayerReferenceMode::Index)
-            element->DirectArray()->Count();
-        if (ownCount == 0)
+        const int32_t ownCount = materials.Count();
+        // An empty array, once bound, shows the last node's materials on its first access; the
+        // drop below takes them away again unless a lock refuses it, so only then is the
+        // showing done (listing a node's materials is the costly part).
+        if (ownCount == 0 && materials.IsLocked() &&
+            element->ReferenceMode() != LayerReferenceMode::Index)
         {
+            element->AttachToContainer(this, OwnerNodeCount() - 1);
+            materials.Count();
             element->AttachToContainer(nullptr, 0);
-            element->DirectArray()->DropAll();
         }
+        if (ownCount == 0)
+            materials.DropAll();
         element->AttachToContainer(this, 0);
     }
 }

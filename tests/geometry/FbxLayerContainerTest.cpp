@@ -24,6 +24,16 @@ void SetInts(LayerDataArray& array, const std::vector<int32_t>& values)
     ASSERT_TRUE(array.AssignValues(values.data(), int32_t(values.size()), TypeCode::Integer));
 }
 
+// A material element in a new first layer of the geometry; null when either cannot be made.
+LayerElementMaterial* MaterialElementInFirstLayer(FbxGeometryBase& geometry)
+{
+    if (geometry.AddLayer() != 0)
+        return nullptr;
+    LayerElementMaterial* element = LayerElementMaterial::Create(&geometry, "");
+    geometry.LayerAt(0)->AssignMaterials(element);
+    return element;
+}
+
 } // namespace
 
 TEST_F(GeometryTest, ContainerIsANodeAttributeWithoutFileType)
@@ -178,9 +188,8 @@ TEST_F(GeometryTest, ClearLayersDestroysSharedElements)
 TEST_F(GeometryTest, LinkingToANodeBindsMaterialElements)
 {
     FbxGeometryBase* geometry = Geometry();
-    ASSERT_EQ(geometry->AddLayer(), 0);
-    LayerElementMaterial* element = LayerElementMaterial::Create(geometry, "");
-    geometry->LayerAt(0)->AssignMaterials(element);
+    LayerElementMaterial* element = MaterialElementInFirstLayer(*geometry);
+    ASSERT_NE(element, nullptr);
     FbxNode* node = Node();
     FbxObject* stone = Material("stone");
     node->RootProperty().LinkSourceObject(stone, 0);
@@ -191,6 +200,29 @@ TEST_F(GeometryTest, LinkingToANodeBindsMaterialElements)
     EXPECT_EQ(element->Buffer()->NodeIndex(), 0);
     ASSERT_EQ(element->DirectArray()->Count(), 1);
     EXPECT_EQ(ReferenceAt(*element->DirectArray(), 0), stone);
+}
+
+// While a reader holds the empty array, the materials it showed for the newest node cannot be
+// dropped again: they stay, though the element is bound to the first node, which has none.
+TEST_F(GeometryTest, AReadLockKeepsTheNewestNodesMaterialsShown)
+{
+    FbxGeometryBase* geometry = Geometry();
+    LayerElementMaterial* element = MaterialElementInFirstLayer(*geometry);
+    ASSERT_NE(element, nullptr);
+    FbxNode* first = Node();
+    FbxNode* second = Node();
+    FbxObject* wood = Material("wood");
+    second->RootProperty().LinkSourceObject(wood, 0);
+    first->RootProperty().LinkSourceObject(geometry, 0);
+    LayerDataArray& materials = *element->DirectArray();
+    ASSERT_EQ(materials.LockRead(), 1);
+    ASSERT_EQ(materials.Count(), 0);
+
+    second->RootProperty().LinkSourceObject(geometry, 0);
+    materials.UnlockRead();
+    EXPECT_EQ(element->Buffer()->NodeIndex(), 0);
+    ASSERT_EQ(materials.Count(), 1);
+    EXPECT_EQ(ReferenceAt(materials, 0), wood);
 }
 
 TEST_F(GeometryTest, CopyLayersReplacesTheLayers)
