@@ -156,25 +156,41 @@ void FbxVideo::PassNamesTo(const PropertyRef& destination)
     FbxObject* owner = destination.OwnerObject();
     if (!owner)
         return;
-    const KitString path = FileName();
+    // The path is read only for a destination that takes it; most links (to documents) do not.
     if (destination.IsRoot())
     {
         if (FbxFileTexture* texture = ObjectCast<FbxFileTexture>(owner))
         {
-            texture->StoreFileName(path);
-            texture->StoreRelativeFileName(relativeFileName_);
+            PassFileNamesTo(*texture, FileName());
             texture->StoreMediaName(ReadName());
         }
         else if (owner->RuntimeClassIsA(kLight.Get()))
-            WriteText(owner->LookupProperty("FileName", true), path);
+            WriteText(owner->LookupProperty("FileName", true), FileName());
         return;
     }
     if (owner->RuntimeClassIsA(kBindingTable.Get()) &&
         std::strcmp(destination.NameChars(), "DescAbsoluteURL") == 0)
     {
-        WriteText(destination, path);
+        WriteText(destination, FileName());
         WriteText(owner->LookupProperty("DescRelativeURL", true), relativeFileName_);
     }
+}
+
+// A texture whose first video is this one passes the names no further (this video has them),
+// so it only takes the names that differ from its own.
+void FbxVideo::PassFileNamesTo(FbxFileTexture& texture, const KitString& path)
+{
+    if (texture.FirstVideo() != this)
+    {
+        texture.StoreFileName(path);
+        texture.StoreRelativeFileName(relativeFileName_);
+        return;
+    }
+    if (!path.IsEmptyText() && std::strcmp(texture.FileName(), path.ConstChars()) != 0)
+        texture.AssignFileName(NameKind::Absolute, path.ConstChars());
+    if (!relativeFileName_.IsEmptyText() &&
+        std::strcmp(texture.RelativeFileName(), relativeFileName_.ConstChars()) != 0)
+        texture.AssignFileName(NameKind::Relative, relativeFileName_.ConstChars());
 }
 
 } // namespace kit

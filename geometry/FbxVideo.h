@@ -88,6 +88,7 @@ private:
     bool StoreName(NameKind kind, const char* name);
     // The video's names, handed to the object that owns the destination of a new link.
     void PassNamesTo(const PropertyRef& destination);
+    void PassFileNamesTo(FbxFileTexture& texture, const KitString& path);
 
     PropertyRef imageSequence_;
     PropertyRef imageSequenceOffset_;

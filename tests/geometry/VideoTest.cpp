@@ -129,6 +129,8 @@ TEST_F(MaterialTest, StoringTheCurrentPathLeavesTheTexture)
     texture->RootProperty().LinkSourceObject(first, 0);
     texture->RootProperty().LinkSourceObject(second, 0);
     EXPECT_STREQ(texture->FileName(), "a.png");
+    // A video linked behind another hands its name on to the texture's first video.
+    EXPECT_EQ(first->FileName(), "a.png");
     // A name stored on the texture goes to its first video only.
     texture->StoreFileName("t.png");
     EXPECT_EQ(first->FileName(), "t.png");
