@@ -18,9 +18,9 @@ namespace
 constexpr int kKeptTableSlots = 1024;
 // A dropped child level whose record and value arrays hold more bytes is not kept for reuse.
 constexpr uint64_t kKeptChildBytes = uint64_t(1) << 20;
-// Levels of up to this many names (nearly all of them: an object's records, a property block)
-// are searched name by name, which costs less than hashing the name.
-constexpr int kNamesSearchedInTurn = 8;
+// Levels of up to this many names (nearly all of them: an object's records, a mesh, a property
+// block) are searched name by name: comparing a few heads costs less than hashing the name.
+constexpr int kNamesSearchedInTurn = 32;
 
 uint8_t Lower(uint8_t c)
 {
@@ -44,22 +44,34 @@ uint64_t NameBit(const char* name, uint32_t length)
     return uint64_t(1) << (mix & 63);
 }
 
-// The first eight bytes of a name with ASCII letters in lower case, the first byte highest and
-// missing bytes 0: prefixes order as SortedKeyCompare orders the names, or are equal.
-uint64_t SortPrefix(const char* name, uint32_t length)
+// A name's head with its first byte highest: heads so read order as SortedKeyCompare orders
+// the names, or are equal.
+uint64_t SortPrefix(uint64_t head)
 {
-    uint64_t prefix = 0;
-    for (uint32_t i = 0; i < 8; ++i)
-        prefix = (prefix << 8) | (i < length ? Lower(uint8_t(name[i])) : 0);
-    return prefix;
+    return __builtin_bswap64(head);
 }
 
-// Whether the C string text spells the key's name exactly, reading text no further than its NUL.
-bool SpellsName(const char* key, uint32_t length, const char* text)
+// Whether length bytes hold a NUL, eight at a time.
+bool HoldsNul(const char* bytes, size_t length)
 {
-    if (length == 0)
-        return text[0] == '\0';
-    return text[0] == key[0] && std::strncmp(text, key, length) == 0 && text[length] == '\0';
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kHighs = 0x80 * kOnes;
+    size_t at = 0;
+    for (; at + 8 <= length; at += 8)
+    {
+        uint64_t word;
+        std::memcpy(&word, bytes + at, 8);
+        if (((word - kOnes) & ~word & kHighs) != 0)
+            return true;
+    }
+    const size_t rest = length - at;
+    if (rest == 0)
+        return false;
+    // The bytes past the name are made non-zero.
+    const uint64_t word =
+        sip_detail::LoadLittle(reinterpret_cast<const unsigned char*>(bytes + at), rest) |
+        (~uint64_t(0) << (8 * rest));
+    return ((word - kOnes) & ~word & kHighs) != 0;
 }
 
 bool SameNameIgnoringCase(const char* a, const char* b, uint32_t length)
@@ -71,6 +83,14 @@ bool SameNameIgnoringCase(const char* a, const char* b, uint32_t length)
         if (Lower(uint8_t(a[i])) != Lower(uint8_t(b[i])))
             return false;
     return true;
+}
+
+// Whether a name of this length and head is the key's name, ignoring case: the heads decide
+// names of up to eight bytes, the bytes after them the others.
+template <class Key> bool NamesKey(const Key& key, const char* name, uint32_t length, uint64_t head)
+{
+    return key.head == head && key.length == length &&
+           (length <= 8 || SameNameIgnoringCase(key.name + 8, name + 8, length - 8));
 }
 
 // Room for n more elements. Growth at least doubles, so that appending one by one stays
@@ -143,22 +163,25 @@ const char* FieldScope::EntryNameAt(int index)
 FieldEntry* FieldScope::FindEntry(const char* name, int* index)
 {
     // Readers look names up once per record they select, mostly the same name many times in a
-    // row ("P", "C"): the name found last, as the file spells it, is tried first; then one hash
-    // and one comparison.
+    // row ("P", "C"): the name found last is tried first. Names are told apart by their heads
+    // before any letter by letter.
     int entry = -1;
-    if (name && lastFound_ >= 0 && lastFound_ < keys_.Count() &&
-        SpellsName(keys_[lastFound_].name, keys_[lastFound_].length, name))
-        entry = lastFound_;
-    else if (name)
+    const size_t length = name ? std::strlen(name) : SIZE_MAX;
+    if (length < UINT32_MAX)
     {
-        size_t length = std::strlen(name);
+        const uint64_t head = RecordNameHead(name, uint32_t(length));
+        if (lastFound_ >= 0 && lastFound_ < keys_.Count() &&
+            NamesKey(keys_[lastFound_], name, uint32_t(length), head))
+            entry = lastFound_;
         // Readers ask for many names a level does not hold; most are ruled out by the filter.
-        if (length < UINT32_MAX && (nameFilter_ & NameBit(name, uint32_t(length))) != 0)
-            entry = hashed_
-                        ? FindKey(name, uint32_t(length), RecordNameHash(name, uint32_t(length)))
-                        : FindKeyInTurn(name, uint32_t(length));
-        if (entry >= 0)
-            lastFound_ = entry;
+        else if ((nameFilter_ & NameBit(name, uint32_t(length))) != 0)
+        {
+            entry = hashed_ ? FindKey(name, uint32_t(length), head,
+                                      RecordNameHash(name, uint32_t(length)))
+                            : FindKeyInTurn(name, uint32_t(length), head);
+            if (entry >= 0)
+                lastFound_ = entry;
+        }
     }
     if (index)
     {
@@ -325,7 +348,6 @@ void FieldScope::Empty()
     grouped_.RemoveRange(0, grouped_.Count());
     keys_.RemoveRange(0, keys_.Count());
     namePosition_.RemoveRange(0, namePosition_.Count());
-    sortPrefixes_.RemoveRange(0, sortPrefixes_.Count());
     // The table is filled afresh when a level is hashed.
     if (table_.Count() > kKeptTableSlots)
         table_.Clear();
@@ -368,25 +390,13 @@ bool FieldScope::HashKeys()
     return hashed_;
 }
 
-int FieldScope::RunEntry(const char* name, size_t length) const
+int FieldScope::FindOrAddEntry(const char* name, uint32_t length, uint64_t head, int last)
 {
-    // Records of one name usually come in runs. A key holds no NUL, so bytes that spell it
-    // exactly are its name whole.
-    const int last = records_.IsEmpty() ? -1 : int(records_.Last().entry);
-    return last >= 0 && keys_[last].length == length &&
-                   std::memcmp(keys_[last].name, name, length) == 0
-               ? last
-               : -1;
-}
-
-int FieldScope::FindOrAddEntry(const char* name, uint32_t length)
-{
-    const int last = records_.IsEmpty() ? -1 : int(records_.Last().entry);
     // A name outside the filter is new to the level.
     const uint64_t bit = NameBit(name, length);
     if (hashed_)
-        return FindOrAddHashedEntry(name, length, bit, last);
-    if (int found = (nameFilter_ & bit) != 0 ? FindKeyInTurn(name, length) : -1; found >= 0)
+        return FindOrAddHashedEntry(name, length, head, bit, last);
+    if (int found = (nameFilter_ & bit) != 0 ? FindKeyInTurn(name, length, head) : -1; found >= 0)
     {
         // A name met again after other names: the records of an entry no longer form one run,
         // so they are grouped when the level is complete.
@@ -395,22 +405,23 @@ int FieldScope::FindOrAddEntry(const char* name, uint32_t length)
         return found;
     }
     if (keys_.Count() < kNamesSearchedInTurn)
-        return AddEntry(name, length, 0, bit);
-    return HashKeys() ? FindOrAddHashedEntry(name, length, bit, last) : -1;
+        return AddEntry(EntryKey{name, length, 0, head}, bit);
+    return HashKeys() ? FindOrAddHashedEntry(name, length, head, bit, last) : -1;
 }
 
-int FieldScope::FindOrAddHashedEntry(const char* name, uint32_t length, uint64_t bit, int last)
+int FieldScope::FindOrAddHashedEntry(const char* name, uint32_t length, uint64_t head, uint64_t bit,
+                                     int last)
 {
     if ((keys_.Count() + 1) * 2 > table_.Count() && !FillTable(table_.Count() * 2))
         return -1;
     uint32_t hash = RecordNameHash(name, length);
-    if (int found = (nameFilter_ & bit) != 0 ? FindKey(name, length, hash) : -1; found >= 0)
+    if (int found = (nameFilter_ & bit) != 0 ? FindKey(name, length, head, hash) : -1; found >= 0)
     {
         if (found != last)
             contiguous_ = false;
         return found;
     }
-    int entry = AddEntry(name, length, hash, bit);
+    int entry = AddEntry(EntryKey{name, length, hash, head}, bit);
     if (entry < 0)
         return -1;
     uint32_t mask = uint32_t(table_.Count() - 1);
@@ -421,12 +432,12 @@ int FieldScope::FindOrAddHashedEntry(const char* name, uint32_t length, uint64_t
     return entry;
 }
 
-int FieldScope::AddEntry(const char* name, uint32_t length, uint32_t hash, uint64_t bit)
+int FieldScope::AddEntry(const EntryKey& key, uint64_t bit)
 {
     const int entry = entries_.Count();
     if (!Push(entries_, FieldEntry{records_.Count(), 0, 0}))
         return -1;
-    if (!Push(keys_, EntryKey{name, length, hash}))
+    if (!Push(keys_, key))
     {
         entries_.RemoveRange(entry, 1);
         return -1;
@@ -435,21 +446,15 @@ int FieldScope::AddEntry(const char* name, uint32_t length, uint32_t hash, uint6
     return entry;
 }
 
-int FieldScope::FindKeyInTurn(const char* name, uint32_t length) const
+int FieldScope::FindKeyInTurn(const char* name, uint32_t length, uint64_t head) const
 {
-    // Lengths and first letters rule out nearly every other name before a comparison.
-    const uint8_t first = length != 0 ? CaseBlind(name[0]) : 0;
     for (int entry = 0; entry < keys_.Count(); ++entry)
-    {
-        const EntryKey& key = keys_[entry];
-        if (key.length == length && (length == 0 || CaseBlind(key.name[0]) == first) &&
-            SameNameIgnoringCase(key.name, name, length))
+        if (NamesKey(keys_[entry], name, length, head))
             return entry;
-    }
     return -1;
 }
 
-int FieldScope::FindKey(const char* name, uint32_t length, uint32_t hash) const
+int FieldScope::FindKey(const char* name, uint32_t length, uint64_t head, uint32_t hash) const
 {
     uint32_t mask = uint32_t(table_.Count() - 1);
     for (uint32_t slot = hash & mask;; slot = (slot + 1) & mask)
@@ -458,21 +463,30 @@ int FieldScope::FindKey(const char* name, uint32_t length, uint32_t hash) const
         if (occupant == 0)
             return -1;
         const EntryKey& key = keys_[occupant - 1];
-        if (key.hash == hash && key.length == length &&
-            SameNameIgnoringCase(key.name, name, length))
+        if (key.hash == hash && NamesKey(key, name, length, head))
             return occupant - 1;
     }
 }
 
 int FieldScope::AddRecord(const char* name, size_t length)
 {
-    int entry = RunEntry(name, length);
+    // Records of one name usually come in runs: the newest record's name is tried first. A key
+    // holds no NUL, so bytes that match it are its name whole.
+    const int last = records_.IsEmpty() ? -1 : int(records_.Last().entry);
+    uint64_t head = RecordNameHead(name, uint32_t(std::min<size_t>(length, 8)));
+    int entry = last >= 0 && length == keys_[last].length &&
+                        NamesKey(keys_[last], name, uint32_t(length), head)
+                    ? last
+                    : -1;
     if (entry < 0)
     {
         // A name ends at its first NUL.
-        if (const void* nul = std::memchr(name, '\0', length))
-            length = size_t(static_cast<const char*>(nul) - name);
-        entry = FindOrAddEntry(name, uint32_t(std::min<size_t>(length, UINT32_MAX)));
+        if (HoldsNul(name, length))
+        {
+            length = size_t(static_cast<const char*>(std::memchr(name, '\0', length)) - name);
+            head = RecordNameHead(name, uint32_t(std::min<size_t>(length, 8)));
+        }
+        entry = FindOrAddEntry(name, uint32_t(std::min<size_t>(length, UINT32_MAX)), head, last);
     }
     const int index = records_.Count();
     if (entry < 0 ||
@@ -565,17 +579,17 @@ bool FieldScope::OrderNames()
     }
     if (count > 1)
     {
-        // Names are ordered by their first eight letters folded to lower case, read as one
-        // number; only names alike that far are compared letter by letter.
-        if (!sortPrefixes_.ReserveCapacity(count))
-            return false;
-        for (int entry = 0; entry < count; ++entry)
-            sortPrefixes_.SetAt(entry, SortPrefix(keys_[entry].name, keys_[entry].length));
-        std::sort(byName_.begin(), byName_.end(), [this](int32_t a, int32_t b) {
-            if (sortPrefixes_[a] != sortPrefixes_[b])
-                return sortPrefixes_[a] < sortPrefixes_[b];
-            return SortedKeyCompare(keys_[a].name, keys_[b].name, false) < 0;
-        });
+        // Names are ordered by their heads; only names alike that far are compared letter by
+        // letter.
+        std::sort(byName_.begin(), byName_.end(),
+                  [this](int32_t a, int32_t b)
+                  {
+                      const uint64_t first = SortPrefix(keys_[a].head);
+                      const uint64_t second = SortPrefix(keys_[b].head);
+                      if (first != second)
+                          return first < second;
+                      return SortedKeyCompare(keys_[a].name, keys_[b].name, false) < 0;
+                  });
     }
     for (int position = 0; position < count; ++position)
         namePosition_.SetAt(byName_[position], position);

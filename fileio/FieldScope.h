@@ -152,12 +152,13 @@ public:
 
 private:
     // The name of an entry (the file's bytes until the names are ordered, the level's copy with
-    // a NUL after) and its hash.
+    // a NUL after), its hash (in hashed levels) and its head (RecordNameHead).
     struct EntryKey
     {
         const char* name;
         uint32_t length;
         uint32_t hash;
+        uint64_t head;
     };
 
     bool ParseBinary();
@@ -172,20 +173,19 @@ private:
     // Copies the names and orders the entries by name, once per level; false when memory runs
     // out.
     bool OrderNames();
-    // The newest record's entry when these length bytes spell its name exactly, else -1.
-    int RunEntry(const char* name, size_t length) const;
-    // The entry of a name (NUL-free), added when the level has none yet; -1 when memory runs
-    // out.
-    int FindOrAddEntry(const char* name, uint32_t length);
-    // The same in a hashed level; bit is the name's filter bit, last the newest record's entry.
-    int FindOrAddHashedEntry(const char* name, uint32_t length, uint64_t bit, int last);
+    // The entry of a name (NUL-free) with this head, added when the level has none yet; last is
+    // the newest record's entry; -1 when memory runs out.
+    int FindOrAddEntry(const char* name, uint32_t length, uint64_t head, int last);
+    // The same in a hashed level; bit is the name's filter bit.
+    int FindOrAddHashedEntry(const char* name, uint32_t length, uint64_t head, uint64_t bit,
+                             int last);
     // Appends an entry with its key and its bit of the name filter; its index, or -1 when
     // memory runs out.
-    int AddEntry(const char* name, uint32_t length, uint32_t hash, uint64_t bit);
-    // The entry of a name of this length and hash, or -1 (hashed levels).
-    int FindKey(const char* name, uint32_t length, uint32_t hash) const;
+    int AddEntry(const EntryKey& key, uint64_t bit);
+    // The entry of a name of this length, head and hash, or -1 (hashed levels).
+    int FindKey(const char* name, uint32_t length, uint64_t head, uint32_t hash) const;
     // The same, key by key (levels with few names, not hashed).
-    int FindKeyInTurn(const char* name, uint32_t length) const;
+    int FindKeyInTurn(const char* name, uint32_t length, uint64_t head) const;
     // Hashes the keys met so far into the table, once the level has many names.
     bool HashKeys();
     // Sizes the table to at least this many slots (a power of two) and enters every key.
@@ -234,8 +234,6 @@ private:
     // The entry FindEntry found last, or -1.
     int32_t lastFound_ = -1;
     KitArray<int32_t> namePosition_;
-    // Per entry while the names are ordered: the start of the name as a number (see OrderNames).
-    KitArray<uint64_t> sortPrefixes_;
     BlockArena arena_;
 
     FieldScope* parent_ = nullptr;

@@ -1,6 +1,7 @@
-// The hash of a record name as levels of records look names up: ASCII letters folded to lower
-// case, as names compare, and keyed by the process's random key (SipHash), so that a file cannot
-// choose many names that crowd one probe run of a level's table.
+// How levels of records look names up, ASCII letters folded to lower case as names compare: the
+// head of a name, compared before any letter by letter, and its hash, keyed by the process's
+// random key (SipHash), so that a file cannot choose many names that crowd one probe run of a
+// level's table.
 #pragma once
 
 #include "foundation/ProcessHashKey.h"
@@ -21,6 +22,15 @@ inline uint64_t LowerLetters(uint64_t word)
     const uint64_t pastZ = low7 + (0x80 - 'Z' - 1) * kOnes;
     const uint64_t upper = atLeastA & ~pastZ & ~word & (0x80 * kOnes);
     return word | (upper >> 2);
+}
+
+// The first eight bytes of a name (fewer when it is shorter, zero above) as a little-endian word
+// with letters folded: names of up to eight bytes are equal ignoring case exactly when their
+// lengths and heads are, and longer ones differ when their heads do.
+inline uint64_t RecordNameHead(const char* name, uint32_t length)
+{
+    return LowerLetters(sip_detail::LoadLittle(reinterpret_cast<const unsigned char*>(name),
+                                               length < 8 ? length : 8));
 }
 
 // Names equal but for the case of letters share a hash; other names collide only by chance.

@@ -134,21 +134,34 @@ TEST(BinaryRecords, NamesGroupIgnoringCaseInFileOrderAndSortByName)
 }
 
 // A name ends at its first NUL, whether the record with the longer spelling comes first or
-// after.
+// after, and wherever the NUL lies in a long name.
 TEST(BinaryRecords, NamesEndAtTheirFirstNul)
 {
     BinaryFbxWriter file = Writer();
-    const std::string spellings[] = {std::string("AB\0x", 4), "AB", "ab", std::string("AB\0", 3),
-                                     std::string("\0AB", 3), "", "C"};
+    const std::string spellings[] = {std::string("AB\0x", 4),
+                                     "AB",
+                                     "ab",
+                                     std::string("AB\0", 3),
+                                     std::string("\0AB", 3),
+                                     "",
+                                     "C",
+                                     std::string("LayerElement\0UV", 15),
+                                     "LAYERELEMENT",
+                                     std::string("LayerEle\0ment", 13),
+                                     std::string("LayerElementUVs\0", 16),
+                                     "LayerElementUVs"};
     for (const std::string& name : spellings)
         file.Begin(name).Int(1).End();
     auto levels = ParsedLevels::Binary(file.Finish());
     FieldScope& top = levels->Top();
     ASSERT_TRUE(top.Parse());
-    ASSERT_EQ(top.EntryCount(), 3);
+    ASSERT_EQ(top.EntryCount(), 6);
     EXPECT_EQ(top.FindEntry("ab")->recordCount, 4);
     EXPECT_EQ(top.FindEntry("")->recordCount, 2);
     EXPECT_EQ(top.FindEntry("C")->recordCount, 1);
+    EXPECT_EQ(top.FindEntry("layerelement")->recordCount, 2);
+    EXPECT_EQ(top.FindEntry("LayerEle")->recordCount, 1);
+    EXPECT_EQ(top.FindEntry("LayerElementUVs")->recordCount, 2);
     EXPECT_STREQ(top.EntryNameAt(0), "");
     EXPECT_STREQ(top.EntryNameAt(1), "AB");
 }
@@ -176,6 +189,8 @@ TEST(BinaryRecords, RepeatedLookUpsFindOnlyTheirOwnName)
                  {"PP", pp},         {"P", p},          {"", nullptr},
                  {"Properties70", properties},           {"Properties7", nullptr},
                  {"Properties700", nullptr},             {"PROPERTIES70", properties},
+                 {"Properties71", nullptr},              {"Properties70", properties},
+                 {"properties7O", nullptr},
                  {"PPP", nullptr},   {"pp", pp},        {"Q", nullptr}};
     for (const auto& ask : asked)
     {
@@ -218,15 +233,21 @@ TEST(BinaryRecords, NamesSortIgnoringCaseWhereverTheyFirstDiffer)
 TEST(BinaryRecords, NamesAreFoundInLevelsOfFewAndManyNames)
 {
     // Nested levels of 1 to 40 names, each name twice in another case and after the others;
-    // one scope serves them in turn, so a level must not see the names of the one before.
-    const int sizes[] = {40, 1, 8, 9, 3, 17};
+    // one scope serves them in turn, so a level must not see the names of the one before. Odd
+    // names are alike in their first eight letters.
+    const int sizes[] = {40, 1, 8, 9, 3, 17, 32, 33};
+    const auto spelled = [](bool upper, int name)
+    {
+        return (name % 2 ? (upper ? "LAYERELEMENT" : "layerelement") : (upper ? "NAME" : "name")) +
+               std::to_string(name);
+    };
     BinaryFbxWriter file = Writer();
     for (int names : sizes)
     {
         file.Begin("Level");
         for (int round = 0; round < 2; ++round)
             for (int name = 0; name < names; ++name)
-                file.Begin((round ? "NAME" : "name") + std::to_string(name)).Int(round).End();
+                file.Begin(spelled(round, name)).Int(round).End();
         file.End();
     }
     auto levels = ParsedLevels::Binary(file.Finish());
@@ -243,15 +264,18 @@ TEST(BinaryRecords, NamesAreFoundInLevelsOfFewAndManyNames)
         for (int name = 0; name < names; ++name)
         {
             int index = -1;
-            FieldEntry* entry = child->FindEntry(("Name" + std::to_string(name)).c_str(), &index);
+            const std::string asked = (name % 2 ? "LayerElement" : "Name") + std::to_string(name);
+            FieldEntry* entry = child->FindEntry(asked.c_str(), &index);
             ASSERT_NE(entry, nullptr) << names << " " << name;
             EXPECT_EQ(child->EntryAt(index), entry);
             ASSERT_EQ(entry->recordCount, 2);
             EXPECT_EQ(child->ValuesOf(*child->RecordOf(*entry, 0)).Int32At(0), 0);
             EXPECT_EQ(child->ValuesOf(*child->RecordOf(*entry, 1)).Int32At(0), 1);
         }
-        EXPECT_EQ(child->FindEntry(("name" + std::to_string(names)).c_str()), nullptr);
+        EXPECT_EQ(child->FindEntry(spelled(false, names).c_str()), nullptr);
+        EXPECT_EQ(child->FindEntry(spelled(false, names + 1).c_str()), nullptr);
         EXPECT_EQ(child->FindEntry("name"), nullptr);
+        EXPECT_EQ(child->FindEntry("layerelement"), nullptr);
     }
 }
 
