@@ -145,6 +145,12 @@ public:
     bool SelectRecordOf(const char* name, int index);
     bool SelectRecordAt(int nameIndex, int index);
     int RecordCountOf(const char* name);
+    // The records of a name at the current level (null without any), for a walk that selects
+    // them in turn by SelectRecordIn without looking the name up again; valid while the cursor
+    // is back at that level.
+    FieldEntry* EntryOf(const char* name);
+    // Makes record `index` of an entry of the current level (none: false) the selected one.
+    bool SelectRecordIn(FieldEntry* entry, int index);
     int NameCount();
     // Null out of range, "" without a level.
     const char* NameAt(int index);
@@ -382,8 +388,6 @@ private:
 
     // The cursor.
     FieldRecord* SelectedRecord();
-    // Makes record `index` of an entry of the current level (none: false) the selected one.
-    bool SelectRecordIn(FieldEntry* entry, int index);
     // Ends ReleaseAsRead: the pages that wait to be dropped go.
     void StopReleasingAsRead();
     // Drops the whole pages of a run of the level released as read that lie inside the level:

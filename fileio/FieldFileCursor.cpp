@@ -51,7 +51,7 @@ template <class T> T FieldFile::FirstValueOf(const char* name, T fallback, T (Fi
 
 bool FieldFile::SelectField(const char* name)
 {
-    FieldEntry* entry = current_ ? current_->FindEntry(name) : nullptr;
+    FieldEntry* entry = EntryOf(name);
     if (!entry)
         return false;
     current_->SelectEntry(*entry);
@@ -70,7 +70,7 @@ void FieldFile::ReleaseField()
 
 bool FieldFile::SelectRecordOf(const char* name, int index)
 {
-    return SelectRecordIn(current_ ? current_->FindEntry(name) : nullptr, index);
+    return SelectRecordIn(EntryOf(name), index);
 }
 
 bool FieldFile::SelectRecordAt(int nameIndex, int index)
@@ -88,8 +88,13 @@ bool FieldFile::SelectRecordIn(FieldEntry* entry, int index)
 
 int FieldFile::RecordCountOf(const char* name)
 {
-    FieldEntry* entry = current_ ? current_->FindEntry(name) : nullptr;
+    FieldEntry* entry = EntryOf(name);
     return entry ? entry->recordCount : 0;
+}
+
+FieldEntry* FieldFile::EntryOf(const char* name)
+{
+    return current_ ? current_->FindEntry(name) : nullptr;
 }
 
 int FieldFile::NameCount()

@@ -2,6 +2,7 @@
 
 #include "fileio/FieldArray.h"
 #include "fileio/FieldFile.h"
+#include "fileio/FieldRecord.h"
 #include "fileio/IndexRangeChecks.h"
 #include "fileio/LayerArrayReading.h"
 #include "fileio/RecordNumbers.h"
@@ -190,9 +191,11 @@ void MeshRecordReader::ReadAll()
 
 template <class Read> void MeshRecordReader::ForEachRecord(const char* name, Read&& read)
 {
-    const int count = file_.RecordCountOf(name);
+    // The name is looked up once: a mesh asks for some thirty names, most of which it lacks.
+    FieldEntry* entry = file_.EntryOf(name);
+    const int count = entry ? entry->recordCount : 0;
     for (int i = 0; i < count; ++i)
-        if (file_.SelectRecordOf(name, i))
+        if (file_.SelectRecordIn(entry, i))
         {
             read();
             file_.ReleaseField();
