@@ -99,9 +99,56 @@ PooledName RecentlyFound(const char* text)
                : nullptr;
 }
 
-void NoteFound(const char* text, PooledName pooled)
+// Recent look-ups by the bytes of the text: a reader asks for the few names its objects' property
+// records use, each from a new place in the file. The slot comes from the length and the first
+// and last eight bytes, unkeyed: texts crowded onto one slot only miss it and take the keyed
+// look-up, and a hit is the pooled text compared byte for byte.
+struct RecentBytes
+{
+    PooledName pooled;
+    size_t length;
+    uint64_t generation;
+};
+thread_local RecentBytes tRecentBytes[kRecentTexts];
+
+// The first and last eight bytes of a text, as loaded words (shorter texts: their bytes).
+void EdgeWords(const char* text, size_t length, uint64_t* head, uint64_t* tail)
+{
+    if (length >= 8)
+    {
+        memcpy(head, text, 8);
+        memcpy(tail, text + length - 8, 8);
+        return;
+    }
+    uint64_t bytes = 0;
+    for (size_t i = 0; i < length; ++i)
+        bytes = bytes << 8 | uint8_t(text[i]);
+    *head = bytes;
+    *tail = bytes;
+}
+
+RecentBytes& RecentBytesSlot(const char* text, size_t length)
+{
+    uint64_t head;
+    uint64_t tail;
+    EdgeWords(text, length, &head, &tail);
+    const uint64_t mixed = (head ^ (tail * 0x9e3779b97f4a7c15ull) ^ length) * 0xff51afd7ed558ccdull;
+    return tRecentBytes[(mixed >> 56) & (kRecentTexts - 1)];
+}
+
+PooledName RecentlyFoundBytes(const char* text, size_t length)
+{
+    const RecentBytes& recent = RecentBytesSlot(text, length);
+    return recent.length == length && recent.generation == gPoolGeneration && recent.pooled &&
+                   memcmp(recent.pooled, text, length) == 0
+               ? recent.pooled
+               : nullptr;
+}
+
+void NoteFound(const char* text, size_t length, PooledName pooled)
 {
     RecentSlot(text) = RecentText{text, pooled, gPoolGeneration};
+    RecentBytesSlot(text, length) = RecentBytes{pooled, length, gPoolGeneration};
 }
 
 // A pool that outlives every manager (one made by a name pooled outside them) goes at exit.
@@ -145,10 +192,15 @@ PooledName PropertyNamePool::Intern(const char* text)
     if (PooledName recent = RecentlyFound(text))
         return recent;
     size_t length = strlen(text);
+    if (PooledName recent = RecentlyFoundBytes(text, length))
+    {
+        RecentSlot(text) = RecentText{text, recent, gPoolGeneration};
+        return recent;
+    }
     const TextSet::Slot* slot = gNamePool->Insert(text, length, HashOf(text, length));
     if (!slot)
         return nullptr;
-    NoteFound(text, slot->text);
+    NoteFound(text, length, slot->text);
     return slot->text;
 }
 
@@ -159,10 +211,15 @@ PooledName PropertyNamePool::Find(const char* text)
     if (PooledName recent = RecentlyFound(text))
         return recent;
     size_t length = strlen(text);
+    if (PooledName recent = RecentlyFoundBytes(text, length))
+    {
+        RecentSlot(text) = RecentText{text, recent, gPoolGeneration};
+        return recent;
+    }
     const TextSet::Slot* slot = gNamePool->Find(text, length, HashOf(text, length));
     if (!slot)
         return nullptr;
-    NoteFound(text, slot->text);
+    NoteFound(text, length, slot->text);
     return slot->text;
 }
 

@@ -75,3 +75,32 @@ TEST(PropertyNamePool, ATextIsFoundByItsBytesWhateverWasAskedFromItsAddressBefor
     EXPECT_EQ(PropertyNamePool::Find(buffer), again);
     PropertyNamePool::Destroy();
 }
+
+// Look-ups also remember texts by their length and first and last bytes: texts alike in those
+// and different between them, or shorter than a word, must each give their own pooled copy
+// whatever buffer they are asked from.
+TEST(PropertyNamePool, TextsAlikeAtBothEndsAreToldApart)
+{
+    const bool pooledBefore = PropertyNamePool::Exists();
+    ASSERT_TRUE(PropertyNamePool::Create());
+    const char* const texts[] = {"Lcl Name_1_Property", "Lcl Name_2_Property", "Lcl Name_3_Property",
+                                 "Ab", "Ac", "", "Lcl Name"};
+    std::vector<PooledName> pooled;
+    for (const char* text : texts)
+    {
+        pooled.push_back(PropertyNamePool::Intern(text));
+        ASSERT_NE(pooled.back(), nullptr);
+    }
+    for (int round = 0; round < 2; ++round)
+        for (size_t i = 0; i < std::size(texts); ++i)
+        {
+            // A fresh buffer each time: only the bytes can match.
+            std::string copy = std::string(texts[i]) + std::string(round + 1, '\0');
+            EXPECT_EQ(PropertyNamePool::Find(copy.c_str()), pooled[i]) << texts[i];
+            EXPECT_EQ(PropertyNamePool::Intern(copy.c_str()), pooled[i]) << texts[i];
+        }
+    std::string unknown = "Lcl Name_4_Property";
+    EXPECT_EQ(PropertyNamePool::Find(unknown.c_str()), nullptr);
+    if (!pooledBefore)
+        PropertyNamePool::Destroy();
+}
