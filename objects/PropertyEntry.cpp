@@ -197,6 +197,23 @@ bool PropertyEntryTable::Erase(int32_t id)
     return true;
 }
 
+void PropertyEntryTable::EraseEmpty()
+{
+    int32_t kept = 0;
+    for (int32_t index = 0; index < count_; ++index)
+    {
+        PropertyEntry* entry = slots_[index].entry;
+        if (!entry->IsEmpty())
+        {
+            slots_[kept++] = slots_[index];
+            continue;
+        }
+        entry->definition = reinterpret_cast<PropertyDefinition*>(freeList_);
+        freeList_ = entry;
+    }
+    count_ = kept;
+}
+
 void PropertyEntryTable::FreeAll()
 {
     SmallBlockPool::Give(slots_, sizeof(Slot) * static_cast<size_t>(capacity_),

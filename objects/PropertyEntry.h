@@ -105,6 +105,8 @@ public:
     PropertyEntry* Insert(int32_t id);
     // Takes the entry out (its parts must be released); false when the id is absent.
     bool Erase(int32_t id);
+    // Takes out every entry that holds nothing, in one pass.
+    void EraseEmpty();
     void FreeAll();
     // True only when every block of the table came from the small-block pool (a large table's
     // come from the heap).

@@ -839,10 +839,16 @@ void PropertyStore::PromoteToClassRoot()
     int32_t bound = entries_.IdBound();
     if (root->IdBound() > bound)
         bound = root->IdBound();
+    // This page's entries are walked in id order beside the ids; it gains none meanwhile.
+    int32_t ownIndex = 0;
     for (int32_t id = 0; id < bound; ++id)
     {
-        PropertyStore* sourcePage = nullptr;
-        PropertyEntry* source = FindInChain(id, &sourcePage);
+        PropertyStore* sourcePage = this;
+        PropertyEntry* source = nullptr;
+        if (ownIndex < entries_.Count() && entries_.At(ownIndex)->id == id)
+            source = entries_.At(ownIndex++);
+        else
+            source = root->FindInChain(id, &sourcePage);
         if (!source)
             continue;
         PropertyEntry* target = root->MakeLocalEntry(id, 0);
@@ -869,10 +875,27 @@ void PropertyStore::PromoteToClassRoot()
             target->flags = source->flags;
             root->NoteOutsideParts(*target);
         }
-        LocalizeDefinition(id, 1);
-        LocalizeValue(id, 1);
-        LocalizeFlags(id, 1);
+        if (sourcePage == this)
+            LeaveToInstanced(*source);
     }
+    // Entries left holding nothing go in one pass rather than one shifting erase each.
+    entries_.EraseEmpty();
+}
+
+void PropertyStore::LeaveToInstanced(PropertyEntry& own)
+{
+    const int32_t id = own.id;
+    if (own.definition && instanced_->DefinitionOf(id))
+    {
+        ForgetInNameIndex(id, own.parentId, own.definition->name);
+        own.definition->Release();
+        own.definition = nullptr;
+    }
+    // Every id keeps a value: the own one goes only while the chain below holds one.
+    if (own.value && instanced_->ValueOf(id))
+        own.ReleaseValue();
+    // The instanced page holds an entry for the id, so every flag is inherited again.
+    own.flags = PropertyFlagsRecord{0, 0};
 }
 
 } // namespace kit

@@ -257,6 +257,9 @@ private:
     bool EraseOwnEntry(int32_t id);
     void RemoveIfEmpty(PropertyEntry* entry);
     void CopyExpansion(int32_t newId, PropertyStore* typePage);
+    // Drops the parts of an own entry that the instanced pages now give, as a class's first
+    // object hands its properties to the class; the entry stays, even when left empty.
+    void LeaveToInstanced(PropertyEntry& own);
     void DetachInstance(PropertyStore* instance);
     bool CanBeLeftToArena() const;
     void MakeSelfContained(PropertyStore* instance);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace kit::testing
 {
@@ -392,6 +393,59 @@ TEST_F(PropertyStoreTest, PromoteMovesFirstObjectsPropertiesToTheClass)
     PropertyStore::Remove(first, 0);
     PropertyStore::Remove(second, 0);
     objects[0] = objects[1] = nullptr;
+    PropertyStore::Remove(root, 0);
+}
+
+TEST_F(PropertyStoreTest, PromotionLeavesTheFirstObjectOnlyItsLinkPoints)
+{
+    // Many properties, siblings sharing names, and two that hold a link point: the object keeps
+    // just those two entries, in id order, and still finds every name through the class.
+    PropertyStore* root = PropertyStore::MakeTyped("FbxMany", TypeCode::None);
+    ASSERT_NE(root, nullptr);
+    PropertyStore* first = NewObject(root);
+    std::vector<int32_t> ids;
+    for (int i = 0; i < 40; ++i)
+    {
+        const std::string name = "P" + std::to_string(i % 30);
+        ids.push_back(first->AddChildOfCode(0, name.c_str(), TypeCode::Double));
+        double value = i;
+        ASSERT_TRUE(first->WriteValue(ids.back(), &value, TypeCode::Double, false));
+    }
+    static int token;
+    ConnectionHolder* holder = reinterpret_cast<ConnectionHolder*>(&token);
+    for (int i : {7, 31})
+        first->OwnEntry(ids[i])->holder = holder;
+
+    ASSERT_TRUE(PropertyHandle(first, 0).PromoteToClassRoot());
+
+    ASSERT_EQ(first->OwnEntryCount(), 2);
+    EXPECT_EQ(first->OwnEntryAt(0)->id, ids[7]);
+    EXPECT_EQ(first->OwnEntryAt(1)->id, ids[31]);
+    for (int i = 0; i < 40; ++i)
+    {
+        const PropertyEntry* own = first->OwnEntry(ids[i]);
+        EXPECT_EQ(own != nullptr, i == 7 || i == 31) << i;
+        if (own)
+        {
+            EXPECT_TRUE(own->holder == holder && !own->definition && !own->value) << i;
+        }
+        EXPECT_EQ(ReadDouble(first, ids[i]), double(i)) << i;
+        ASSERT_NE(root->OwnEntry(ids[i]), nullptr) << i;
+    }
+    for (int i = 0; i < 30; ++i)
+    {
+        const std::string name = "P" + std::to_string(i);
+        EXPECT_EQ(first->FindChildId(0, name.c_str(), nullptr, true), ids[i]) << name;
+    }
+    // The entries the promotion freed serve the object's next properties.
+    int32_t later = first->AddChildOfCode(0, "Later", TypeCode::Double);
+    EXPECT_EQ(first->OwnEntryCount(), 3);
+    EXPECT_EQ(first->OwnEntryAt(2)->id, later);
+    EXPECT_EQ(first->FindChildId(0, "Later", nullptr, true), later);
+    for (int i : {7, 31})
+        first->OwnEntry(ids[i])->holder = nullptr;
+    PropertyStore::Remove(first, 0);
+    objects[0] = nullptr;
     PropertyStore::Remove(root, 0);
 }
 
