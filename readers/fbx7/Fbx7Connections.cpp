@@ -72,28 +72,44 @@ bool Fbx7ReaderImpl::ReadConnections(FbxDocument* document)
     // The records are read once, in file order: their pages go as the walk passes them.
     file.ReleaseAsRead();
     int unknownIds = 0;
+    // The ids of a record lie anywhere in the large id map: the map entries of the ids a later
+    // record names (its values 1 to 3, whichever are ids) load while this one links. The ids
+    // keep their hashes until their record comes, so each is hashed once.
+    constexpr int kIdsAhead = 8;
+    constexpr int kIdValues = 3;
+    HashedId ahead[kIdsAhead][kIdValues];
+    for (auto& record : ahead)
+        for (HashedId& value : record)
+            value = HashedIdOf(0);
+    HashedId current[kIdValues];
+    int nextValue = 0;
     auto readObject = [&](End& end)
     {
-        int64_t id = file.NextInt64();
-        end.object = ResolveId(id);
+        const int64_t id = file.NextInt64();
+        const bool hashed = nextValue < kIdValues && current[nextValue].id == id;
+        end.object = ResolveId(hashed ? current[nextValue] : HashedIdOf(id));
+        ++nextValue;
         unknownIds += end.object ? 0 : 1;
     };
     auto readProperty = [&](End& end)
     {
         const char* name = file.NextString();
+        ++nextValue;
         if (!end.object)
             return;
         end.property = end.object->FindPropertyByPath(name, true);
         if (!end.property.Exists())
             end.object = nullptr;
     };
-    // The ids of a record lie anywhere in the large id map: the map entries of the ids a later
-    // record names (its values 1 to 3, whichever are ids) load while this one links.
-    constexpr int kIdsAhead = 8;
-    while (file.SelectField("C"))
+    for (int record = 0; file.SelectField("C"); record = (record + 1) % kIdsAhead)
     {
-        for (int value = 1; value <= 3; ++value)
-            PrefetchId(file.Int64Ahead(kIdsAhead, value));
+        for (int value = 0; value < kIdValues; ++value)
+        {
+            current[value] = ahead[record][value];
+            ahead[record][value] = HashedIdOf(file.Int64Ahead(kIdsAhead, value + 1));
+            PrefetchId(ahead[record][value]);
+        }
+        nextValue = 0;
         End source;
         End destination;
         switch (ConnectionKindOf(file.NextStringView()))

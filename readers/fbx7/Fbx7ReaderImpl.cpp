@@ -154,15 +154,21 @@ void Fbx7ReaderImpl::UnregisterObject(FbxObject* object)
 
 FbxObject* Fbx7ReaderImpl::ObjectById(int64_t id) const
 {
-    const IdSlot* entry = ids_.Find(HashId(id), [id](const IdSlot& slot) { return slot.id == id; });
+    return ObjectByHashedId(HashedIdOf(id));
+}
+
+FbxObject* Fbx7ReaderImpl::ObjectByHashedId(const HashedId& hashed) const
+{
+    const int64_t id = hashed.id;
+    const IdSlot* entry = ids_.Find(hashed.hash, [id](const IdSlot& slot) { return slot.id == id; });
     return entry ? entry->object : nullptr;
 }
 
-FbxObject* Fbx7ReaderImpl::ResolveId(int64_t id) const
+FbxObject* Fbx7ReaderImpl::ResolveId(const HashedId& id) const
 {
-    if (id == 0 && scene_)
+    if (id.id == 0 && scene_)
         return scene_->RootNodeOf();
-    return ObjectById(id);
+    return ObjectByHashedId(id);
 }
 
 bool Fbx7ReaderImpl::IsScene(const FbxObject* document)

@@ -118,10 +118,20 @@ public:
     void UnregisterObject(FbxObject* object);
     // The object registered under the id; null when none.
     FbxObject* ObjectById(int64_t id) const;
+    // An id with its hash: a walk that hashes an id to prefetch its entry looks it up by the
+    // same hash later.
+    struct HashedId
+    {
+        int64_t id;
+        uint64_t hash;
+    };
+    static HashedId HashedIdOf(int64_t id) { return {id, HashId(id)}; }
     // As connections resolve ids: 0 is the scene's root node when a scene is read.
-    FbxObject* ResolveId(int64_t id) const;
+    FbxObject* ResolveId(int64_t id) const { return ResolveId(HashedIdOf(id)); }
+    FbxObject* ResolveId(const HashedId& id) const;
     // Starts loading the map's entry for an id that will be looked up soon.
-    void PrefetchId(int64_t id) const { ids_.Prefetch(HashId(id)); }
+    void PrefetchId(int64_t id) const { PrefetchId(HashedIdOf(id)); }
+    void PrefetchId(const HashedId& id) const { ids_.Prefetch(id.hash); }
     // Whether the document is a scene (object rows for scenes only skip other documents).
     static bool IsScene(const FbxObject* document);
     // The root node of a scene; null for other documents.
@@ -302,6 +312,7 @@ private:
         static uint64_t HashOf(const ObjectSlot& slot) { return HashPointer(slot.object); }
     };
     static uint64_t HashId(int64_t id);
+    FbxObject* ObjectByHashedId(const HashedId& id) const;
     static uint64_t HashPointer(const void* pointer);
     // Enters the logged registrations into objectIds_.
     void MapLoggedObjects();
