@@ -2,6 +2,8 @@
 
 #include "foundation/KitMemory.h"
 
+#include <algorithm>
+#include <iterator>
 #include <new>
 
 namespace kit
@@ -16,21 +18,23 @@ const KitString& EmptyText()
 }
 } // namespace
 
-bool ClassRef::IsA(ClassRef target) const
-{
-    if (!target.info_)
-        return false;
-    for (ClassInfo* info = info_; info; info = ClassInfo::Parent(ClassRef(info)).Info())
-        if (info == target.info_)
-            return true;
-    return false;
-}
-
 ClassInfo::ClassInfo(const char* className, ClassRef parent, ClassAllocator allocator,
                      const char* fileTypeName, const char* subTypeName)
-    : className_(className), parent_(parent.Info()), allocator_(allocator),
-      fileTypeName_(fileTypeName), subTypeName_(subTypeName)
+    : className_(className), parent_(parent.Info()), depth_(parent_ ? parent_->depth_ + 1 : 0),
+      allocator_(allocator), fileTypeName_(fileTypeName), subTypeName_(subTypeName)
 {
+    if (parent_)
+        std::copy(std::begin(parent_->ancestors_), std::end(parent_->ancestors_), ancestors_);
+    if (depth_ < kAncestorsByDepth)
+        ancestors_[depth_] = this;
+}
+
+bool ClassInfo::DescendsFromDeep(const ClassInfo* target) const
+{
+    const ClassInfo* info = this;
+    for (int32_t steps = depth_ - target->depth_; steps > 0; --steps)
+        info = info->parent_;
+    return info == target;
 }
 
 ClassRef ClassInfo::Create(const char* className, ClassRef parent, ClassAllocator allocator,

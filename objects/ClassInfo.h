@@ -33,7 +33,7 @@ public:
     void Clear() { info_ = nullptr; }
 
     // True for the class itself and for each of its ancestors; false when either handle is null.
-    bool IsA(ClassRef target) const;
+    inline bool IsA(ClassRef target) const;
     bool SameAs(ClassRef other) const { return info_ == other.info_; }
     bool Differs(ClassRef other) const { return info_ != other.info_; }
     bool operator==(const ClassRef& other) const = default;
@@ -83,11 +83,21 @@ public:
                                FbxObject* source);
 
 private:
+    friend class ClassRef;
+
+    // Filtered walks ask is-a of every object they pass: a class knows its first ancestors by
+    // depth, so most answers take one comparison instead of a walk up the parents.
+    static constexpr int32_t kAncestorsByDepth = 8;
+
     ClassInfo(const char* className, ClassRef parent, ClassAllocator allocator,
               const char* fileTypeName, const char* subTypeName);
+    // Whether the target is this class or an ancestor, for a target deeper than the table.
+    bool DescendsFromDeep(const ClassInfo* target) const;
 
     KitString className_;
     ClassInfo* parent_;
+    int32_t depth_; // 0 for a class without parent
+    ClassInfo* ancestors_[kAncestorsByDepth] = {}; // by depth, up to the class itself
     ClassAllocator allocator_;
     KitString fileTypeName_;
     KitString subTypeName_;
@@ -97,6 +107,16 @@ private:
     int32_t instanceCount_ = 0;
     bool ownsBlock_ = true;
 };
+
+bool ClassRef::IsA(ClassRef target) const
+{
+    const ClassInfo* wanted = target.info_;
+    if (!info_ || !wanted || wanted->depth_ > info_->depth_)
+        return false;
+    if (wanted->depth_ < ClassInfo::kAncestorsByDepth)
+        return info_->ancestors_[wanted->depth_] == wanted;
+    return info_->DescendsFromDeep(wanted);
+}
 
 // Keeps a class's root property alive while the objects of the class are dropped and made
 // again: the page goes with the last object of its class, and the next object would build it

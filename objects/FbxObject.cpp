@@ -589,11 +589,6 @@ KitString StripNamePrefix(const char* text)
 
 // --- Identity ---
 
-ClassRef FbxObject::RuntimeClass() const
-{
-    return runtimeClass_.IsNull() ? ClassOf() : runtimeClass_;
-}
-
 bool FbxObject::IsSameClass(const FbxObject* other) const
 {
     return other && other != this && other->ClassOf().SameAs(ClassOf());

@@ -179,7 +179,7 @@ public:
     uint32_t AllFlags() const { return flags_; }
     void StoreRuntimeClass(ClassRef classRef) { runtimeClass_ = classRef; }
     // The class the object was created for; ClassOf when none was stored.
-    ClassRef RuntimeClass() const;
+    ClassRef RuntimeClass() const { return runtimeClass_.IsNull() ? ClassOf() : runtimeClass_; }
     bool RuntimeClassIsA(ClassRef classRef) const { return RuntimeClass().IsA(classRef); }
     bool HasRuntimeClass() const { return RuntimeClass().Differs(ClassOf()); }
     // Another object of the same class.

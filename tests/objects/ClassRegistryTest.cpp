@@ -85,6 +85,28 @@ TEST_F(ClassRegistryTest, IsAWalksTheParentChain)
     EXPECT_TRUE(gMesh.SameAs(ClassRegistry::FindClassByName("FbxMesh")));
 }
 
+TEST(ClassInfoTest, IsAHoldsAlongChainsDeeperThanTheAncestorTable)
+{
+    // Twenty levels and a side branch near the bottom: deeper than any class table needs.
+    constexpr int kLevels = 20;
+    ClassRef chain[kLevels];
+    for (int i = 0; i < kLevels; ++i)
+        chain[i] = ClassInfo::Create(("Level" + std::to_string(i)).c_str(),
+                                     i > 0 ? chain[i - 1] : ClassRef(), nullptr, "", "");
+    ClassRef side = ClassInfo::Create("Side", chain[kLevels - 3], nullptr, "", "");
+    for (int i = 0; i < kLevels; ++i)
+        for (int j = 0; j < kLevels; ++j)
+            EXPECT_EQ(chain[i].IsA(chain[j]), j <= i) << i << " is-a " << j;
+    for (int j = 0; j < kLevels; ++j)
+        EXPECT_EQ(side.IsA(chain[j]), j <= kLevels - 3) << "side is-a " << j;
+    EXPECT_TRUE(side.IsA(side));
+    EXPECT_FALSE(chain[kLevels - 1].IsA(side));
+    EXPECT_FALSE(chain[kLevels - 2].IsA(side));
+    ClassInfo::Destroy(side);
+    for (int i = kLevels - 1; i >= 0; --i)
+        ClassInfo::Destroy(chain[i]);
+}
+
 TEST_F(ClassRegistryTest, NamesAndPrefixesInheritFromTheNearestAncestor)
 {
     EXPECT_EQ(ClassInfo::FileTypeName(gMesh, false), "Geometry");
