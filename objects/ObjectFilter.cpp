@@ -226,19 +226,33 @@ ObjectFilterFactory::~ObjectFilterFactory()
     }
 }
 
+int ObjectFilterFactory::RecentSlotOf(const void* first, const void* second)
+{
+    const uint64_t key = uint64_t(reinterpret_cast<uintptr_t>(first)) ^
+                         (uint64_t(reinterpret_cast<uintptr_t>(second)) << 1);
+    return int((key * 0x9E3779B97F4A7C15ull) >> 60);
+}
+
 FilterCriterion* ObjectFilterFactory::ClassCriterionFor(ClassRef classRef, bool exact)
 {
+    static_assert(kRecentSlots == 16, "RecentSlotOf keeps the top four bits");
+    RecentClass& recent = recentClasses_[exact][RecentSlotOf(classRef.Info(), nullptr)];
+    if (recent.criterion && recent.info == classRef.Info())
+        return Shared(recent.criterion);
     auto& map = exact ? exactClasses_ : classes_;
     auto [entry, inserted] = map.Insert(classRef.Info(), nullptr);
-    if (!inserted)
-        return Shared(entry->second);
-    FilterCriterion* made = KitNew<ClassCriterion>(classRef, exact);
-    if (!made)
+    if (inserted)
     {
-        map.Erase(classRef.Info());
-        return nullptr;
+        FilterCriterion* made = KitNew<ClassCriterion>(classRef, exact);
+        if (!made)
+        {
+            map.Erase(classRef.Info());
+            return nullptr;
+        }
+        entry->second = made;
     }
-    return Cached(entry->second, made);
+    recent = {classRef.Info(), entry->second};
+    return Shared(entry->second);
 }
 
 FilterCriterion* ObjectFilterFactory::PropertyCriterionFor()
@@ -252,13 +266,20 @@ FilterCriterion* ObjectFilterFactory::PropertyCriterionFor()
 FilterCriterion* ObjectFilterFactory::CombinedCriterionFor(FilterCriterion* left,
                                                            FilterCriterion* right, int mode)
 {
+    RecentCombination& recent =
+        recentCombined_[mode == kAndMode ? 0 : 1][RecentSlotOf(left, right)];
+    if (recent.criterion && recent.left == left && recent.right == right)
+        return Shared(recent.criterion);
     auto& outer = mode == kAndMode ? and_ : or_;
     CriterionMap* inner;
     if (auto* found = outer.Lookup(left))
     {
         inner = found->second;
         if (auto* cached = inner->Lookup(right))
+        {
+            recent = {left, right, cached->second};
             return Shared(cached->second);
+        }
     }
     else
     {
@@ -272,6 +293,7 @@ FilterCriterion* ObjectFilterFactory::CombinedCriterionFor(FilterCriterion* left
     if (!made)
         return nullptr;
     right->Retain();
+    recent = {left, right, made};
     return Cached(inner->Insert(right, nullptr).first->second, made);
 }
 

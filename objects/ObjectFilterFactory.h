@@ -36,6 +36,25 @@ public:
 private:
     using CriterionMap = KitMap<FilterCriterion*, FilterCriterion*>;
 
+    // The criteria handed out lately, by their keys: filtered walks ask for the same few once per
+    // step, and a hit here costs a comparison instead of a search of the maps. The maps keep
+    // every criterion, so an entry stays valid while the factory lives.
+    static constexpr int kRecentSlots = 16;
+    struct RecentClass
+    {
+        const ClassInfo* info = nullptr;
+        FilterCriterion* criterion = nullptr;
+    };
+    struct RecentCombination
+    {
+        const FilterCriterion* left = nullptr;
+        const FilterCriterion* right = nullptr;
+        FilterCriterion* criterion = nullptr;
+    };
+    static int RecentSlotOf(const void* first, const void* second);
+    RecentClass recentClasses_[2][kRecentSlots];       // by exactness
+    RecentCombination recentCombined_[2][kRecentSlots]; // by mode
+
     KitMap<ClassInfo*, FilterCriterion*> classes_;
     KitMap<ClassInfo*, FilterCriterion*> exactClasses_;
     FilterCriterion* property_ = nullptr;
