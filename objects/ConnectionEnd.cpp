@@ -73,10 +73,8 @@ bool ConnectionLinkList::Reallocate(int capacity)
 
 // Room is made before a link is inserted anywhere, so that no insertion can fail half-way
 // through a link.
-bool ConnectionLinkList::EnsureRoom()
+bool ConnectionLinkList::MakeRoom()
 {
-    if (used_ < capacity_ || gap_ > 0)
-        return true;
     // The room in front is taken back once it is a fair part of the list, which keeps the
     // moves it costs in proportion to the removals that made it.
     if (head_ > 0 && head_ >= Count() / 4)
@@ -123,15 +121,11 @@ void ConnectionLinkList::CloseGap()
     gapAt_ = 0;
 }
 
-void ConnectionLinkList::InsertAt(int index, const ConnectionLink& link)
+void ConnectionLinkList::InsertInside(int index, const ConnectionLink& link)
 {
     if (gap_ > 0)
     {
-        if (index == Count() && used_ < capacity_)
-        {
-            items_[used_++] = link;
-        }
-        else if (index == 0 && head_ > 0)
+        if (index == 0 && head_ > 0)
         {
             items_[--head_] = link;
             ++gapAt_;

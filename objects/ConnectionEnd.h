@@ -48,15 +48,23 @@ public:
     int RecentRemoval() const { return gap_ > 0 ? gapAt_ : 0; }
 
     // Room for one more link; false when the list cannot grow.
-    bool EnsureRoom();
-    // Inserts before the link at the index (0..count).
-    void InsertAt(int index, const ConnectionLink& link);
+    bool EnsureRoom() { return used_ < capacity_ || gap_ > 0 || MakeRoom(); }
+    // Inserts before the link at the index (0..count). Most links go to the back.
+    void InsertAt(int index, const ConnectionLink& link)
+    {
+        if (index == Count() && used_ < capacity_)
+            items_[used_++] = link;
+        else
+            InsertInside(index, link);
+    }
     bool Append(const ConnectionLink& link);
     void RemoveAt(int index);
     // Frees the storage.
     void Clear();
 
 private:
+    bool MakeRoom();
+    void InsertInside(int index, const ConnectionLink& link);
     // Moves the gap to start before the link at the index.
     void MoveGapTo(int index);
     // Gives the gap's slots to the front or the back room, whichever moves fewer links.
