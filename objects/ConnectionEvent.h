@@ -31,6 +31,9 @@ struct ConnectionEvent
     int32_t side;
     const PropertyRef* source;
     const PropertyRef* destination;
+    // For kLinkAttempted: ConnectionEnd::LinkChangeCount just after the link was made, 0 when
+    // it was not. While the count stands, the link is there without a search for it.
+    uint64_t linkedAtChange = 0;
 };
 
 } // namespace kit

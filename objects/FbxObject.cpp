@@ -523,8 +523,11 @@ bool FbxObject::OnConnectionEvent(const ConnectionEvent& event)
         return true;
     FbxObject* target = event.destination ? ObjectOf(*event.destination) : nullptr;
     // A link that found no memory is not there: nothing follows from it, and attaching to the
-    // document would only try the same link again, and again.
-    if (!target || !LinksTo(target))
+    // document would only try the same link again, and again. Unless links changed since, the
+    // link just made is there.
+    const bool linkStands =
+        event.linkedAtChange != 0 && event.linkedAtChange == ConnectionEnd::LinkChangeCount();
+    if (!target || !(linkStands || LinksTo(target)))
         return true;
     if (target->RuntimeClassIsA(kDocument.Get()))
         AttachToDocument(target);

@@ -4,6 +4,7 @@
 #include "foundation/KitStringList.h"
 #include "objects/ClassBuildRecord.h"
 #include "objects/ClassInfo.h"
+#include "objects/ConnectionEnd.h"
 #include "objects/ConnectionEvent.h"
 #include "objects/ConnectionHolder.h"
 #include "objects/LocalValue.h"
@@ -583,6 +584,7 @@ bool PropertyRef::Link(const PropertyRef& destination, const PropertyRef& source
     SendConnectionEvent(destinationOwner, event);
     const bool linked = ConnectionHolder::LinkEnds(destination.Handle(), source.Handle(), linkType);
     event.kind = ConnectionEvent::kLinkAttempted;
+    event.linkedAtChange = linked ? ConnectionEnd::LinkChangeCount() : 0;
     SendConnectionEvent(sourceOwner, event);
     SendConnectionEvent(destinationOwner, event);
     return linked;

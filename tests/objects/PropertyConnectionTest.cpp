@@ -80,6 +80,26 @@ TEST_F(PropertyConnectionTest, VetoesStopLinksAndSelfLinksFailAfterTheEvents)
                                              "S C2 on destination", "S C2 on destination"}));
 }
 
+TEST_F(PropertyConnectionTest, TheAttemptedEventTellsTheChangeThatMadeTheLink)
+{
+    TestOwner& source = NewOwner("S");
+    TestOwner& destination = NewOwner("D");
+    std::vector<uint64_t> attempts;
+    destination.connectionAnswer = [&attempts](const ConnectionEvent& event)
+    {
+        if (event.kind == ConnectionEvent::kLinkAttempted)
+            attempts.push_back(event.linkedAtChange);
+        return true;
+    };
+    ASSERT_TRUE(destination.Root().LinkSourceObject(source.AsObject(), 0));
+    const uint64_t linkedAt = ConnectionEnd::LinkChangeCount();
+    PropertyRef property = destination.Root().CreateChild(doubleType, "P", nullptr, true);
+    EXPECT_FALSE(property.LinkSourceProperty(property));
+    // The made link names the change that made it; the refused self link, as seen by its owner
+    // on both sides, names none.
+    EXPECT_EQ(attempts, (std::vector<uint64_t>{linkedAt, 0, 0}));
+}
+
 TEST_F(PropertyConnectionTest, ALinkMadeTwiceIsCountedTwice)
 {
     TestOwner& source = NewOwner("S");
