@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 using namespace kit;
 
 namespace
@@ -50,6 +53,48 @@ TEST(ObjectFilter, FactoryHandsOutOneCriterionPerDistinctFilter)
 
     EXPECT_TRUE(ObjectFilter::And(a, ObjectFilter()).IsEmpty());
     ReleaseObjectFilterFactory();
+}
+
+TEST(ObjectFilter, RepeatedRequestsAmongManyKeysKeepTheirCriteria)
+{
+    // More classes and pairs than the factory remembers lately, asked in turn and again.
+    constexpr int kClasses = 40;
+    std::vector<ClassRef> classes;
+    for (int i = 0; i < kClasses; ++i)
+        classes.push_back(ClassInfo::Create(("Kind" + std::to_string(i)).c_str(), ClassRef(),
+                                            nullptr, "", ""));
+    std::vector<ObjectFilter> first;
+    std::vector<ObjectFilter> exact;
+    std::vector<ObjectFilter> paired;
+    for (int i = 0; i < kClasses; ++i)
+    {
+        first.push_back(ObjectFilter::ForClass(classes[i]));
+        exact.push_back(ObjectFilter::ForClassSecondKind(classes[i]));
+        paired.push_back(ObjectFilter::And(first[i], ObjectFilter::ForClass(classes[0])));
+    }
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < kClasses; ++i)
+        {
+            EXPECT_EQ(ObjectFilter::ForClass(classes[i]).Criteria(), first[i].Criteria()) << i;
+            EXPECT_EQ(ObjectFilter::ForClassSecondKind(classes[i]).Criteria(),
+                      exact[i].Criteria())
+                << i;
+            EXPECT_NE(first[i].Criteria(), exact[i].Criteria()) << i;
+            EXPECT_EQ(ObjectFilter::And(first[i], first[0]).Criteria(), paired[i].Criteria())
+                << i;
+            EXPECT_NE(ObjectFilter::Or(first[i], first[0]).Criteria(), paired[i].Criteria())
+                << i;
+            if (i > 0)
+            {
+                EXPECT_NE(first[i].Criteria(), first[i - 1].Criteria()) << i;
+            }
+        }
+    first.clear();
+    exact.clear();
+    paired.clear();
+    ReleaseObjectFilterFactory();
+    for (ClassRef& classRef : classes)
+        ClassInfo::Destroy(classRef);
 }
 
 TEST(ObjectFilter, CombinationsTestTheirOperands)
