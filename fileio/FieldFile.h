@@ -139,7 +139,9 @@ public:
     bool CheckCrc();
 
     // --- Cursor ---
-    bool SelectField(const char* name);
+    // Names are mostly literals: inline, their lengths are known where they are written.
+    bool SelectField(const char* name) { return name && SelectField(std::string_view(name)); }
+    bool SelectField(std::string_view name);
     void ReleaseField();
     // Makes record `index` of a name (or of the n-th name, in name order) the selected one.
     bool SelectRecordOf(const char* name, int index);
@@ -148,7 +150,8 @@ public:
     // The records of a name at the current level (null without any), for a walk that selects
     // them in turn by SelectRecordIn without looking the name up again; valid while the cursor
     // is back at that level.
-    FieldEntry* EntryOf(const char* name);
+    FieldEntry* EntryOf(const char* name) { return name ? EntryOf(std::string_view(name)) : nullptr; }
+    FieldEntry* EntryOf(std::string_view name);
     // Makes record `index` of an entry of the current level (none: false) the selected one.
     bool SelectRecordIn(FieldEntry* entry, int index);
     int NameCount();

@@ -49,7 +49,7 @@ template <class T> T FieldFile::FirstValueOf(const char* name, T fallback, T (Fi
     return value;
 }
 
-bool FieldFile::SelectField(const char* name)
+bool FieldFile::SelectField(std::string_view name)
 {
     FieldEntry* entry = EntryOf(name);
     if (!entry)
@@ -92,7 +92,7 @@ int FieldFile::RecordCountOf(const char* name)
     return entry ? entry->recordCount : 0;
 }
 
-FieldEntry* FieldFile::EntryOf(const char* name)
+FieldEntry* FieldFile::EntryOf(std::string_view name)
 {
     return current_ ? current_->FindEntry(name) : nullptr;
 }

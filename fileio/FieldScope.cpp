@@ -21,11 +21,7 @@ constexpr uint64_t kKeptChildBytes = uint64_t(1) << 20;
 // Levels of up to this many names (nearly all of them: an object's records, a mesh, a property
 // block) are searched name by name: comparing a few heads costs less than hashing the name.
 constexpr int kNamesSearchedInTurn = 32;
-
-uint8_t Lower(uint8_t c)
-{
-    return c >= 'A' && c <= 'Z' ? uint8_t(c + ('a' - 'A')) : c;
-}
+static_assert(kNamesSearchedInTurn <= INT8_MAX, "entries searched in turn are chained by int8_t");
 
 // A byte with bit 0x20 set: bytes equal ignoring ASCII case give the same (and so do a few
 // other pairs, which a full comparison tells apart).
@@ -34,14 +30,13 @@ uint8_t CaseBlind(char c)
     return uint8_t(c) | 0x20;
 }
 
-// The bit of a name in a level's name filter: names that differ in length, first or last
-// letter (ignoring case) mostly take different bits.
-uint64_t NameBit(const char* name, uint32_t length)
+// The bit (0 to 63) of a name in a level's name filter: names that differ in length, first or
+// last letter (ignoring case) mostly take different bits.
+unsigned NameBit(const char* name, uint32_t length)
 {
     if (length == 0)
-        return 1;
-    const uint32_t mix = length * 5 + CaseBlind(name[0]) * 3 + CaseBlind(name[length - 1]);
-    return uint64_t(1) << (mix & 63);
+        return 0;
+    return (length * 5 + CaseBlind(name[0]) * 3 + CaseBlind(name[length - 1])) & 63;
 }
 
 // A name's head with its first byte highest: heads so read order as SortedKeyCompare orders
@@ -51,37 +46,44 @@ uint64_t SortPrefix(uint64_t head)
     return __builtin_bswap64(head);
 }
 
-// Whether length bytes hold a NUL, eight at a time.
-bool HoldsNul(const char* bytes, size_t length)
+// The first NUL among length bytes (names are short: eight at a time, without a call), or
+// null; reads no byte past them.
+const char* FirstNul(const char* bytes, size_t length)
 {
     constexpr uint64_t kOnes = 0x0101010101010101ull;
     constexpr uint64_t kHighs = 0x80 * kOnes;
-    size_t at = 0;
-    for (; at + 8 <= length; at += 8)
+    // The lowest flagged byte of a word is its first zero byte (flags above it may be false).
+    const auto zeroAt = [bytes](size_t at, uint64_t word) -> const char*
     {
-        uint64_t word;
-        std::memcpy(&word, bytes + at, 8);
-        if (((word - kOnes) & ~word & kHighs) != 0)
-            return true;
-    }
+        const uint64_t zeros = (word - kOnes) & ~word & kHighs;
+        return zeros ? bytes + at + size_t(__builtin_ctzll(zeros)) / 8 : nullptr;
+    };
+    size_t at = 0;
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes);
+    for (; at + 8 <= length; at += 8)
+        if (const char* nul = zeroAt(at, sip_detail::LoadLittle(data + at, 8)))
+            return nul;
     const size_t rest = length - at;
     if (rest == 0)
-        return false;
-    // The bytes past the name are made non-zero.
-    const uint64_t word =
-        sip_detail::LoadLittle(reinterpret_cast<const unsigned char*>(bytes + at), rest) |
-        (~uint64_t(0) << (8 * rest));
-    return ((word - kOnes) & ~word & kHighs) != 0;
+        return nullptr;
+    // The bytes past the end are made non-zero.
+    return zeroAt(at, sip_detail::LoadLittle(data + at, rest) | (~uint64_t(0) << (8 * rest)));
 }
 
 bool SameNameIgnoringCase(const char* a, const char* b, uint32_t length)
 {
-    // Readers mostly ask with the file's own spelling.
-    if (std::memcmp(a, b, length) == 0)
-        return true;
-    for (uint32_t i = 0; i < length; ++i)
-        if (Lower(uint8_t(a[i])) != Lower(uint8_t(b[i])))
+    // Eight bytes at a time, without a call: these are the tails of names whose heads matched,
+    // mostly a few bytes, and readers mostly ask with the file's own spelling.
+    const auto* first = reinterpret_cast<const unsigned char*>(a);
+    const auto* second = reinterpret_cast<const unsigned char*>(b);
+    for (uint32_t at = 0; at < length; at += 8)
+    {
+        const size_t count = std::min<uint32_t>(length - at, 8);
+        const uint64_t x = sip_detail::LoadLittle(first + at, count);
+        const uint64_t y = sip_detail::LoadLittle(second + at, count);
+        if (x != y && LowerLetters(x) != LowerLetters(y))
             return false;
+    }
     return true;
 }
 
@@ -162,23 +164,31 @@ const char* FieldScope::EntryNameAt(int index)
 
 FieldEntry* FieldScope::FindEntry(const char* name, int* index)
 {
+    if (name)
+        return FindEntry(std::string_view(name), index);
+    if (index)
+        *index = -1;
+    return nullptr;
+}
+
+FieldEntry* FieldScope::FindEntry(std::string_view name, int* index)
+{
     // Readers look names up once per record they select, mostly the same name many times in a
     // row ("P", "C"): the name found last is tried first. Names are told apart by their heads
     // before any letter by letter.
     int entry = -1;
-    const size_t length = name ? std::strlen(name) : SIZE_MAX;
-    if (length < UINT32_MAX)
+    if (name.size() < UINT32_MAX)
     {
-        const uint64_t head = RecordNameHead(name, uint32_t(length));
+        const uint32_t length = uint32_t(name.size());
+        const uint64_t head = RecordNameHead(name.data(), length);
         if (lastFound_ >= 0 && lastFound_ < keys_.Count() &&
-            NamesKey(keys_[lastFound_], name, uint32_t(length), head))
+            NamesKey(keys_[lastFound_], name.data(), length, head))
             entry = lastFound_;
         // Readers ask for many names a level does not hold; most are ruled out by the filter.
-        else if ((nameFilter_ & NameBit(name, uint32_t(length))) != 0)
+        else if (const unsigned bit = NameBit(name.data(), length); (nameFilter_ >> bit) & 1)
         {
-            entry = hashed_ ? FindKey(name, uint32_t(length), head,
-                                      RecordNameHash(name, uint32_t(length)))
-                            : FindKeyInTurn(name, uint32_t(length), head);
+            entry = hashed_ ? FindKey(name.data(), length, head, RecordNameHash(name.data(), length))
+                            : FindKeyInTurn(name.data(), length, head, bit);
             if (entry >= 0)
                 lastFound_ = entry;
         }
@@ -393,10 +403,10 @@ bool FieldScope::HashKeys()
 int FieldScope::FindOrAddEntry(const char* name, uint32_t length, uint64_t head, int last)
 {
     // A name outside the filter is new to the level.
-    const uint64_t bit = NameBit(name, length);
+    const unsigned bit = NameBit(name, length);
     if (hashed_)
         return FindOrAddHashedEntry(name, length, head, bit, last);
-    if (int found = (nameFilter_ & bit) != 0 ? FindKeyInTurn(name, length, head) : -1; found >= 0)
+    if (int found = FindKeyInTurn(name, length, head, bit); found >= 0)
     {
         // A name met again after other names: the records of an entry no longer form one run,
         // so they are grouped when the level is complete.
@@ -404,24 +414,28 @@ int FieldScope::FindOrAddEntry(const char* name, uint32_t length, uint64_t head,
             contiguous_ = false;
         return found;
     }
-    if (keys_.Count() < kNamesSearchedInTurn)
-        return AddEntry(EntryKey{name, length, 0, head}, bit);
-    return HashKeys() ? FindOrAddHashedEntry(name, length, head, bit, last) : -1;
+    if (keys_.Count() >= kNamesSearchedInTurn)
+        return HashKeys() ? FindOrAddHashedEntry(name, length, head, bit, last) : -1;
+    const int8_t older = (nameFilter_ >> bit) & 1 ? newestWithBit_[bit] : int8_t(-1);
+    const int entry = AddEntry(EntryKey{name, length, 0, older, head}, bit);
+    if (entry >= 0)
+        newestWithBit_[bit] = int8_t(entry);
+    return entry;
 }
 
-int FieldScope::FindOrAddHashedEntry(const char* name, uint32_t length, uint64_t head, uint64_t bit,
+int FieldScope::FindOrAddHashedEntry(const char* name, uint32_t length, uint64_t head, unsigned bit,
                                      int last)
 {
     if ((keys_.Count() + 1) * 2 > table_.Count() && !FillTable(table_.Count() * 2))
         return -1;
     uint32_t hash = RecordNameHash(name, length);
-    if (int found = (nameFilter_ & bit) != 0 ? FindKey(name, length, head, hash) : -1; found >= 0)
+    if (int found = (nameFilter_ >> bit) & 1 ? FindKey(name, length, head, hash) : -1; found >= 0)
     {
         if (found != last)
             contiguous_ = false;
         return found;
     }
-    int entry = AddEntry(EntryKey{name, length, hash, head}, bit);
+    int entry = AddEntry(EntryKey{name, length, hash, -1, head}, bit);
     if (entry < 0)
         return -1;
     uint32_t mask = uint32_t(table_.Count() - 1);
@@ -432,23 +446,23 @@ int FieldScope::FindOrAddHashedEntry(const char* name, uint32_t length, uint64_t
     return entry;
 }
 
-int FieldScope::AddEntry(const EntryKey& key, uint64_t bit)
+int FieldScope::AddEntry(const EntryKey& key, unsigned bit)
 {
     const int entry = entries_.Count();
-    if (!Push(entries_, FieldEntry{records_.Count(), 0, 0}))
+    if ((entry == entries_.Capacity() || entry == keys_.Capacity()) &&
+        !(ReserveMore(entries_, 1, false) && ReserveMore(keys_, 1, false)))
         return -1;
-    if (!Push(keys_, key))
-    {
-        entries_.RemoveRange(entry, 1);
-        return -1;
-    }
-    nameFilter_ |= bit;
+    entries_.SetAt(entry, FieldEntry{records_.Count(), 0, 0});
+    keys_.SetAt(entry, key);
+    nameFilter_ |= uint64_t(1) << bit;
     return entry;
 }
 
-int FieldScope::FindKeyInTurn(const char* name, uint32_t length, uint64_t head) const
+int FieldScope::FindKeyInTurn(const char* name, uint32_t length, uint64_t head, unsigned bit) const
 {
-    for (int entry = 0; entry < keys_.Count(); ++entry)
+    if (((nameFilter_ >> bit) & 1) == 0)
+        return -1;
+    for (int entry = newestWithBit_[bit]; entry >= 0; entry = keys_[entry].olderWithBit)
         if (NamesKey(keys_[entry], name, length, head))
             return entry;
     return -1;
@@ -481,9 +495,9 @@ int FieldScope::AddRecord(const char* name, size_t length)
     if (entry < 0)
     {
         // A name ends at its first NUL.
-        if (HoldsNul(name, length))
+        if (const char* nul = FirstNul(name, length))
         {
-            length = size_t(static_cast<const char*>(std::memchr(name, '\0', length)) - name);
+            length = size_t(nul - name);
             head = RecordNameHead(name, uint32_t(std::min<size_t>(length, 8)));
         }
         entry = FindOrAddEntry(name, uint32_t(std::min<size_t>(length, UINT32_MAX)), head, last);

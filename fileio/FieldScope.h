@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace kit
 {
@@ -58,8 +59,9 @@ public:
     FieldEntry* EntryAt(int index);
     const char* EntryNameAt(int index);
     // The entry of a name (ignoring case), or null; index, when asked for, receives its index
-    // (-1 without an entry).
+    // (-1 without an entry). A null name has none.
     FieldEntry* FindEntry(const char* name, int* index = nullptr);
+    FieldEntry* FindEntry(std::string_view name, int* index = nullptr);
     // The entry the cursor is on: the one selected last, else (after a parse or Rewind) the
     // first in name order; null in a level without entries.
     FieldEntry* CurrentEntry()
@@ -152,12 +154,14 @@ public:
 
 private:
     // The name of an entry (the file's bytes until the names are ordered, the level's copy with
-    // a NUL after), its hash (in hashed levels) and its head (RecordNameHead).
+    // a NUL after), its hash (in hashed levels), the next older entry whose name takes the same
+    // filter bit, or -1 (in levels searched in turn) and its head (RecordNameHead).
     struct EntryKey
     {
         const char* name;
         uint32_t length;
         uint32_t hash;
+        int32_t olderWithBit;
         uint64_t head;
     };
 
@@ -177,15 +181,16 @@ private:
     // the newest record's entry; -1 when memory runs out.
     int FindOrAddEntry(const char* name, uint32_t length, uint64_t head, int last);
     // The same in a hashed level; bit is the name's filter bit.
-    int FindOrAddHashedEntry(const char* name, uint32_t length, uint64_t head, uint64_t bit,
+    int FindOrAddHashedEntry(const char* name, uint32_t length, uint64_t head, unsigned bit,
                              int last);
     // Appends an entry with its key and its bit of the name filter; its index, or -1 when
     // memory runs out.
-    int AddEntry(const EntryKey& key, uint64_t bit);
+    int AddEntry(const EntryKey& key, unsigned bit);
     // The entry of a name of this length, head and hash, or -1 (hashed levels).
     int FindKey(const char* name, uint32_t length, uint64_t head, uint32_t hash) const;
-    // The same, key by key (levels with few names, not hashed).
-    int FindKeyInTurn(const char* name, uint32_t length, uint64_t head) const;
+    // The same, key by key among the keys whose names take the name's filter bit (levels with
+    // few names, not hashed).
+    int FindKeyInTurn(const char* name, uint32_t length, uint64_t head, unsigned bit) const;
     // Hashes the keys met so far into the table, once the level has many names.
     bool HashKeys();
     // Sizes the table to at least this many slots (a power of two) and enters every key.
@@ -231,6 +236,9 @@ private:
     bool hashed_ = false;
     // A bit per name of the level (NameBit): a name whose bit is clear is not in the level.
     uint64_t nameFilter_ = 0;
+    // Levels searched in turn: the newest entry whose name takes each bit, where the bit is set
+    // in the filter (so nothing needs clearing between levels).
+    int8_t newestWithBit_[64];
     // The entry FindEntry found last, or -1.
     int32_t lastFound_ = -1;
     KitArray<int32_t> namePosition_;

@@ -203,6 +203,51 @@ TEST(BinaryRecords, RepeatedLookUpsFindOnlyTheirOwnName)
     }
 }
 
+// Names of one length, first and last letter share a bit of the level's name filter; names
+// alike for more than eight letters differ only past their heads, in either word of the rest.
+TEST(BinaryRecords, NamesAlikeInTheirFilterBitOrHeadAreToldApart)
+{
+    const char* met[] = {"aXb", "aYb", "aZb", "A_B", "LayerElementBinormalX",
+                         "LayerElementBinormalY", "LayerElementBiNormalX", "LayerElementX"};
+    BinaryFbxWriter file = Writer();
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < int(std::size(met)); ++i)
+            file.Begin(met[i]).Int(round * 10 + i).End();
+    auto levels = ParsedLevels::Binary(file.Finish());
+    FieldScope& top = levels->Top();
+    ASSERT_TRUE(top.Parse());
+    ASSERT_EQ(top.EntryCount(), 7);
+    const struct
+    {
+        std::string_view name;
+        int firstValue;
+    } asked[] = {{"axb", 0},
+                 {"AYB", 1},
+                 {"aZb", 2},
+                 {"a_b", 3},
+                 {"aQb", -1},
+                 {"layerelementbinormalx", 4},
+                 {"LayerElementBinormalY", 5},
+                 {"LayerElementBinormalZ", -1},
+                 {"LayerElementX", 7},
+                 {"LayerElementY", -1},
+                 {std::string_view("aYbc", 3), 1},
+                 {std::string_view("LayerElementXYZ", 13), 7}};
+    for (const auto& ask : asked)
+    {
+        FieldEntry* entry = top.FindEntry(ask.name);
+        if (ask.firstValue < 0)
+        {
+            EXPECT_EQ(entry, nullptr) << ask.name;
+            continue;
+        }
+        ASSERT_NE(entry, nullptr) << ask.name;
+        ASSERT_EQ(entry->recordCount, ask.firstValue == 4 ? 4 : 2) << ask.name;
+        EXPECT_EQ(top.ValuesOf(*top.RecordOf(*entry, 0)).Int32At(0), ask.firstValue) << ask.name;
+    }
+    EXPECT_EQ(top.FindEntry(static_cast<const char*>(nullptr)), nullptr);
+}
+
 TEST(BinaryRecords, NamesSortIgnoringCaseWhereverTheyFirstDiffer)
 {
     // Names alike in their first eight letters, prefixes of others, in other cases, and with
