@@ -1,6 +1,7 @@
 #include "objects/ClassBuildRecord.h"
 
 #include "objects/PropertyDefinition.h"
+#include "objects/PropertyEntry.h"
 #include "objects/PropertyStore.h"
 
 #include <cstring>
@@ -21,28 +22,61 @@ ClassBuildSession::ClassBuildSession(ClassBuildRecord* record, const PropertySto
                  record_->namesVersion_ == classPage_->NamesVersion();
 }
 
-bool ClassBuildSession::Replay(int32_t parentId, const char* name, int32_t* id)
+ClassBuildRecord::Step* ClassBuildSession::MatchByText(int32_t parentId, const char* name)
 {
-    if (!replaying_)
-        return false;
-    if (cursor_ < record_->steps_.Count())
+    if (replaying_ && cursor_ < record_->steps_.Count() &&
+        classPage_->NamesVersion() == record_->namesVersion_)
     {
-        const ClassBuildRecord::Step& step = record_->steps_[cursor_];
+        ClassBuildRecord::Step& step = record_->steps_[cursor_];
         if (step.id >= 0 && step.parentId == parentId && std::strcmp(step.name, name) == 0)
         {
             ++cursor_;
-            *id = step.id;
-            return true;
+            return &step;
         }
     }
-    StopReplaying();
-    return false;
+    if (replaying_)
+        StopReplaying();
+    return nullptr;
+}
+
+bool ClassBuildSession::Replay(int32_t parentId, const char* name, int32_t* id)
+{
+    const ClassBuildRecord::Step* step = MatchByText(parentId, name);
+    if (!step)
+        return false;
+    *id = step->id;
+    return true;
+}
+
+const PropertyEntry* ClassBuildSession::ReplayDeclared(int32_t parentId, const char* name)
+{
+    if (replaying_ && cursor_ < record_->steps_.Count())
+    {
+        const ClassBuildRecord::Step& step = record_->steps_[cursor_];
+        // Only a step holding a class entry learns a declared name.
+        if (step.declaredName == name && step.parentId == parentId &&
+            classPage_->NamesVersion() == record_->namesVersion_)
+        {
+            ++cursor_;
+            return step.classEntry;
+        }
+    }
+    return ReplayDeclaredByText(parentId, name);
+}
+
+const PropertyEntry* ClassBuildSession::ReplayDeclaredByText(int32_t parentId, const char* name)
+{
+    ClassBuildRecord::Step* step = MatchByText(parentId, name);
+    if (!step)
+        return nullptr;
+    step->declaredName = name;
+    return step->classEntry;
 }
 
 void ClassBuildSession::Note(int32_t parentId, PooledName name, int32_t id)
 {
     if (record_ && classPage_ && !replaying_)
-        noted_.Append({parentId, name, id});
+        noted_.Append({parentId, id, name, nullptr, nullptr});
 }
 
 void ClassBuildSession::StopReplaying()
@@ -62,13 +96,19 @@ void ClassBuildSession::Finish()
             return;
         StopReplaying(); // the building looked up fewer properties than the record holds
     }
-    // Later objects may take only what the class root page holds under that parent and name.
+    // Later objects may take only what the class root page holds under that parent and name,
+    // as the property its name index gives.
     for (ClassBuildRecord::Step& step : noted_)
     {
         const PropertyEntry* entry = classPage_->OwnEntry(step.id);
-        if (!entry || entry->parentId != step.parentId || !entry->definition ||
-            entry->definition->name != step.name)
-            step.id = -1;
+        const bool held = entry && entry->parentId == step.parentId && entry->definition &&
+                          entry->definition->name == step.name &&
+                          classPage_->FindChildId(step.parentId, step.name, nullptr, true) ==
+                              step.id;
+        if (!held)
+            step = {step.parentId, -1, step.name, nullptr, nullptr};
+        else
+            step.classEntry = entry;
     }
     record_->steps_ = static_cast<KitArray<ClassBuildRecord::Step>&&>(noted_);
     record_->classPage_ = classPage_;

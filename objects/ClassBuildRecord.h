@@ -17,6 +17,7 @@ namespace kit
 {
 
 class PropertyStore;
+struct PropertyEntry;
 
 class ClassBuildRecord
 {
@@ -24,8 +25,14 @@ public:
     struct Step
     {
         int32_t parentId;
-        PooledName name;
         int32_t id; // -1: the property is not one of the class root page's; look it up
+        PooledName name;
+        // The class root page's entry for the id, null with id -1. It is the entry that the
+        // page's name index gives for the parent and name, so taking it out of the page changes
+        // the names version, and with it ends the trust in the record.
+        const PropertyEntry* classEntry;
+        // Where a declared name that matched this step lies; null until one did.
+        const char* declaredName;
     };
 
     // Forgets the steps (the class root page is going).
@@ -40,7 +47,7 @@ private:
 };
 
 // The reuse look-ups of one object's class property building, on the object's page while the
-// building runs (PropertyStore::SetBuild).
+// building runs (PropertyStore::BuildScope).
 class ClassBuildSession
 {
 public:
@@ -51,6 +58,10 @@ public:
 
     // The id that a reuse look-up of the child would find, when the record knows it.
     bool Replay(int32_t parentId, const char* name, int32_t* id);
+    // Replay for a name the class declares: a text that never changes at its address (a
+    // literal), so that a step is recognised by the address once its text matched. The class
+    // root page's entry for the id found, or null.
+    const PropertyEntry* ReplayDeclared(int32_t parentId, const char* name);
     // The property that a reuse creation gave (found or made).
     void Note(int32_t parentId, PooledName name, int32_t id);
     // After the building (and the move of the first object's properties into the class root
@@ -58,8 +69,14 @@ public:
     void Finish();
 
 private:
+    // The next step when it names the child by text and the class root page still holds it;
+    // else stops replaying.
+    ClassBuildRecord::Step* MatchByText(int32_t parentId, const char* name);
+    // ReplayDeclared for a step not yet known by the name's address.
+    [[gnu::noinline]] const PropertyEntry* ReplayDeclaredByText(int32_t parentId,
+                                                                const char* name);
     // From here on, the steps are looked up and noted.
-    void StopReplaying();
+    [[gnu::cold]] void StopReplaying();
 
     ClassBuildRecord* record_;
     const PropertyStore* classPage_;

@@ -72,7 +72,7 @@ void WriteDefault(const PropertyRef& property, const ClassDefault& value)
 
 // Whether an enum's labels begin with the texts, in order: adding each again then changes
 // nothing. Enums with unique labels only; a list that allows duplicates grows on every add.
-bool HoldsLabelsInOrder(const PropertyDefinition* definition, EnumLabels texts)
+[[gnu::noinline]] bool HoldsLabelsInOrder(const PropertyDefinition* definition, EnumLabels texts)
 {
     if (!definition || definition->baseCode != TypeCode::Enum || !definition->enumLabels)
         return false;
@@ -98,50 +98,31 @@ void MarkAsClassProperty(const PropertyRef& property, const ClassPropertyDecl& d
 
 // Whether marking a replayed property would change nothing: the object's page states none of
 // its flags, and the class root page (which the page instances directly while the building
-// replays, and which instances nothing) has flag 1 and the enum texts.
-bool MarkedByClass(const PropertyRef& property, const ClassPropertyDecl& decl)
+// replays, and which instances nothing) has flag 1 and the enum texts in its entry.
+bool MarkedByClass(const PropertyStore& page, const PropertyEntry& classEntry,
+                   const ClassPropertyDecl& decl)
 {
-    const PropertyStore* page = property.Page();
-    const PropertyStore* classPage = page->InstancedPage();
-    const int32_t id = property.Id();
-    if (!classPage || classPage->InstancedPage() ||
-        (page->OwnEntryCount() != 0 && page->OwnEntry(id)))
+    if (page.InstancedPage()->InstancedPage() ||
+        (page.OwnEntryCount() != 0 && page.OwnEntry(classEntry.id)))
         return false;
-    const PropertyEntry* entry = classPage->OwnEntry(id);
-    if (!entry || !(entry->flags.values & PropertyFlags::ClassDefined))
+    if (!(classEntry.flags.values & PropertyFlags::ClassDefined))
         return false;
-    return !decl.labels || HoldsLabelsInOrder(entry->definition, decl.labels);
+    return !decl.labels || HoldsLabelsInOrder(classEntry.definition, decl.labels);
 }
 
-// A later object of a class takes the class root page's property that the class's record
-// names, as the reuse look-up would; null (the record's cursor left where that look-up would
-// leave it) when the record does not name it.
-PropertyRef ReplayedProperty(const PropertyRef& parent, const ClassPropertyDecl& decl)
+// A replayed property that the class does not mark as the step would.
+[[gnu::noinline]] PropertyRef MarkReplayed(const PropertyRef& replayed,
+                                           const ClassPropertyDecl& decl)
 {
-    PropertyStore* page = parent.Page();
-    ClassBuildSession* build = parent.Exists() && decl.name ? page->Build() : nullptr;
-    int32_t id = -1;
-    if (!build || !build->Replay(parent.Id(), decl.name, &id))
-        return PropertyRef();
-    return PropertyRef(page, id);
+    MarkAsClassProperty(replayed, decl);
+    return replayed;
 }
 
-} // namespace
-
-PropertyRef BuildClassProperty(const PropertyRef& parent, const ClassPropertyDecl& decl,
-                               bool firstObject)
+// The step as the first object takes it, and any later one whose property the class's record
+// does not name: a reuse creation.
+[[gnu::noinline]] PropertyRef CreateClassProperty(const PropertyRef& parent,
+                                                  const ClassPropertyDecl& decl, bool firstObject)
 {
-    // Later objects: the property is the class's, which holds everything the step would give
-    // it unless a flag or the labels were changed through some object since.
-    if (!firstObject)
-    {
-        if (PropertyRef replayed = ReplayedProperty(parent, decl); replayed.Exists())
-        {
-            if (!MarkedByClass(replayed, decl))
-                MarkAsClassProperty(replayed, decl);
-            return replayed;
-        }
-    }
     bool existed = false;
     PropertyRef property = parent.CreateChild(DataTypeOf(decl.type), decl.name, "", true, &existed);
     if (!property.Exists())
@@ -154,6 +135,26 @@ PropertyRef BuildClassProperty(const PropertyRef& parent, const ClassPropertyDec
     }
     MarkAsClassProperty(property, decl);
     return property;
+}
+
+} // namespace
+
+PropertyRef BuildClassProperty(const PropertyRef& parent, const ClassPropertyDecl& decl,
+                               bool firstObject)
+{
+    // Later objects take the class root page's property that the class's record names, as the
+    // reuse look-up would. It holds everything the step would give it unless a flag or the
+    // labels were changed through some object since.
+    ClassBuildSession* build =
+        !firstObject && parent.Exists() && decl.name ? parent.Page()->Build() : nullptr;
+    if (const PropertyEntry* classEntry =
+            build ? build->ReplayDeclared(parent.Id(), decl.name) : nullptr)
+    {
+        const PropertyRef replayed(parent.Page(), classEntry->id);
+        return MarkedByClass(*parent.Page(), *classEntry, decl) ? replayed
+                                                                : MarkReplayed(replayed, decl);
+    }
+    return CreateClassProperty(parent, decl, firstObject);
 }
 
 } // namespace kit

@@ -61,6 +61,8 @@ using EnumLabels = const char* const*;
 
 struct ClassPropertyDecl
 {
+    // A text that never changes at its address (a literal): later objects of the class know the
+    // step by the address.
     const char* name;
     StandardDataType type;
     ClassDefault value;

@@ -13,9 +13,53 @@ using kit_test::SceneTest;
 namespace
 {
 
+// A class whose building leaves out its middle property while sSkipMiddle is set.
+class Stepped : public ObjectClass<Stepped, FbxObject>
+{
+public:
+    static inline bool sSkipMiddle = false;
+
+    Stepped(FbxObjectManager* manager, const char* name) : ObjectClass(manager, name) {}
+
+    PropertyRef first, middle, last;
+
+protected:
+    void BuildClassProperties(bool firstObject) override
+    {
+        FbxObject::BuildClassProperties(firstObject);
+        const PropertyRef& root = RootProperty();
+        first = BuildClassProperty(root, {"First", StandardDataType::Number, ClassDefault::Number(1)},
+                                   firstObject);
+        if (!sSkipMiddle)
+            middle = BuildClassProperty(
+                root, {"Middle", StandardDataType::Number, ClassDefault::Number(2)}, firstObject);
+        last = BuildClassProperty(root, {"Last", StandardDataType::Number, ClassDefault::Number(3)},
+                                  firstObject);
+    }
+};
+
 class ClassPropertyTest : public SceneTest
 {
 protected:
+    void SetUp() override
+    {
+        SceneTest::SetUp();
+        Stepped::ClassId = manager->RegisterRuntimeClass("Stepped", FbxObject::ClassId,
+                                                         &Stepped::Allocate, nullptr, nullptr);
+        Stepped::sSkipMiddle = false;
+    }
+    void TearDown() override
+    {
+        SceneTest::TearDown();
+        Stepped::ClassId.Clear();
+    }
+
+    Stepped* MakeStepped(bool skipMiddle)
+    {
+        Stepped::sSkipMiddle = skipMiddle;
+        return Stepped::MakeInManager(manager, "stepped");
+    }
+
     static bool OwnsEntry(const PropertyRef& property)
     {
         return property.Page()->OwnEntry(property.Id()) != nullptr;
@@ -71,4 +115,39 @@ TEST_F(ClassPropertyTest, LaterObjectAddsBackEnumLabelsTheClassLost)
     ASSERT_EQ(third->rotationOrder.EnumLabelCount(), 7);
     EXPECT_STREQ(third->rotationOrder.EnumLabelAt(6), "Euler XYZ");
     EXPECT_FALSE(OwnsEntry(third->rotationOrder));
+}
+
+// A class property taken away through the class root page: later objects make their own.
+TEST_F(ClassPropertyTest, LaterObjectsMakeAClassPropertyTakenAway)
+{
+    FbxNode* first = Node("first");
+    Node("second");
+    PropertyRef show = first->ClassPage().FindChild("Show", true);
+    ASSERT_TRUE(show.DestroyProperty());
+
+    FbxNode* third = Node("third");
+    ASSERT_TRUE(third->show.Exists());
+    EXPECT_NE(third->show.Id(), first->show.Id());
+    EXPECT_TRUE(OwnsEntry(third->show));
+    EXPECT_TRUE(third->show.ValueAsBool());
+    EXPECT_EQ(third->rotationOrder.Id(), first->rotationOrder.Id());
+    FbxNode* fourth = Node("fourth");
+    EXPECT_TRUE(OwnsEntry(fourth->show));
+    EXPECT_FALSE(OwnsEntry(fourth->rotationOrder));
+}
+
+// Objects whose building leaves a step out, or takes it again, still get the class's properties.
+TEST_F(ClassPropertyTest, BuildingsThatGoAnotherWayTakeTheClassProperties)
+{
+    const Stepped* model = MakeStepped(false);
+    for (bool skipMiddle : {false, true, true, false, false})
+    {
+        Stepped* object = MakeStepped(skipMiddle);
+        EXPECT_EQ(object->first.Id(), model->first.Id());
+        EXPECT_EQ(object->last.Id(), model->last.Id());
+        EXPECT_EQ(object->middle.Id(), skipMiddle ? -1 : model->middle.Id());
+        EXPECT_EQ(object->RootProperty().Page()->OwnEntryCount(), 0);
+        EXPECT_EQ(object->last.ValueAsDouble(), 3.0);
+        EXPECT_TRUE(object->last.HasFlag(PropertyFlags::ClassDefined));
+    }
 }
