@@ -48,19 +48,28 @@ bool ClassBuildSession::Replay(int32_t parentId, const char* name, int32_t* id)
     return true;
 }
 
+bool ClassBuildSession::ReplaysTrustedRecord() const
+{
+    return replaying_ && classPage_->NamesVersion() == record_->namesVersion_;
+}
+
+const PropertyEntry* ClassBuildSession::TakeKnown(int32_t parentId, const char* name)
+{
+    if (cursor_ >= record_->steps_.Count())
+        return nullptr;
+    const ClassBuildRecord::Step& step = record_->steps_[cursor_];
+    // Only a step holding a class entry learns a declared name.
+    if (!name || step.declaredName != name || step.parentId != parentId)
+        return nullptr;
+    ++cursor_;
+    return step.classEntry;
+}
+
 const PropertyEntry* ClassBuildSession::ReplayDeclared(int32_t parentId, const char* name)
 {
-    if (replaying_ && cursor_ < record_->steps_.Count())
-    {
-        const ClassBuildRecord::Step& step = record_->steps_[cursor_];
-        // Only a step holding a class entry learns a declared name.
-        if (step.declaredName == name && step.parentId == parentId &&
-            classPage_->NamesVersion() == record_->namesVersion_)
-        {
-            ++cursor_;
-            return step.classEntry;
-        }
-    }
+    if (ReplaysTrustedRecord())
+        if (const PropertyEntry* classEntry = TakeKnown(parentId, name))
+            return classEntry;
     return ReplayDeclaredByText(parentId, name);
 }
 
@@ -101,10 +110,10 @@ void ClassBuildSession::Finish()
     for (ClassBuildRecord::Step& step : noted_)
     {
         const PropertyEntry* entry = classPage_->OwnEntry(step.id);
-        const bool held = entry && entry->parentId == step.parentId && entry->definition &&
-                          entry->definition->name == step.name &&
-                          classPage_->FindChildId(step.parentId, step.name, nullptr, true) ==
-                              step.id;
+        const bool held =
+            entry && entry->parentId == step.parentId && entry->definition &&
+            entry->definition->name == step.name &&
+            classPage_->FindChildId(step.parentId, step.name, nullptr, true) == step.id;
         if (!held)
             step = {step.parentId, -1, step.name, nullptr, nullptr};
         else

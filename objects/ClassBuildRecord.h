@@ -62,6 +62,13 @@ public:
     // literal), so that a step is recognised by the address once its text matched. The class
     // root page's entry for the id found, or null.
     const PropertyEntry* ReplayDeclared(int32_t parentId, const char* name);
+    // Whether the session replays a record that is still trusted: TakeKnown may be asked.
+    bool ReplaysTrustedRecord() const;
+    // The class root page's entry of the next step when the record knows the step by the
+    // declared name's address, moving on; null, taking nothing, otherwise. For a run of steps
+    // taking declared names one after the other, while ReplaysTrustedRecord() holds since the
+    // last step that was not taken here.
+    const PropertyEntry* TakeKnown(int32_t parentId, const char* name);
     // The property that a reuse creation gave (found or made).
     void Note(int32_t parentId, PooledName name, int32_t id);
     // After the building (and the move of the first object's properties into the class root
@@ -73,8 +80,7 @@ private:
     // else stops replaying.
     ClassBuildRecord::Step* MatchByText(int32_t parentId, const char* name);
     // ReplayDeclared for a step not yet known by the name's address.
-    [[gnu::noinline]] const PropertyEntry* ReplayDeclaredByText(int32_t parentId,
-                                                                const char* name);
+    [[gnu::noinline]] const PropertyEntry* ReplayDeclaredByText(int32_t parentId, const char* name);
     // From here on, the steps are looked up and noted.
     [[gnu::cold]] void StopReplaying();
 

@@ -157,4 +157,26 @@ PropertyRef BuildClassProperty(const PropertyRef& parent, const ClassPropertyDec
     return CreateClassProperty(parent, decl, firstObject);
 }
 
+void BuildClassPropertyRun(const PropertyRef& parent, const ClassPropertyDecl* const* decls,
+                           PropertyRef* const* targets, size_t count, bool firstObject)
+{
+    ClassBuildSession* build = !firstObject && parent.Exists() ? parent.Page()->Build() : nullptr;
+    bool trusted = build && build->ReplaysTrustedRecord();
+    for (size_t i = 0; i < count; ++i)
+    {
+        const ClassPropertyDecl& decl = *decls[i];
+        const PropertyEntry* classEntry =
+            trusted ? build->TakeKnown(parent.Id(), decl.name) : nullptr;
+        if (classEntry && MarkedByClass(*parent.Page(), *classEntry, decl))
+        {
+            *targets[i] = PropertyRef(parent.Page(), classEntry->id);
+            continue;
+        }
+        // Any other step may change the pages: the record's trust is asked again after it.
+        *targets[i] = classEntry ? MarkReplayed(PropertyRef(parent.Page(), classEntry->id), decl)
+                                 : BuildClassProperty(parent, decl, firstObject);
+        trusted = build && build->ReplaysTrustedRecord();
+    }
+}
+
 } // namespace kit

@@ -10,6 +10,7 @@
 #include "objects/DataTypeRegistry.h"
 #include "objects/PropertyRef.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace kit
@@ -81,14 +82,25 @@ template <class Owner> struct ClassPropertyRow
     ClassPropertyDecl decl;
 };
 
+// Creates the properties of the declarations under parent in order, each stored into its target
+// as soon as it is made: BuildClassProperty for each, with the steps of a later object that the
+// class's record knows by the declared names' addresses handed out without any look-up.
+void BuildClassPropertyRun(const PropertyRef& parent, const ClassPropertyDecl* const* decls,
+                           PropertyRef* const* targets, size_t count, bool firstObject);
+
 // Creates the table's properties on the owner's root property, in table order.
 template <class Owner, size_t N>
 void BuildClassPropertyTable(Owner& owner, const ClassPropertyRow<Owner> (&rows)[N],
                              bool firstObject)
 {
-    const PropertyRef& root = owner.RootProperty();
-    for (const ClassPropertyRow<Owner>& row : rows)
-        owner.*row.member = BuildClassProperty(root, row.decl, firstObject);
+    const ClassPropertyDecl* decls[N];
+    PropertyRef* targets[N];
+    for (size_t i = 0; i < N; ++i)
+    {
+        decls[i] = &rows[i].decl;
+        targets[i] = &(owner.*rows[i].member);
+    }
+    BuildClassPropertyRun(owner.RootProperty(), decls, targets, N, firstObject);
 }
 
 } // namespace kit

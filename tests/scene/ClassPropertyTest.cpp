@@ -28,8 +28,8 @@ protected:
     {
         FbxObject::BuildClassProperties(firstObject);
         const PropertyRef& root = RootProperty();
-        first = BuildClassProperty(root, {"First", StandardDataType::Number, ClassDefault::Number(1)},
-                                   firstObject);
+        first = BuildClassProperty(
+            root, {"First", StandardDataType::Number, ClassDefault::Number(1)}, firstObject);
         if (!sSkipMiddle)
             middle = BuildClassProperty(
                 root, {"Middle", StandardDataType::Number, ClassDefault::Number(2)}, firstObject);
