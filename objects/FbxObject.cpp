@@ -453,9 +453,14 @@ template <class Fn> void FbxObject::ForEachSourceObject(Fn&& fn) const
 {
     // Links are never inherited: only the properties with an entry of the object's own page
     // can have sources, so those entries are visited, in id order (the root first), instead of
-    // every property.
+    // every property. Most pages never held links below the root: the root's entry, first in
+    // id order, is the only one to visit then.
     const PropertyStore* page = root_.Page();
-    for (int32_t i = 0; page && i < page->OwnEntryCount(); ++i)
+    if (!page)
+        return;
+    const int32_t entries =
+        page->HeldHolderBelowRoot() ? page->OwnEntryCount() : std::min(page->OwnEntryCount(), 1);
+    for (int32_t i = 0; i < entries; ++i)
     {
         const PropertyEntry* entry = page->OwnEntryAt(i);
         if (!entry->holder)

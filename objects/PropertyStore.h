@@ -100,6 +100,9 @@ public:
     int32_t OwnEntryCount() const { return entries_.Count(); }
     // This page's own entries in id order, 0 to OwnEntryCount() - 1.
     PropertyEntry* OwnEntryAt(int32_t index) const { return entries_.At(index); }
+    // Whether an own entry below the root ever held a connection holder (kHolderBelowRoot,
+    // never cleared): when not, only the root entry can hold links.
+    bool HeldHolderBelowRoot() const { return (outsideParts_ & 4) != 0; }
     // Adds a property below parentId with a fresh id; references are taken on the non-null parts.
     // Its flags state all 23 bits, clear. With expand, a definition whose type page has children
     // gets copies of them below the new id. -1 when memory runs out.

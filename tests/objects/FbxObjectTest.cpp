@@ -411,6 +411,29 @@ TEST_F(FbxObjectTest, TearDownDestroysWhatTheOwnerOwns)
     EXPECT_EQ(Widget::sLive, 0);
 }
 
+TEST_F(FbxObjectTest, DocumentsPullInObjectsLinkedToPropertiesAfterTheRootsSources)
+{
+    FbxObject* document = Make(Document::ClassId, "doc");
+    FbxObject* a = Make(Widget::ClassId, "a");
+    FbxObject* b = Make(Widget::ClassId, "b");
+    FbxObject* c = Make(Widget::ClassId, "c");
+    FbxObject* d = Make(Widget::ClassId, "d");
+    ASSERT_TRUE(a->LookupProperty("Size", true).LinkSourceObject(b, 0));
+    ASSERT_TRUE(a->RootProperty().LinkSourceObject(c, 0));
+    ASSERT_TRUE(c->RootProperty().LinkSourceObject(d, 0));
+
+    document->RootProperty().LinkSourceObject(a, 0);
+    // Depth first from the root's sources, then those of the object's other properties.
+    const PropertyRef members = document->RootProperty();
+    ASSERT_EQ(members.SourceObjectCount(), 4);
+    const FbxObject* expected[] = {a, c, d, b};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(members.SourceObjectAt(i), expected[i]) << i;
+
+    for (FbxObject* object : {a, b, c, d, document})
+        object->DropObject(false);
+}
+
 TEST_F(FbxObjectTest, PropertyChangesReachTheObjectsOwnListeners)
 {
     std::vector<std::string> seen, seenByOther;
