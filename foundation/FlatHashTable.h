@@ -71,6 +71,24 @@ public:
         return &slots_[i];
     }
 
+    // The slot for which matches(slot) holds, else the slot stored for it; one probe run when the
+    // table has room. Null when the key is absent and the table cannot grow.
+    template <class Matches> Slot* FindOrInsert(uint64_t hash, const Slot& slot, Matches matches)
+    {
+        if (!slots_ || uint32_t(count_ + 1) * 2 > mask_ + 1)
+        {
+            Slot* found = Find(hash, matches);
+            return found ? found : Insert(hash, slot);
+        }
+        uint32_t i = uint32_t(hash) & mask_;
+        for (; !Traits::IsEmpty(slots_[i]); i = (i + 1) & mask_)
+            if (matches(slots_[i]))
+                return &slots_[i];
+        slots_[i] = slot;
+        ++count_;
+        return &slots_[i];
+    }
+
     // Room for count slots in all, so that inserting up to that many never grows the table;
     // false when it cannot grow.
     bool Reserve(int32_t count) { return count <= 0 || GrowFor(count); }

@@ -97,9 +97,8 @@ void Fbx7ReaderImpl::RegisterObject(int64_t id, FbxObject* object)
 {
     if (!object)
         return;
-    uint64_t hash = HashId(id);
-    if (!ids_.Find(hash, [id](const IdSlot& slot) { return slot.id == id; }))
-        ids_.Insert(hash, IdSlot{id, object});
+    ids_.FindOrInsert(HashId(id), IdSlot{id, object},
+                      [id](const IdSlot& slot) { return slot.id == id; });
     // An object registered twice keeps its first id, as the log is entered in order.
     unmappedObjects_.Append(ObjectSlot{object, id});
 }
@@ -112,9 +111,8 @@ void Fbx7ReaderImpl::MapLoggedObjects()
     for (const ObjectSlot& entry : unmappedObjects_)
     {
         const FbxObject* object = entry.object;
-        uint64_t hash = HashPointer(object);
-        if (!objectIds_.Find(hash, [object](const ObjectSlot& slot) { return slot.object == object; }))
-            objectIds_.Insert(hash, entry);
+        objectIds_.FindOrInsert(HashPointer(object), entry,
+                                [object](const ObjectSlot& slot) { return slot.object == object; });
     }
     unmappedObjects_.Clear();
 }
