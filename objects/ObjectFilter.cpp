@@ -56,6 +56,19 @@ public:
     }
 };
 
+// Whether every link the narrow criterion takes passes the broad one: a link to an object of
+// class X is a link to an object of each ancestor of X.
+bool Implies(const FilterCriterion* narrow, const FilterCriterion* broad)
+{
+    const int narrowKind = narrow->KindId();
+    if (broad->KindId() != FilterCriterion::kClassKind ||
+        (narrowKind != FilterCriterion::kClassKind &&
+         narrowKind != FilterCriterion::kExactClassKind))
+        return false;
+    return static_cast<const ClassCriterion*>(narrow)->Class().IsA(
+        static_cast<const ClassCriterion*>(broad)->Class());
+}
+
 // Holds one reference on each operand.
 class CombinedCriterion final : public FilterCriterion
 {
@@ -65,6 +78,10 @@ public:
     {
         left_->Retain();
         right_->Retain();
+        // Views often ask for "class X and any object": the side that implies the other decides
+        // alone, sparing every link a second test.
+        if (mode_ == ObjectFilterFactory::kAndMode)
+            decisive_ = Implies(left_, right_) ? left_ : Implies(right_, left_) ? right_ : nullptr;
     }
     ~CombinedCriterion() override
     {
@@ -75,6 +92,8 @@ public:
     int KindId() const override { return kCombinedKind; }
     bool Test(PropertyStore* page, int32_t id, int32_t linkType) const override
     {
+        if (decisive_)
+            return decisive_->Test(page, id, linkType);
         if (mode_ == ObjectFilterFactory::kAndMode)
             return left_->Test(page, id, linkType) && right_->Test(page, id, linkType);
         return left_->Test(page, id, linkType) || right_->Test(page, id, linkType);
@@ -92,6 +111,8 @@ private:
     FilterCriterion* left_;
     FilterCriterion* right_;
     int mode_;
+    // The operand whose answer is the combination's, when one is; null otherwise.
+    const FilterCriterion* decisive_ = nullptr;
 };
 
 class NegatedCriterion final : public FilterCriterion

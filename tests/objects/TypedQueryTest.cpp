@@ -84,6 +84,42 @@ TEST_F(TypedQueryTest, CountsAndIndicesByClass)
     EXPECT_EQ(child->RootProperty().DestinationObjectAt(0), node);
 }
 
+TEST_F(TypedQueryTest, AndOfAClassAndItsAncestorAnswersAsBothOperands)
+{
+    PropertyRef root = node->RootProperty();
+    PropertyRef value = PropertyRef::CreateOnObject(
+        material, DataTypeRegistry::FindByName("Double"), "Value", "", false);
+    ASSERT_TRUE(root.LinkSourceProperty(value));
+    const ObjectFilter any = ObjectFilter::ForClass(FbxObject::ClassId);
+    const ObjectFilter meshes = ObjectFilter::ForClass(meshClass);
+    const ObjectFilter nodes = ObjectFilter::ForClass(nodeClass);
+    const ObjectFilter plain = ObjectFilter::AllProperties();
+    struct Case
+    {
+        ObjectFilter filter;
+        int count;
+        FbxObject* first;
+    };
+    const Case cases[] = {
+        {ObjectFilter::And(meshes, any), 1, mesh},
+        {ObjectFilter::And(any, meshes), 1, mesh},
+        {ObjectFilter::And(any, any), 3, child},
+        {ObjectFilter::And(ObjectFilter::ForClassSecondKind(skinnedClass), meshes), 1, mesh},
+        {ObjectFilter::And(ObjectFilter::ForClassSecondKind(meshClass), any), 0, nullptr},
+        {ObjectFilter::And(nodes, meshes), 0, nullptr},
+        {ObjectFilter::And(plain, any), 0, nullptr},
+        {ObjectFilter::And(ObjectFilter::Not(plain), any), 3, child},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(root.SourceCountWith(c.filter), c.count);
+        EXPECT_EQ(root.SourceObjectOfAt(c.filter, 0), c.first);
+    }
+    // The combination stays a criterion of its own, apart from its operands.
+    EXPECT_NE(ObjectFilter::And(meshes, any).Criteria(), meshes.Criteria());
+    EXPECT_EQ(ObjectFilter::And(meshes, any).Criteria()->KindId(), FilterCriterion::kCombinedKind);
+}
+
 TEST_F(TypedQueryTest, PlainPropertiesAndObjectsApart)
 {
     PropertyRef value = PropertyRef::CreateOnObject(
