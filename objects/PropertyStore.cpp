@@ -13,14 +13,6 @@ namespace kit
 namespace
 {
 uint64_t gShapeChanges = 1;
-
-// What a page's entries hold outside the object arena (PropertyStore::outsideParts_).
-enum OutsidePart : uint8_t
-{
-    kValueWithMemory = 1, // a string or blob value
-    kDefinition = 2,      // outside only while some definition holds bounds or labels
-    kHolderBelowRoot = 4, // a property's link lists and views
-};
 } // namespace
 
 // --- Making and destroying pages ---

@@ -102,7 +102,7 @@ public:
     PropertyEntry* OwnEntryAt(int32_t index) const { return entries_.At(index); }
     // Whether an own entry below the root ever held a connection holder (kHolderBelowRoot,
     // never cleared): when not, only the root entry can hold links.
-    bool HeldHolderBelowRoot() const { return (outsideParts_ & 4) != 0; }
+    bool HeldHolderBelowRoot() const { return (outsideParts_ & kHolderBelowRoot) != 0; }
     // Adds a property below parentId with a fresh id; references are taken on the non-null parts.
     // Its flags state all 23 bits, clear. With expand, a definition whose type page has children
     // gets copies of them below the new id. -1 when memory runs out.
@@ -249,6 +249,14 @@ public:
     void PromoteToClassRoot();
 
 private:
+    // What a page's entries hold outside the object arena (outsideParts_).
+    enum OutsidePart : uint8_t
+    {
+        kValueWithMemory = 1, // a string or blob value
+        kDefinition = 2,      // outside only while some definition holds bounds or labels
+        kHolderBelowRoot = 4, // a property's link lists and views
+    };
+
     PropertyStore() = default;
     // Makes the instancing pages self-contained first; see the chain rules.
     ~PropertyStore();
