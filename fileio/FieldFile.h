@@ -58,6 +58,23 @@ class FileHeaderInfo;
 class KitFile;
 class XRefManager;
 
+// A record name as the by-name reads take it: built inline where the name is written, so a
+// literal's length costs nothing at run time; a null name names no record.
+class FieldName
+{
+public:
+    FieldName(const char* name) : text_(name ? std::string_view(name) : std::string_view()),
+                                  given_(name != nullptr)
+    {
+    }
+    bool Given() const { return given_; }
+    std::string_view Text() const { return text_; }
+
+private:
+    std::string_view text_;
+    bool given_;
+};
+
 class FieldFile
 {
 public:
@@ -144,9 +161,9 @@ public:
     bool SelectField(std::string_view name);
     void ReleaseField();
     // Makes record `index` of a name (or of the n-th name, in name order) the selected one.
-    bool SelectRecordOf(const char* name, int index);
+    bool SelectRecordOf(FieldName name, int index);
     bool SelectRecordAt(int nameIndex, int index);
-    int RecordCountOf(const char* name);
+    int RecordCountOf(FieldName name);
     // The records of a name at the current level (null without any), for a walk that selects
     // them in turn by SelectRecordIn without looking the name up again; valid while the cursor
     // is back at that level.
@@ -233,43 +250,43 @@ public:
 
     // --- Read by name: select, read the first value, release; the default when the record is
     // missing (a record without values gives the type's zero) ---
-    char CharOf(const char* name, char fallback);
-    const char* StringOf(const char* name, const char* fallback);
-    const char* ConstStringOf(const char* name, const char* fallback)
+    char CharOf(FieldName name, char fallback);
+    const char* StringOf(FieldName name, const char* fallback);
+    const char* ConstStringOf(FieldName name, const char* fallback)
     {
         return StringOf(name, fallback);
     }
-    bool BoolOf(const char* name, bool fallback) { return IntOf(name, fallback ? 1 : 0) != 0; }
-    int32_t IntOf(const char* name, int32_t fallback);
-    uint32_t UIntOf(const char* name, uint32_t fallback);
-    int64_t Int64Of(const char* name, int64_t fallback);
-    uint64_t UInt64Of(const char* name, uint64_t fallback);
-    int16_t ShortOf(const char* name, int16_t fallback);
-    uint16_t UShortOf(const char* name, uint16_t fallback);
-    int8_t SByteOf(const char* name, int8_t fallback);
-    uint8_t UByteOf(const char* name, uint8_t fallback);
-    float FloatOf(const char* name, float fallback);
-    double DoubleOf(const char* name, double fallback);
+    bool BoolOf(FieldName name, bool fallback) { return IntOf(name, fallback ? 1 : 0) != 0; }
+    int32_t IntOf(FieldName name, int32_t fallback);
+    uint32_t UIntOf(FieldName name, uint32_t fallback);
+    int64_t Int64Of(FieldName name, int64_t fallback);
+    uint64_t UInt64Of(FieldName name, uint64_t fallback);
+    int16_t ShortOf(FieldName name, int16_t fallback);
+    uint16_t UShortOf(FieldName name, uint16_t fallback);
+    int8_t SByteOf(FieldName name, int8_t fallback);
+    uint8_t UByteOf(FieldName name, uint8_t fallback);
+    float FloatOf(FieldName name, float fallback);
+    double DoubleOf(FieldName name, double fallback);
     // 0 (and (0, 0)) when the record is missing.
-    TimeValue TimeOf(const char* name);
-    TimeSpan TimeSpanOf(const char* name);
-    const uint8_t* BytesOf(const char* name, int32_t* length);
+    TimeValue TimeOf(FieldName name);
+    TimeSpan TimeSpanOf(FieldName name);
+    const uint8_t* BytesOf(FieldName name, int32_t* length);
     // n values, or n copied from fallback when the record is missing (nothing when null).
-    void FloatsOf(const char* name, float* out, const float* fallback, int n);
-    void Float3Of(const char* name, float* out, const float* fallback)
+    void FloatsOf(FieldName name, float* out, const float* fallback, int n);
+    void Float3Of(FieldName name, float* out, const float* fallback)
     {
         FloatsOf(name, out, fallback, 3);
     }
-    void Float4Of(const char* name, float* out, const float* fallback)
+    void Float4Of(FieldName name, float* out, const float* fallback)
     {
         FloatsOf(name, out, fallback, 4);
     }
-    void DoublesOf(const char* name, double* out, const double* fallback, int n);
-    void Double3Of(const char* name, double* out, const double* fallback)
+    void DoublesOf(FieldName name, double* out, const double* fallback, int n);
+    void Double3Of(FieldName name, double* out, const double* fallback)
     {
         DoublesOf(name, out, fallback, 3);
     }
-    void Double4Of(const char* name, double* out, const double* fallback)
+    void Double4Of(FieldName name, double* out, const double* fallback)
     {
         DoublesOf(name, out, fallback, 4);
     }
@@ -391,6 +408,9 @@ private:
 
     // The cursor.
     FieldRecord* SelectedRecord();
+    // SelectField and EntryOf for the by-name reads: none for a null name.
+    bool SelectNamed(FieldName name);
+    FieldEntry* EntryNamed(FieldName name);
     // Ends ReleaseAsRead: the pages that wait to be dropped go.
     void StopReleasingAsRead();
     // Drops the whole pages of a run of the level released as read that lie inside the level:
@@ -409,7 +429,7 @@ private:
     // One value of the selected record read by a FieldValues getter; none without a record.
     template <class T> T NextValue(T (FieldValues::*read)(int) const, T none);
     // Select, one read, release; the fallback when the record is missing.
-    template <class T> T FirstValueOf(const char* name, T fallback, T (FieldFile::*next)());
+    template <class T> T FirstValueOf(FieldName name, T fallback, T (FieldFile::*next)());
     const void* NextArray(FieldArrayKind kind, int32_t* count);
     // Puts an array read's fault into the status: Corrupt as code 7, NoMemory as code 2.
     ArrayStatus ReportArrayFault(ArrayStatus status);

@@ -40,13 +40,23 @@ T FieldFile::NextValue(T (FieldValues::*read)(int) const, T none)
     return TakeValue(record, index) ? (ValuesOf(*record).*read)(index) : none;
 }
 
-template <class T> T FieldFile::FirstValueOf(const char* name, T fallback, T (FieldFile::*next)())
+template <class T> T FieldFile::FirstValueOf(FieldName name, T fallback, T (FieldFile::*next)())
 {
-    if (!SelectField(name))
+    if (!SelectNamed(name))
         return fallback;
     T value = (this->*next)();
     ReleaseField();
     return value;
+}
+
+bool FieldFile::SelectNamed(FieldName name)
+{
+    return name.Given() && SelectField(name.Text());
+}
+
+FieldEntry* FieldFile::EntryNamed(FieldName name)
+{
+    return name.Given() ? EntryOf(name.Text()) : nullptr;
 }
 
 bool FieldFile::SelectField(std::string_view name)
@@ -68,9 +78,9 @@ void FieldFile::ReleaseField()
         current_->PassRecord();
 }
 
-bool FieldFile::SelectRecordOf(const char* name, int index)
+bool FieldFile::SelectRecordOf(FieldName name, int index)
 {
-    return SelectRecordIn(EntryOf(name), index);
+    return SelectRecordIn(EntryNamed(name), index);
 }
 
 bool FieldFile::SelectRecordAt(int nameIndex, int index)
@@ -86,9 +96,9 @@ bool FieldFile::SelectRecordIn(FieldEntry* entry, int index)
     return true;
 }
 
-int FieldFile::RecordCountOf(const char* name)
+int FieldFile::RecordCountOf(FieldName name)
 {
-    FieldEntry* entry = EntryOf(name);
+    FieldEntry* entry = EntryNamed(name);
     return entry ? entry->recordCount : 0;
 }
 
@@ -434,101 +444,101 @@ TimeSpan FieldFile::NextTimeSpan()
     return TimeSpan(start, NextTime());
 }
 
-char FieldFile::CharOf(const char* name, char fallback)
+char FieldFile::CharOf(FieldName name, char fallback)
 {
     return FirstValueOf(name, fallback, &FieldFile::NextChar);
 }
 
-const char* FieldFile::StringOf(const char* name, const char* fallback)
+const char* FieldFile::StringOf(FieldName name, const char* fallback)
 {
-    if (!SelectField(name))
+    if (!SelectNamed(name))
         return fallback;
     const char* value = NextString();
     ReleaseField();
     return value;
 }
 
-int32_t FieldFile::IntOf(const char* name, int32_t fallback)
+int32_t FieldFile::IntOf(FieldName name, int32_t fallback)
 {
     return FirstValueOf(name, fallback, &FieldFile::NextInt);
 }
 
-uint32_t FieldFile::UIntOf(const char* name, uint32_t fallback)
+uint32_t FieldFile::UIntOf(FieldName name, uint32_t fallback)
 {
     return FirstValueOf(name, fallback, &FieldFile::NextUInt);
 }
 
-int64_t FieldFile::Int64Of(const char* name, int64_t fallback)
+int64_t FieldFile::Int64Of(FieldName name, int64_t fallback)
 {
     return FirstValueOf(name, fallback, &FieldFile::NextInt64);
 }
 
-uint64_t FieldFile::UInt64Of(const char* name, uint64_t fallback)
+uint64_t FieldFile::UInt64Of(FieldName name, uint64_t fallback)
 {
     return FirstValueOf(name, fallback, &FieldFile::NextUInt64);
 }
 
-int16_t FieldFile::ShortOf(const char* name, int16_t fallback)
+int16_t FieldFile::ShortOf(FieldName name, int16_t fallback)
 {
     return FirstValueOf(name, fallback, &FieldFile::NextShort);
 }
 
-uint16_t FieldFile::UShortOf(const char* name, uint16_t fallback)
+uint16_t FieldFile::UShortOf(FieldName name, uint16_t fallback)
 {
     return FirstValueOf(name, fallback, &FieldFile::NextUShort);
 }
 
-int8_t FieldFile::SByteOf(const char* name, int8_t fallback)
+int8_t FieldFile::SByteOf(FieldName name, int8_t fallback)
 {
     return FirstValueOf(name, fallback, &FieldFile::NextSByte);
 }
 
-uint8_t FieldFile::UByteOf(const char* name, uint8_t fallback)
+uint8_t FieldFile::UByteOf(FieldName name, uint8_t fallback)
 {
     return FirstValueOf(name, fallback, &FieldFile::NextUByte);
 }
 
-float FieldFile::FloatOf(const char* name, float fallback)
+float FieldFile::FloatOf(FieldName name, float fallback)
 {
     return FirstValueOf(name, fallback, &FieldFile::NextFloat);
 }
 
-double FieldFile::DoubleOf(const char* name, double fallback)
+double FieldFile::DoubleOf(FieldName name, double fallback)
 {
     return FirstValueOf(name, fallback, &FieldFile::NextDouble);
 }
 
-TimeValue FieldFile::TimeOf(const char* name)
+TimeValue FieldFile::TimeOf(FieldName name)
 {
-    if (!SelectField(name))
+    if (!SelectNamed(name))
         return TimeValue(0);
     TimeValue value = NextTime();
     ReleaseField();
     return value;
 }
 
-TimeSpan FieldFile::TimeSpanOf(const char* name)
+TimeSpan FieldFile::TimeSpanOf(FieldName name)
 {
-    if (!SelectField(name))
+    if (!SelectNamed(name))
         return TimeSpan();
     TimeSpan value = NextTimeSpan();
     ReleaseField();
     return value;
 }
 
-const uint8_t* FieldFile::BytesOf(const char* name, int32_t* length)
+const uint8_t* FieldFile::BytesOf(FieldName name, int32_t* length)
 {
     *length = 0;
-    if (!SelectField(name))
+    if (!SelectNamed(name))
         return nullptr;
     const uint8_t* bytes = NextBytes(length);
     ReleaseField();
     return bytes;
 }
 
-void FieldFile::FloatsOf(const char* name, float* out, const float* fallback, int n)
+void FieldFile::FloatsOf(FieldName name, float* out, const float* fallback, int n)
 {
-    if (SelectField(name))
+    if (SelectNamed(name))
     {
         NextFloats(out, n);
         ReleaseField();
@@ -539,9 +549,9 @@ void FieldFile::FloatsOf(const char* name, float* out, const float* fallback, in
     }
 }
 
-void FieldFile::DoublesOf(const char* name, double* out, const double* fallback, int n)
+void FieldFile::DoublesOf(FieldName name, double* out, const double* fallback, int n)
 {
-    if (SelectField(name))
+    if (SelectNamed(name))
     {
         NextDoubles(out, n);
         ReleaseField();

@@ -139,6 +139,18 @@ TEST(FieldFileCursor, ReadByNameDefaultsOnlyForMissingRecords)
     EXPECT_EQ(file->TimeOf("Missing").Ticks(), 0);
 }
 
+TEST(FieldFileCursor, NullNameReadsNoRecordEvenBesideAnEmptyName)
+{
+    Opened file(BinaryFile(7400, [](BinaryFbxWriter& f) { f.Begin("").Int(4).End(); }));
+    const char* none = nullptr;
+    EXPECT_EQ(file->RecordCountOf(none), 0);
+    EXPECT_FALSE(file->SelectRecordOf(none, 0));
+    EXPECT_EQ(file->IntOf(none, 9), 9);
+    EXPECT_STREQ(file->StringOf(none, "fallback"), "fallback");
+    EXPECT_EQ(file->RecordCountOf(""), 1);
+    EXPECT_EQ(file->IntOf("", 9), 4);
+}
+
 TEST(FieldFileCursor, ValuesConvertAsTheRecordLayerSays)
 {
     Opened file(BinaryFile(7500,
