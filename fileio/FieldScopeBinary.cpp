@@ -238,7 +238,9 @@ bool FieldScope::FindBinaryTopRecord(const char* name, uint64_t* nextOffset)
     const uint8_t* header = bytes.At(start_);
     RecordHeader record = ReadHeader(header, width_, swap_);
     size_t nameLength = std::strlen(name);
+    // The name is compared only where the file holds all of it: a short file may end inside it.
     if (record.end == 0 || record.nameLength != nameLength ||
+        !bytes.Holds(start_, headerSize + nameLength) ||
         std::memcmp(header + headerSize, name, nameLength) != 0)
         return false;
     uint64_t listStart = start_ + headerSize + record.nameLength;
