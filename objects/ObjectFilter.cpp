@@ -5,6 +5,8 @@
 #include "objects/ObjectFilterFactory.h"
 #include "objects/PropertyRef.h"
 
+#include <typeinfo>
+
 namespace kit
 {
 
@@ -209,8 +211,15 @@ bool FilterCriterion::ViewAdapter::AcceptsLink(const ConnectionEnd* end, int32_t
 
 bool FilterCriterion::ViewAdapter::SameAs(const ConnectionFilter* other) const
 {
-    auto* adapter = dynamic_cast<const ViewAdapter*>(other);
-    return adapter && adapter->KindId() == KindId() && criterion_->Equals(adapter->criterion_);
+    // Every query of an end with views passes each view here: the factory shares equal
+    // criteria, so the match is most often the very adapter, and the type test of a final
+    // class is a comparison where a cast would be a library call.
+    if (other == this)
+        return true;
+    if (!other || typeid(*other) != typeid(ViewAdapter))
+        return false;
+    const FilterCriterion* theirs = static_cast<const ViewAdapter*>(other)->criterion_;
+    return theirs->KindId() == criterion_->KindId() && criterion_->Equals(theirs);
 }
 
 // --- Factory ---

@@ -48,7 +48,7 @@ protected:
     FilterCriterion() : adapter_(this) {}
 
 private:
-    class ViewAdapter : public ConnectionFilter
+    class ViewAdapter final : public ConnectionFilter
     {
     public:
         explicit ViewAdapter(FilterCriterion* criterion) : criterion_(criterion) {}
