@@ -259,12 +259,15 @@ bool ConnectionEnd::Notify(int code, ConnectionEnd* end, int index, ConnectionEn
     return parent->Notify(code, end, index, other, linkType, extra);
 }
 
-bool ConnectionEnd::Tell(ConnectionEnd* end, int code, int index, ConnectionEnd* other,
-                         int32_t linkType)
+// Every link tells both ends six times; a holder without a parent, nearly every one, answers
+// the base hook's true here without a call.
+[[gnu::always_inline]] inline bool ConnectionEnd::Tell(ConnectionEnd* end, int code, int index,
+                                                       ConnectionEnd* other, int32_t linkType)
 {
     static_assert(std::is_final_v<ConnectionHolder>, "a holder never overrides Notify");
     if (end->held_)
-        return end->ConnectionEnd::Notify(code, end, index, other, linkType, nullptr);
+        return !end->Parent() ||
+               end->ConnectionEnd::Notify(code, end, index, other, linkType, nullptr);
     return end->Notify(code, end, index, other, linkType, nullptr);
 }
 
