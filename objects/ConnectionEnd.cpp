@@ -472,6 +472,19 @@ bool ConnectionEnd::InsertLink(ConnectionEnd* source, Spot sourceSpot, Connectio
     const int sPos =
         oneSided ? -1 : PositionIn(s->destinations_, sourceSpot.index, sourceSpot.before);
 
+    // Nearly every link joins two ends without views: it goes straight into the two lists.
+    if (d->Views().IsEmpty() && (oneSided || s->Views().IsEmpty()))
+    {
+        ++gLinkChanges;
+        d->sources_.InsertAt(dPos, {s, linkType});
+        if (!oneSided)
+            s->destinations_.InsertAt(sPos, {d, linkType});
+        Tell(d, kSourceAdded, dPos, s, linkType);
+        if (!oneSided)
+            Tell(s, kDestinationAdded, sPos, d, linkType);
+        return true;
+    }
+
     // The views that take the link, each with its place; every list gets its room first so
     // that the link lands everywhere or nowhere.
     KitArray<ViewSpot> dTaking;
