@@ -49,8 +49,9 @@ public:
 
     // Room for one more link; false when the list cannot grow.
     bool EnsureRoom() { return used_ < capacity_ || gap_ > 0 || MakeRoom(); }
-    // Inserts before the link at the index (0..count). Most links go to the back.
-    void InsertAt(int index, const ConnectionLink& link)
+    // Inserts before the link at the index (0..count). Most links go to the back, which every
+    // link of a read does twice: that step stays inline.
+    [[gnu::always_inline]] void InsertAt(int index, const ConnectionLink& link)
     {
         if (index == Count() && used_ < capacity_)
             items_[used_++] = link;
