@@ -400,6 +400,29 @@ TEST(ConnectionHolder, ReleaseUnlinksFromPartnersUnlessTearingDown)
     partner.DropLinks();
 }
 
+TEST(ConnectionHolder, HolderWithAParentPassesItsNotificationsOn)
+{
+    RecordingEnd parent;
+    ConnectionEnd partner(nullptr);
+    ConnectionHolder* holder = ConnectionHolder::Make(nullptr, 5);
+    ASSERT_NE(holder, nullptr);
+    ASSERT_TRUE(holder->End().SetParent(&parent));
+
+    ASSERT_TRUE(holder->End().LinkSourceEnd(&partner, 6));
+    EXPECT_EQ(parent.codes, (std::vector<int>{kMayAddSource, kSourceAdding, kSourceAdded}));
+    parent.refused = &partner;
+    EXPECT_FALSE(holder->End().LinkDestinationEnd(&partner, 6));
+    EXPECT_EQ(holder->End().DestinationCount(), 0);
+
+    // Without the parent the holder agrees itself.
+    parent.codes.clear();
+    ASSERT_TRUE(holder->End().SetParent(nullptr));
+    EXPECT_TRUE(holder->End().LinkDestinationEnd(&partner, 6));
+    EXPECT_TRUE(parent.codes.empty());
+    ConnectionHolder::Release(holder);
+    EXPECT_EQ(partner.SourceCount() + partner.DestinationCount(), 0);
+}
+
 namespace
 {
 

@@ -53,6 +53,19 @@ TEST(ObjectFilter, FactoryHandsOutOneCriterionPerDistinctFilter)
 
     EXPECT_TRUE(ObjectFilter::And(a, ObjectFilter()).IsEmpty());
     ReleaseObjectFilterFactory();
+
+    // A new factory makes new criteria: equal ones still compare equal, other kinds and other
+    // filters do not.
+    ObjectFilter remade = ObjectFilter::And(ObjectFilter::AllProperties(),
+                                            ObjectFilter::Not(ObjectFilter::AllProperties()));
+    ASSERT_NE(remade.Criteria(), both.Criteria());
+    EXPECT_TRUE(both.Connection()->SameAs(remade.Connection()));
+    EXPECT_TRUE(remade.Connection()->SameAs(both.Connection()));
+    EXPECT_FALSE(a.Connection()->SameAs(notA.Connection()));
+    ConnectionFilter foreign;
+    EXPECT_FALSE(a.Connection()->SameAs(&foreign));
+    EXPECT_FALSE(a.Connection()->SameAs(nullptr));
+    ReleaseObjectFilterFactory();
 }
 
 TEST(ObjectFilter, RepeatedRequestsAmongManyKeysKeepTheirCriteria)
