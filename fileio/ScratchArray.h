@@ -29,19 +29,11 @@ public:
         Clear();
         if (ArrayElementSize(kind) != sizeof(T))
             return false;
+        if (file.IsBinaryFile())
+            return DecodeBinary(file, kind);
         const int32_t count = file.NextArrayCount(kind);
-        if (count < 1)
+        if (count < 1 || !Reserve(file, count))
             return false;
-        if (count > kInline)
-        {
-            items_ = static_cast<T*>(KitMalloc(size_t(count) * sizeof(T)));
-            if (!items_)
-            {
-                items_ = inline_;
-                file.Status()->SetFixed(KitStatus::InsufficientMemory);
-                return false;
-            }
-        }
         if (!file.NextArrayInto(kind, items_, count))
         {
             Clear();
@@ -63,6 +55,40 @@ public:
     const T& operator[](int32_t index) const { return items_[index]; }
 
 private:
+    // A binary array's header is checked once, where the count and the decoding both need it.
+    bool DecodeBinary(FieldFile& file, FieldArrayKind kind)
+    {
+        BinaryArray array;
+        if (file.NextBinaryArray(kind, &array) != ArrayStatus::Decoded || array.count < 1 ||
+            !Reserve(file, int32_t(array.count)))
+            return false;
+        const ArrayStatus status = array.DecodeInto(items_);
+        if (status != ArrayStatus::Decoded)
+        {
+            if (status == ArrayStatus::Corrupt)
+                file.ReportCorrupt();
+            else if (status == ArrayStatus::NoMemory)
+                file.Status()->SetFixed(KitStatus::InsufficientMemory);
+            Clear();
+            return false;
+        }
+        count_ = int32_t(array.count);
+        return true;
+    }
+
+    // Room for count elements (count > 0); false, reported, when the heap refuses it.
+    bool Reserve(FieldFile& file, int32_t count)
+    {
+        if (count <= kInline)
+            return true;
+        items_ = static_cast<T*>(KitMalloc(size_t(count) * sizeof(T)));
+        if (items_)
+            return true;
+        items_ = inline_;
+        file.Status()->SetFixed(KitStatus::InsufficientMemory);
+        return false;
+    }
+
     void Release()
     {
         if (items_ != inline_)

@@ -118,17 +118,28 @@ TEST_F(ScratchArrayTest, MissingForeignAndCorruptArraysLeaveItEmpty)
     EXPECT_TRUE(scratch.IsEmpty());
     EXPECT_TRUE(status.IsSuccess());
 
-    // An array whose count the stored bytes do not hold is reported as corrupt.
-    const std::string bytes =
-        BinaryFile(7400, [](BinaryFbxWriter& writer)
-                   { writer.Begin("A").ArrayValue('i', 1000, 0, "12345678").End(); });
-    FieldFile corrupt(&status, false);
-    corrupt.SetVersion7Mode(true);
-    ASSERT_TRUE(corrupt.OpenMemory(bytes.data(), bytes.size(), nullptr, false, true, nullptr));
-    ASSERT_TRUE(corrupt.SelectField("A"));
-    EXPECT_FALSE(scratch.Decode(corrupt, FieldArrayKind::Int));
-    EXPECT_TRUE(scratch.IsEmpty());
-    EXPECT_FALSE(status.IsSuccess());
+    // An array whose count the stored bytes do not hold is reported as corrupt: raw bytes too
+    // few for it, or a stream that inflates to fewer.
+    const std::string payloads[][2] = {
+        {"raw", "12345678"},
+        {"stream", BinaryFbxWriter::Compress("12345678")},
+    };
+    for (const auto& [name, payload] : payloads)
+    {
+        SCOPED_TRACE(name);
+        status.Reset();
+        const std::string bytes = BinaryFile(
+            7400, [&](BinaryFbxWriter& writer)
+            { writer.Begin("A").ArrayValue('i', 8, name == std::string("stream"), payload).End(); });
+        FieldFile corrupt(&status, false);
+        corrupt.SetVersion7Mode(true);
+        ASSERT_TRUE(corrupt.OpenMemory(bytes.data(), bytes.size(), nullptr, false, true, nullptr));
+        ASSERT_TRUE(corrupt.SelectField("A"));
+        EXPECT_FALSE(scratch.Decode(corrupt, FieldArrayKind::Int));
+        EXPECT_TRUE(scratch.IsEmpty());
+        EXPECT_EQ(status.Code(), KitStatus::InvalidFile);
+        EXPECT_TRUE(corrupt.FoundCorrupt());
+    }
 }
 
 } // namespace
