@@ -257,9 +257,13 @@ void AnimKeyCurve::FreeBlocksFrom(int block)
 void AnimKeyCurve::ClearKeys()
 {
     const int oldCount = count_;
-    ReleaseAllAttrs();
-    FreeBlocksFrom(0);
-    FreeTable();
+    // Keys and blocks live behind the table: a curve without one holds nothing to give back.
+    if (table_)
+    {
+        ReleaseAllAttrs();
+        FreeBlocksFrom(0);
+        FreeTable();
+    }
     BeginChanges();
     count_ = 0;
     RecordChangeRange(KeyEvents::kKeyRemoved, 0, oldCount);
@@ -783,6 +787,26 @@ void AnimKeyCurve::SetPostExtrapolationCount(uint32_t count)
 {
     postCount_ = count;
     SettingsChanged();
+}
+
+void AnimKeyCurve::SetExtrapolation(int32_t preType, uint32_t preCount, int32_t postType,
+                                    uint32_t postCount)
+{
+    if (!listeners_.IsEmpty())
+    {
+        // Listeners see each setting arrive.
+        SetPreExtrapolationType(preType);
+        SetPreExtrapolationCount(preCount);
+        SetPostExtrapolationType(postType);
+        SetPostExtrapolationCount(postCount);
+        return;
+    }
+    preType_ = preType;
+    preCount_ = preCount;
+    postType_ = postType;
+    postCount_ = postCount;
+    DropCache();
+    RecordChangeRange(KeyEvents::kKeyAttr, -1, -1, 4);
 }
 
 void AnimKeyCurve::CopySettingsFrom(const AnimKeyCurve& other)

@@ -221,6 +221,8 @@ public:
     void SetPreExtrapolationCount(uint32_t count);
     void SetPostExtrapolationType(int32_t type);
     void SetPostExtrapolationCount(uint32_t count);
+    // All four: the same changes as the four setters in turn.
+    void SetExtrapolation(int32_t preType, uint32_t preCount, int32_t postType, uint32_t postCount);
 
     // Copies default value, colour, user value, cache and extrapolation, and with keys the keys
     // too (sharing their records); false when memory runs out for the keys.
@@ -692,11 +694,12 @@ private:
     // Keeps the control values of the segment the last evaluation went through (segment_).
     void KeepSegmentControls();
     // Every change to the keys or their attributes: counted process-wide, and the kept
-    // segment controls retired.
+    // segment controls retired (while none are kept, entries made later start out retired).
     void KeysEdited()
     {
         KeyStorageGlobals::NoteKeyEdit();
-        RetireKeptControls();
+        if (!keptControls_.IsEmpty())
+            RetireKeptControls();
     }
     void RetireKeptControls();
     WeightedSegment SolveWeighted(int i, double u) const;

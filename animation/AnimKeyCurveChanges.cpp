@@ -13,14 +13,20 @@ void AnimKeyCurve::RecordChange(uint32_t events, int index)
 
 void AnimKeyCurve::RecordChangeRange(uint32_t events, int first, int last, int changes)
 {
+    changeCounter_ += ((events & KeyEvents::kSelection) ? 0x10000u : 1u) * uint32_t(changes);
+    KeysEdited();
+    if ((state_ & kStateDeliver) && listeners_.IsEmpty())
+    {
+        // Delivered at once to no one: the record would go as soon as made.
+        DiscardPendingChanges();
+        return;
+    }
     pending_.events |= events;
     pending_.count += changes;
     if (pending_.first == -1 || first < pending_.first)
         pending_.first = first;
     if (last > pending_.last)
         pending_.last = last;
-    changeCounter_ += ((events & KeyEvents::kSelection) ? 0x10000u : 1u) * uint32_t(changes);
-    KeysEdited();
     if (state_ & kStateDeliver)
     {
         Deliver();

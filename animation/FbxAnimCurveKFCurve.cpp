@@ -131,10 +131,8 @@ void FbxAnimCurveKFCurve::PushExtrapolation()
 {
     if (!keys_)
         return;
-    keys_->SetPreExtrapolationType(PreExtrapolationType());
-    keys_->SetPreExtrapolationCount(uint32_t(PreExtrapolationRepetition()));
-    keys_->SetPostExtrapolationType(PostExtrapolationType());
-    keys_->SetPostExtrapolationCount(uint32_t(PostExtrapolationRepetition()));
+    keys_->SetExtrapolation(PreExtrapolationType(), uint32_t(PreExtrapolationRepetition()),
+                            PostExtrapolationType(), uint32_t(PostExtrapolationRepetition()));
 }
 
 void FbxAnimCurveKFCurve::ReserveKeys(int count)

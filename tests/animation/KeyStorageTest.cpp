@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 using namespace kit;
@@ -608,6 +610,54 @@ TEST(KeyStorage, ChangesAreDeliveredAtOnceOrWhenTheOutermostBracketCloses)
     curve->AddChangeListener(Listen, &delivered);
     curve.reset();
     EXPECT_EQ(delivered.records.back().events, KeyEvents::kDestroyed);
+}
+
+// The four extrapolation settings at once leave what the four setters in turn leave: settings,
+// change counter, pending changes and, to a listener, the deliveries.
+TEST(KeyStorage, AllExtrapolationSettingsAtOnceAreEachInTurn)
+{
+    for (const bool listening : {false, true})
+    {
+        for (const bool delivering : {true, false})
+        {
+            SCOPED_TRACE(std::to_string(listening) + std::to_string(delivering));
+            Delivered inTurnChanges, atOnceChanges;
+            CurvePtr inTurn = CurveOf({{0, 0.0f}, {1, 1.0f}});
+            CurvePtr atOnce = CurveOf({{0, 0.0f}, {1, 1.0f}});
+            for (auto [curve, delivered] : {std::pair{inTurn.get(), &inTurnChanges},
+                                            std::pair{atOnce.get(), &atOnceChanges}})
+            {
+                if (listening)
+                    curve->AddChangeListener(Listen, delivered);
+                curve->SetDeliverChanges(delivering);
+                curve->RecordChange(KeyEvents::kKeyValue, 1);
+                curve->Evaluate(Sec(0.5), nullptr);
+            }
+            inTurn->SetPreExtrapolationType(kExtrapolateMirror);
+            inTurn->SetPreExtrapolationCount(3);
+            inTurn->SetPostExtrapolationType(kExtrapolateRelative);
+            inTurn->SetPostExtrapolationCount(0xFFFFFFFFu);
+            atOnce->SetExtrapolation(kExtrapolateMirror, 3, kExtrapolateRelative, 0xFFFFFFFFu);
+
+            EXPECT_EQ(atOnce->PreExtrapolationType(), kExtrapolateMirror);
+            EXPECT_EQ(atOnce->PreExtrapolationCount(), 3u);
+            EXPECT_EQ(atOnce->PostExtrapolationType(), kExtrapolateRelative);
+            EXPECT_EQ(atOnce->PostExtrapolationCount(), 0xFFFFFFFFu);
+            EXPECT_FALSE(atOnce->HasCache());
+            EXPECT_EQ(atOnce->ChangeCounter(), inTurn->ChangeCounter());
+            const KeyChangeRecord& pending = atOnce->PendingChanges();
+            EXPECT_EQ(pending.events, inTurn->PendingChanges().events);
+            EXPECT_EQ(pending.first, inTurn->PendingChanges().first);
+            EXPECT_EQ(pending.last, inTurn->PendingChanges().last);
+            EXPECT_EQ(pending.count, inTurn->PendingChanges().count);
+            ASSERT_EQ(atOnceChanges.records.size(), inTurnChanges.records.size());
+            for (size_t i = 0; i < atOnceChanges.records.size(); ++i)
+            {
+                EXPECT_EQ(atOnceChanges.records[i].events, inTurnChanges.records[i].events);
+                EXPECT_EQ(atOnceChanges.records[i].count, inTurnChanges.records[i].count);
+            }
+        }
+    }
 }
 
 TEST(KeyStorage, TakingKeysOverIsCopyingThemWithoutTheCopy)
