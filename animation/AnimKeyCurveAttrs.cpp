@@ -91,18 +91,30 @@ bool AnimKeyCurve::SetKeyAttr(int index, uint32_t flags, const KeyAttrData& data
 void AnimKeyCurve::CoalesceKeyAttrs(int first, int last)
 {
     KeyAttr* standard = KeyStorageGlobals::DefaultAttr();
-    const int end = std::min(last, count_ - 2);
-    for (int i = std::max(first, 0); i <= end; ++i)
+    const int start = std::max(first, 0);
+    const int end = std::min(last, count_ - 2) + 1; // the last key compared with the one before
+    if (start >= end)
+        return;
+    // Block by block: each key is met once, its predecessor's record carried over.
+    KeyAttr* a = Slot(start).attr;
+    for (int k = start + 1; k <= end;)
     {
-        KeyAttr* a = Slot(i).attr;
-        KeySlot& next = Slot(i + 1);
-        KeyAttr* b = next.attr;
-        if (!a || !b || a == b || b == standard)
-            continue;
-        if (b->SameContents(*a))
-            ShareAttr(next, a);
-        else if (b->SameContents(*standard))
-            ShareAttr(next, standard);
+        KeySlot* block = table_[unsigned(k) / kKeysPerBlock];
+        const int blockStart = k - int(unsigned(k) % kKeysPerBlock);
+        const int blockEnd = std::min(end, blockStart + kKeysPerBlock - 1);
+        for (; k <= blockEnd; ++k)
+        {
+            KeySlot& next = block[k - blockStart];
+            KeyAttr* b = next.attr;
+            if (a && b && a != b && b != standard)
+            {
+                if (b->SameContents(*a))
+                    ShareAttr(next, a);
+                else if (b->SameContents(*standard))
+                    ShareAttr(next, standard);
+            }
+            a = next.attr;
+        }
     }
 }
 
@@ -240,26 +252,36 @@ int AnimKeyCurve::ShareAttrRuns(int first, const AttrRuns& runs)
 {
     if (!ValidIndex(first))
         return 0;
+    const AttrRuns list = runs; // a local copy stays in registers across the record allocations
+    const int count = count_;
     int next = first;
     int given = 0;
-    for (int i = 0; i < runs.count && next < count_; ++i)
+    // Key next's place, stepped along instead of divided out for every key.
+    unsigned block = unsigned(next) / kKeysPerBlock;
+    unsigned place = unsigned(next) % kKeysPerBlock;
+    for (int i = 0; i < list.count && next < count; ++i)
     {
-        const int32_t keys = runs.keys ? runs.keys[i] : 1;
+        const int32_t keys = list.keys ? list.keys[i] : 1;
         if (keys <= 0)
             continue;
         KeyAttrData data;
-        if (runs.words)
-            std::memcpy(data.words, runs.words + size_t(i) * 4, sizeof data.words);
-        KeyAttr* attr = KeyStorageGlobals::TakeAttr(runs.flags[i], data);
+        if (list.words)
+            std::memcpy(data.words, list.words + size_t(i) * 4, sizeof data.words);
+        KeyAttr* attr = KeyStorageGlobals::TakeAttr(list.flags[i], data);
         if (!attr)
             continue;
-        const int end = next + std::min(keys, count_ - next);
+        const int end = next + std::min(keys, count - next);
         attr->shareCount = end - next;
         for (; next < end; ++next)
         {
-            KeySlot& slot = Slot(next);
+            KeySlot& slot = table_[block][place];
             KeyStorageGlobals::ReleaseAttr(slot.attr);
             slot.attr = attr;
+            if (++place == kKeysPerBlock)
+            {
+                place = 0;
+                ++block;
+            }
         }
         ++given;
     }

@@ -8,6 +8,7 @@
 #include "fileio/ScratchArray.h"
 
 #include <cstring>
+#include <string_view>
 
 namespace kit
 {
@@ -159,9 +160,10 @@ void ReadKeyArrays(AnimKeyCurve& curve, FieldFile& file, int version)
 
 void ReadExtrapolation(AnimKeyCurve& curve, FieldFile& file)
 {
+    using namespace std::string_view_literals;
     for (bool pre : {true, false})
     {
-        if (!file.SelectField(pre ? "Pre-Extrapolation" : "Post-Extrapolation"))
+        if (!file.SelectField(pre ? "Pre-Extrapolation"sv : "Post-Extrapolation"sv))
             continue;
         if (file.EnterChildren())
         {
