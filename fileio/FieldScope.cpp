@@ -46,28 +46,34 @@ uint64_t SortPrefix(uint64_t head)
     return __builtin_bswap64(head);
 }
 
+// The zero bytes among the first count (at most eight) bytes of a little-endian word, each
+// flagged by its high bit: the lowest flag marks the first zero byte (flags above it may be
+// false).
+uint64_t ZeroBytes(uint64_t word, size_t count)
+{
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    // The bytes past count are made non-zero.
+    if (count < 8)
+        word |= ~uint64_t(0) << (8 * count);
+    return (word - kOnes) & ~word & (0x80 * kOnes);
+}
+
 // The first NUL among length bytes (names are short: eight at a time, without a call), or
 // null; reads no byte past them.
 const char* FirstNul(const char* bytes, size_t length)
 {
-    constexpr uint64_t kOnes = 0x0101010101010101ull;
-    constexpr uint64_t kHighs = 0x80 * kOnes;
-    // The lowest flagged byte of a word is its first zero byte (flags above it may be false).
-    const auto zeroAt = [bytes](size_t at, uint64_t word) -> const char*
-    {
-        const uint64_t zeros = (word - kOnes) & ~word & kHighs;
-        return zeros ? bytes + at + size_t(__builtin_ctzll(zeros)) / 8 : nullptr;
-    };
-    size_t at = 0;
     const auto* data = reinterpret_cast<const unsigned char*>(bytes);
+    const auto nulAt = [bytes](size_t at, uint64_t zeros)
+    { return bytes + at + size_t(__builtin_ctzll(zeros)) / 8; };
+    size_t at = 0;
     for (; at + 8 <= length; at += 8)
-        if (const char* nul = zeroAt(at, sip_detail::LoadLittle(data + at, 8)))
-            return nul;
+        if (const uint64_t zeros = ZeroBytes(sip_detail::LoadLittle(data + at, 8), 8))
+            return nulAt(at, zeros);
     const size_t rest = length - at;
     if (rest == 0)
         return nullptr;
-    // The bytes past the end are made non-zero.
-    return zeroAt(at, sip_detail::LoadLittle(data + at, rest) | (~uint64_t(0) << (8 * rest)));
+    const uint64_t zeros = ZeroBytes(sip_detail::LoadLittle(data + at, rest), rest);
+    return zeros ? nulAt(at, zeros) : nullptr;
 }
 
 bool SameNameIgnoringCase(const char* a, const char* b, uint32_t length)
@@ -400,6 +406,19 @@ bool FieldScope::HashKeys()
     return hashed_;
 }
 
+// Inlined: it runs for most records, and a call passes the key through memory.
+[[gnu::always_inline]] inline int FieldScope::AddEntry(const EntryKey& key, unsigned bit)
+{
+    const int entry = entries_.Count();
+    if ((entry == entries_.Capacity() || entry == keys_.Capacity()) &&
+        !(ReserveMore(entries_, 1, false) && ReserveMore(keys_, 1, false)))
+        return -1;
+    entries_.SetAt(entry, FieldEntry{records_.Count(), 0, 0});
+    keys_.SetAt(entry, key);
+    nameFilter_ |= uint64_t(1) << bit;
+    return entry;
+}
+
 int FieldScope::FindOrAddEntry(const char* name, uint32_t length, uint64_t head, int last)
 {
     // A name outside the filter is new to the level.
@@ -446,18 +465,6 @@ int FieldScope::FindOrAddHashedEntry(const char* name, uint32_t length, uint64_t
     return entry;
 }
 
-int FieldScope::AddEntry(const EntryKey& key, unsigned bit)
-{
-    const int entry = entries_.Count();
-    if ((entry == entries_.Capacity() || entry == keys_.Capacity()) &&
-        !(ReserveMore(entries_, 1, false) && ReserveMore(keys_, 1, false)))
-        return -1;
-    entries_.SetAt(entry, FieldEntry{records_.Count(), 0, 0});
-    keys_.SetAt(entry, key);
-    nameFilter_ |= uint64_t(1) << bit;
-    return entry;
-}
-
 int FieldScope::FindKeyInTurn(const char* name, uint32_t length, uint64_t head, unsigned bit) const
 {
     if (((nameFilter_ >> bit) & 1) == 0)
@@ -487,7 +494,11 @@ int FieldScope::AddRecord(const char* name, size_t length)
     // Records of one name usually come in runs: the newest record's name is tried first. A key
     // holds no NUL, so bytes that match it are its name whole.
     const int last = records_.IsEmpty() ? -1 : int(records_.Last().entry);
-    uint64_t head = RecordNameHead(name, uint32_t(std::min<size_t>(length, 8)));
+    // The first eight bytes are read once: they give the head and, for most names, the NUL test.
+    const size_t headLength = std::min<size_t>(length, 8);
+    const uint64_t firstWord =
+        sip_detail::LoadLittle(reinterpret_cast<const unsigned char*>(name), headLength);
+    uint64_t head = LowerLetters(firstWord);
     int entry = last >= 0 && length == keys_[last].length &&
                         NamesKey(keys_[last], name, uint32_t(length), head)
                     ? last
@@ -495,9 +506,9 @@ int FieldScope::AddRecord(const char* name, size_t length)
     if (entry < 0)
     {
         // A name ends at its first NUL.
-        if (const char* nul = FirstNul(name, length))
+        if (ZeroBytes(firstWord, headLength) || (length > 8 && FirstNul(name + 8, length - 8)))
         {
-            length = size_t(nul - name);
+            length = size_t(FirstNul(name, length) - name);
             head = RecordNameHead(name, uint32_t(std::min<size_t>(length, 8)));
         }
         entry = FindOrAddEntry(name, uint32_t(std::min<size_t>(length, UINT32_MAX)), head, last);
