@@ -76,17 +76,20 @@ const char* FirstNul(const char* bytes, size_t length)
     return zeros ? nulAt(at, zeros) : nullptr;
 }
 
-bool SameNameIgnoringCase(const char* a, const char* b, uint32_t length)
+// Whether two names of this length (more than eight bytes) whose heads are equal are equal
+// ignoring case. Eight bytes at a time, without a call, each load of a fixed size: these are
+// names whose heads matched, mostly a few bytes longer, and readers mostly ask with the file's
+// own spelling. The last load ends at the names' end, so it may take bytes again that compared
+// equal already.
+bool SameTailIgnoringCase(const char* a, const char* b, uint32_t length)
 {
-    // Eight bytes at a time, without a call: these are the tails of names whose heads matched,
-    // mostly a few bytes, and readers mostly ask with the file's own spelling.
     const auto* first = reinterpret_cast<const unsigned char*>(a);
     const auto* second = reinterpret_cast<const unsigned char*>(b);
-    for (uint32_t at = 0; at < length; at += 8)
+    for (uint32_t at = 8; at < length; at += 8)
     {
-        const size_t count = std::min<uint32_t>(length - at, 8);
-        const uint64_t x = sip_detail::LoadLittle(first + at, count);
-        const uint64_t y = sip_detail::LoadLittle(second + at, count);
+        const uint32_t from = std::min(at, length - 8);
+        const uint64_t x = sip_detail::LoadLittle(first + from, 8);
+        const uint64_t y = sip_detail::LoadLittle(second + from, 8);
         if (x != y && LowerLetters(x) != LowerLetters(y))
             return false;
     }
@@ -98,7 +101,7 @@ bool SameNameIgnoringCase(const char* a, const char* b, uint32_t length)
 template <class Key> bool NamesKey(const Key& key, const char* name, uint32_t length, uint64_t head)
 {
     return key.head == head && key.length == length &&
-           (length <= 8 || SameNameIgnoringCase(key.name + 8, name + 8, length - 8));
+           (length <= 8 || SameTailIgnoringCase(key.name, name, length));
 }
 
 // Room for n more elements. Growth at least doubles, so that appending one by one stays

@@ -248,6 +248,41 @@ TEST(BinaryRecords, NamesAlikeInTheirFilterBitOrHeadAreToldApart)
     EXPECT_EQ(top.FindEntry(static_cast<const char*>(nullptr)), nullptr);
 }
 
+// Names longer than eight bytes compare their rest in words, the last one ending at the names'
+// end: names that differ only in their ninth or their last byte are told apart at every length
+// around a word's size, and found in any case.
+TEST(BinaryRecords, LongNamesDifferingInTheirNinthOrLastByteAreToldApart)
+{
+    for (size_t length : {9, 12, 15, 16, 17, 23, 24, 25})
+    {
+        std::string name;
+        for (size_t i = 0; i < length; ++i)
+            name += char('a' + i % 26);
+        std::string ninth = name;
+        ninth[8] = '_';
+        std::string last = name;
+        last[length - 1] = '-';
+        BinaryFbxWriter file = Writer();
+        file.Begin(name).Int(0).End().Begin(ninth).Int(1).End().Begin(last).Int(2).End();
+        auto levels = ParsedLevels::Binary(file.Finish());
+        FieldScope& top = levels->Top();
+        ASSERT_TRUE(top.Parse());
+        ASSERT_EQ(top.EntryCount(), 3) << length;
+        std::string upper = name;
+        for (char& c : upper)
+            c = char(c - 'a' + 'A');
+        const std::string asked[] = {name, ninth, last, upper, ninth, name};
+        const int values[] = {0, 1, 2, 0, 1, 0};
+        for (size_t i = 0; i < std::size(asked); ++i)
+        {
+            FieldEntry* entry = top.FindEntry(asked[i]);
+            ASSERT_NE(entry, nullptr) << asked[i];
+            EXPECT_EQ(top.ValuesOf(*top.RecordOf(*entry, 0)).Int32At(0), values[i]) << asked[i];
+        }
+        EXPECT_EQ(top.FindEntry(std::string_view(name).substr(0, length - 1)), nullptr) << length;
+    }
+}
+
 TEST(BinaryRecords, NamesSortIgnoringCaseWhereverTheyFirstDiffer)
 {
     // Names alike in their first eight letters, prefixes of others, in other cases, and with
