@@ -47,7 +47,7 @@ bool RepairScene(Fbx7ReaderImpl& state, FbxScene& scene)
     state.TakeOverProducerCameras(scene);
     FbxScene::FixSkeletonInheritTypes(scene.RootNodeOf());
     state.ResolveSwitcherCameras(scene);
-    if (state.OptionBool("Import|AdvOptGrp|FileFormat|Fbx|Shape", true) &&
+    if (state.ObjectOptions().shapes &&
         !Fbx7ReaderImpl::ConvertShapesToBlendShapes(scene, state.Status()))
         return false;
     state.FixOldLayeredTextures(scene);
@@ -72,6 +72,7 @@ bool Fbx7Reader::ReadBody(FbxDocument* document, FieldFile* file)
     FbxObjectManager* manager = document->OwnerManager();
     if (manager)
         manager->EmitEvent(FbxEventPreImport(document));
+    state.TakeObjectReadOptions();
     state.templates_.DestroyTemplates();
     state.ClearIdMap();
 

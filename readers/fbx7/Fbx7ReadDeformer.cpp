@@ -93,7 +93,7 @@ bool Fbx7ReaderImpl::ReadBlendShapeChannel(FbxBlendShapeChannel& channel)
 
 bool Fbx7ReaderImpl::ReadDeformerLinks(FbxGeometry& geometry)
 {
-    if (OptionBool("Import|AdvOptGrp|FileFormat|Fbx|Link", true))
+    if (objectOptions_.deformerLinks)
         DeformerRecords::ReadDeformerLinks(*file_, geometry, manager_);
     return true;
 }

@@ -1,6 +1,5 @@
 // "NodeAttribute" records: the subtype chooses the class, the fields that older files write
 // outside the property block are read first, then the block.
-#include "fileio/FbxIOSettings.h"
 #include "fileio/FieldFile.h"
 #include "fileio/LegacyNodeFields.h"
 #include "fileio/MediaRecords.h"
@@ -63,12 +62,12 @@ void ReadMarkerFields(FieldFile& file, FbxMarker& marker)
 
 void Fbx7ReaderImpl::ReadPrecompFileContent(FbxCameraStereo& stereo)
 {
-    if (!OptionBool(kExtractEmbeddedDataOption, true))
+    if (!objectOptions_.extractEmbeddedData)
         return;
     KitString path = stereo.precompFileName.ValueAsString();
     KitString relativeName = stereo.relativePrecompFileName.ValueAsString();
     if (!path.IsEmptyText() && !relativeName.IsEmptyText())
-        ExtractRecordContent(*File(), "PrecompFileContent", OptionText(kExtractFolderOption, ""),
+        ExtractRecordContent(*File(), "PrecompFileContent", objectOptions_.extractFolder,
                              mediaFiles_, path, relativeName);
 }
 

@@ -145,7 +145,7 @@ bool Fbx7ReaderImpl::ReadShapeGeometry(FbxShape& shape)
 
 bool Fbx7ReaderImpl::ReadShapes(FbxGeometry& geometry)
 {
-    if (!OptionBool("Import|AdvOptGrp|FileFormat|Fbx|Shape", true))
+    if (!objectOptions_.shapes)
         return true;
     return DeformerRecords::ReadShapeRecords(*file_, geometry, manager_, scene_,
                                              [this](FbxShape& shape)

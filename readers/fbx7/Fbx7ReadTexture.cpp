@@ -28,8 +28,8 @@ double ClampedAlpha(double alpha)
 bool Fbx7ReaderImpl::ReadTexture(FbxFileTexture& texture)
 {
     FieldFile& file = *File();
-    TextureRecords::ReadFileNames(
-        file, texture, OptionBool(kExtractEmbeddedDataOption, true) ? &mediaFiles_ : nullptr);
+    TextureRecords::ReadFileNames(file, texture,
+                                  objectOptions_.extractEmbeddedData ? &mediaFiles_ : nullptr);
     TextureRecords::ReadMediaName(file, texture);
     ReadPropertiesWithProgress(&texture);
     TextureRecords::ReadPlacement(file, texture, false);

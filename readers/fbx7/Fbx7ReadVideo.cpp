@@ -24,10 +24,10 @@ bool Fbx7ReaderImpl::ReadVideo(FbxVideo& video)
     video.StoreOriginalFileName(fileName);
     video.MarkOriginalFileName();
 
-    bool extract = OptionBool(kExtractEmbeddedDataOption, true);
+    const bool extract = objectOptions_.extractEmbeddedData;
     if (extract)
-        ExtractRecordContent(file, "Content", OptionText(kExtractFolderOption, ""), mediaFiles_,
-                             fileName, relativeName);
+        ExtractRecordContent(file, "Content", objectOptions_.extractFolder, mediaFiles_, fileName,
+                             relativeName);
     video.StoreFileName(fileName);
     video.StoreRelativeFileName(relativeName);
 

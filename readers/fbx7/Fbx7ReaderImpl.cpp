@@ -3,6 +3,7 @@
 #include "fileio/FbxIOSettings.h"
 #include "fileio/FbxImporter.h"
 #include "fileio/FieldFile.h"
+#include "fileio/MediaRecords.h"
 #include "foundation/KitMemory.h"
 #include "foundation/KitStatus.h"
 #include "foundation/ObjectTypeStatistics.h"
@@ -73,6 +74,14 @@ bool Fbx7ReaderImpl::OptionBool(const char* path, bool fallback) const
 KitString Fbx7ReaderImpl::OptionText(const char* path, const char* fallback) const
 {
     return settings_ ? settings_->ReadText(path, fallback) : KitString(fallback);
+}
+
+void Fbx7ReaderImpl::TakeObjectReadOptions()
+{
+    objectOptions_.extractEmbeddedData = OptionBool(kExtractEmbeddedDataOption, true);
+    objectOptions_.extractFolder = OptionText(kExtractFolderOption, "");
+    objectOptions_.deformerLinks = OptionBool("Import|AdvOptGrp|FileFormat|Fbx|Link", true);
+    objectOptions_.shapes = OptionBool("Import|AdvOptGrp|FileFormat|Fbx|Shape", true);
 }
 
 void Fbx7ReaderImpl::ProgressStep(const char* text)

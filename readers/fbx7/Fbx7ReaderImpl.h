@@ -107,6 +107,19 @@ public:
     bool OptionBool(const char* path, bool fallback) const;
     KitString OptionText(const char* path, const char* fallback) const;
 
+    // The options the object readers consult for every object, read once when a read starts:
+    // the options do not change during a read, and a look-up by path costs more than many
+    // small objects.
+    struct ObjectReadOptions
+    {
+        bool extractEmbeddedData = true;
+        KitString extractFolder;
+        bool deformerLinks = true;
+        bool shapes = true;
+    };
+    void TakeObjectReadOptions();
+    const ObjectReadOptions& ObjectOptions() const { return objectOptions_; }
+
     // --- Id maps ---
     // Enters (id, object) and (object, id); an id or object already present keeps its entry.
     void RegisterObject(int64_t id, FbxObject* object);
@@ -360,6 +373,7 @@ private:
     // Handed out by Fbx7Reader::HeaderSceneInfo; a copy of the header's, made with the options.
     FbxDocumentInfo* sceneInfo_ = nullptr;
     FbxIOSettings* settings_ = nullptr;
+    ObjectReadOptions objectOptions_;
     ProgressReport* progress_ = nullptr;
     // Clear exactly while "Objects" (and the camera switcher before it) is read.
     bool outsideObjects_ = true;
