@@ -9,7 +9,7 @@ namespace kit
 
 bool FilePresence::Exists(const char* path)
 {
-    std::string system;
+    std::string& system = systemPath_;
     if (!path || !KitPath::SystemPath(path, system))
         return false;
     const size_t slash = system.rfind('/');

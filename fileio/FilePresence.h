@@ -37,6 +37,8 @@ private:
     FolderSet missingFolders_;
     // Folders already found, so that a missing file in them costs one look, not two.
     FolderSet foundFolders_;
+    // The system form of the path being looked at, kept so that its memory serves every look.
+    std::string systemPath_;
 };
 
 } // namespace kit

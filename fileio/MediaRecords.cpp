@@ -12,11 +12,12 @@ KitString MissingFileBesideFbx(FieldFile& file, FilePresence& presence, const ch
 {
     if (presence.Exists(fileName))
         return KitString();
-    // The join normalises already (and normalising twice changes nothing).
-    KitString candidate(file.JoinFileFolder(relativeName));
+    // The join normalises already (and normalising twice changes nothing). The text lives in
+    // the file's scratch until its next join: it is copied only when it is the answer.
+    const char* candidate = file.JoinFileFolder(relativeName);
     if (!presence.Exists(candidate) || KitPath::IsExistingFolder(candidate))
         return KitString();
-    return candidate;
+    return KitString(candidate);
 }
 
 bool ExtractRecordContent(FieldFile& file, const char* recordName, const char* extractFolder,

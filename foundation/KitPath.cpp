@@ -2,6 +2,7 @@
 
 #include "foundation/FolderIterator.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -67,72 +68,94 @@ size_t LastSeparator(std::string_view path)
     return slash;
 }
 
-// Splits into non-empty segments other than "."; folds "..". Climbing above the start is
-// counted in climbs.
-void FoldSegments(std::string_view rest, std::vector<std::string_view>& kept, size_t& climbs)
+// Calls visit with each text between separators (empty ones too), in order, while it returns
+// true; false when a visit stopped the walk.
+template <class Visit> bool ForEachSegment(std::string_view text, Visit visit)
 {
-    size_t start = 0;
-    while (start <= rest.size())
+    for (size_t start = 0; start <= text.size();)
     {
         size_t end = start;
-        while (end < rest.size() && !IsSeparator(rest[end]))
+        while (end < text.size() && !IsSeparator(text[end]))
             ++end;
-        std::string_view segment = rest.substr(start, end - start);
-        if (segment == "..")
-        {
-            if (!kept.empty())
-                kept.pop_back();
-            else
-                ++climbs;
-        }
-        else if (!segment.empty() && segment != ".")
-        {
-            kept.push_back(segment);
-        }
+        if (!visit(text.substr(start, end - start)))
+            return false;
         start = end + 1;
     }
+    return true;
 }
 
-std::string NormalizeText(std::string_view path)
+// Appends the normalised form of head + "/" + tail (tail may be empty; head carries the root)
+// to an empty out, folding "." and ".." as the segments pass: no list of segments is kept.
+// False when a rooted path climbs above its root.
+bool AppendNormalized(std::string_view head, std::string_view tail, std::string& out)
 {
-    RootKind kind = RootOf(path);
-    std::string prefix;
-    std::string_view rest = path;
+    const RootKind kind = RootOf(head);
     switch (kind)
     {
     case RootKind::Drive:
-        prefix = {path[0], path[1], '/'};
-        rest = path.substr(2);
+        out += head[0];
+        out += head[1];
+        out += '/';
+        head.remove_prefix(2);
         break;
     case RootKind::Network:
-        prefix = "//";
+        out += "//";
         break;
     case RootKind::Posix:
-        prefix = "/";
+        out += '/';
         break;
     case RootKind::None:
         break;
     }
-    std::vector<std::string_view> kept;
-    size_t climbs = 0;
-    FoldSegments(rest, kept, climbs);
-    if (kind != RootKind::None && climbs > 0)
-        return std::string();
-    std::string result = prefix;
-    for (size_t i = 0; i < climbs; ++i)
-        result += "../";
+    const size_t prefixLength = out.size();
+    // Kept segments follow the prefix and any leading "../", each with its "/".
+    size_t keptStart = prefixLength;
+    auto fold = [&](std::string_view segment)
+    {
+        if (segment == "..")
+        {
+            if (out.size() > keptStart)
+            {
+                const size_t previous = out.rfind('/', out.size() - 2);
+                out.resize(previous == std::string::npos || previous + 1 < keptStart
+                               ? keptStart
+                               : previous + 1);
+            }
+            else if (kind != RootKind::None)
+            {
+                return false;
+            }
+            else
+            {
+                out += "../";
+                keptStart = out.size();
+            }
+        }
+        else if (!segment.empty() && segment != ".")
+        {
+            out += segment;
+            out += '/';
+        }
+        return true;
+    };
+    if (!ForEachSegment(head, fold) || !ForEachSegment(tail, fold))
+        return false;
     // A relative path stays relative: a first segment that reads as a drive ("C:x") keeps
     // a "./" in front of it, which folding the result again keeps too.
-    if (kind == RootKind::None && climbs == 0 && !kept.empty() &&
-        RootOf(kept.front()) == RootKind::Drive)
-        result += "./";
-    for (std::string_view segment : kept)
-    {
-        result += segment;
-        result += '/';
-    }
-    if (result.size() > prefix.size())
-        result.pop_back();
+    if (kind == RootKind::None && keptStart == 0 && out.size() >= 2 &&
+        std::isalpha(static_cast<unsigned char>(out[0])) && out[1] == ':')
+        out.insert(0, "./");
+    if (out.size() > prefixLength)
+        out.pop_back();
+    return true;
+}
+
+std::string NormalizeText(std::string_view path)
+{
+    std::string result;
+    result.reserve(path.size() + 3);
+    if (!AppendNormalized(path, {}, result))
+        return std::string();
     return result;
 }
 
@@ -198,11 +221,24 @@ std::string_view NameText(std::string_view path)
     return last == std::string_view::npos ? path : path.substr(last + 1);
 }
 
+// The segments below the root, "." dropped and ".." folded (climbs above the start vanish).
 std::vector<std::string_view> SegmentsBelowRoot(std::string_view normalized, size_t rootLength)
 {
     std::vector<std::string_view> segments;
-    size_t climbs = 0;
-    FoldSegments(normalized.substr(std::min(rootLength, normalized.size())), segments, climbs);
+    ForEachSegment(normalized.substr(std::min(rootLength, normalized.size())),
+                   [&segments](std::string_view segment)
+                   {
+                       if (segment == "..")
+                       {
+                           if (!segments.empty())
+                               segments.pop_back();
+                       }
+                       else if (!segment.empty() && segment != ".")
+                       {
+                           segments.push_back(segment);
+                       }
+                       return true;
+                   });
     return segments;
 }
 
@@ -273,19 +309,23 @@ KitString JoinFolderAndName(const char* folder, const char* name, bool clean)
 {
     std::string_view folderText = View(folder);
     std::string_view nameText = View(name);
-    std::string joined;
-    if (RootOf(nameText) != RootKind::None || folderText.empty())
+    const bool nameAlone = RootOf(nameText) != RootKind::None || folderText.empty();
+    if (clean)
     {
-        joined = WithSlashes(nameText);
+        // The joined text has the folder's root, so both parts normalise as they stand.
+        std::string result;
+        result.reserve(folderText.size() + nameText.size() + 4);
+        const bool inside = nameAlone ? AppendNormalized(nameText, {}, result)
+                                      : AppendNormalized(folderText, nameText, result);
+        return inside ? ToKit(result) : KitString();
     }
-    else
-    {
-        joined = WithSlashes(folderText);
-        if (!IsSeparator(folderText.back()))
-            joined += '/';
-        joined += WithSlashes(nameText);
-    }
-    return ToKit(clean ? NormalizeText(joined) : joined);
+    if (nameAlone)
+        return ToKit(WithSlashes(nameText));
+    std::string joined = WithSlashes(folderText);
+    if (!IsSeparator(folderText.back()))
+        joined += '/';
+    joined += WithSlashes(nameText);
+    return ToKit(joined);
 }
 
 bool JoinInsideFolder(const char* folder, const char* name, KitString& result)
@@ -451,7 +491,9 @@ bool SystemPath(const char* path, std::string& result)
     RootKind kind = RootOf(text);
     if (text.empty() || kind == RootKind::Drive || kind == RootKind::Network)
         return false;
-    result = WithSlashes(text);
+    // Written into the caller's buffer, so that a reused one needs no new memory.
+    result.assign(text);
+    std::replace(result.begin(), result.end(), '\\', '/');
     return true;
 }
 

@@ -105,6 +105,15 @@ TEST(KitPath, PathRules)
         {Op::JoinClean, "dir", "D:\\x.fbx", "D:/x.fbx"},
         {Op::JoinClean, "/base/sub", "..\\t\\a.png", "/base/t/a.png"},
         {Op::JoinClean, "", "./f.fbx", "f.fbx"},
+        // A cleaned join folds the name's ".." into the folder, within the folder's root.
+        {Op::JoinClean, "a", "../../x", "../x"},
+        {Op::JoinClean, "a/b", "..", "a"},
+        {Op::JoinClean, "a", "..", ""},
+        {Op::JoinClean, "/a", "../../x", ""},
+        {Op::JoinClean, "a", "../C:x", "./C:x"},
+        {Op::JoinClean, "C:", "x", "C:/x"},
+        {Op::JoinClean, "/", "x", "/x"},
+        {Op::JoinClean, "\\\\srv\\share", "x\\.\\y", "//srv/share/x/y"},
         // Relative paths: segments are case-sensitive, drive letters are not.
         {Op::Relative, "C:/a/b/f.fbx", "C:/a/c/t.png", "../c/t.png"},
         {Op::Relative, "c:/a/b/f.fbx", "C:/A/B/t.png", "../../A/B/t.png"},
