@@ -12,6 +12,14 @@ namespace kit
 namespace
 {
 
+// The object at a link of a document's root property; null for a link to a plain property.
+// Walking the links themselves costs a document of many members no filtered look-up per member.
+FbxObject* LinkedObjectAt(const PropertyRef& root, int index)
+{
+    const PropertyRef source = root.SourcePropertyAt(index);
+    return source.IsRoot() ? source.OwnerObject() : nullptr;
+}
+
 // The objects of a document lying in another lose the "<document>::" prefix.
 void StripPrefixes(FbxDocument& document)
 {
@@ -19,9 +27,9 @@ void StripPrefixes(FbxDocument& document)
         return;
     const PropertyRef& root = document.RootProperty();
     const KitString prefix = document.NameWithNameSpace() + "::";
-    for (int i = 0, count = root.SourceObjectCount(); i < count; ++i)
+    for (int i = 0, count = root.SourceCount(); i < count; ++i)
     {
-        FbxObject* object = root.SourceObjectAt(i);
+        FbxObject* object = LinkedObjectAt(root, i);
         if (!object)
             continue;
         const KitString name = object->NameWithNameSpace();
@@ -45,7 +53,7 @@ void StripSubDocumentPrefixes(FbxDocument* document)
     struct Frame
     {
         FbxDocument* document;
-        int next; // the next source to look at
+        int next; // the next link to look at
     };
     std::unordered_set<const FbxDocument*> entered{document};
     std::vector<Frame> open{{document, 0}};
@@ -54,9 +62,9 @@ void StripSubDocumentPrefixes(FbxDocument* document)
         Frame& top = open.back();
         const PropertyRef& root = top.document->RootProperty();
         FbxDocument* held = nullptr;
-        for (const int count = root.SourceObjectCount(); top.next < count && !held; ++top.next)
+        for (const int count = root.SourceCount(); top.next < count && !held; ++top.next)
         {
-            FbxObject* source = root.SourceObjectAt(top.next);
+            FbxObject* source = LinkedObjectAt(root, top.next);
             if (source && source->RuntimeClassIsA(FbxDocument::ClassId) &&
                 entered.insert(static_cast<FbxDocument*>(source)).second)
                 held = static_cast<FbxDocument*>(source);

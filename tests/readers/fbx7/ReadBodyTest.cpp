@@ -59,8 +59,14 @@ TEST_F(ReadBodyTest, SubDocumentPrefixesAreTakenOffAtEveryDepth)
     ASSERT_TRUE(library->JoinMember(foreign));
     ASSERT_TRUE(library->JoinMember(inner));
     ASSERT_TRUE(inner->JoinMember(deep));
+    // A link to a plain property makes its owner no member: its name keeps the prefix.
+    FbxObject* holder = FbxObject::MakeInManager(manager, "Lib::Holder");
+    const PropertyRef plain =
+        holder->RootProperty().CreateChild(DataTypeRef(), "Plain", nullptr, true);
+    ASSERT_TRUE(library->RootProperty().LinkSourceProperty(plain));
 
     StripSubDocumentPrefixes(document);
+    EXPECT_STREQ(holder->ReadName(), "Lib::Holder");
     EXPECT_STREQ(kept->ReadName(), "Wood");
     EXPECT_STREQ(kept->OriginalName().ConstChars(), "Wood");
     EXPECT_STREQ(foreign->ReadName(), "Other::Stone");
