@@ -28,6 +28,16 @@ const DataTypeRef& DataTypeNameCache::Find(const char* name)
     return Find(std::string_view(name));
 }
 
+uint32_t DataTypeNameCache::SlotOf(const char* text, size_t length)
+{
+    uint32_t key = uint32_t(length) * 0x9E3779B1u;
+    if (length)
+        key ^= uint32_t(uint8_t(text[0])) | uint32_t(uint8_t(text[length / 2])) << 8 |
+               uint32_t(uint8_t(text[length - 1])) << 16;
+    key *= 0x85EBCA6Bu;
+    return (key ^ (key >> 15)) % kSlots;
+}
+
 const DataTypeRef& DataTypeNameCache::Find(std::string_view name)
 {
     if (DataTypeRegistry::Count() != registered_)
@@ -35,23 +45,19 @@ const DataTypeRef& DataTypeNameCache::Find(std::string_view name)
         Clear();
         registered_ = DataTypeRegistry::Count();
     }
+    const size_t length = name.size();
+    if (length > kMaxName)
+        return FindLongName(name);
     // An empty view may have no bytes at all.
-    const char* text = name.empty() ? "" : name.data();
-    uint32_t length = 0;
-    uint32_t hash = 2166136261u;
-    for (; length < name.size() && text[length] != '\0'; ++length)
-    {
-        if (length == kMaxName)
-            return FindLongName(name);
-        hash = (hash ^ uint8_t(text[length])) * 16777619u;
-    }
-    // One slot per hash: a name that meets another's slot takes it over.
-    Slot& slot = slots_[(hash ^ (hash >> 16)) % kSlots];
+    const char* text = length ? name.data() : "";
+    // One slot per key: a key that meets another's slot takes it over.
+    Slot& slot = slots_[SlotOf(text, length)];
     if (slot.size != length + 1 || std::memcmp(slot.name, text, length) != 0)
     {
         std::memcpy(slot.name, text, length);
         slot.name[length] = '\0';
-        slot.size = length + 1;
+        slot.size = uint32_t(length) + 1;
+        // As a C string the key ends at its first NUL, as the answer must.
         slot.type = DataTypeRegistry::FindByName(slot.name);
     }
     return slot.type;

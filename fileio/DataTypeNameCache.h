@@ -8,6 +8,7 @@
 
 #include "objects/DataTypeRef.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -21,18 +22,22 @@ public:
     const DataTypeRef& Find(std::string_view name);
 
 private:
-    // Longer names are looked up in the registry every time.
+    // Longer keys are looked up in the registry every time.
     static constexpr uint32_t kMaxName = 39;
     static constexpr uint32_t kSlots = 64;
 
+    // A slot is keyed by the bytes asked, a NUL among them included, and holds the answer for
+    // the text before that NUL: a hit compares bytes and never looks for the text's end.
     struct Slot
     {
         char name[kMaxName + 1];
-        // The name's bytes with its NUL; 0 for an empty slot.
+        // The key's bytes plus one; 0 for an empty slot.
         uint32_t size;
         DataTypeRef type;
     };
 
+    // From the length and three of the bytes: a file's few dozen names rarely share one.
+    static uint32_t SlotOf(const char* text, size_t length);
     void Clear();
 
     Slot slots_[kSlots] = {};
