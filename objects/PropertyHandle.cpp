@@ -93,6 +93,14 @@ PropertyHandle PropertyHandle::FindByPath(const char* path, const char* separato
     return PropertyHandle(page_, page_->FindByPath(id_, path, nullptr, caseSensitive, separators));
 }
 
+PropertyHandle PropertyHandle::FindByPath(std::string_view path, char separator,
+                                          bool caseSensitive) const
+{
+    if (!page_)
+        return PropertyHandle();
+    return PropertyHandle(page_, page_->FindByPath(id_, path, caseSensitive, separator));
+}
+
 PropertyHandle PropertyHandle::Parent() const
 {
     return page_ ? PropertyHandle(page_, page_->ParentId(id_)) : PropertyHandle();

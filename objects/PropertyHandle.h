@@ -8,6 +8,7 @@
 #include "objects/PropertyStore.h"
 
 #include <cstdint>
+#include <string_view>
 
 namespace kit
 {
@@ -56,6 +57,8 @@ public:
     PropertyHandle FindChildOfType(const char* name, const DataTypeRef& type,
                                    bool caseSensitive) const;
     PropertyHandle FindByPath(const char* path, const char* separators, bool caseSensitive) const;
+    // A path given by its bytes, cut at one separator and ended by its first NUL.
+    PropertyHandle FindByPath(std::string_view path, char separator, bool caseSensitive) const;
 
     // --- Navigation (the id of a result may be -1) ---
     PropertyHandle Parent() const;

@@ -127,22 +127,37 @@ void EdgeWords(const char* text, size_t length, uint64_t* head, uint64_t* tail)
     *tail = bytes;
 }
 
+size_t RecentBytesIndex(uint64_t head, uint64_t tail, size_t length)
+{
+    const uint64_t mixed = (head ^ (tail * 0x9e3779b97f4a7c15ull) ^ length) * 0xff51afd7ed558ccdull;
+    return (mixed >> 56) & (kRecentTexts - 1);
+}
+
 RecentBytes& RecentBytesSlot(const char* text, size_t length)
 {
     uint64_t head;
     uint64_t tail;
     EdgeWords(text, length, &head, &tail);
-    const uint64_t mixed = (head ^ (tail * 0x9e3779b97f4a7c15ull) ^ length) * 0xff51afd7ed558ccdull;
-    return tRecentBytes[(mixed >> 56) & (kRecentTexts - 1)];
+    return tRecentBytes[RecentBytesIndex(head, tail, length)];
 }
 
 PooledName RecentlyFoundBytes(const char* text, size_t length)
 {
-    const RecentBytes& recent = RecentBytesSlot(text, length);
-    return recent.length == length && recent.generation == gPoolGeneration && recent.pooled &&
-                   memcmp(recent.pooled, text, length) == 0
-               ? recent.pooled
-               : nullptr;
+    uint64_t head;
+    uint64_t tail;
+    EdgeWords(text, length, &head, &tail);
+    const RecentBytes& recent = tRecentBytes[RecentBytesIndex(head, tail, length)];
+    if (recent.length != length || recent.generation != gPoolGeneration || !recent.pooled)
+        return nullptr;
+    // The edge words hold every byte of a text up to 16 bytes long; a longer one compares the
+    // bytes between them too.
+    uint64_t pooledHead;
+    uint64_t pooledTail;
+    EdgeWords(recent.pooled, length, &pooledHead, &pooledTail);
+    if (pooledHead != head || pooledTail != tail)
+        return nullptr;
+    return length <= 16 || memcmp(recent.pooled + 8, text + 8, length - 16) == 0 ? recent.pooled
+                                                                                 : nullptr;
 }
 
 void NoteFound(const char* text, size_t length, PooledName pooled)
@@ -220,6 +235,22 @@ PooledName PropertyNamePool::Find(const char* text)
     if (!slot)
         return nullptr;
     NoteFound(text, length, slot->text);
+    return slot->text;
+}
+
+PooledName PropertyNamePool::Find(const char* bytes, size_t length)
+{
+    if (!gNamePool || (!bytes && length))
+        return nullptr;
+    if (!length)
+        bytes = "";
+    if (PooledName recent = RecentlyFoundBytes(bytes, length))
+        return recent;
+    const TextSet::Slot* slot = gNamePool->Find(bytes, length, HashOf(bytes, length));
+    if (!slot)
+        return nullptr;
+    // Only the bytes are remembered: the address holds no NUL-ended text to compare with later.
+    RecentBytesSlot(bytes, length) = RecentBytes{slot->text, length, gPoolGeneration};
     return slot->text;
 }
 

@@ -25,6 +25,9 @@ bool Exists();
 PooledName Intern(const char* text);
 // The pooled copy of a text without inserting it; null when the text was never pooled.
 PooledName Find(const char* text);
+// The same for the bytes of a text that need not end with a NUL (a part of a path, a name read
+// from a file); bytes holding a NUL were never pooled.
+PooledName Find(const char* bytes, size_t length);
 // The hash the pool files a text under. Keyed by the process's random key: files choose the
 // names, and must not be able to crowd them into one probe run.
 uint32_t HashOf(const char* bytes, size_t length);

@@ -224,6 +224,11 @@ PropertyRef PropertyRef::FindChildByPath(const char* path, bool caseSensitive) c
     return Exists() && path ? Valid(Handle().FindByPath(path, "|", caseSensitive)) : PropertyRef();
 }
 
+PropertyRef PropertyRef::FindChildByPath(std::string_view path, bool caseSensitive) const
+{
+    return Exists() ? Valid(Handle().FindByPath(path, '|', caseSensitive)) : PropertyRef();
+}
+
 PropertyRef PropertyRef::FirstChildProperty() const
 {
     return Exists() ? Valid(Handle().FirstChild()) : PropertyRef();

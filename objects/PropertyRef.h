@@ -21,6 +21,7 @@
 #include "objects/PropertyTypeCode.h"
 
 #include <cstdint>
+#include <string_view>
 
 namespace kit
 {
@@ -106,6 +107,9 @@ public:
     PropertyRef FindChild(const char* name, bool caseSensitive) const;
     // Names separated by "|", walked downwards from this property.
     PropertyRef FindChildByPath(const char* path, bool caseSensitive) const;
+    // The same for a path given by its bytes (a name read from a file), which ends at its first
+    // NUL as the same text would as a C string.
+    PropertyRef FindChildByPath(std::string_view path, bool caseSensitive) const;
     PropertyRef FirstChildProperty() const;
     PropertyRef ParentProperty() const;
 

@@ -34,6 +34,7 @@
 #include "objects/PropertyTypeCode.h"
 
 #include <cstdint>
+#include <string_view>
 
 namespace kit
 {
@@ -215,6 +216,10 @@ public:
     // A path of names cut at any character of separators ("|" for property paths).
     int32_t FindByPath(int32_t parentId, const char* path, PropertyStore* typePage,
                        bool caseSensitive, const char* separators) const;
+    // The same for a path given by its bytes (a name read from a file), cut at one separator;
+    // the path ends at its first NUL, as the same text would as a C string.
+    int32_t FindByPath(int32_t parentId, std::string_view path, bool caseSensitive,
+                       char separator) const;
     // Counted opening and closing of the name index around a run of look-ups (class building,
     // a reader's property block). The index itself is always kept.
     void PushNameIndex();
@@ -277,6 +282,9 @@ private:
     void ForgetInNameIndex(int32_t id, int32_t parentId, PooledName name);
     // The smallest id under parentId with that exact name along the chain, or -1.
     int32_t FindIndexed(int32_t parentId, PooledName name) const;
+    // Both FindByPath forms: a path of names cut at any character of separators.
+    int32_t FindPathParts(int32_t parentId, std::string_view path, PropertyStore* typePage,
+                          bool caseSensitive, std::string_view separators) const;
     int32_t ScanChildren(int32_t parentId, const char* name, PooledName pooled,
                          PropertyStore* typePage, bool caseSensitive) const;
 

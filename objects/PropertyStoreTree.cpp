@@ -195,37 +195,60 @@ int32_t PropertyStore::FindIndexed(int32_t parentId, PooledName name) const
 int32_t PropertyStore::FindByPath(int32_t parentId, const char* path, PropertyStore* typePage,
                                   bool caseSensitive, const char* separators) const
 {
-    if (!path)
-        path = "";
-    if (!separators)
-        separators = "";
+    return FindPathParts(parentId, path ? path : "", typePage, caseSensitive,
+                         separators ? separators : "");
+}
+
+int32_t PropertyStore::FindByPath(int32_t parentId, std::string_view path, bool caseSensitive,
+                                  char separator) const
+{
+    const size_t nul = path.find('\0');
+    return FindPathParts(parentId, path.substr(0, nul), nullptr, caseSensitive,
+                         std::string_view(&separator, 1));
+}
+
+int32_t PropertyStore::FindPathParts(int32_t parentId, std::string_view path,
+                                     PropertyStore* typePage, bool caseSensitive,
+                                     std::string_view separators) const
+{
+    // While the name index is open look-ups are exact, whatever the case flag says.
+    const bool exact = caseSensitive || nameIndexUsers_ > 0;
     char partBuffer[256];
     char* part = partBuffer;
     size_t partCapacity = sizeof(partBuffer);
     int32_t current = parentId;
     for (;;)
     {
-        size_t length = strcspn(path, separators);
-        if (path[length] == 0)
+        const size_t cut =
+            separators.size() == 1 ? path.find(separators[0]) : path.find_first_of(separators);
+        const bool last = cut == std::string_view::npos;
+        const std::string_view name = last ? path : path.substr(0, cut);
+        PropertyStore* type = last ? typePage : nullptr;
+        if (exact && !type)
         {
-            current = FindChildId(current, path, typePage, caseSensitive);
-            break;
+            // An exact name is found by its bytes where they stand: no copy, no scan for its end.
+            const PooledName pooled = PropertyNamePool::Find(name.data(), name.size());
+            current = pooled ? FindIndexed(current, pooled) : -1;
         }
-        if (length >= partCapacity)
+        else
         {
-            if (part != partBuffer)
-                KitFree(part);
-            partCapacity = length + 1;
-            part = static_cast<char*>(KitMalloc(partCapacity));
-            if (!part)
-                return -1;
+            if (name.size() >= partCapacity)
+            {
+                if (part != partBuffer)
+                    KitFree(part);
+                partCapacity = name.size() + 1;
+                part = static_cast<char*>(KitMalloc(partCapacity));
+                if (!part)
+                    return -1;
+            }
+            if (!name.empty())
+                memcpy(part, name.data(), name.size());
+            part[name.size()] = 0;
+            current = FindChildId(current, part, type, caseSensitive);
         }
-        memcpy(part, path, length);
-        part[length] = 0;
-        current = FindChildId(current, part, nullptr, caseSensitive);
-        if (current == -1)
+        if (last || current == -1)
             break;
-        path += length + 1;
+        path.remove_prefix(cut + 1);
     }
     if (part != partBuffer)
         KitFree(part);

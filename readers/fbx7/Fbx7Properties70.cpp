@@ -8,12 +8,12 @@
 #include "fileio/PropertyRecordFlags.h"
 #include "fileio/PropertyRecordValue.h"
 #include "foundation/KitStatus.h"
+#include "foundation/KitString.h"
 #include "foundation/ProgressReport.h"
 #include "objects/DataTypeRegistry.h"
 #include "objects/PropertyEntry.h"
 #include "objects/PropertyRef.h"
 
-#include <cstring>
 #include <string_view>
 
 namespace kit
@@ -37,22 +37,23 @@ DataTypeRef RecordDataType(DataTypeNameCache& types, std::string_view typeName,
 
 // The property of the record's name, made when the object has none: a "|" in the name puts it
 // under the existing property its first part names. Created properties are marked as such.
-PropertyRef FindOrCreate(FbxObject& object, const char* name, const DataTypeRef& type)
+// The name ends at its first NUL, as the same text would as a C string.
+PropertyRef FindOrCreate(const FbxObject& object, std::string_view name, const DataTypeRef& type)
 {
-    PropertyRef property = object.FindPropertyByPath(name, true);
+    const PropertyRef& root = object.RootProperty();
+    PropertyRef property = root.FindChildByPath(name, true);
     if (property.Exists())
         return property;
-    const char* bar = std::strrchr(name, '|');
-    if (bar)
-    {
-        KitString parentPath(name, int32_t(bar - name));
-        PropertyRef parent = object.FindPropertyByPath(parentPath.ConstChars(), true);
-        if (!parent.Exists())
-            return PropertyRef();
-        property = parent.CreateChild(type, bar + 1, "", false);
-    }
-    else
-        property = PropertyRef::CreateOnObject(&object, type, name, "", false);
+    name = name.substr(0, name.find('\0'));
+    const size_t bar = name.rfind('|');
+    const PropertyRef parent =
+        bar == std::string_view::npos ? root : root.FindChildByPath(name.substr(0, bar), true);
+    if (!parent.Exists())
+        return PropertyRef();
+    // Only a created property's name needs a copy that ends with a NUL.
+    const size_t start = bar == std::string_view::npos ? 0 : bar + 1;
+    const KitString childName(name.data() + start, name.size() - start);
+    property = parent.CreateChild(type, childName.ConstChars(), "", false);
     property.ChangeFlag(PropertyFlags::CreatedWhileReading, true);
     return property;
 }
@@ -158,9 +159,8 @@ bool Fbx7ReaderImpl::ReadProperties70(FbxObject* object)
         {
             if (!file.SelectRecordOf("P", i))
                 continue;
-            // The texts point into the level, which stays put while the record is read; only
-            // the name, which the property look-up takes as a C string, is copied.
-            const char* name = file.NextString();
+            // The texts point into the level, which stays put while the record is read.
+            const std::string_view name = file.NextStringView();
             const std::string_view typeName = file.NextStringView();
             const std::string_view label = file.NextStringView();
             PropertyRecordFlags flags = PropertyRecordFlags::Parse(file.NextStringView());

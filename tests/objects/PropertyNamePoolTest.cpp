@@ -98,9 +98,17 @@ TEST(PropertyNamePool, TextsAlikeAtBothEndsAreToldApart)
             std::string copy = std::string(texts[i]) + std::string(round + 1, '\0');
             EXPECT_EQ(PropertyNamePool::Find(copy.c_str()), pooled[i]) << texts[i];
             EXPECT_EQ(PropertyNamePool::Intern(copy.c_str()), pooled[i]) << texts[i];
+            // Asked by its bytes, with others after them: only the bytes asked count.
+            const std::string followed = std::string(texts[i]) + "_Property";
+            EXPECT_EQ(PropertyNamePool::Find(followed.data(), std::strlen(texts[i])), pooled[i])
+                << texts[i];
         }
     std::string unknown = "Lcl Name_4_Property";
     EXPECT_EQ(PropertyNamePool::Find(unknown.c_str()), nullptr);
+    EXPECT_EQ(PropertyNamePool::Find(unknown.data(), 8), pooled[6]);
+    // Pooled texts end at their NUL: bytes holding one name none of them.
+    EXPECT_EQ(PropertyNamePool::Find("Ab\0", 3), nullptr);
+    EXPECT_EQ(PropertyNamePool::Find(nullptr, 0), pooled[5]);
     if (!pooledBefore)
         PropertyNamePool::Destroy();
 }

@@ -1,6 +1,9 @@
 #include "PropertyPageFixture.h"
 
 #include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace kit::testing
@@ -150,6 +153,36 @@ TEST_F(PropertyTreeTest, LookUpByTypeAndPath)
 
     PropertyStore::Remove(number, 0);
     PropertyStore::Remove(other, 0);
+}
+
+// A path given by its bytes finds what the same text finds as a C string: the bytes after the
+// view (here a path that would lead elsewhere) are never read, and a NUL ends the path.
+TEST_F(PropertyTreeTest, PathsGivenByTheirBytesFindWhatTheirTextFinds)
+{
+    PropertyStore* object = NewObject();
+    const char* paths[] = {"Compound|B", "compound|b", "Compound|Missing", "Missing|B",
+                           "Visibility", "", "|", "Compound|", "Compound||B"};
+    for (bool withIndex : {false, true})
+    {
+        if (withIndex)
+            object->PushNameIndex();
+        for (const char* path : paths)
+            for (bool caseSensitive : {true, false})
+            {
+                SCOPED_TRACE(std::string(path) + (caseSensitive ? " exact" : " any case"));
+                const int32_t expected = object->FindByPath(0, path, nullptr, caseSensitive, "|");
+                const std::string followed = std::string(path) + "|A";
+                const std::string_view own(followed.data(), strlen(path));
+                EXPECT_EQ(object->FindByPath(0, own, caseSensitive, '|'), expected);
+                const std::string withNul = std::string(path) + std::string("\0|A", 3);
+                EXPECT_EQ(object->FindByPath(0, std::string_view(withNul), caseSensitive, '|'),
+                          expected);
+            }
+        if (withIndex)
+            object->PopNameIndex();
+    }
+    EXPECT_EQ(object->FindByPath(0, std::string_view(), true, '|'),
+              object->FindByPath(0, "", nullptr, true, "|"));
 }
 
 TEST_F(PropertyTreeTest, ObjectPageWithManyOwnEntriesInAnyOrder)
