@@ -6,12 +6,15 @@
 #include "objects/FbxObjectManager.h"
 #include "objects/ObjectFilter.h"
 #include "objects/PropertyEntry.h"
+#include "objects/PropertyStore.h"
+#include "objects/ValueBox.h"
 #include "scene/BindPoseRange.h"
 #include "scene/ClassProperty.h"
 #include "scene/FbxPose.h"
 #include "scene/FbxScene.h"
 #include "scene/NodeTreeWalk.h"
 
+#include <cstring>
 #include <typeinfo>
 
 namespace kit
@@ -119,10 +122,26 @@ const ClassByName kAnimStack("FbxAnimStack");
 // event. A node of this very class answers that event as its object does, true with nothing
 // done, so its reads take the values from the store; a subclass may listen, and is asked.
 // Each read gives what the typed read gives, the zero value when there is none.
+// A node's page holds own entries only for what the file set, so the reader notes once which
+// ids it holds and takes every other value straight from the pages it instances.
 class SyncReader
 {
 public:
-    explicit SyncReader(const FbxNode& node) : straight_(typeid(node) == typeid(FbxNode)) {}
+    explicit SyncReader(const FbxNode& node)
+        : straight_(typeid(node) == typeid(FbxNode)), page_(node.RootProperty().Page())
+    {
+        if (!straight_ || !page_)
+            return;
+        const int32_t count = page_->OwnEntryCount();
+        for (int32_t i = 0; i < count; ++i)
+        {
+            const int32_t id = page_->OwnEntryAt(i)->id;
+            if (id >= kNotedIds)
+                break; // ids ascend
+            if (id >= 0)
+                ownIds_[id / 64] |= uint64_t(1) << (id % 64);
+        }
+    }
 
     Vec4d Vector(const PropertyRef& property) const
     {
@@ -133,19 +152,58 @@ public:
     {
         return Value<int32_t>(property, TypeCode::Integer);
     }
+    // Whether the node's page takes the property's value, readable as an integer, from the
+    // pages it instances, and no event is heard: writing back the integer read, compare-first,
+    // then changes nothing.
+    bool InheritsInteger(const PropertyRef& property) const
+    {
+        if (!straight_ || property.Page() != page_ || !page_ || MayHoldOwn(property.Id()))
+            return false;
+        const ValueBox* box = InheritedBox(property);
+        int32_t value = 0;
+        return box && box->ReadAs(&value, TypeCode::Integer);
+    }
 
 private:
+    static constexpr int32_t kNotedIds = 128;
+
     template <class T> T Value(const PropertyRef& property, PropertyTypeCode code) const
     {
         T value{};
         if (!straight_)
             property.ReadTyped(&value, code);
-        else if (property.Exists())
-            property.Page()->ReadValue(property.Id(), &value, code);
+        else if (const ValueBox* box = Box(property))
+        {
+            // A box of the asked code holds the value as it is read.
+            if (box->Code() == code && box->Value())
+                std::memcpy(&value, box->Value(), sizeof(T));
+            else
+                box->ReadAs(&value, code);
+        }
         return value;
     }
 
+    bool MayHoldOwn(int32_t id) const
+    {
+        return id < 0 || id >= kNotedIds || (ownIds_[id / 64] >> (id % 64) & 1) != 0;
+    }
+    const ValueBox* InheritedBox(const PropertyRef& property) const
+    {
+        const PropertyStore* instanced = page_->InstancedPage();
+        return instanced ? instanced->ValueOf(property.Id()) : nullptr;
+    }
+    const ValueBox* Box(const PropertyRef& property) const
+    {
+        if (!property.Exists())
+            return nullptr;
+        if (property.Page() == page_ && !MayHoldOwn(property.Id()))
+            return InheritedBox(property);
+        return property.Page()->ValueOf(property.Id());
+    }
+
     bool straight_;
+    const PropertyStore* page_;
+    uint64_t ownIds_[kNotedIds / 64] = {};
 };
 
 } // namespace
@@ -396,7 +454,10 @@ void FbxNode::SyncPivotsFromProperties()
     WriteGeometricScaling(kSourcePivotSet, read.Vector(geometricScaling));
     WriteRotationSpaceForLimitOnlyOf(kSourcePivotSet, read.Bool(rotationSpaceForLimitOnly));
     const int32_t mode = read.Integer(quaternionInterpolate);
-    WriteQuaternionInterpolationOf(kSourcePivotSet, mode);
+    if (read.InheritsInteger(quaternionInterpolate))
+        StoreInteger(kSourcePivotSet, &NodePivotSet::quaternionInterpolation, mode);
+    else
+        WriteQuaternionInterpolationOf(kSourcePivotSet, mode);
 
     // Pivot set 1 always ends with the values of a new record.
     if (pivotSets_[kDestinationPivotSet] || !pivotSetsDefault_[kDestinationPivotSet])

@@ -135,6 +135,28 @@ TEST_F(NodePivotsTest, SyncBringsPivotsAndLimitsFromTheProperties)
     EXPECT_EQ(node->GeometricScalingOf(kDestinationPivotSet), Vec4d(1, 1, 1));
 }
 
+// A node at the class values keeps no own value (set 0 still takes its record: the limit-only
+// flag always makes one); an own mode equal to the class's is written back and so dropped, as a
+// compare-first write does.
+TEST_F(NodePivotsTest, SyncOfClassValuesKeepsNoOwnValue)
+{
+    node->SyncPivotsFromProperties();
+    EXPECT_TRUE(node->HasPivotSetRecord(kSourcePivotSet));
+    EXPECT_FALSE(node->HasPivotSetRecord(kDestinationPivotSet));
+    EXPECT_FALSE(node->RotationSpaceForLimitOnlyOf(kSourcePivotSet));
+    EXPECT_FALSE(node->TransformData().RotationSpaceForLimitOnlyOf());
+    EXPECT_EQ(node->GeometricScalingOf(kSourcePivotSet), Vec4d(1, 1, 1));
+    EXPECT_EQ(node->TransformData().ScalingLimits().MaxOf(), Vec4d(1, 1, 1));
+    EXPECT_EQ(node->quaternionInterpolate.ValueSourceState(), 1);
+
+    const int32_t classMode = 0;
+    ASSERT_TRUE(node->quaternionInterpolate.WriteTyped(&classMode, TypeCode::Integer, false));
+    ASSERT_EQ(node->quaternionInterpolate.ValueSourceState(), 0);
+    node->SyncPivotsFromProperties();
+    EXPECT_EQ(node->quaternionInterpolate.ValueSourceState(), 1);
+    EXPECT_EQ(node->QuaternionInterpolationOf(kSourcePivotSet), 0);
+}
+
 TEST_F(NodePivotsTest, SyncHandsQuaternionModeToEveryStack)
 {
     struct Call
