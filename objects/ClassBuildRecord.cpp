@@ -82,6 +82,24 @@ const PropertyEntry* ClassBuildSession::ReplayDeclaredByText(int32_t parentId, c
     return step->classEntry;
 }
 
+bool ClassBuildSession::KnowsLabelsHeld(const char* const* labels) const
+{
+    if (!record_ || cursor_ <= 0 || cursor_ > record_->steps_.Count())
+        return false;
+    const ClassBuildRecord::Step& step = record_->steps_[cursor_ - 1];
+    return labels && step.heldLabels == labels &&
+           step.labelsCheckedAt == PropertyStore::EnumLabelEditCount();
+}
+
+void ClassBuildSession::NoteLabelsHeld(const char* const* labels)
+{
+    if (!record_ || cursor_ <= 0 || cursor_ > record_->steps_.Count())
+        return;
+    ClassBuildRecord::Step& step = record_->steps_[cursor_ - 1];
+    step.heldLabels = labels;
+    step.labelsCheckedAt = PropertyStore::EnumLabelEditCount();
+}
+
 void ClassBuildSession::Note(int32_t parentId, PooledName name, int32_t id)
 {
     if (record_ && classPage_ && !replaying_)

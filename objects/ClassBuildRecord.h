@@ -33,6 +33,10 @@ public:
         const PropertyEntry* classEntry;
         // Where a declared name that matched this step lies; null until one did.
         const char* declaredName;
+        // The enum labels the class entry's enum was last found to begin with, in order, and the
+        // enum label edit count then; null until found.
+        const char* const* heldLabels = nullptr;
+        uint64_t labelsCheckedAt = 0;
     };
 
     // Forgets the steps (the class root page is going).
@@ -69,6 +73,11 @@ public:
     // taking declared names one after the other, while ReplaysTrustedRecord() holds since the
     // last step that was not taken here.
     const PropertyEntry* TakeKnown(int32_t parentId, const char* name);
+    // Whether the enum of the step taken last (by TakeKnown or ReplayDeclared) was found to begin
+    // with the labels, in order, with no enum label edited anywhere since.
+    bool KnowsLabelsHeld(const char* const* labels) const;
+    // Notes that the enum of the step taken last begins with the labels, as of now.
+    void NoteLabelsHeld(const char* const* labels);
     // The property that a reuse creation gave (found or made).
     void Note(int32_t parentId, PooledName name, int32_t id);
     // After the building (and the move of the first object's properties into the class root

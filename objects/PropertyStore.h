@@ -184,6 +184,9 @@ public:
     int32_t EnumLabelCount(int32_t id) const;
     // Null for other codes or an index outside the list; "" when the id has no definition.
     const char* EnumLabelAt(int32_t id, int32_t index) const;
+    // Moves with every edit that may change any enum's labels, so that a reader that found an
+    // enum's labels as it wants them knows they still are with one comparison.
+    static uint64_t EnumLabelEditCount();
 
     // --- The tree, in id order across the chain ---
     // The smallest id above the given one (-1 taken as 0) held along the chain; with the entry

@@ -16,6 +16,8 @@ namespace kit
 
 namespace
 {
+uint64_t gEnumLabelEdits = 0;
+
 bool IsEnumCode(PropertyTypeCode code)
 {
     return code == TypeCode::Enum || code == TypeCode::StringList;
@@ -55,6 +57,7 @@ int32_t EditEnumLabel(PropertyDefinition* definition, const char* text, Edit&& e
         if (existing >= 0)
             return existing;
     }
+    ++gEnumLabelEdits;
     return edit(*labels, text);
 }
 } // namespace
@@ -164,6 +167,7 @@ int32_t PropertyStore::AddEnumLabel(int32_t id, const char* text)
         text = "";
     if (definition->baseCode == TypeCode::Enum && labels->IndexOf(text) >= 0)
         return -1;
+    ++gEnumLabelEdits;
     return labels->InsertAt(labels->Count(), text, 0);
 }
 
@@ -187,6 +191,7 @@ int32_t PropertyStore::AddEnumLabels(int32_t id, const KitStringList& texts)
         const char* text = texts.TextAt(i);
         if (unique && !present.insert(text).second)
             continue;
+        ++gEnumLabelEdits;
         if (labels->Append(text) < 0)
             break;
         ++added;
@@ -211,7 +216,15 @@ int32_t PropertyStore::ReplaceEnumLabel(int32_t id, int32_t index, const char* t
 void PropertyStore::RemoveEnumLabelAt(int32_t id, int32_t index)
 {
     if (KitStringList* labels = EnumLabelsOf(DefinitionOf(id)))
+    {
+        ++gEnumLabelEdits;
         labels->RemoveAt(index);
+    }
+}
+
+uint64_t PropertyStore::EnumLabelEditCount()
+{
+    return gEnumLabelEdits;
 }
 
 int32_t PropertyStore::EnumLabelCount(int32_t id) const

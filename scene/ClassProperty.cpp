@@ -72,7 +72,7 @@ void WriteDefault(const PropertyRef& property, const ClassDefault& value)
 
 // Whether an enum's labels begin with the texts, in order: adding each again then changes
 // nothing. Enums with unique labels only; a list that allows duplicates grows on every add.
-[[gnu::noinline]] bool HoldsLabelsInOrder(const PropertyDefinition* definition, EnumLabels texts)
+bool HoldsLabelsInOrder(const PropertyDefinition* definition, EnumLabels texts)
 {
     if (!definition || definition->baseCode != TypeCode::Enum || !definition->enumLabels)
         return false;
@@ -96,18 +96,31 @@ void MarkAsClassProperty(const PropertyRef& property, const ClassPropertyDecl& d
             property.AddEnumLabel(*label);
 }
 
+// Whether the class entry's enum begins with the labels, in order. The texts are compared once
+// per step of the class's record, again only after some enum label was edited.
+[[gnu::noinline]] bool ClassHoldsLabels(const PropertyEntry& classEntry, EnumLabels labels,
+                                        ClassBuildSession& build)
+{
+    if (build.KnowsLabelsHeld(labels))
+        return true;
+    if (!HoldsLabelsInOrder(classEntry.definition, labels))
+        return false;
+    build.NoteLabelsHeld(labels);
+    return true;
+}
+
 // Whether marking a replayed property would change nothing: the object's page states none of
 // its flags, and the class root page (which the page instances directly while the building
 // replays, and which instances nothing) has flag 1 and the enum texts in its entry.
 bool MarkedByClass(const PropertyStore& page, const PropertyEntry& classEntry,
-                   const ClassPropertyDecl& decl)
+                   const ClassPropertyDecl& decl, ClassBuildSession& build)
 {
     if (page.InstancedPage()->InstancedPage() ||
         (page.OwnEntryCount() != 0 && page.OwnEntry(classEntry.id)))
         return false;
     if (!(classEntry.flags.values & PropertyFlags::ClassDefined))
         return false;
-    return !decl.labels || HoldsLabelsInOrder(classEntry.definition, decl.labels);
+    return !decl.labels || ClassHoldsLabels(classEntry, decl.labels, build);
 }
 
 // A replayed property that the class does not mark as the step would.
@@ -151,7 +164,7 @@ PropertyRef BuildClassProperty(const PropertyRef& parent, const ClassPropertyDec
             build ? build->ReplayDeclared(parent.Id(), decl.name) : nullptr)
     {
         const PropertyRef replayed(parent.Page(), classEntry->id);
-        return MarkedByClass(*parent.Page(), *classEntry, decl) ? replayed
+        return MarkedByClass(*parent.Page(), *classEntry, decl, *build) ? replayed
                                                                 : MarkReplayed(replayed, decl);
     }
     return CreateClassProperty(parent, decl, firstObject);
@@ -167,7 +180,7 @@ void BuildClassPropertyRun(const PropertyRef& parent, const ClassPropertyDecl* c
         const ClassPropertyDecl& decl = *decls[i];
         const PropertyEntry* classEntry =
             trusted ? build->TakeKnown(parent.Id(), decl.name) : nullptr;
-        if (classEntry && MarkedByClass(*parent.Page(), *classEntry, decl))
+        if (classEntry && MarkedByClass(*parent.Page(), *classEntry, decl, *build))
         {
             *targets[i] = PropertyRef(parent.Page(), classEntry->id);
             continue;

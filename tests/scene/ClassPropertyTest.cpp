@@ -117,6 +117,34 @@ TEST_F(ClassPropertyTest, LaterObjectAddsBackEnumLabelsTheClassLost)
     EXPECT_FALSE(OwnsEntry(third->rotationOrder));
 }
 
+// Labels edited after later objects found them as the class states them are compared again:
+// the next object adds back the one that went missing.
+TEST_F(ClassPropertyTest, LabelsEditedAfterLaterObjectsAreComparedAgain)
+{
+    struct Case
+    {
+        const char* what;
+        void (*edit)(const PropertyRef& order);
+        int32_t countAfter;
+    };
+    const Case cases[] = {
+        {"removed", [](const PropertyRef& order) { order.RemoveEnumLabelAt(0); }, 7},
+        {"replaced", [](const PropertyRef& order) { order.ReplaceEnumLabel(0, "Changed"); }, 8},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Node("first");
+        FbxNode* second = Node("second");
+        c.edit(second->rotationOrder);
+        FbxNode* third = Node("third");
+        ASSERT_EQ(third->rotationOrder.EnumLabelCount(), c.countAfter);
+        EXPECT_STREQ(third->rotationOrder.EnumLabelAt(c.countAfter - 1), "Euler XYZ");
+        TearDown();
+        SetUp();
+    }
+}
+
 // A class property taken away through the class root page: later objects make their own.
 TEST_F(ClassPropertyTest, LaterObjectsMakeAClassPropertyTakenAway)
 {
