@@ -14,17 +14,36 @@ namespace kit
 namespace
 {
 
-auto DecodeInto(FieldFile& file, FieldArrayKind kind, int32_t count)
+// The numbers a record holds from its cursor on. When they are one array value its header has
+// been checked for the count, so the decode goes straight to it rather than checking it again.
+struct Numbers
 {
-    return [&file, kind, count](void* place) { return ReadNumbers(file, kind, place, count); };
+    int32_t count;
+    bool array;
+};
+
+Numbers CountNumbers(FieldFile& file, FieldArrayKind kind)
+{
+    const int32_t elements = file.NextArrayCount(kind);
+    return elements > 0 ? Numbers{elements, true} : Numbers{file.ValuesLeft(), false};
+}
+
+bool ReadCounted(FieldFile& file, FieldArrayKind kind, void* destination, const Numbers& numbers)
+{
+    return numbers.array ? file.NextArrayInto(kind, destination, numbers.count)
+                         : ReadNumbers(file, kind, destination, numbers.count);
+}
+
+auto DecodeInto(FieldFile& file, FieldArrayKind kind, const Numbers& numbers)
+{
+    return [&file, kind, numbers](void* place) { return ReadCounted(file, kind, place, numbers); };
 }
 
 } // namespace
 
 int32_t NumberCount(FieldFile& file, FieldArrayKind kind)
 {
-    const int32_t elements = file.NextArrayCount(kind);
-    return elements > 0 ? elements : file.ValuesLeft();
+    return CountNumbers(file, kind).count;
 }
 
 bool ReadNumbers(FieldFile& file, FieldArrayKind kind, void* destination, int32_t count)
@@ -58,7 +77,8 @@ bool ReadNumbers(FieldFile& file, FieldArrayKind kind, void* destination, int32_
 
 void ReadIntsInto(FieldFile& file, LayerDataArray& target)
 {
-    const int32_t count = NumberCount(file, FieldArrayKind::Int);
+    const Numbers numbers = CountNumbers(file, FieldArrayKind::Int);
+    const int32_t count = numbers.count;
     if (count <= 0)
     {
         target.DropAll();
@@ -66,17 +86,18 @@ void ReadIntsInto(FieldFile& file, LayerDataArray& target)
     }
     if (target.DataType() == TypeCode::Integer)
     {
-        target.FillValues(count, DecodeInto(file, FieldArrayKind::Int, count));
+        target.FillValues(count, DecodeInto(file, FieldArrayKind::Int, numbers));
         return;
     }
     std::vector<int32_t> values(static_cast<size_t>(count));
-    if (ReadNumbers(file, FieldArrayKind::Int, values.data(), count))
+    if (ReadCounted(file, FieldArrayKind::Int, values.data(), numbers))
         target.AssignValues(values.data(), count, TypeCode::Integer);
 }
 
 void ReadDoubleTuplesInto(FieldFile& file, LayerDataArray& target, int32_t tupleSize)
 {
-    const int32_t count = NumberCount(file, FieldArrayKind::Double);
+    const Numbers numbers = CountNumbers(file, FieldArrayKind::Double);
+    const int32_t count = numbers.count;
     const int32_t whole = count - count % tupleSize;
     if (whole <= 0)
     {
@@ -85,19 +106,21 @@ void ReadDoubleTuplesInto(FieldFile& file, LayerDataArray& target, int32_t tuple
     }
     if (whole == count)
     {
-        target.FillDoubleTuples(count, tupleSize, DecodeInto(file, FieldArrayKind::Double, count));
+        target.FillDoubleTuples(count, tupleSize,
+                                DecodeInto(file, FieldArrayKind::Double, numbers));
         return;
     }
     std::vector<double> values(static_cast<size_t>(count));
-    if (ReadNumbers(file, FieldArrayKind::Double, values.data(), count))
+    if (ReadCounted(file, FieldArrayKind::Double, values.data(), numbers))
         target.AssignDoubleTuples(values.data(), size_t(count), tupleSize);
 }
 
 void ReadColorsInto(FieldFile& file, LayerDataArray& target)
 {
-    const int32_t count = NumberCount(file, FieldArrayKind::Double);
+    const Numbers numbers = CountNumbers(file, FieldArrayKind::Double);
+    const int32_t count = numbers.count;
     std::vector<double> values(static_cast<size_t>(count > 0 ? count : 0));
-    if (count > 0 && ReadNumbers(file, FieldArrayKind::Double, values.data(), count))
+    if (count > 0 && ReadCounted(file, FieldArrayKind::Double, values.data(), numbers))
         target.AssignColors(values.data(), size_t(count));
     else
         target.DropAll();
@@ -105,7 +128,8 @@ void ReadColorsInto(FieldFile& file, LayerDataArray& target)
 
 void ReadControlPointsInto(FieldFile& file, FbxGeometryBase& geometry)
 {
-    const int32_t count = NumberCount(file, FieldArrayKind::Double);
+    const Numbers numbers = CountNumbers(file, FieldArrayKind::Double);
+    const int32_t count = numbers.count;
     const size_t points = size_t(count > 0 ? count / 3 : 0);
     if (!geometry.ResetControlPoints(int32_t(points)) || points == 0)
         return;
@@ -113,10 +137,11 @@ void ReadControlPointsInto(FieldFile& file, FbxGeometryBase& geometry)
     double* elements = &geometry.ControlPointArray()->x;
     double* packed = PackedTuplesOf(elements, 4, 3, points);
     const bool read = count % 3 == 0
-                          ? ReadNumbers(file, FieldArrayKind::Double, packed, count)
+                          ? ReadCounted(file, FieldArrayKind::Double, packed, numbers)
                           : [&] {
                                 std::vector<double> values(static_cast<size_t>(count));
-                                if (!ReadNumbers(file, FieldArrayKind::Double, values.data(), count))
+                                if (!ReadCounted(file, FieldArrayKind::Double, values.data(),
+                                                 numbers))
                                     return false;
                                 std::copy(values.begin(), values.begin() + 3 * points, packed);
                                 return true;
