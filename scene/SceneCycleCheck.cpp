@@ -1,14 +1,77 @@
 #include "scene/SceneCycleCheck.h"
 
+#include "foundation/FlatHashTable.h"
 #include "foundation/KitArray.h"
-#include "foundation/KitMemory.h"
+#include "objects/ConnectionEnd.h"
 #include "scene/FbxScene.h"
 
-#include <functional>
-#include <unordered_map>
+#include <utility>
 
 namespace kit
 {
+
+namespace
+{
+
+// The node at a link of an end: null for a link to a plain property or to another kind of
+// object. Walking an end's links itself spares every link a filtered look-up.
+const FbxNode* LinkedNode(const ConnectionEnd* other)
+{
+    const PropertyRef property = PropertyRef::OfEnd(other);
+    if (!property.IsRoot())
+        return nullptr;
+    const FbxObject* object = property.OwnerObject();
+    return object && object->RuntimeClassIsA(FbxNode::ClassId)
+               ? static_cast<const FbxNode*>(object)
+               : nullptr;
+}
+
+// The first node among the links of a node to its destinations, as FbxNode::ParentNode.
+const FbxNode* ParentOf(const FbxNode& node)
+{
+    const ConnectionEnd* end = node.RootProperty().End();
+    for (int i = 0, count = end ? end->DestinationCount() : 0; i < count; ++i)
+        if (const FbxNode* parent = LinkedNode(end->DestinationAt(i)))
+            return parent;
+    return nullptr;
+}
+
+// A mark per node met, in one flat table: a check meets each node a few times. A check whose
+// table cannot grow cannot vouch for the scene and reports a cycle.
+class NodeMarks
+{
+public:
+    // The node's mark, made with the given value when the node has none; null when the table
+    // cannot grow. The second is true for a mark made now.
+    std::pair<int*, bool> Mark(const FbxNode* node, int value)
+    {
+        const uint64_t hash = Traits::HashOf({node, 0});
+        const int32_t before = table_.Count();
+        Slot* slot = table_.FindOrInsert(hash, {node, value},
+                                         [node](const Slot& held) { return held.node == node; });
+        return {slot ? &slot->mark : nullptr, table_.Count() != before};
+    }
+
+private:
+    struct Slot
+    {
+        const FbxNode* node;
+        int mark;
+    };
+    struct Traits
+    {
+        static bool IsEmpty(const Slot& slot) { return slot.node == nullptr; }
+        static Slot Empty() { return {}; }
+        static uint64_t HashOf(const Slot& slot)
+        {
+            return (uint64_t(reinterpret_cast<uintptr_t>(slot.node)) * 0x9e3779b97f4a7c15ull) >>
+                   32;
+        }
+    };
+    FlatHashTable<Slot, Traits, SmallBlockPool::Arena::Heap> table_;
+};
+
+} // namespace
 
 bool SceneCycleCheck::FindCycle() const
 {
@@ -18,41 +81,42 @@ bool SceneCycleCheck::FindCycle() const
 
     // A node is on the current path until all its children are done; a file decides how deep
     // the path gets, so it lives on an explicit stack.
-    enum State : char
+    enum State : int
     {
         kOnPath,
         kFinished
     };
-    std::unordered_map<const FbxNode*, State, std::hash<const FbxNode*>,
-                       std::equal_to<const FbxNode*>,
-                       KitAllocator<std::pair<const FbxNode* const, State>>>
-        states;
+    NodeMarks states;
     struct Step
     {
         const FbxNode* node;
-        int nextChild;
+        const ConnectionEnd* end;
+        int nextLink;
     };
     KitArray<Step> path;
-    states.emplace(root, kOnPath);
-    path.Append({root, 0});
+    states.Mark(root, kOnPath);
+    path.Append({root, root->RootProperty().End(), 0});
     bool cycle = false;
     while (!path.IsEmpty() && !cycle)
     {
         Step& top = path.Last();
-        const FbxNode* child = top.node->ChildAt(top.nextChild++);
-        if (!child)
+        if (!top.end || top.nextLink >= top.end->SourceCount())
         {
-            states[top.node] = kFinished;
+            if (int* state = states.Mark(top.node, kFinished).first)
+                *state = kFinished;
             path.TakeLast();
             continue;
         }
-        auto [entry, entered] = states.emplace(child, kOnPath);
-        if (!entered)
+        const FbxNode* child = LinkedNode(top.end->SourceAt(top.nextLink++));
+        if (!child)
+            continue;
+        auto [state, entered] = states.Mark(child, kOnPath);
+        if (!state || !entered)
         {
-            cycle = entry->second == kOnPath;
+            cycle = !state || *state == kOnPath;
             continue;
         }
-        path.Append({child, 0});
+        path.Append({child, child->RootProperty().End(), 0});
     }
     if (cycle && status_)
         status_->SetFormatted(KitStatus::MalformedScene, "Cycle(s) detected in the scene graph");
@@ -74,17 +138,20 @@ bool SceneCycleCheck::FindParentLoop() const
 {
     // Each node remembers the first walk that met it: a walk meeting its own mark again went
     // round a loop, one meeting an older mark joins a chain already followed.
-    std::unordered_map<const FbxNode*, int, std::hash<const FbxNode*>,
-                       std::equal_to<const FbxNode*>,
-                       KitAllocator<std::pair<const FbxNode* const, int>>>
-        walkOf;
-    for (int walk = 0, count = scene_->CountNodes(); walk < count; ++walk)
+    NodeMarks walkOf;
+    const ConnectionEnd* members = scene_->RootProperty().End();
+    for (int walk = 0, count = members ? members->SourceCount() : 0; walk < count; ++walk)
     {
-        const FbxNode* node = scene_->NodeAt(walk);
-        while (node && walkOf.emplace(node, walk).second)
-            node = node->ParentNode();
-        if (node && walkOf[node] == walk)
-            return true;
+        const FbxNode* node = LinkedNode(members->SourceAt(walk));
+        while (node)
+        {
+            auto [mark, made] = walkOf.Mark(node, walk);
+            if (!mark || (!made && *mark == walk))
+                return true;
+            if (!made)
+                break;
+            node = ParentOf(*node);
+        }
     }
     return false;
 }

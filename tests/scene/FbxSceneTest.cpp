@@ -454,6 +454,32 @@ TEST_F(SceneObjectTest, CycleCheckWithLooseNodesFindsParentLoops)
     EXPECT_STREQ(status.MessageText(), "Cycle(s) detected in the scene graph");
 }
 
+TEST_F(SceneObjectTest, CycleCheckFollowsOnlyLinksBetweenNodes)
+{
+    // Links to a node's plain property, and through objects that are no node, make no parent
+    // and no child: loops through them are none.
+    KitStatus status;
+    FbxNode* a = Child("a", scene->RootNodeOf());
+    FbxNode* b = Child("b", a);
+    const PropertyRef plain = a->RootProperty().CreateChild(DataTypeRef(), "Plain", nullptr, true);
+    ASSERT_TRUE(plain.LinkSourceObject(b, 0));
+    FbxObject* other = FbxObject::MakeInManager(manager, "other");
+    ASSERT_TRUE(b->RootProperty().LinkSourceObject(other, 0));
+    ASSERT_TRUE(other->RootProperty().LinkSourceObject(a, 0));
+    FbxNode* p = FbxNode::MakeInContainer(scene, "p");
+    FbxNode* q = FbxNode::MakeInContainer(scene, "q");
+    ASSERT_TRUE(p->RootProperty()
+                    .CreateChild(DataTypeRef(), "Plain", nullptr, true)
+                    .LinkSourceObject(q, 0)); // q's first destination, yet no parent
+    q->AttachChild(p);
+    EXPECT_TRUE(SceneCycleCheck(scene, &status).IsAcyclicWithLooseNodes());
+    EXPECT_EQ(status.Code(), KitStatus::Success);
+
+    ASSERT_TRUE(b->RootProperty().LinkSourceObject(a, 0)); // now a is b's child too
+    EXPECT_FALSE(SceneCycleCheck(scene, &status).IsAcyclicWithLooseNodes());
+    EXPECT_EQ(status.Code(), KitStatus::MalformedScene);
+}
+
 TEST_F(SceneObjectTest, EveryWalkEndsOnADeepChain)
 {
     // A file may nest nodes arbitrarily deep: counting, searching, the cycle check and a
