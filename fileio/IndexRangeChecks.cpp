@@ -7,8 +7,8 @@
 #include "geometry/LayerDataArray.h"
 #include "geometry/LayerElementMaterial.h"
 #include "geometry/MeshLayer.h"
+#include "objects/ConnectionEnd.h"
 #include "objects/FbxDocument.h"
-#include "objects/ObjectFilter.h"
 #include "objects/PropertyRef.h"
 #include "scene/FbxNode.h"
 
@@ -108,11 +108,16 @@ void CheckMaterials(FbxGeometry& geometry, KitStatus& status)
 
 void CheckLinkedIndices(FbxDocument& document, KitStatus& status)
 {
-    const PropertyRef& objects = document.RootProperty();
-    const ObjectFilter geometries = ObjectFilter::ForClass(FbxGeometry::ClassId);
-    for (int i = 0, count = objects.SourceObjectCountOf(geometries); i < count; ++i)
+    // The document's links are walked themselves: a filtered look-up per geometry cost a
+    // document of many objects a pass over all of them.
+    const ConnectionEnd* members = document.RootProperty().End();
+    for (int i = 0, count = members ? members->SourceCount() : 0; i < count; ++i)
     {
-        auto* geometry = static_cast<FbxGeometry*>(objects.SourceObjectOfAt(geometries, i));
+        const PropertyRef member = PropertyRef::OfEnd(members->SourceAt(i));
+        FbxObject* object = member.IsRoot() ? member.OwnerObject() : nullptr;
+        if (!object || !object->RuntimeClassIsA(FbxGeometry::ClassId))
+            continue;
+        auto* geometry = static_cast<FbxGeometry*>(object);
         const int32_t points = geometry->ControlPointCount();
         for (int32_t s = 0, skins = geometry->DeformerCountOfType(kSkinDeformer); s < skins; ++s)
             if (auto* skin = static_cast<FbxSkin*>(geometry->DeformerOfTypeAt(s, kSkinDeformer)))
