@@ -15,12 +15,13 @@ int FbxScene::FixSkeletonInheritTypes(FbxNode* node)
     WalkNodeTree(node,
                  [node](const FbxNode* visited, int)
                  {
+                     // The parent is looked up last: most nodes fail the cheap tests.
                      FbxNode* child = const_cast<FbxNode*>(visited);
+                     if (child == node || !child->IsLegacyModel() ||
+                         child->InheritTypeOf() != kInheritRrs || !child->SkeletonAttribute())
+                         return true;
                      const FbxNode* parent = child->ParentNode();
-                     if (child != node && child->IsLegacyModel() &&
-                         child->InheritTypeOf() == kInheritRrs &&
-                         child->SkeletonAttribute() && parent &&
-                         !parent->SkeletonAttribute())
+                     if (parent && !parent->SkeletonAttribute())
                          child->WriteInheritType(kInheritRSrs);
                      return true;
                  });
