@@ -7,7 +7,7 @@
 #include "geometry/LayerDataArray.h"
 #include "geometry/LayerElementMaterial.h"
 #include "geometry/MeshLayer.h"
-#include "objects/ConnectionEnd.h"
+#include "objects/ConnectionHolder.h"
 #include "objects/FbxDocument.h"
 #include "objects/PropertyRef.h"
 #include "scene/FbxNode.h"
@@ -113,8 +113,7 @@ void CheckLinkedIndices(FbxDocument& document, KitStatus& status)
     const ConnectionEnd* members = document.RootProperty().End();
     for (int i = 0, count = members ? members->SourceCount() : 0; i < count; ++i)
     {
-        const PropertyRef member = PropertyRef::OfEnd(members->SourceAt(i));
-        FbxObject* object = member.IsRoot() ? member.OwnerObject() : nullptr;
+        FbxObject* object = ObjectOfEnd(members->SourceAt(i));
         if (!object || !object->RuntimeClassIsA(FbxGeometry::ClassId))
             continue;
         auto* geometry = static_cast<FbxGeometry*>(object);

@@ -1,5 +1,6 @@
 #include "fileio/SubDocumentPrefixes.h"
 
+#include "objects/ConnectionHolder.h"
 #include "objects/FbxDocument.h"
 
 #include <cstring>
@@ -12,24 +13,18 @@ namespace kit
 namespace
 {
 
-// The object at a link of a document's root property; null for a link to a plain property.
-// Walking the links themselves costs a document of many members no filtered look-up per member.
-FbxObject* LinkedObjectAt(const PropertyRef& root, int index)
-{
-    const PropertyRef source = root.SourcePropertyAt(index);
-    return source.IsRoot() ? source.OwnerObject() : nullptr;
-}
-
 // The objects of a document lying in another lose the "<document>::" prefix.
 void StripPrefixes(FbxDocument& document)
 {
     if (!document.DirectDocument())
         return;
-    const PropertyRef& root = document.RootProperty();
+    // The links are walked themselves: a filtered look-up per member costs a document of many
+    // members a pass over all of them.
+    const ConnectionEnd* members = document.RootProperty().End();
     const KitString prefix = document.NameWithNameSpace() + "::";
-    for (int i = 0, count = root.SourceCount(); i < count; ++i)
+    for (int i = 0, count = members ? members->SourceCount() : 0; i < count; ++i)
     {
-        FbxObject* object = LinkedObjectAt(root, i);
+        FbxObject* object = ObjectOfEnd(members->SourceAt(i));
         if (!object)
             continue;
         const KitString name = object->NameWithNameSpace();
@@ -60,11 +55,12 @@ void StripSubDocumentPrefixes(FbxDocument* document)
     while (!open.empty())
     {
         Frame& top = open.back();
-        const PropertyRef& root = top.document->RootProperty();
+        const ConnectionEnd* members = top.document->RootProperty().End();
         FbxDocument* held = nullptr;
-        for (const int count = root.SourceCount(); top.next < count && !held; ++top.next)
+        for (const int count = members ? members->SourceCount() : 0; top.next < count && !held;
+             ++top.next)
         {
-            FbxObject* source = LinkedObjectAt(root, top.next);
+            FbxObject* source = ObjectOfEnd(members->SourceAt(top.next));
             if (source && source->RuntimeClassIsA(FbxDocument::ClassId) &&
                 entered.insert(static_cast<FbxDocument*>(source)).second)
                 held = static_cast<FbxDocument*>(source);

@@ -78,4 +78,13 @@ private:
     PropertyStore* page_;
 };
 
+// The object a link end stands for: the owner of the root property whose holder the end is;
+// null for a plain property, a view or a free-standing end. Walks over an end's links use it to
+// see objects without a filtered look-up per link.
+inline FbxObject* ObjectOfEnd(const ConnectionEnd* end)
+{
+    const ConnectionHolder* holder = ConnectionHolder::Of(end);
+    return holder && holder->Id() == 0 ? holder->Page()->Owner() : nullptr;
+}
+
 } // namespace kit

@@ -64,12 +64,6 @@ FbxObject* ObjectOf(const PropertyRef& end)
     return end.IsRoot() ? end.OwnerObject() : nullptr;
 }
 
-FbxObject* ObjectOfEnd(const ConnectionEnd* end)
-{
-    const ConnectionHolder* holder = ConnectionHolder::Of(end);
-    return holder && holder->Id() == 0 ? holder->Page()->Owner() : nullptr;
-}
-
 } // namespace
 
 FbxObject* FbxObject::NewInstance(FbxObjectManager* manager, const char* name, FbxObject* source)

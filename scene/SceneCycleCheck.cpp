@@ -2,7 +2,7 @@
 
 #include "foundation/FlatHashTable.h"
 #include "foundation/KitArray.h"
-#include "objects/ConnectionEnd.h"
+#include "objects/ConnectionHolder.h"
 #include "scene/FbxScene.h"
 
 #include <utility>
@@ -17,10 +17,7 @@ namespace
 // object. Walking an end's links itself spares every link a filtered look-up.
 const FbxNode* LinkedNode(const ConnectionEnd* other)
 {
-    const PropertyRef property = PropertyRef::OfEnd(other);
-    if (!property.IsRoot())
-        return nullptr;
-    const FbxObject* object = property.OwnerObject();
+    const FbxObject* object = ObjectOfEnd(other);
     return object && object->RuntimeClassIsA(FbxNode::ClassId)
                ? static_cast<const FbxNode*>(object)
                : nullptr;
