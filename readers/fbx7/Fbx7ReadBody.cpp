@@ -173,9 +173,7 @@ bool Fbx7Reader::ReadBody(FbxDocument* document, FieldFile* file)
         result = RepairScene(state, *scene);
     if (result)
     {
-        RecordEmbeddedMediaFolder(
-            *document, *state.file_,
-            state.OptionText("Import|IncludeGrp|EmbedTexture|ExtractFolder", ""));
+        RecordEmbeddedMediaFolder(*document, *state.file_, state.ObjectOptions().extractFolder);
         StripSubDocumentPrefixes(document);
     }
     MarkStageEnd("repairs");

@@ -71,7 +71,7 @@ void Fbx7ReaderImpl::ApplyEmbeddedConsumers(const char* fileName)
 bool Fbx7ReaderImpl::ReadEmbeddedMedia()
 {
     FieldFile& file = *File();
-    if (!OptionBool(kExtractEmbeddedDataOption, true) || !file.SelectField("Embedding"))
+    if (!objectOptions_.extractEmbeddedData || !file.SelectField("Embedding"))
         return true;
     if (!file.EnterChildren())
     {
@@ -83,7 +83,7 @@ bool Fbx7ReaderImpl::ReadEmbeddedMedia()
     {
         if (folder.IsEmptyText())
         {
-            const KitString extractFolder = OptionText(kExtractFolderOption, "");
+            const KitString& extractFolder = objectOptions_.extractFolder;
             folder = file.MediaFolder(
                 true, extractFolder.IsEmptyText() ? nullptr : extractFolder.ConstChars());
             if (folder.IsEmptyText())

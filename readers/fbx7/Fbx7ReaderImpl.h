@@ -107,9 +107,8 @@ public:
     bool OptionBool(const char* path, bool fallback) const;
     KitString OptionText(const char* path, const char* fallback) const;
 
-    // The options the object readers consult for every object, read once when a read starts:
-    // the options do not change during a read, and a look-up by path costs more than many
-    // small objects.
+    // The options a read consults, taken once when it starts: they do not change during a
+    // read, and the object readers would otherwise look them up by path for every object.
     struct ObjectReadOptions
     {
         bool extractEmbeddedData = true;
