@@ -29,6 +29,7 @@ int ProbeMajor(FileReader* (*make)(FbxObjectManager*, FbxImporter*, int, KitStat
     FileReader* probe = make(manager, importer, formatId, &importer->Status());
     if (!probe)
         return -1;
+    probe->MarkVersionProbe();
     int major = -1;
     if (open(probe, importer))
     {

@@ -91,6 +91,11 @@ public:
     void NotifyPluginsAfterRead(FbxDocument* document);
     bool IsBuiltInFormat() const;
 
+    // A reader opened only to tell the file's version (the reader factory's probe): its opens
+    // may leave out what they read ahead for an import, never a check that can fail them.
+    void MarkVersionProbe() { versionProbe_ = true; }
+    bool IsVersionProbe() const { return versionProbe_; }
+
     FbxObjectManager* Manager() const { return manager_; }
     KitStatus* Status() const { return status_; }
     int FormatId() const { return formatId_; }
@@ -110,6 +115,7 @@ private:
     PluginExtensionInfo extension_;
     int formatId_;
     FbxIOSettings* settings_ = nullptr;
+    bool versionProbe_ = false;
     // The temporary copy of a stream object, removed with the reader.
     KitString tempCopyPath_;
 };

@@ -14,6 +14,8 @@ void Fbx7HeaderInfo::Reset()
 
 bool Fbx7HeaderInfo::Accept(FieldFile& file)
 {
+    if (!readSceneInfo_)
+        return true;
     // The state reads through its own file pointer, which is this file while it opens.
     FieldFile* own = state_->file_;
     state_->file_ = &file;

@@ -1,5 +1,6 @@
 // The header facts of a 7.x open, with the "SceneInfo" block of the header extension, which
-// the reader's state reads when the file accepts the extension.
+// the reader's state reads when the file accepts the extension (unless the open only probes
+// the version).
 #pragma once
 
 #include "fileio/FileHeaderInfo.h"
@@ -13,11 +14,15 @@ class Fbx7ReaderImpl;
 class Fbx7HeaderInfo : public FileHeaderInfo
 {
 public:
-    explicit Fbx7HeaderInfo(Fbx7ReaderImpl* state) : state_(state) {}
+    Fbx7HeaderInfo(Fbx7ReaderImpl* state, bool readSceneInfo)
+        : state_(state), readSceneInfo_(readSceneInfo)
+    {
+    }
     ~Fbx7HeaderInfo() override { DropSceneInfo(); }
 
     void Reset() override;
-    // Reads the "SceneInfo" block at the current level in place of the one held; true.
+    // Reads the "SceneInfo" block at the current level in place of the one held, when asked
+    // to; true.
     bool Accept(FieldFile& file) override;
 
     // The scene information read, now the caller's; null when there was none.
@@ -28,6 +33,7 @@ private:
 
     FbxDocumentInfo* sceneInfo_ = nullptr;
     Fbx7ReaderImpl* state_;
+    bool readSceneInfo_;
 };
 
 } // namespace kit

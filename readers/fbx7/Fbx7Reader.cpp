@@ -73,7 +73,9 @@ template <class Open> bool Fbx7Reader::OpenWith(Open open)
     };
     if (!state.file_)
         makeFile(true);
-    Fbx7HeaderInfo info(&state);
+    // A probe needs the version alone: what only an import uses is not read ahead.
+    const bool forImport = !IsVersionProbe();
+    Fbx7HeaderInfo info(&state, forImport);
     // Files up to 7.4 have 32-bit records, which the 64-bit open refuses without a word.
     if (!open(*state.file_, info))
     {
@@ -98,9 +100,9 @@ template <class Open> bool Fbx7Reader::OpenWith(Open open)
         state.cameraResolutionWidth_ = camera.width;
         state.cameraResolutionHeight_ = camera.height;
     }
-    if (state.preReadGlobalSettings_)
+    if (forImport && state.preReadGlobalSettings_)
         state.PreReadGlobalSettings(state.tempGlobalSettings_, true);
-    if (state.preReadDefinitions_)
+    if (forImport && state.preReadDefinitions_)
         state.PreReadDefinitions();
 
     if (FileHeaderInfo* facts = state.importer_ ? state.importer_->HeaderInfo() : nullptr)

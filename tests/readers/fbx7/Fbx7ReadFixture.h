@@ -97,11 +97,14 @@ protected:
             manager->DisposeManager();
     }
 
-    // Opens the bytes as a file through a fresh reader; false when the open fails.
-    bool Open(const std::string& bytes)
+    // Opens the bytes as a file through a fresh reader (one that only probes the version, when
+    // asked); false when the open fails.
+    bool Open(const std::string& bytes, bool versionProbe = false)
     {
         reader.reset();
         reader.reset(new kit::Fbx7Reader(manager, importer, 0, &status));
+        if (versionProbe)
+            reader->MarkVersionProbe();
         path = folder.Write("scene.fbx", bytes);
         return reader->OpenPath(path.c_str());
     }

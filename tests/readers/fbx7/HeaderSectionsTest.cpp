@@ -86,6 +86,21 @@ TEST_F(HeaderSectionsTest, OtherSceneInformationIsNone)
     EXPECT_EQ(reader->HeaderSceneInfo(), nullptr);
 }
 
+TEST_F(HeaderSectionsTest, AVersionProbeLeavesTheSceneInformationUnread)
+{
+    ASSERT_TRUE(Open(WithSceneInfo(
+                         [](BinaryFbxWriter& writer)
+                         {
+                             writer.Begin("Type").String("UserData").End();
+                             writer.Begin("MetaData");
+                             writer.Begin("Title").String("The title").End();
+                             writer.End();
+                         }),
+                     true));
+    EXPECT_TRUE(reader->LoadReadOptions(true));
+    EXPECT_EQ(reader->HeaderSceneInfo(), nullptr);
+}
+
 TEST_F(HeaderSectionsTest, TemplatesGoToTheirExactClass)
 {
     ASSERT_TRUE(ReadBinary(

@@ -2,6 +2,7 @@
 #include "FixedMixCollisions.h"
 
 #include "fileio/FbxIOSettings.h"
+#include "fileio/FileHeaderInfo.h"
 #include "foundation/KitPath.h"
 #include "foundation/KitStatus.h"
 #include "foundation/ObjectTypeStatistics.h"
@@ -66,6 +67,26 @@ TEST_F(ReaderStateTest, RecordWidthsFollowTheVersion)
     }
     EXPECT_FALSE(reader->ClosePath());
     EXPECT_STREQ(status.MessageText(), "File not opened");
+}
+
+TEST_F(ReaderStateTest, AVersionProbeTellsTheVersionAndHeaderFactsButReadsNothingAhead)
+{
+    // Both widths: the probe's open falls back to 32-bit records like any other.
+    for (uint32_t version : {7400u, 7500u})
+    {
+        SCOPED_TRACE(version);
+        importer->HeaderInfo()->Reset();
+        ASSERT_TRUE(Open(Written(version, version >= 7500 ? 1 : 0), true)) << status.MessageText();
+        int major = 0, minor = 0, revision = 0;
+        ASSERT_TRUE(reader->FileVersion(major, minor, revision));
+        EXPECT_EQ(major * 1000 + minor * 100 + revision, int(version));
+        EXPECT_EQ(importer->HeaderInfo()->fileVersion, int32_t(version));
+        ObjectTypeStatistics* statistics = ObjectTypeStatistics::Create();
+        EXPECT_FALSE(reader->TypeStatistics(statistics));
+        EXPECT_EQ(statistics->PairCount(), 0);
+        KitDelete(statistics);
+        EXPECT_TRUE(reader->ClosePath());
+    }
 }
 
 TEST_F(ReaderStateTest, ReadOptionsComeFromTheFileOnlyWhenAsked)
