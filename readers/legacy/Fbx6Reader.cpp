@@ -36,6 +36,10 @@ FileReader* Fbx6Reader::Make(FbxObjectManager* manager, FbxImporter* importer, i
 
 void Fbx6Reader::FileOpened()
 {
+    // A version probe reads ahead only what may write into the importer's settings: a header
+    // summary, which lives in an extra section.
+    if (IsVersionProbe() && file_->ExtraSectionCount() == 0)
+        return;
     // Nothing of a protected file is read before its password is known to unlock it.
     if (!ContentUnlocked())
         return;

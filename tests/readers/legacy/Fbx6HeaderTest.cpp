@@ -213,6 +213,23 @@ TEST_F(Fbx6HeaderTest, SummaryCountsJoinTheDefinitionStatistics)
                          {"Video", 3}, {"Model", 0}, {"Model", 4}, {"Actor", 2}}));
 }
 
+TEST_F(Fbx6HeaderTest, AVersionProbeReadsAheadOnlyTheSummaryThatWritesTheSettings)
+{
+    auto definitions = [](BinaryFbxWriter& writer)
+    { writer.Begin("Definitions").Begin("ObjectType").String("Model").End().End(); };
+    // Without extra sections there is no summary, and nothing is read ahead.
+    FreshReader(SectionedFile(definitions, {})).MarkVersionProbe();
+    ASSERT_TRUE(reader->OpenPath(path.c_str()));
+    ObjectTypeStatistics* statistics = ObjectTypeStatistics::Create();
+    EXPECT_FALSE(reader->TypeStatistics(statistics));
+    KitDelete(statistics);
+    // A summary's counts and current take reach the importer's settings, probe or not.
+    FreshReader(SectionedFile(definitions, {Summary(101, "t", {{"Model", 4}})})).MarkVersionProbe();
+    ASSERT_TRUE(reader->OpenPath(path.c_str()));
+    EXPECT_EQ(settings->ReadInt("Import|AdvOptGrp|FileFormat|Fbx|Model_Count", 0), 4);
+    EXPECT_EQ(Option("Current_Take_Name"), "Second");
+}
+
 TEST_P(Fbx6HeaderTest, TheCurrentTakeNamesAListedTake)
 {
     const struct
