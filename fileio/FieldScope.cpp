@@ -76,6 +76,22 @@ const char* FirstNul(const char* bytes, size_t length)
     return zeros ? nulAt(at, zeros) : nullptr;
 }
 
+// Whether a name's bytes hold a NUL, its first eight bytes (fewer when it is shorter) read
+// already as firstWord. Names of up to sixteen bytes take one more load, which ends at the name's
+// end and may take bytes again that were tested already.
+bool HoldsNul(const char* name, size_t length, uint64_t firstWord)
+{
+    if (length <= 8)
+        return ZeroBytes(firstWord, length) != 0;
+    if (ZeroBytes(firstWord, 8) != 0)
+        return true;
+    if (length <= 16)
+        return ZeroBytes(sip_detail::LoadLittle(
+                             reinterpret_cast<const unsigned char*>(name + length - 8), 8),
+                         8) != 0;
+    return FirstNul(name + 8, length - 8) != nullptr;
+}
+
 // Whether two names of this length (more than eight bytes) whose heads are equal are equal
 // ignoring case. Eight bytes at a time, without a call, each load of a fixed size: these are
 // names whose heads matched, mostly a few bytes longer, and readers mostly ask with the file's
@@ -509,7 +525,7 @@ int FieldScope::AddRecord(const char* name, size_t length)
     if (entry < 0)
     {
         // A name ends at its first NUL.
-        if (ZeroBytes(firstWord, headLength) || (length > 8 && FirstNul(name + 8, length - 8)))
+        if (HoldsNul(name, length, firstWord))
         {
             length = size_t(FirstNul(name, length) - name);
             head = RecordNameHead(name, uint32_t(std::min<size_t>(length, 8)));
@@ -541,17 +557,6 @@ bool FieldScope::AddValue(const FieldValue& value)
         return false;
     ++record.valueCount;
     return true;
-}
-
-FieldValue* FieldScope::AppendValues(uint32_t count)
-{
-    if (count == 0 ||
-        (uint64_t(values_.Count()) + count > uint64_t(values_.Capacity()) && !ReserveValues(count)))
-        return nullptr;
-    FieldValue* values = values_.Items() + values_.Count();
-    records_.Last().valueCount += count;
-    values_.SetAt(values_.Count() + int(count) - 1, FieldValue{});
-    return values;
 }
 
 bool FieldScope::GroupRecords()

@@ -147,8 +147,17 @@ public:
     bool ReserveValues(uint64_t n, bool exact = false);
     bool ReserveRecords(uint64_t n, bool exact = false);
     // Gives the newest record count (> 0) more values, which the caller writes; null when
-    // memory runs out.
-    FieldValue* AppendValues(uint32_t count);
+    // memory runs out. Inline: the binary parse calls it for nearly every record.
+    FieldValue* AppendValues(uint32_t count)
+    {
+        const int first = values_.Count();
+        if (count == 0 ||
+            (uint64_t(first) + count > uint64_t(values_.Capacity()) && !ReserveValues(count)))
+            return nullptr;
+        records_.Last().valueCount += count;
+        values_.SetAt(first + int(count) - 1, FieldValue{});
+        return values_.Items() + first;
+    }
     // Tells that a record of this level holds a conversion to free.
     void NoteConversion() { converted_ = true; }
 

@@ -8,6 +8,7 @@
 #include "fileio/TailWarmer.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace kit
@@ -72,19 +73,54 @@ uint64_t HeaderSize(uint32_t width)
     return width == FieldScope::kWidth64 ? 25 : 13;
 }
 
+// The header layout of one record width and byte order; the parse loop is built once per
+// layout, so that no record pays for choosing its loads.
+template <bool Wide, bool Swap> struct HeaderLayout
+{
+    static constexpr uint64_t kSize = Wide ? 25 : 13;
+    static RecordHeader Read(const uint8_t* bytes)
+    {
+        if constexpr (Wide)
+            return {ByteOrder::Load64(bytes, Swap), ByteOrder::Load64(bytes + 8, Swap),
+                    ByteOrder::Load64(bytes + 16, Swap), bytes[24]};
+        else
+            return {ByteOrder::Load32(bytes, Swap), ByteOrder::Load32(bytes + 4, Swap),
+                    ByteOrder::Load32(bytes + 8, Swap), bytes[12]};
+    }
+};
+
 RecordHeader ReadHeader(const uint8_t* bytes, uint32_t width, bool swap)
 {
     if (width == FieldScope::kWidth64)
-        return {ByteOrder::Load64(bytes, swap), ByteOrder::Load64(bytes + 8, swap),
-                ByteOrder::Load64(bytes + 16, swap), bytes[24]};
-    return {ByteOrder::Load32(bytes, swap), ByteOrder::Load32(bytes + 4, swap),
-            ByteOrder::Load32(bytes + 8, swap), bytes[12]};
+        return swap ? HeaderLayout<true, true>::Read(bytes) : HeaderLayout<true, false>::Read(bytes);
+    return swap ? HeaderLayout<false, true>::Read(bytes) : HeaderLayout<false, false>::Read(bytes);
 }
+
+// How a value's payload size follows from its type letter: a fixed size (1 to 8 bytes), or a
+// uint32 length that ends kSizedPrefix bytes into the payload (texts and raw bytes: 4, arrays:
+// 12, after their count and encoding words), the prefix counted in the size. 0: no value type.
+constexpr uint8_t kLengthWord = 0x80;
+
+constexpr std::array<uint8_t, 256> PayloadKinds()
+{
+    std::array<uint8_t, 256> kinds{};
+    kinds['C'] = kinds['Z'] = 1;
+    kinds['Y'] = 2;
+    kinds['I'] = kinds['F'] = 4;
+    kinds['D'] = kinds['L'] = 8;
+    kinds['S'] = kinds['R'] = kLengthWord | 4;
+    for (char letter : {'b', 'c', 'd', 'f', 'h', 'i', 'l'})
+        kinds[uint8_t(letter)] = kLengthWord | 12;
+    return kinds;
+}
+
+constexpr std::array<uint8_t, 256> kPayloadKinds = PayloadKinds();
 
 // Records every value of a value list: its letter and where its payload lies. Each payload,
 // the length words of texts and arrays included, must end inside the list.
-bool IndexValues(FieldScope& scope, const uint8_t* list, uint64_t listStart, uint32_t length,
-                 uint32_t count, bool swap)
+template <bool Swap>
+[[gnu::always_inline]] inline bool IndexValues(FieldScope& scope, const uint8_t* list, uint64_t listStart, uint32_t length,
+                 uint32_t count)
 {
     // Every value takes at least two bytes.
     if (count > length / 2)
@@ -93,48 +129,83 @@ bool IndexValues(FieldScope& scope, const uint8_t* list, uint64_t listStart, uin
     if (!values)
         return false;
     uint64_t offset = 0;
-    for (uint32_t i = 0; i < count; ++i)
+    for (FieldValue* value = values; value != values + count; ++value)
     {
         if (offset >= length)
             return false;
-        char letter = char(list[offset]);
-        uint64_t payload = offset + 1;
-        uint64_t room = length - payload;
-        uint64_t size;
-        switch (letter)
+        const char letter = char(list[offset]);
+        const uint64_t payload = offset + 1;
+        const uint64_t room = length - payload;
+        const uint8_t kind = kPayloadKinds[uint8_t(letter)];
+        uint64_t size = kind;
+        if (kind & kLengthWord)
         {
-        case 'C':
-        case 'Z':
-            size = 1;
-            break;
-        case 'Y':
-            size = 2;
-            break;
-        case 'I':
-        case 'F':
-            size = 4;
-            break;
-        case 'D':
-        case 'L':
-            size = 8;
-            break;
-        case 'S':
-        case 'R':
-            if (room < 4)
+            const uint64_t prefix = kind & ~kLengthWord;
+            if (room < prefix)
                 return false;
-            size = 4 + uint64_t(ByteOrder::Load32(list + payload, swap));
-            break;
-        default:
-            if (!IsArrayLetter(letter) || room < 12)
-                return false;
-            size = 12 + uint64_t(ByteOrder::Load32(list + payload + 8, swap));
-            break;
+            size = prefix + uint64_t(ByteOrder::Load32(list + payload + prefix - 4, Swap));
         }
-        if (size > room)
+        if (size == 0 || size > room)
             return false;
-        values[i] = FieldValue{listStart + payload, uint32_t(size), letter, 0};
+        *value = FieldValue{listStart + payload, uint32_t(size), letter, 0};
         offset = payload + size;
     }
+    return true;
+}
+
+// Where a level's record walk stopped: at its null record (endedByNull) or at its limit.
+struct WalkEnd
+{
+    uint64_t position;
+    bool endedByNull;
+};
+
+// Adds the records of [position, limit) to the level; false when its bytes are corrupt or
+// memory runs out. Every offset and count a header states is checked before it is used.
+template <bool Wide, bool Swap>
+bool AddRecords(FieldScope& scope, const FieldBytes& bytes, uint64_t position, uint64_t limit,
+                StreamAhead& stream, WalkEnd& end)
+{
+    using Layout = HeaderLayout<Wide, Swap>;
+    end.endedByNull = false;
+    while (position < limit)
+    {
+        stream.WalkAt(position);
+        if (limit - position < Layout::kSize)
+            return false;
+        const uint8_t* header = bytes.At(position);
+        const RecordHeader record = Layout::Read(header);
+        if (record.end == 0)
+        {
+            end.endedByNull = true;
+            break;
+        }
+        const uint64_t listStart = position + Layout::kSize + record.nameLength;
+        if (record.end <= position || record.end > limit || listStart > record.end ||
+            record.listLength > record.end - listStart)
+            return false;
+        // Value counts and list lengths are 32-bit numbers in both record widths.
+        if (Wide && ((record.valueCount | record.listLength) >> 32) != 0)
+            return false;
+        const int index =
+            scope.AddRecord(reinterpret_cast<const char*>(header + Layout::kSize), record.nameLength);
+        if (index < 0)
+            return false;
+        // A record without values has none, whatever its list length says.
+        if (record.valueCount != 0 &&
+            !IndexValues<Swap>(scope, bytes.At(listStart), listStart, uint32_t(record.listLength),
+                               uint32_t(record.valueCount)))
+            return false;
+        const uint64_t listEnd = listStart + record.listLength;
+        if (listEnd < record.end)
+        {
+            FieldRecord& parsed = scope.RecordAt(index);
+            parsed.nestedOffset = listEnd;
+            parsed.nestedEnd = record.end;
+        }
+        position = record.end;
+    }
+    end.position = position;
     return true;
 }
 } // namespace
@@ -182,50 +253,18 @@ bool FieldScope::ParseBinary()
     tail.Stop();
     if (counted && (!ReserveRecords(records, true) || !ReserveValues(values, true)))
         return false;
-    uint64_t position = start_;
     // Streamed again: the level is larger than the caches.
     StreamAhead again(bytes, limit_);
     if (stream.Started())
-        again.Start(position);
-    endedByNull_ = false;
-    while (position < limit_)
-    {
-        again.WalkAt(position);
-        if (limit_ - position < headerSize)
-            return false;
-        const uint8_t* header = bytes.At(position);
-        RecordHeader record = ReadHeader(header, width_, swap_);
-        if (record.end == 0)
-        {
-            endedByNull_ = true;
-            break;
-        }
-        uint64_t listStart = position + headerSize + record.nameLength;
-        if (record.end <= position || record.end > limit_ || listStart > record.end ||
-            record.listLength > record.end - listStart)
-            return false;
-        // Value counts and list lengths are 32-bit numbers in both record widths.
-        if (record.valueCount > UINT32_MAX || record.listLength > UINT32_MAX)
-            return false;
-        int index = AddRecord(reinterpret_cast<const char*>(header + headerSize),
-                              record.nameLength);
-        if (index < 0)
-            return false;
-        // A record without values has none, whatever its list length says.
-        if (record.valueCount != 0 &&
-            !IndexValues(*this, bytes.At(listStart), listStart, uint32_t(record.listLength),
-                         uint32_t(record.valueCount), swap_))
-            return false;
-        uint64_t listEnd = listStart + record.listLength;
-        if (listEnd < record.end)
-        {
-            FieldRecord& parsed = RecordAt(index);
-            parsed.nestedOffset = listEnd;
-            parsed.nestedEnd = record.end;
-        }
-        position = record.end;
-    }
-    levelEnd_ = position;
+        again.Start(start_);
+    const auto addRecords = width_ == kWidth64
+                                ? (swap_ ? AddRecords<true, true> : AddRecords<true, false>)
+                                : (swap_ ? AddRecords<false, true> : AddRecords<false, false>);
+    WalkEnd end{};
+    if (!addRecords(*this, bytes, start_, limit_, again, end))
+        return false;
+    endedByNull_ = end.endedByNull;
+    levelEnd_ = end.position;
     return GroupRecords();
 }
 
