@@ -251,8 +251,15 @@ void FieldScope::PassRecord()
     FieldEntry* entry = CurrentEntry();
     if (!entry || entry->readCursor >= entry->recordCount)
         return;
-    ++entry->readCursor;
-    currentRecord_ = RecordOf(*entry, entry->readCursor);
+    // The cursor is in range and moves by one: only the end needs a test.
+    const int next = ++entry->readCursor;
+    if (next == entry->recordCount)
+    {
+        currentRecord_ = nullptr;
+        return;
+    }
+    const int record = entry->firstRecord + next;
+    currentRecord_ = &records_[contiguous_ ? record : grouped_[record]];
 }
 
 void FieldScope::PrefetchRecord(const FieldEntry& entry, int index, int maxLines)

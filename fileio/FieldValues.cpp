@@ -16,6 +16,24 @@ namespace kit
 
 namespace
 {
+// "class::name" in the arena, with a NUL after it, of a binary text's class (its bytes up to
+// classLength or its first NUL) and name; empty when memory runs out. Out of line: most texts
+// hold no class, and their reads then save no registers for this.
+[[gnu::noinline]] std::string_view JoinClassAndName(BlockArena& arena, const char* className,
+                                                    size_t classLength, std::string_view name)
+{
+    if (const void* classEnd = std::memchr(className, 0, classLength))
+        classLength = size_t(static_cast<const char*>(classEnd) - className);
+    char* joined = arena.Take(classLength + 2 + name.size() + 1);
+    if (!joined)
+        return {};
+    std::memcpy(joined, className, classLength);
+    std::memcpy(joined + classLength, "::", 2);
+    std::memcpy(joined + classLength + 2, name.data(), name.size());
+    joined[classLength + 2 + name.size()] = '\0';
+    return {joined, classLength + 2 + name.size()};
+}
+
 // What a failed array read points at.
 alignas(8) const uint8_t kNoElements[8] = {};
 
@@ -341,27 +359,18 @@ std::string_view FieldValues::TextAt(int index, bool* converted)
     if (value->letter != 'S')
         return {};
     const char* text = reinterpret_cast<const char*>(Payload(*value)) + 4;
-    size_t length = value->length - 4;
+    const size_t length = value->length - 4;
     const char* nul = static_cast<const char*>(std::memchr(text, 0, length));
     if (!nul)
         return {text, length};
-    size_t nameLength = size_t(nul - text);
+    const size_t nameLength = size_t(nul - text);
     if (nameLength + 1 >= length || nul[1] != 1)
         return {text, nameLength};
     // "name", NUL, 1, "class": presented as "class::name".
-    const char* className = nul + 2;
-    size_t classLength = length - nameLength - 2;
-    if (const void* classEnd = std::memchr(className, 0, classLength))
-        classLength = size_t(static_cast<const char*>(classEnd) - className);
-    char* joined = scope_.Arena().Take(classLength + 2 + nameLength + 1);
-    if (!joined)
-        return {};
-    std::memcpy(joined, className, classLength);
-    std::memcpy(joined + classLength, "::", 2);
-    std::memcpy(joined + classLength + 2, text, nameLength);
-    joined[classLength + 2 + nameLength] = '\0';
-    *converted = true;
-    return {joined, classLength + 2 + nameLength};
+    std::string_view joined = JoinClassAndName(scope_.Arena(), nul + 2, length - nameLength - 2,
+                                               std::string_view(text, nameLength));
+    *converted = !joined.empty();
+    return joined;
 }
 
 std::string_view FieldValues::StringViewAt(int index)

@@ -535,6 +535,16 @@ TEST(BinaryRecords, CorruptedBoundsFailToParse)
          }},
         {"unknown value letter",
          [&](BinaryFbxWriter& f, std::string& b) { b[listStart(f, 1, 5)] = 'Q'; }},
+        {"text length word cut by the list's end",
+         [&](BinaryFbxWriter& f, std::string& b) {
+             f.PatchWord(b, word(f, 1, 1), 1);
+             f.PatchWord(b, word(f, 1, 2), 3);
+         }},
+        {"array header cut by the list's end",
+         [&](BinaryFbxWriter& f, std::string& b) {
+             f.PatchWord(b, word(f, 1, 1), 2);
+             f.PatchWord(b, word(f, 1, 2), 9 + 9);
+         }},
         {"file cut inside a record", [&](BinaryFbxWriter& f, std::string& b) {
              b.resize(f.RecordOffset(3) + 5);
          }},
