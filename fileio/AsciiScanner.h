@@ -1,6 +1,7 @@
 // The tokeniser of ASCII FBX text. It walks the text of one level in place and reports names
 // (a token followed by ":"), values and nested "{" blocks to a sink, skipping each nested block
-// whole; the block is scanned again when a reader enters it. Rules:
+// whole. Levels of one text share a BlockCloses, which keeps the closes of the blocks that the
+// first skip passed over, so that entering a block does not scan its nested blocks again. Rules:
 // - Separators are white space, ",", ":" and "@"; "{" opens a block and "}" closes the level.
 // - A line whose first non-blank character is ";" is a comment.
 // - A double quote opens a quoted value that runs to the next double quote on the same line;
@@ -13,6 +14,7 @@
 #pragma once
 
 #include "fileio/FieldRecord.h"
+#include "foundation/KitArray.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -75,14 +77,50 @@ inline size_t AfterQuote(const char* text, size_t position, size_t end)
 // From just after a "{", the position of its matching "}", or end when the text ends first.
 size_t SkipBlock(const char* text, size_t position, size_t end);
 
+// The closes of the blocks of one text, found once. The first skip of a block records the close
+// of every block nested in it (down to kRecordedDepth levels, deeper than any level that can be
+// entered), so that entering those blocks later looks their closes up instead of scanning them
+// again: every byte is scanned a bounded number of times whatever its depth. Memory grows with
+// the blocks of the text, at most one span per "{"; when it runs out, blocks are skipped as
+// SkipBlock skips them.
+class BlockCloses
+{
+public:
+    // Blocks nested this deep below the one skipped are recorded.
+    static constexpr int kRecordedDepth = 72;
+
+    // What SkipBlock(text, open, end) answers, for the one text of this table.
+    size_t CloseOf(const char* text, size_t open, size_t end);
+
+private:
+    struct Span
+    {
+        size_t open;
+        size_t close;
+    };
+
+    // The span that opens at open, or -1.
+    int Find(size_t open);
+    // Skips the block at open, recording it and its nested blocks.
+    size_t Record(const char* text, size_t open, size_t end);
+
+    // Sorted by open; each close is SkipBlock's answer up to end_, so it holds for every end
+    // up to end_ once cut at that end.
+    KitArray<Span> spans_;
+    size_t end_ = 0;
+    // Where the last look-up left off: the next block of a level mostly follows it.
+    int next_ = 0;
+    bool failed_ = false;
+};
+
 // Scans [position, end) of a level. lineStart tells whether position begins a line. The sink
 // has bool OnName(size_t begin, size_t length), bool OnValue(size_t begin, size_t length,
 // uint8_t flags) and bool OnBlock(size_t open, size_t close), where open is just after the "{"
-// and close is its "}" (end when unclosed); a false answer stops the scan. closePosition
-// receives the position of the level's closing brace.
+// and close is its "}" (end when unclosed); a false answer stops the scan. Nested blocks are
+// skipped through closes when given (a scan over text whose levels are entered), else scanned.
 template <class Sink>
 LevelEnd ScanLevel(const char* text, size_t position, size_t end, bool lineStart, Sink& sink,
-                   size_t* closePosition = nullptr)
+                   BlockCloses* closes)
 {
     // Where the last multi-word look-ahead stopped without finding a ":": every later word
     // before it would stop there too, so a long line of blank-separated words is looked over
@@ -107,18 +145,15 @@ LevelEnd ScanLevel(const char* text, size_t position, size_t end, bool lineStart
         lineStart = false;
         if (c == '{')
         {
-            size_t close = SkipBlock(text, position + 1, end);
+            size_t close = closes ? closes->CloseOf(text, position + 1, end)
+                                  : SkipBlock(text, position + 1, end);
             if (!sink.OnBlock(position + 1, close))
                 return LevelEnd::Stopped;
             position = close < end ? close + 1 : end;
             continue;
         }
         if (c == '}')
-        {
-            if (closePosition)
-                *closePosition = position;
             return LevelEnd::ClosingBrace;
-        }
         if (c == ',' || c == ':' || c == '@')
         {
             ++position;

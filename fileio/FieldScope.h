@@ -14,6 +14,7 @@
 // as corrupt).
 #pragma once
 
+#include "fileio/AsciiScanner.h"
 #include "fileio/FieldRecord.h"
 #include "foundation/BlockArena.h"
 #include "foundation/KitArray.h"
@@ -178,6 +179,8 @@ private:
     bool ParseAscii();
     bool FindBinaryTopRecord(const char* name, uint64_t* nextOffset);
     bool FindAsciiTopRecord(const char* name);
+    // The block closes of an ASCII text, kept by the top level for every level below it.
+    AsciiScanner::BlockCloses& AsciiBlockCloses();
     // Puts the cursor on the first entry in name order, if there is one.
     void SelectFirstByName();
     // Groups the records by entry once the level is complete, where an entry's records do not
@@ -223,6 +226,8 @@ private:
     FieldRecord* currentRecord_ = nullptr;
     uint64_t levelEnd_ = 0;
     bool endedByNull_ = false;
+    // ASCII top levels: the closes of the blocks found so far (see AsciiBlockCloses).
+    AsciiScanner::BlockCloses asciiCloses_;
 
     KitArray<FieldRecord> records_;
     KitArray<FieldValue> values_;

@@ -1,5 +1,5 @@
 // ASCII levels: the level's own text, scanned in place; nested blocks become the records' nested
-// offsets and are scanned when entered.
+// offsets, their closes found once for the whole text (AsciiScanner::BlockCloses).
 #include "fileio/AsciiScanner.h"
 #include "fileio/FieldBytes.h"
 #include "fileio/FieldScope.h"
@@ -8,6 +8,12 @@
 
 namespace kit
 {
+
+// Every level that can be entered, and the blocks met while scanning it, lies within the
+// recorded depth below the top level's blocks (one more when the top level was moved into its
+// first record).
+static_assert(AsciiScanner::BlockCloses::kRecordedDepth >= FieldScope::kMaxDepth + 2,
+              "levels that can be entered find their blocks recorded");
 
 namespace
 {
@@ -104,6 +110,14 @@ bool StartsLine(const FieldBytes& bytes, uint64_t offset)
 }
 } // namespace
 
+AsciiScanner::BlockCloses& FieldScope::AsciiBlockCloses()
+{
+    FieldScope* top = this;
+    while (top->parent_)
+        top = top->parent_;
+    return top->asciiCloses_;
+}
+
 bool FieldScope::ParseAscii()
 {
     const FieldBytes& bytes = *bytes_;
@@ -114,7 +128,7 @@ bool FieldScope::ParseAscii()
     LevelBuilder builder(*this, text, base);
     AsciiScanner::LevelEnd end =
         AsciiScanner::ScanLevel(text, size_t(start_ - base), size_t(limit_ - base),
-                                StartsLine(bytes, start_), builder);
+                                StartsLine(bytes, start_), builder, &AsciiBlockCloses());
     if (end == AsciiScanner::LevelEnd::Stopped)
         return false;
     // A nested level must end with its closing brace: text that stops inside a block is cut
@@ -134,7 +148,7 @@ bool FieldScope::FindAsciiTopRecord(const char* name)
     uint64_t base = bytes.Begin();
     TopRecordFinder finder(text);
     AsciiScanner::ScanLevel(text, size_t(start_ - base), size_t(limit_ - base),
-                            StartsLine(bytes, start_), finder);
+                            StartsLine(bytes, start_), finder, &AsciiBlockCloses());
     if (!finder.Matches(name))
         return false;
     start_ = base + finder.open_;

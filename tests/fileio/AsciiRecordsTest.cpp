@@ -289,3 +289,97 @@ TEST(AsciiRecords, NumbersIgnoreTheProcessLocale)
     EXPECT_EQ(values.DoubleAt(0), 1.5);
     EXPECT_EQ(values.FloatAt(1), 0.25f);
 }
+
+namespace
+{
+// Describe for a level and, indented below each record with a nested block, for the level of
+// that block; "!" where a level does not parse.
+std::string DescribeAll(FieldScope& scope, const std::string& indent = "")
+{
+    std::string out;
+    for (int e = 0; e < scope.EntryCount(); ++e)
+    {
+        FieldEntry& entry = *scope.EntryAt(e);
+        for (int r = 0; r < entry.recordCount; ++r)
+        {
+            FieldRecord& record = *scope.RecordOf(entry, r);
+            FieldValues values = scope.ValuesOf(record);
+            out += indent + scope.EntryNameAt(e) + ":";
+            for (int v = 0; v < values.Count(); ++v)
+                out += (v ? "|" : " ") + std::string(values.StringAt(v));
+            out += "\n";
+            if (!record.nestedOffset)
+                continue;
+            FieldScope* child = scope.OpenChild(record);
+            out += child->Parse() ? DescribeAll(*child, indent + "  ") : indent + "  !\n";
+            scope.DropChild();
+        }
+    }
+    return out;
+}
+} // namespace
+
+TEST(AsciiRecords, DeepTrickyBlocksReadAsTheirOwnLevels)
+{
+    const std::string tricky = "; Header: { not a record\n"
+                               "Outer: \"{\", ab\"}\"cd {\n"
+                               "\t; } a comment, not a close\n"
+                               "\tInner: \"}\", 2 {\n"
+                               "\t\tLeaf: \"a}b{c\" {}\n"
+                               "\t\tName of words: 3\n"
+                               "\t\tArr: *2 { a: 1,\"}\" }\n"
+                               "\t}\n"
+                               "  ;{\n"
+                               "\tNext: 4\n"
+                               "}\n";
+    const std::string trickyRead = "Outer: {|}\n"
+                                   "  Inner: }|2\n"
+                                   "    Arr: *2\n"
+                                   "      a: 1|}\n"
+                                   "    Leaf: a}b{c\n"
+                                   "    Name of words: 3\n"
+                                   "  Next: 4\n";
+    // Wrapped deep, each wrapper holding quoted and commented braces; a stray close ends the
+    // top level.
+    const int wrappers = FieldScope::kMaxDepth - 4;
+    std::string deep;
+    std::string deepRead;
+    for (int level = 0; level < wrappers; ++level)
+    {
+        deep += "W: \"{\" {\n ; }\n";
+        deepRead += std::string(size_t(level) * 2, ' ') + "W: {\n";
+    }
+    deep += tricky;
+    std::string indent(size_t(wrappers) * 2, ' ');
+    for (size_t at = 0; at < trickyRead.size();)
+    {
+        size_t lineEnd = trickyRead.find('\n', at) + 1;
+        deepRead += indent + trickyRead.substr(at, lineEnd - at);
+        at = lineEnd;
+    }
+    for (int level = 0; level < wrappers; ++level)
+        deep += "}\n";
+    deep += "}\nAfter: 1\n";
+
+    struct Case
+    {
+        std::string text;
+        std::string records;
+    };
+    const Case cases[] = {
+        {tricky, trickyRead},
+        {deep, deepRead},
+        // Unclosed blocks: the cut-off level does not parse, the levels around it do.
+        {"A: {\n B: \"{\" {\n  C: { D: 1 }\n  E: {\n   F: 2\n",
+         "A:\n  !\n"},
+        {"A: 1 {\n B: { C: \"}\" }\n}\nD: {\n E: {\n",
+         "A: 1\n  B:\n    C: }\nD:\n  !\n"},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.text.substr(0, 120));
+        auto levels = ParsedLevels::Ascii(test.text);
+        ASSERT_TRUE(levels->Top().Parse());
+        EXPECT_EQ(DescribeAll(levels->Top()), test.records);
+    }
+}
