@@ -22,29 +22,23 @@ template <class Nested> size_t SkipBlockWith(const char* text, size_t position, 
     // Agrees with ScanLevel on what is quoted and what is a comment, so that a block found here
     // ends where the scan of its own level ends.
     size_t depth = 0;
-    bool lineStart = false;
     while (position < end)
     {
+        // Most characters matter to no rule.
+        while (position < end && !IsClass(text[position], kSkipStop))
+            ++position;
+        if (position == end)
+            break;
         char c = text[position];
         if (IsLineEnd(c))
         {
-            lineStart = true;
+            // A line whose first character after blanks is ";" is a comment.
             ++position;
-            continue;
-        }
-        if (lineStart)
-        {
-            if (IsBlank(c))
-            {
+            while (position < end && IsClass(text[position], kBlank | kLineEnd))
                 ++position;
-                continue;
-            }
-            lineStart = false;
-            if (c == ';')
-            {
+            if (position < end && text[position] == ';')
                 position = LineEnd(text, position, end);
-                continue;
-            }
+            continue;
         }
         if (c == '"')
         {

@@ -31,22 +31,57 @@ enum class LevelEnd : uint8_t
     Stopped,
 };
 
+// What a character is to the scanner, one bit per class; the scans test a class with one look-up.
+enum CharClass : uint8_t
+{
+    kLineEnd = 1,
+    // White space inside a line (a NUL counts as one).
+    kBlank = 2,
+    // Ends an unquoted word: white space, line ends, ",", ":", "@", a quote and braces.
+    kWordEnd = 4,
+    // Where a skip must look closer: line ends, quotes and braces.
+    kSkipStop = 8,
+};
+
+struct CharClasses
+{
+    uint8_t of[256];
+};
+
+constexpr CharClasses MakeCharClasses()
+{
+    CharClasses classes{};
+    for (unsigned char c : {'\n', '\r'})
+        classes.of[c] |= kLineEnd | kWordEnd | kSkipStop;
+    for (unsigned char c : {' ', '\t', '\0', '\v', '\f'})
+        classes.of[c] |= kBlank | kWordEnd;
+    for (unsigned char c : {',', ':', '@'})
+        classes.of[c] |= kWordEnd;
+    for (unsigned char c : {'"', '{', '}'})
+        classes.of[c] |= kWordEnd | kSkipStop;
+    return classes;
+}
+
+inline constexpr CharClasses kCharClasses = MakeCharClasses();
+
+inline bool IsClass(char c, uint8_t classes)
+{
+    return (kCharClasses.of[uint8_t(c)] & classes) != 0;
+}
+
 inline bool IsLineEnd(char c)
 {
     return c == '\n' || c == '\r';
 }
 
-// White space inside a line (a NUL counts as one).
 inline bool IsBlank(char c)
 {
-    return c == ' ' || c == '\t' || c == '\0' || c == '\v' || c == '\f';
+    return IsClass(c, kBlank);
 }
 
-// Characters that end an unquoted word.
 inline bool EndsWord(char c)
 {
-    return IsBlank(c) || IsLineEnd(c) || c == ',' || c == ':' || c == '@' || c == '"' ||
-           c == '{' || c == '}';
+    return IsClass(c, kWordEnd);
 }
 
 // The end of the line at position (the line-end character itself, or end).
@@ -66,12 +101,17 @@ inline size_t QuoteEnd(const char* text, size_t position, size_t end)
     return position;
 }
 
-// Just past a quoted stretch whose opening quote is at position: after its closing quote, or at
-// the line end when it has none.
+// Just past a quoted stretch that QuoteEnd ended at close: after its closing quote, or at the
+// line end when it has none.
+inline size_t PastQuote(const char* text, size_t close, size_t end)
+{
+    return close < end && text[close] == '"' ? close + 1 : close;
+}
+
+// Just past a quoted stretch whose opening quote is at position.
 inline size_t AfterQuote(const char* text, size_t position, size_t end)
 {
-    size_t close = QuoteEnd(text, position, end);
-    return close < end && text[close] == '"' ? close + 1 : close;
+    return PastQuote(text, QuoteEnd(text, position, end), end);
 }
 
 // From just after a "{", the position of its matching "}", or end when the text ends first.
@@ -128,7 +168,7 @@ LevelEnd ScanLevel(const char* text, size_t position, size_t end, bool lineStart
     size_t nameSearchStop = 0;
     for (;;)
     {
-        while (position < end && (IsBlank(text[position]) || IsLineEnd(text[position])))
+        while (position < end && IsClass(text[position], kBlank | kLineEnd))
         {
             if (IsLineEnd(text[position]))
                 lineStart = true;
@@ -173,11 +213,9 @@ LevelEnd ScanLevel(const char* text, size_t position, size_t end, bool lineStart
             begin = wordEnd + 1;
             tokenEnd = close;
             flags = FieldValue::kQuoted;
-            position = AfterQuote(text, wordEnd, end);
+            position = PastQuote(text, close, end);
             // Up to the next separator everything is ignored, quoted stretches included.
-            while (position < end && !IsBlank(text[position]) && !IsLineEnd(text[position]) &&
-                   text[position] != ',' && text[position] != ':' && text[position] != '@' &&
-                   text[position] != '{' && text[position] != '}')
+            while (position < end && (!EndsWord(text[position]) || text[position] == '"'))
                 position = text[position] == '"' ? AfterQuote(text, position, end) : position + 1;
         }
         else

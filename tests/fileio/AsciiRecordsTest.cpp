@@ -14,9 +14,10 @@ using namespace kit_test;
 
 namespace
 {
-// The records of a level as "name: value|value|..." lines, "{...}" after a record with a
-// nested block, entries in name order.
-std::string Describe(FieldScope& scope)
+// The records of a level as "name: value|value|..." lines, entries in name order; after a
+// record with a nested block, " {}" or, when nestedLevels, its level's lines indented below it
+// ("!" where that level does not parse).
+std::string Describe(FieldScope& scope, bool nestedLevels = false, const std::string& indent = "")
 {
     std::string out;
     for (int e = 0; e < scope.EntryCount(); ++e)
@@ -26,10 +27,18 @@ std::string Describe(FieldScope& scope)
         {
             FieldRecord& record = *scope.RecordOf(entry, r);
             FieldValues values = scope.ValuesOf(record);
-            out += std::string(scope.EntryNameAt(e)) + ":";
+            out += indent + scope.EntryNameAt(e) + ":";
             for (int v = 0; v < values.Count(); ++v)
                 out += (v ? "|" : " ") + std::string(values.StringAt(v));
-            out += record.nestedOffset ? " {}\n" : "\n";
+            if (!record.nestedOffset || !nestedLevels)
+            {
+                out += record.nestedOffset ? " {}\n" : "\n";
+                continue;
+            }
+            out += "\n";
+            FieldScope* child = scope.OpenChild(record);
+            out += child->Parse() ? Describe(*child, true, indent + "  ") : indent + "  !\n";
+            scope.DropChild();
         }
     }
     return out;
@@ -290,35 +299,6 @@ TEST(AsciiRecords, NumbersIgnoreTheProcessLocale)
     EXPECT_EQ(values.FloatAt(1), 0.25f);
 }
 
-namespace
-{
-// Describe for a level and, indented below each record with a nested block, for the level of
-// that block; "!" where a level does not parse.
-std::string DescribeAll(FieldScope& scope, const std::string& indent = "")
-{
-    std::string out;
-    for (int e = 0; e < scope.EntryCount(); ++e)
-    {
-        FieldEntry& entry = *scope.EntryAt(e);
-        for (int r = 0; r < entry.recordCount; ++r)
-        {
-            FieldRecord& record = *scope.RecordOf(entry, r);
-            FieldValues values = scope.ValuesOf(record);
-            out += indent + scope.EntryNameAt(e) + ":";
-            for (int v = 0; v < values.Count(); ++v)
-                out += (v ? "|" : " ") + std::string(values.StringAt(v));
-            out += "\n";
-            if (!record.nestedOffset)
-                continue;
-            FieldScope* child = scope.OpenChild(record);
-            out += child->Parse() ? DescribeAll(*child, indent + "  ") : indent + "  !\n";
-            scope.DropChild();
-        }
-    }
-    return out;
-}
-} // namespace
-
 TEST(AsciiRecords, DeepTrickyBlocksReadAsTheirOwnLevels)
 {
     const std::string tricky = "; Header: { not a record\n"
@@ -380,6 +360,6 @@ TEST(AsciiRecords, DeepTrickyBlocksReadAsTheirOwnLevels)
         SCOPED_TRACE(test.text.substr(0, 120));
         auto levels = ParsedLevels::Ascii(test.text);
         ASSERT_TRUE(levels->Top().Parse());
-        EXPECT_EQ(DescribeAll(levels->Top()), test.records);
+        EXPECT_EQ(Describe(levels->Top(), true), test.records);
     }
 }

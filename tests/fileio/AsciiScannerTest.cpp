@@ -67,6 +67,44 @@ void ExpectSameBlocks(const std::string& text)
                       AsciiScanner::SkipBlock(text.data(), open + 1, end));
 }
 
+// The skip's rules spelled out character by character: a line end starts a line, blanks keep
+// it started, ";" first on a line comments the line out, a quote runs to the next quote or the
+// line end, braces count.
+size_t PlainSkip(const std::string& text, size_t position, size_t end)
+{
+    size_t depth = 0;
+    bool lineStart = false;
+    for (; position < end; ++position)
+    {
+        char c = text[position];
+        if (c == '\n' || c == '\r')
+        {
+            lineStart = true;
+            continue;
+        }
+        bool blank = c == ' ' || c == '\t' || c == '\0' || c == '\v' || c == '\f';
+        if (lineStart && blank)
+            continue;
+        bool comment = lineStart && c == ';';
+        lineStart = false;
+        if (comment || c == '"')
+        {
+            size_t stop = position + 1;
+            while (stop < end && text[stop] != '\n' && text[stop] != '\r' &&
+                   (comment || text[stop] != '"'))
+                ++stop;
+            // At a line end the loop must see it; past a closing quote it goes on.
+            position = stop < end && text[stop] == '"' && !comment ? stop : stop - 1;
+            continue;
+        }
+        if (c == '{')
+            ++depth;
+        else if (c == '}' && depth-- == 0)
+            return position;
+    }
+    return end;
+}
+
 std::string Nested(int depth, const std::string& inner)
 {
     std::string text;
@@ -97,7 +135,7 @@ TEST(AsciiScanner, SharedClosesFindWhatScanningFinds)
         ExpectSameBlocks(text);
 }
 
-TEST(AsciiScanner, SharedClosesFindWhatScanningFindsInAnyMixOfTheRules)
+TEST(AsciiScanner, ClosesFollowTheRulesInAnyMixOfThem)
 {
     const char* pieces[] = {"{", "}", "\"", ";", "\n", "\r", " ", "\t", "a", "b:", ",", "@", "{}"};
     const size_t pieceCount = sizeof pieces / sizeof pieces[0];
@@ -113,5 +151,9 @@ TEST(AsciiScanner, SharedClosesFindWhatScanningFindsInAnyMixOfTheRules)
             text += pick >= pieceCount ? "{" : pieces[pick];
         }
         ExpectSameBlocks(text);
+        for (size_t open = text.find('{'); open != std::string::npos; open = text.find('{', open + 1))
+            ASSERT_EQ(AsciiScanner::SkipBlock(text.data(), open + 1, text.size()),
+                      PlainSkip(text, open + 1, text.size()))
+                << text;
     }
 }
