@@ -2,11 +2,41 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kit::AsciiScanner
 {
 
 namespace
 {
+// The first position from position on whose character is a skip stop, or end. Most characters
+// are none: they are passed sixteen at a time where the processor can.
+[[gnu::always_inline]] inline size_t NextSkipStop(const char* text, size_t position, size_t end)
+{
+#if defined(__SSE2__)
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    const __m128i carriageReturn = _mm_set1_epi8('\r');
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i open = _mm_set1_epi8('{');
+    const __m128i close = _mm_set1_epi8('}');
+    for (; end - position >= 16; position += 16)
+    {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + position));
+        const __m128i lineEnds = _mm_or_si128(_mm_cmpeq_epi8(chunk, lineFeed),
+                                              _mm_cmpeq_epi8(chunk, carriageReturn));
+        const __m128i braces = _mm_or_si128(_mm_cmpeq_epi8(chunk, open), _mm_cmpeq_epi8(chunk, close));
+        const __m128i stops = _mm_or_si128(_mm_or_si128(lineEnds, braces), _mm_cmpeq_epi8(chunk, quote));
+        if (const int found = _mm_movemask_epi8(stops))
+            return position + size_t(__builtin_ctz(unsigned(found)));
+    }
+#endif
+    while (position < end && !IsClass(text[position], kSkipStop))
+        ++position;
+    return position;
+}
+
 // Nested blocks go unrecorded.
 struct NoRecord
 {
@@ -24,9 +54,7 @@ template <class Nested> size_t SkipBlockWith(const char* text, size_t position, 
     size_t depth = 0;
     while (position < end)
     {
-        // Most characters matter to no rule.
-        while (position < end && !IsClass(text[position], kSkipStop))
-            ++position;
+        position = NextSkipStop(text, position, end);
         if (position == end)
             break;
         char c = text[position];
