@@ -24,10 +24,12 @@ namespace
     for (; end - position >= 16; position += 16)
     {
         const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + position));
-        const __m128i lineEnds = _mm_or_si128(_mm_cmpeq_epi8(chunk, lineFeed),
-                                              _mm_cmpeq_epi8(chunk, carriageReturn));
-        const __m128i braces = _mm_or_si128(_mm_cmpeq_epi8(chunk, open), _mm_cmpeq_epi8(chunk, close));
-        const __m128i stops = _mm_or_si128(_mm_or_si128(lineEnds, braces), _mm_cmpeq_epi8(chunk, quote));
+        const __m128i lineEnds =
+            _mm_or_si128(_mm_cmpeq_epi8(chunk, lineFeed), _mm_cmpeq_epi8(chunk, carriageReturn));
+        const __m128i braces =
+            _mm_or_si128(_mm_cmpeq_epi8(chunk, open), _mm_cmpeq_epi8(chunk, close));
+        const __m128i stops =
+            _mm_or_si128(_mm_or_si128(lineEnds, braces), _mm_cmpeq_epi8(chunk, quote));
         if (const int found = _mm_movemask_epi8(stops))
             return position + size_t(__builtin_ctz(unsigned(found)));
     }
@@ -47,7 +49,8 @@ struct NoRecord
 // From just after a "{", the position of its matching "}", or end; nested tells the opening
 // (just after the "{") and closing position of every block inside, with its depth (1 for the
 // blocks directly inside).
-template <class Nested> size_t SkipBlockWith(const char* text, size_t position, size_t end, Nested& nested)
+template <class Nested>
+size_t SkipBlockWith(const char* text, size_t position, size_t end, Nested& nested)
 {
     // Agrees with ScanLevel on what is quoted and what is a comment, so that a block found here
     // ends where the scan of its own level ends.
@@ -118,8 +121,9 @@ int BlockCloses::Find(size_t open)
     const int count = spans_.Count();
     if (next_ < count && spans_[next_].open == open)
         return next_++;
-    const Span* found = std::lower_bound(spans_.begin(), spans_.end(), open,
-                                         [](const Span& span, size_t at) { return span.open < at; });
+    const Span* found =
+        std::lower_bound(spans_.begin(), spans_.end(), open,
+                         [](const Span& span, size_t at) { return span.open < at; });
     if (found == spans_.end() || found->open != open)
         return -1;
     next_ = int(found - spans_.begin()) + 1;

@@ -350,10 +350,8 @@ TEST(AsciiRecords, DeepTrickyBlocksReadAsTheirOwnLevels)
         {tricky, trickyRead},
         {deep, deepRead},
         // Unclosed blocks: the cut-off level does not parse, the levels around it do.
-        {"A: {\n B: \"{\" {\n  C: { D: 1 }\n  E: {\n   F: 2\n",
-         "A:\n  !\n"},
-        {"A: 1 {\n B: { C: \"}\" }\n}\nD: {\n E: {\n",
-         "A: 1\n  B:\n    C: }\nD:\n  !\n"},
+        {"A: {\n B: \"{\" {\n  C: { D: 1 }\n  E: {\n   F: 2\n", "A:\n  !\n"},
+        {"A: 1 {\n B: { C: \"}\" }\n}\nD: {\n E: {\n", "A: 1\n  B:\n    C: }\nD:\n  !\n"},
     };
     for (const Case& test : cases)
     {

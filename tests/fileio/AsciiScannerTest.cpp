@@ -151,7 +151,8 @@ TEST(AsciiScanner, ClosesFollowTheRulesInAnyMixOfThem)
             text += pick >= pieceCount ? "{" : pieces[pick];
         }
         ExpectSameBlocks(text);
-        for (size_t open = text.find('{'); open != std::string::npos; open = text.find('{', open + 1))
+        for (size_t open = text.find('{'); open != std::string::npos;
+             open = text.find('{', open + 1))
             ASSERT_EQ(AsciiScanner::SkipBlock(text.data(), open + 1, text.size()),
                       PlainSkip(text, open + 1, text.size()))
                 << text;
