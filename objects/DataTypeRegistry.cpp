@@ -4,7 +4,6 @@
 #include "foundation/SortedStringMap.h"
 #include "objects/PropertyStore.h"
 
-#include <algorithm>
 #include <array>
 #include <cstring>
 #include <iterator>
@@ -319,21 +318,39 @@ int LowerBound(const KitArray<NameEntry>& index, const char* key)
     return low;
 }
 
-// The standard rows in the index's order, sorted once per process: every manager that is the
-// only one fills the index from it without comparing a name.
-const std::array<uint8_t, kStandardCount>& StandardNameOrder()
+// The order of the registry's index: bytes compared as unsigned values, ASCII case ignored.
+constexpr int CompareIgnoringCase(const char* a, const char* b)
 {
-    static const std::array<uint8_t, kStandardCount> order = []
+    for (;; ++a, ++b)
     {
-        std::array<uint8_t, kStandardCount> rows;
-        for (size_t i = 0; i < rows.size(); ++i)
-            rows[i] = uint8_t(i);
-        std::sort(rows.begin(), rows.end(), [](uint8_t a, uint8_t b)
-                  { return SortedKeyCompare(kStandardRows[a].name, kStandardRows[b].name, false) < 0; });
-        return rows;
-    }();
-    return order;
+        const auto x = static_cast<unsigned char>(LowerAscii(*a));
+        const auto y = static_cast<unsigned char>(LowerAscii(*b));
+        if (x != y)
+            return x < y ? -1 : 1;
+        if (!x)
+            return 0;
+    }
 }
+
+// The standard rows in the index's order, sorted by the compiler: every manager that is the
+// only one fills the index from it without comparing a name.
+constexpr std::array<uint8_t, kStandardCount> SortStandardNames()
+{
+    std::array<uint8_t, kStandardCount> rows{};
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        const char* name = kStandardRows[i].name;
+        size_t at = i;
+        while (at > 0 && CompareIgnoringCase(name, kStandardRows[rows[at - 1]].name) < 0)
+        {
+            rows[at] = rows[at - 1];
+            --at;
+        }
+        rows[at] = uint8_t(i);
+    }
+    return rows;
+}
+constexpr std::array<uint8_t, kStandardCount> kStandardNameOrder = SortStandardNames();
 
 } // namespace
 
@@ -428,7 +445,7 @@ bool EnterStandardTypes()
         gStandardTypes[at] = DataTypeRef::MakeNamed(row.name, row.code);
         positions[at] = gStandardTypes[at].IsNull() ? -1 : registry.table.Append(gStandardTypes[at]);
     }
-    for (const uint8_t at : StandardNameOrder())
+    for (const uint8_t at : kStandardNameOrder)
     {
         if (positions[at] >= 0)
             registry.index.Append({gStandardTypes[at].Name(), positions[at]});

@@ -14,10 +14,19 @@ uint64_t PropertyNameIndex::Hash(int32_t parentId, PooledName name)
     return key;
 }
 
+namespace
+{
+// Whether a slot holds the key.
+auto HoldsKey(int32_t parentId, PooledName name)
+{
+    return [parentId, name](const auto& slot)
+    { return slot.parentId == parentId && slot.name == name; };
+}
+} // namespace
+
 PropertyNameIndex::Slot* PropertyNameIndex::FindSlot(int32_t parentId, PooledName name) const
 {
-    return table_.Find(Hash(parentId, name), [parentId, name](const Slot& slot)
-                       { return slot.parentId == parentId && slot.name == name; });
+    return table_.Find(Hash(parentId, name), HoldsKey(parentId, name));
 }
 
 int32_t PropertyNameIndex::Find(int32_t parentId, PooledName name) const
@@ -28,13 +37,17 @@ int32_t PropertyNameIndex::Find(int32_t parentId, PooledName name) const
 
 bool PropertyNameIndex::Insert(int32_t parentId, PooledName name, int32_t id)
 {
-    if (FindSlot(parentId, name))
-    {
+    // One probe run finds the key or stores it: a class page inserts every property it builds.
+    const int32_t before = table_.Count();
+    const Slot* slot = table_.FindOrInsert(Hash(parentId, name), Slot{name, parentId, id},
+                                           HoldsKey(parentId, name));
+    if (!slot)
+        return false;
+    if (table_.Count() == before)
         sawDuplicate_ = true;
-        return true;
-    }
-    ++version_;
-    return table_.Insert(Hash(parentId, name), Slot{name, parentId, id}) != nullptr;
+    else
+        ++version_;
+    return true;
 }
 
 bool PropertyNameIndex::Erase(int32_t parentId, PooledName name, int32_t id)

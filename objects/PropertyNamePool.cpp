@@ -35,6 +35,9 @@ public:
                            });
     }
 
+    // Room for count texts before the table grows; false when memory runs out.
+    bool Reserve(int32_t count) { return table_.Reserve(count); }
+
     // The slot of the text, inserted with the next number when new; null when memory runs out.
     // Valid until the next insertion.
     const Slot* Insert(const char* bytes, size_t length, uint32_t hash)
@@ -68,6 +71,10 @@ private:
 };
 
 TextSet* gNamePool = nullptr;
+// The names a manager with a scene and an importer's settings holds: its standard types and the
+// class properties and options of those objects (about 460). A pool made this size never
+// rehashes while they are entered.
+constexpr int32_t kManagerNames = 512;
 // Numbers the pools made, from 1, so that what was found in one pool is never taken for another.
 uint64_t gPoolGeneration = 0;
 
@@ -184,6 +191,9 @@ bool PropertyNamePool::Create()
     if (!gNamePool)
     {
         gNamePool = KitNew<TextSet>();
+        // Without the room the pool still works: its table grows as names come.
+        if (gNamePool)
+            gNamePool->Reserve(kManagerNames);
         ++gPoolGeneration;
     }
     return gNamePool != nullptr;
