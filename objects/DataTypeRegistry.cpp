@@ -503,9 +503,13 @@ const DataTypeRef& FindByName(const char* name)
 void ReleaseAll()
 {
     Registry& registry = TheRegistry();
+    // At the last manager's end a type's page may go with the object arena, untouched.
     for (const DataTypeRef& type : registry.table)
     {
-        PropertyStore::Remove(type.Page(), type.Id());
+        if (type.Id() == 0)
+            PropertyStore::RemovePage(type.Page());
+        else
+            PropertyStore::Remove(type.Page(), type.Id());
     }
     registry.table.Clear();
     registry.index.Clear();
