@@ -71,10 +71,10 @@ private:
 };
 
 TextSet* gNamePool = nullptr;
-// The names a manager with a scene and an importer's settings holds: its standard types and the
-// class properties and options of those objects (about 460). A pool made this size never
-// rehashes while they are entered.
-constexpr int32_t kManagerNames = 512;
+// The names every manager holds: its 112 standard types, which the pool takes without rehashing.
+// No more: a larger table's fresh pages cost a process that pools few names more than the
+// rehashes they would save.
+constexpr int32_t kManagerNames = 128;
 // Numbers the pools made, from 1, so that what was found in one pool is never taken for another.
 uint64_t gPoolGeneration = 0;
 
