@@ -8,7 +8,24 @@
 namespace kit
 {
 
-int SortedKeyCompare(const char* a, const char* b, bool caseSensitive);
+// The keys' order: bytes compared as unsigned values, ASCII case ignored unless asked for.
+constexpr int SortedKeyCompare(const char* a, const char* b, bool caseSensitive)
+{
+    for (;; ++a, ++b)
+    {
+        auto x = static_cast<unsigned char>(*a);
+        auto y = static_cast<unsigned char>(*b);
+        if (!caseSensitive)
+        {
+            x = x >= 'A' && x <= 'Z' ? x + ('a' - 'A') : x;
+            y = y >= 'A' && y <= 'Z' ? y + ('a' - 'A') : y;
+        }
+        if (x != y)
+            return x < y ? -1 : 1;
+        if (!x)
+            return 0;
+    }
+}
 
 template <class V> class SortedStringMap : public SortedTable<char*, V>
 {

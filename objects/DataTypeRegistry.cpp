@@ -318,20 +318,6 @@ int LowerBound(const KitArray<NameEntry>& index, const char* key)
     return low;
 }
 
-// The order of the registry's index: bytes compared as unsigned values, ASCII case ignored.
-constexpr int CompareIgnoringCase(const char* a, const char* b)
-{
-    for (;; ++a, ++b)
-    {
-        const auto x = static_cast<unsigned char>(LowerAscii(*a));
-        const auto y = static_cast<unsigned char>(LowerAscii(*b));
-        if (x != y)
-            return x < y ? -1 : 1;
-        if (!x)
-            return 0;
-    }
-}
-
 // The standard rows in the index's order, sorted by the compiler: every manager that is the
 // only one fills the index from it without comparing a name.
 constexpr std::array<uint8_t, kStandardCount> SortStandardNames()
@@ -341,7 +327,7 @@ constexpr std::array<uint8_t, kStandardCount> SortStandardNames()
     {
         const char* name = kStandardRows[i].name;
         size_t at = i;
-        while (at > 0 && CompareIgnoringCase(name, kStandardRows[rows[at - 1]].name) < 0)
+        while (at > 0 && SortedKeyCompare(name, kStandardRows[rows[at - 1]].name, false) < 0)
         {
             rows[at] = rows[at - 1];
             --at;
