@@ -342,10 +342,8 @@ FieldScope* FieldScope::OpenChild(const FieldRecord& record)
     return child;
 }
 
-void FieldScope::DropChild()
+void FieldScope::DropPresentChild()
 {
-    if (!child_)
-        return;
     const uint64_t arrayBytes = uint64_t(child_->records_.Capacity()) * sizeof(FieldRecord) +
                                 uint64_t(child_->values_.Capacity()) * sizeof(FieldValue);
     KitDelete(spareChild_);

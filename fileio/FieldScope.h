@@ -114,8 +114,12 @@ public:
     FieldScope* Parent() const { return parent_; }
     // Forgets the child level and everything read from it; its arrays are kept for the next
     // child unless they are large (a section's level), which is rare and cheaper to allocate
-    // again than to keep resident.
-    void DropChild();
+    // again than to keep resident. Inline: a level's child mostly has no child of its own.
+    void DropChild()
+    {
+        if (child_)
+            DropPresentChild();
+    }
     // Back to the just-parsed reading state: no child, first entry, every record cursor 0.
     void Rewind();
 
@@ -183,6 +187,8 @@ private:
     AsciiScanner::BlockCloses& AsciiBlockCloses();
     // Puts the cursor on the first entry in name order, if there is one.
     void SelectFirstByName();
+    // DropChild of a level that has a child.
+    void DropPresentChild();
     // Groups the records by entry once the level is complete, where an entry's records do not
     // form one run.
     bool GroupRecords();
