@@ -57,11 +57,12 @@ bool PrepareSmallRunHeap()
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, INT_MAX);
     // Taken from the heap (under the threshold) and kept there once freed (under the trim
-    // threshold): the fresh room the block made is the next allocations'.
-    const uintptr_t before = HeapWarmer::ProgramBreak();
+    // threshold): the room from the block to the break is the next allocations'. The block
+    // starts in the room start-up left untouched below the old break, so that room is faulted
+    // in with the new.
     if (void* block = std::malloc(kSmallRunHeapBytes))
     {
-        HeapWarmer::FaultInNow(before, HeapWarmer::ProgramBreak());
+        HeapWarmer::FaultInNow(uintptr_t(block), HeapWarmer::ProgramBreak());
         std::free(block);
     }
     return true;

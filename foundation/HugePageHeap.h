@@ -28,11 +28,11 @@ constexpr uint64_t kHugePageHeapInputBytes = uint64_t(4) << 20;
 bool HugePageHeapInUse();
 
 // For a program about to read small files (RestartWithHugePageHeap did not restart it): the
-// heap gets the restart's settings but huge pages, and its first kSmallRunHeapBytes are faulted
-// in with one call. A small run first-touches a few hundred heap pages, and in a virtual machine
-// each such fault costs ten times what one call that faults them all in costs per page. False,
-// with the heap left as it is, when GLIBC_TUNABLES names any heap setting (a restarted program,
-// or the user's own choice).
+// heap gets the restart's settings but huge pages, and its free room, kSmallRunHeapBytes at
+// least, is faulted in with one call. A small run first-touches a few hundred heap pages, and
+// in a virtual machine each such fault costs ten times what one call that faults them all in
+// costs per page. False, with the heap left as it is, when GLIBC_TUNABLES names any heap
+// setting (a restarted program, or the user's own choice).
 bool PrepareSmallRunHeap();
 
 constexpr size_t kSmallRunHeapBytes = size_t(1) << 20;

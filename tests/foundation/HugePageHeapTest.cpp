@@ -70,3 +70,13 @@ TEST(HugePageHeapTest, RestartsOnceWithTheSettingAddedAndTheArgumentsKept)
         EXPECT_EQ(RunProbe(c.environment, c.arguments), c.expected) << c.arguments;
     std::filesystem::remove_all(folder);
 }
+
+TEST(HugePageHeapTest, SmallRunHeapHasItsFreeRoomFaultedIn)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator keeps its own heap";
+#else
+    // Start-up leaves room below the break untouched; the next blocks come from there first.
+    EXPECT_EQ(RunProbe("", "--untouched-heap-pages"), "0\n");
+#endif
+}
