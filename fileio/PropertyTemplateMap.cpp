@@ -31,7 +31,7 @@ FbxObject* PropertyTemplateMap::MakeTemplateObject(FbxObjectManager* manager, Cl
 {
     if (!manager || classRef.IsNull())
         return nullptr;
-    KitString name = ClassInfo::ClassName(classRef) + kTemplateSuffix;
+    KitString name = KitString(ClassInfo::ClassName(classRef)) + kTemplateSuffix;
     FbxObject* templateObject = manager->CreateObject(classRef, name);
     if (templateObject)
         manager->UntrackObject(templateObject);

@@ -3,6 +3,7 @@
 #include "foundation/KitMemory.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <new>
 
@@ -11,22 +12,41 @@ namespace kit
 
 namespace
 {
-const KitString& EmptyText()
-{
-    static const KitString empty;
-    return empty;
-}
+constexpr const char* kEmptyText = "";
 } // namespace
 
-ClassInfo::ClassInfo(const char* className, ClassRef parent, ClassAllocator allocator,
-                     const char* fileTypeName, const char* subTypeName)
-    : className_(className), parent_(parent.Info()), depth_(parent_ ? parent_->depth_ + 1 : 0),
-      allocator_(allocator), fileTypeName_(fileTypeName), subTypeName_(subTypeName)
+ClassInfo::ClassInfo(ClassRef parent, ClassAllocator allocator)
+    : texts_{kEmptyText, kEmptyText, kEmptyText, kEmptyText}, parent_(parent.Info()),
+      depth_(parent_ ? parent_->depth_ + 1 : 0), allocator_(allocator)
 {
     if (parent_)
         std::copy(std::begin(parent_->ancestors_), std::end(parent_->ancestors_), ancestors_);
     if (depth_ < kAncestorsByDepth)
         ancestors_[depth_] = this;
+}
+
+ClassInfo::~ClassInfo()
+{
+    for (int which = 0; which < kTextCount; ++which)
+        if (ownedTexts_ & (1u << which))
+            KitFree(const_cast<char*>(texts_[which]));
+}
+
+void ClassInfo::SetText(Text which, const char* text, bool keep)
+{
+    const char* kept = text && *text ? text : kEmptyText;
+    char* copy = nullptr;
+    if (!keep && *kept)
+    {
+        const size_t size = std::strlen(kept) + 1;
+        copy = static_cast<char*>(KitMalloc(size));
+        if (copy)
+            std::memcpy(copy, kept, size);
+    }
+    if (ownedTexts_ & (1u << which))
+        KitFree(const_cast<char*>(texts_[which]));
+    ownedTexts_ = uint8_t(copy ? ownedTexts_ | (1u << which) : ownedTexts_ & ~(1u << which));
+    texts_[which] = keep || !*kept ? kept : copy ? copy : kEmptyText;
 }
 
 bool ClassInfo::DescendsFromDeep(const ClassInfo* target) const
@@ -43,17 +63,23 @@ ClassRef ClassInfo::Create(const char* className, ClassRef parent, ClassAllocato
     void* block = KitMalloc(sizeof(ClassInfo));
     if (!block)
         return ClassRef();
-    return ClassRef(::new (block)
-                        ClassInfo(className, parent, allocator, fileTypeName, subTypeName));
+    ClassInfo* info = ::new (block) ClassInfo(parent, allocator);
+    info->SetText(kClassName, className, false);
+    info->SetText(kFileTypeName, fileTypeName, false);
+    info->SetText(kSubTypeName, subTypeName, false);
+    return ClassRef(info);
 }
 
 ClassRef ClassInfo::CreateAt(void* storage, const char* className, ClassRef parent,
                              ClassAllocator allocator, const char* fileTypeName,
-                             const char* subTypeName)
+                             const char* subTypeName, const char* namePrefix)
 {
-    ClassInfo* info =
-        ::new (storage) ClassInfo(className, parent, allocator, fileTypeName, subTypeName);
+    ClassInfo* info = ::new (storage) ClassInfo(parent, allocator);
     info->ownsBlock_ = false;
+    info->SetText(kClassName, className, true);
+    info->SetText(kFileTypeName, fileTypeName, true);
+    info->SetText(kSubTypeName, subTypeName, true);
+    info->SetText(kNamePrefix, namePrefix, true);
     return ClassRef(info);
 }
 
@@ -67,9 +93,9 @@ void ClassInfo::Destroy(ClassRef& classRef)
     classRef.Clear();
 }
 
-const KitString& ClassInfo::ClassName(ClassRef classRef)
+const char* ClassInfo::ClassName(ClassRef classRef)
 {
-    return classRef.Info() ? classRef.Info()->className_ : EmptyText();
+    return classRef.Info() ? classRef.Info()->texts_[kClassName] : kEmptyText;
 }
 
 ClassRef ClassInfo::Parent(ClassRef classRef)
@@ -77,41 +103,41 @@ ClassRef ClassInfo::Parent(ClassRef classRef)
     return ClassRef(classRef.Info() ? classRef.Info()->parent_ : nullptr);
 }
 
-const KitString& ClassInfo::FileTypeName(ClassRef classRef, bool inherit)
+const char* ClassInfo::FileTypeName(ClassRef classRef, bool inherit)
 {
     ClassInfo* info = classRef.Info();
     if (!info)
-        return EmptyText();
+        return kEmptyText;
     if (inherit)
-        while (info->fileTypeName_.IsEmptyText() && info->parent_)
+        while (!*info->texts_[kFileTypeName] && info->parent_)
             info = info->parent_;
-    return info->fileTypeName_;
+    return info->texts_[kFileTypeName];
 }
 
-const KitString& ClassInfo::SubTypeName(ClassRef classRef)
+const char* ClassInfo::SubTypeName(ClassRef classRef)
 {
-    return classRef.Info() ? classRef.Info()->subTypeName_ : EmptyText();
+    return classRef.Info() ? classRef.Info()->texts_[kSubTypeName] : kEmptyText;
 }
 
-const KitString& ClassInfo::NamePrefix(ClassRef classRef)
+const char* ClassInfo::NamePrefix(ClassRef classRef)
 {
     for (ClassInfo* info = classRef.Info(); info; info = info->parent_)
-        if (!info->namePrefix_.IsEmptyText())
-            return info->namePrefix_;
-    return EmptyText();
+        if (*info->texts_[kNamePrefix])
+            return info->texts_[kNamePrefix];
+    return kEmptyText;
 }
 
 void ClassInfo::SetNamePrefix(ClassRef classRef, const char* prefix)
 {
     if (classRef.Info())
-        classRef.Info()->namePrefix_ = prefix;
+        classRef.Info()->SetText(kNamePrefix, prefix, false);
 }
 
 bool ClassInfo::SetFileTypeName(ClassRef classRef, const char* name)
 {
     if (!classRef.Info())
         return false;
-    classRef.Info()->fileTypeName_ = name;
+    classRef.Info()->SetText(kFileTypeName, name, false);
     return true;
 }
 
@@ -119,7 +145,7 @@ bool ClassInfo::SetSubTypeName(ClassRef classRef, const char* name)
 {
     if (!classRef.Info())
         return false;
-    classRef.Info()->subTypeName_ = name;
+    classRef.Info()->SetText(kSubTypeName, name, false);
     return true;
 }
 

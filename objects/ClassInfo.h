@@ -2,9 +2,10 @@
 // names, object-name prefix, class root property, live-object count) and ClassRef, the handle
 // through which code names a class. Records are made with ClassInfo::Create and owned by the
 // class registry; every ClassInfo operation accepts a null ClassRef and gives a neutral result.
+// Texts are returned as NUL-terminated texts, never null (the empty text for none), valid while
+// the record lives and its text is not set again.
 #pragma once
 
-#include "foundation/KitString.h"
 #include "objects/ClassBuildRecord.h"
 #include "objects/PropertyHandle.h"
 
@@ -48,21 +49,23 @@ public:
     // Null texts are empty texts; a null ClassRef when memory runs out.
     static ClassRef Create(const char* className, ClassRef parent, ClassAllocator allocator,
                            const char* fileTypeName, const char* subTypeName);
-    // The same, built in storage of sizeof(ClassInfo) bytes that the caller owns (a registration
-    // table's records share one block) and frees only after Destroy.
+    // The same with a prefix, built in storage of sizeof(ClassInfo) bytes that the caller owns (a
+    // registration table's records share one block) and frees only after Destroy. The texts are
+    // kept where they stand, not copied: they must outlive the record (a table's literals).
     static ClassRef CreateAt(void* storage, const char* className, ClassRef parent,
                              ClassAllocator allocator, const char* fileTypeName,
-                             const char* subTypeName);
+                             const char* subTypeName, const char* namePrefix);
     // Ends the record (freeing it unless it lives in a caller's storage) and clears the handle.
     static void Destroy(ClassRef& classRef);
+    ~ClassInfo();
 
-    static const KitString& ClassName(ClassRef classRef);
+    static const char* ClassName(ClassRef classRef);
     static ClassRef Parent(ClassRef classRef);
     // With inherit, an empty own type name gives way to the nearest ancestor's non-empty one.
-    static const KitString& FileTypeName(ClassRef classRef, bool inherit);
-    static const KitString& SubTypeName(ClassRef classRef);
+    static const char* FileTypeName(ClassRef classRef, bool inherit);
+    static const char* SubTypeName(ClassRef classRef);
     // The own prefix, else the nearest ancestor's, else the empty text.
-    static const KitString& NamePrefix(ClassRef classRef);
+    static const char* NamePrefix(ClassRef classRef);
     static void SetNamePrefix(ClassRef classRef, const char* prefix);
     static bool SetFileTypeName(ClassRef classRef, const char* name);
     static bool SetSubTypeName(ClassRef classRef, const char* name);
@@ -89,23 +92,35 @@ private:
     // depth, so most answers take one comparison instead of a walk up the parents.
     static constexpr int32_t kAncestorsByDepth = 8;
 
-    ClassInfo(const char* className, ClassRef parent, ClassAllocator allocator,
-              const char* fileTypeName, const char* subTypeName);
+    enum Text : uint8_t
+    {
+        kClassName,
+        kFileTypeName,
+        kSubTypeName,
+        kNamePrefix,
+        kTextCount
+    };
+
+    ClassInfo(ClassRef parent, ClassAllocator allocator);
     // Whether the target is this class or an ancestor, for a target deeper than the table.
     bool DescendsFromDeep(const ClassInfo* target) const;
+    // A null text is the empty text. A kept text stays where it stands; otherwise the record
+    // copies it (the empty text when memory runs out).
+    void SetText(Text which, const char* text, bool keep);
 
-    KitString className_;
+    // A registration table's literals are kept where they stand: a process that makes a manager
+    // per file registers every class each time, and one heap block per text cost more than the
+    // rest of the record. Texts set later, and those of run-time classes, are the record's own.
+    const char* texts_[kTextCount];
+    uint8_t ownedTexts_ = 0; // bit (1 << Text): a copy freed with the record
+    bool ownsBlock_ = true;
     ClassInfo* parent_;
-    int32_t depth_; // 0 for a class without parent
+    int32_t depth_;                                // 0 for a class without parent
     ClassInfo* ancestors_[kAncestorsByDepth] = {}; // by depth, up to the class itself
     ClassAllocator allocator_;
-    KitString fileTypeName_;
-    KitString subTypeName_;
-    KitString namePrefix_;
     PropertyHandle classPage_;
     ClassBuildRecord buildRecord_;
     int32_t instanceCount_ = 0;
-    bool ownsBlock_ = true;
 };
 
 bool ClassRef::IsA(ClassRef target) const

@@ -58,7 +58,7 @@ bool ClassRegistry::Insert(ClassRef classRef)
         return false;
     ClassTree& tree = Tree();
     ++tree.generation;
-    if (tree.byName.emplace(ClassInfo::ClassName(classRef).ConstChars(), classRef.Info()).second)
+    if (tree.byName.emplace(ClassInfo::ClassName(classRef), classRef.Info()).second)
         return true;
     tree.shadowed.Append(classRef.Info());
     return false;
@@ -76,7 +76,7 @@ ClassRef ClassRegistry::NextClass(ClassRef classRef)
     auto& byName = Tree().byName;
     if (classRef.IsNull())
         return ClassRef(byName.empty() ? nullptr : byName.begin()->second);
-    auto entry = byName.find(ClassInfo::ClassName(classRef).ConstChars());
+    auto entry = byName.find(ClassInfo::ClassName(classRef));
     if (entry == byName.end() || entry->second != classRef.Info() || ++entry == byName.end())
         return ClassRef();
     return ClassRef(entry->second);
@@ -109,13 +109,13 @@ void ClassRegistry::RegisterTable(std::span<const ClassTableRow> rows, ClassType
         ClassRef parent = row.parentId ? *row.parentId : ClassRef();
         ClassRef classRef =
             slots ? Enter(ClassInfo::CreateAt(slots + i, row.className, parent, row.allocator,
-                                              row.fileTypeName, row.subTypeName),
+                                              row.fileTypeName, row.subTypeName, row.namePrefix),
                           types, row.fileTypeName)
                   : RegisterRuntimeClass(types, row.className, parent, row.allocator,
                                          row.fileTypeName, row.subTypeName);
         *row.classId = classRef;
         Tree().filledStatics.Append(row.classId);
-        if (row.namePrefix && *row.namePrefix)
+        if (!slots && row.namePrefix && *row.namePrefix)
             ClassInfo::SetNamePrefix(classRef, row.namePrefix);
     }
 }

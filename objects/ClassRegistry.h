@@ -60,7 +60,8 @@ public:
     // services (the first manager of a process does this once).
     static void RegisterClasses(ClassTypeRegistry* types);
     // Registers a class table, in table order, entering classes with a type name into the given
-    // look-up (which may be null).
+    // look-up (which may be null). The records keep the rows' texts without copying them: they
+    // must live until the classes are released (literals do).
     static void RegisterTable(std::span<const ClassTableRow> rows, ClassTypeRegistry* types);
     // A class that a file names and no registered class handles; it shares the allocator of an
     // existing class. A null type name keeps it out of the look-up.

@@ -41,7 +41,7 @@ TEST_F(GeometryTest, ContainerIsANodeAttributeWithoutFileType)
     const ClassRef found = manager->FindClassByName("FbxLayerContainer");
     ASSERT_FALSE(found.IsNull());
     EXPECT_TRUE(found.IsA(FbxNodeAttribute::ClassId));
-    EXPECT_TRUE(ClassInfo::FileTypeName(found, false).IsEmptyText());
+    EXPECT_STREQ(ClassInfo::FileTypeName(found, false), "");
     FbxLayerContainer* container = FbxLayerContainer::MakeInManager(manager, "layers");
     ASSERT_NE(container, nullptr);
     EXPECT_EQ(container->AttributeKind(), kUnknownAttribute);

@@ -171,5 +171,5 @@ TEST_F(MaterialTest, FileTypesSelectTheirClasses)
         EXPECT_EQ(manager->FindClassByFileType(c.type, c.subType), c.expected) << c.type;
     EXPECT_TRUE(FbxSurfacePhong::ClassId.IsA(FbxSurfaceLambert::ClassId));
     EXPECT_TRUE(FbxLayeredTexture::ClassId.IsA(FbxTexture::ClassId));
-    EXPECT_EQ(ClassInfo::FileTypeName(FbxTexture::ClassId, false), "");
+    EXPECT_STREQ(ClassInfo::FileTypeName(FbxTexture::ClassId, false), "");
 }

@@ -327,8 +327,7 @@ protected:
         for (int32_t i = 0; i < SourceCountOf<FbxObject>(scene); ++i)
         {
             const FbxObject* object = SourceOfAt<FbxObject>(scene, i);
-            lines.push_back(std::string("object ") +
-                            ClassInfo::ClassName(object->ClassOf()).ConstChars() + " " +
+            lines.push_back(std::string("object ") + ClassInfo::ClassName(object->ClassOf()) + " " +
                             object->ReadName());
         }
         return lines;

@@ -55,7 +55,7 @@ protected:
 
 std::string Name(ClassRef classRef)
 {
-    return ClassInfo::ClassName(classRef).ConstChars();
+    return ClassInfo::ClassName(classRef);
 }
 } // namespace
 
@@ -109,20 +109,20 @@ TEST(ClassInfoTest, IsAHoldsAlongChainsDeeperThanTheAncestorTable)
 
 TEST_F(ClassRegistryTest, NamesAndPrefixesInheritFromTheNearestAncestor)
 {
-    EXPECT_EQ(ClassInfo::FileTypeName(gMesh, false), "Geometry");
-    EXPECT_EQ(ClassInfo::FileTypeName(gSkeleton, false), "");
-    EXPECT_EQ(ClassInfo::FileTypeName(gSkeleton, true), "NodeAttribute");
-    EXPECT_EQ(ClassInfo::FileTypeName(gGeometry, true), "Geometry");
-    EXPECT_EQ(ClassInfo::SubTypeName(gMesh), "Mesh");
-    EXPECT_EQ(ClassInfo::NamePrefix(gMesh), "Geometry::");
-    EXPECT_EQ(ClassInfo::NamePrefix(gSkeleton), "NodeAttribute::");
-    EXPECT_EQ(ClassInfo::NamePrefix(gTexture), "");
-    EXPECT_EQ(ClassInfo::NamePrefix(gPhong), "Material::");
+    EXPECT_STREQ(ClassInfo::FileTypeName(gMesh, false), "Geometry");
+    EXPECT_STREQ(ClassInfo::FileTypeName(gSkeleton, false), "");
+    EXPECT_STREQ(ClassInfo::FileTypeName(gSkeleton, true), "NodeAttribute");
+    EXPECT_STREQ(ClassInfo::FileTypeName(gGeometry, true), "Geometry");
+    EXPECT_STREQ(ClassInfo::SubTypeName(gMesh), "Mesh");
+    EXPECT_STREQ(ClassInfo::NamePrefix(gMesh), "Geometry::");
+    EXPECT_STREQ(ClassInfo::NamePrefix(gSkeleton), "NodeAttribute::");
+    EXPECT_STREQ(ClassInfo::NamePrefix(gTexture), "");
+    EXPECT_STREQ(ClassInfo::NamePrefix(gPhong), "Material::");
 
     ClassRef none;
-    EXPECT_EQ(ClassInfo::ClassName(none), "");
-    EXPECT_EQ(ClassInfo::FileTypeName(none, true), "");
-    EXPECT_EQ(ClassInfo::NamePrefix(none), "");
+    EXPECT_STREQ(ClassInfo::ClassName(none), "");
+    EXPECT_STREQ(ClassInfo::FileTypeName(none, true), "");
+    EXPECT_STREQ(ClassInfo::NamePrefix(none), "");
     EXPECT_FALSE(ClassInfo::SetFileTypeName(none, "X"));
     EXPECT_EQ(ClassInfo::ClassPage(none), nullptr);
     EXPECT_NE(ClassInfo::ClassPage(gMesh), nullptr);
@@ -189,6 +189,55 @@ TEST_F(ClassRegistryTest, RuntimeClassesForUnknownTypeNames)
     const int types = types_.Count();
     ClassRegistry::RegisterRuntimeClass(&types_, "Untyped", gObject, nullptr, nullptr, nullptr);
     EXPECT_EQ(types_.Count(), types);
+}
+
+TEST_F(ClassRegistryTest, RecordsKeepTableTextsAndCopyEveryOtherText)
+{
+    // A table's texts stand where the table put them.
+    EXPECT_EQ(ClassInfo::ClassName(gMesh), kFamily[6].className);
+    EXPECT_EQ(ClassInfo::SubTypeName(gMesh), kFamily[6].subTypeName);
+    EXPECT_EQ(ClassInfo::NamePrefix(gMaterial), kFamily[8].namePrefix);
+
+    // A run-time class's texts are its own: the caller's buffers may change or go.
+    std::string name = "Rig", type = "RigType", subType = "RigSub";
+    ClassRef rig = ClassRegistry::RegisterRuntimeClass(&types_, name.c_str(), gObject, nullptr,
+                                                       type.c_str(), subType.c_str());
+    ASSERT_FALSE(rig.IsNull());
+    name.assign(name.size(), '?');
+    type.assign(type.size(), '?');
+    subType.assign(subType.size(), '?');
+    EXPECT_STREQ(ClassInfo::ClassName(rig), "Rig");
+    EXPECT_STREQ(ClassInfo::FileTypeName(rig, false), "RigType");
+    EXPECT_STREQ(ClassInfo::SubTypeName(rig), "RigSub");
+    EXPECT_TRUE(ClassRegistry::FindClassByName("Rig").SameAs(rig));
+
+    // Texts set later replace kept and copied texts alike; a null or empty one empties it.
+    struct Case
+    {
+        ClassRef classRef;
+        const char* prefix;
+        const char* expected;
+    };
+    std::string buffer = "Gear::";
+    const Case cases[] = {
+        {gMesh, buffer.c_str(), "Gear::"},
+        {gMesh, "Cog::", "Cog::"},
+        {gMesh, nullptr, "Geometry::"},
+        {rig, buffer.c_str(), "Gear::"},
+        {rig, "", ""},
+        {gMaterial, "Mat::", "Mat::"},
+    };
+    for (const Case& c : cases)
+    {
+        ClassInfo::SetNamePrefix(c.classRef, c.prefix);
+        buffer.assign(buffer.size(), '?');
+        EXPECT_STREQ(ClassInfo::NamePrefix(c.classRef), c.expected) << c.expected;
+        buffer = "Gear::";
+    }
+    ASSERT_TRUE(ClassInfo::SetSubTypeName(gMesh, buffer.c_str()));
+    buffer.assign(buffer.size(), '?');
+    EXPECT_STREQ(ClassInfo::SubTypeName(gMesh), "Gear::");
+    ASSERT_TRUE(ClassInfo::SetSubTypeName(gMesh, "Mesh"));
 }
 
 TEST_F(ClassRegistryTest, TypeLookupKeepsItsOwnCopiesOfTheNames)
@@ -266,6 +315,6 @@ TEST_F(ClassRegistryTest, ATableRegisteredAgainKeepsTheEarlierRecordsFound)
     EXPECT_FALSE(gMesh.SameAs(firstMesh));
     EXPECT_TRUE(ClassRegistry::FindClassByName("FbxMesh").SameAs(firstMesh));
     EXPECT_TRUE(types_.Find("Geometry", "Mesh").SameAs(firstMesh));
-    EXPECT_EQ(ClassInfo::ClassName(gMesh), "FbxMesh");
+    EXPECT_STREQ(ClassInfo::ClassName(gMesh), "FbxMesh");
     EXPECT_EQ(ClassRegistry::ClassCount(), int(std::size(kFamily)));
 }

@@ -48,7 +48,7 @@ TEST_F(ObjectClassTest, RowsTakeTheClassIdParentAndAllocatorFromTheClass)
     EXPECT_TRUE(manager->FindClassByName("Gizmo").SameAs(Gizmo::ClassId));
     EXPECT_TRUE(ClassInfo::Parent(Gizmo::ClassId).SameAs(Gadget::ClassId));
     EXPECT_TRUE(ClassInfo::Parent(Gadget::ClassId).SameAs(FbxCollection::ClassId));
-    EXPECT_STREQ(ClassInfo::NamePrefix(Gizmo::ClassId).ConstChars(), "Gadget::");
+    EXPECT_STREQ(ClassInfo::NamePrefix(Gizmo::ClassId), "Gadget::");
     EXPECT_EQ(ClassInfo::Allocator(Gizmo::ClassId), &Gizmo::Allocate);
     EXPECT_EQ(ClassInfo::Allocator(Blueprint::ClassId), nullptr);
 }

@@ -162,7 +162,7 @@ TEST_F(ModelAttributeReadTest, SkeletonSubtypesAndSizes)
     ASSERT_NE(other, nullptr);
     EXPECT_FALSE(other->RuntimeClassIsA(FbxSkeleton::ClassId));
     EXPECT_TRUE(other->RuntimeClassIsA(FbxNodeAttribute::ClassId));
-    EXPECT_STREQ(ClassInfo::ClassName(other->RuntimeClass()).ConstChars(), "NodeAttribute_Limb2");
+    EXPECT_STREQ(ClassInfo::ClassName(other->RuntimeClass()), "NodeAttribute_Limb2");
     EXPECT_STREQ(other->FileSubTypeName().ConstChars(), "Limb2");
     EXPECT_EQ(ObjectById(0), nullptr);
 }
