@@ -173,6 +173,36 @@ void NoteFound(const char* text, size_t length, PooledName pooled)
     RecentBytesSlot(text, length) = RecentBytes{pooled, length, gPoolGeneration};
 }
 
+// The last text a look-up did not find, with its hash: a creation looks a name up before it
+// pools it, and hashing the name again would cost as much as the look-up did. The bytes are kept
+// (short texts only), so a caller's buffer that changed since is hashed anew.
+struct MissedText
+{
+    uint64_t generation; // 0: nothing kept
+    uint32_t length;
+    uint32_t hash;
+    char bytes[48];
+};
+thread_local MissedText tMissed;
+
+void NoteMissed(const char* bytes, size_t length, uint32_t hash)
+{
+    if (length > sizeof(tMissed.bytes))
+        return;
+    tMissed.generation = gPoolGeneration;
+    tMissed.length = uint32_t(length);
+    tMissed.hash = hash;
+    memcpy(tMissed.bytes, bytes, length);
+}
+
+uint32_t HashOfMaybeMissed(const char* bytes, size_t length)
+{
+    if (tMissed.generation == gPoolGeneration && tMissed.length == length &&
+        memcmp(tMissed.bytes, bytes, length) == 0)
+        return tMissed.hash;
+    return PropertyNamePool::HashOf(bytes, length);
+}
+
 // A pool that outlives every manager (one made by a name pooled outside them) goes at exit.
 struct PoolAtExit
 {
@@ -222,7 +252,7 @@ PooledName PropertyNamePool::Intern(const char* text)
         RecentSlot(text) = RecentText{text, recent, gPoolGeneration};
         return recent;
     }
-    const TextSet::Slot* slot = gNamePool->Insert(text, length, HashOf(text, length));
+    const TextSet::Slot* slot = gNamePool->Insert(text, length, HashOfMaybeMissed(text, length));
     if (!slot)
         return nullptr;
     NoteFound(text, length, slot->text);
@@ -241,9 +271,13 @@ PooledName PropertyNamePool::Find(const char* text)
         RecentSlot(text) = RecentText{text, recent, gPoolGeneration};
         return recent;
     }
-    const TextSet::Slot* slot = gNamePool->Find(text, length, HashOf(text, length));
+    const uint32_t hash = HashOf(text, length);
+    const TextSet::Slot* slot = gNamePool->Find(text, length, hash);
     if (!slot)
+    {
+        NoteMissed(text, length, hash);
         return nullptr;
+    }
     NoteFound(text, length, slot->text);
     return slot->text;
 }
@@ -256,9 +290,13 @@ PooledName PropertyNamePool::Find(const char* bytes, size_t length)
         bytes = "";
     if (PooledName recent = RecentlyFoundBytes(bytes, length))
         return recent;
-    const TextSet::Slot* slot = gNamePool->Find(bytes, length, HashOf(bytes, length));
+    const uint32_t hash = HashOf(bytes, length);
+    const TextSet::Slot* slot = gNamePool->Find(bytes, length, hash);
     if (!slot)
+    {
+        NoteMissed(bytes, length, hash);
         return nullptr;
+    }
     // Only the bytes are remembered: the address holds no NUL-ended text to compare with later.
     RecentBytesSlot(bytes, length) = RecentBytes{slot->text, length, gPoolGeneration};
     return slot->text;

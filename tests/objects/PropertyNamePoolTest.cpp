@@ -112,3 +112,41 @@ TEST(PropertyNamePool, TextsAlikeAtBothEndsAreToldApart)
     if (!pooledBefore)
         PropertyNamePool::Destroy();
 }
+
+// A text pooled right after a look-up missed it takes the hash that look-up computed: pooling
+// different bytes than the missed ones (the buffer changed, a longer text, or bytes asked by
+// length) must still file each text where a later look-up searches for it.
+TEST(PropertyNamePool, TextsPooledAfterAMissAreFoundByTheirOwnBytes)
+{
+    const bool pooledBefore = PropertyNamePool::Exists();
+    ASSERT_TRUE(PropertyNamePool::Create());
+    const std::string longText(60, 'M');
+    struct Case
+    {
+        const char* missed;
+        size_t missedLength; // SIZE_MAX: asked as a NUL-ended text
+        const char* pooled;
+    };
+    const Case cases[] = {
+        {"Missed Alpha", SIZE_MAX, "Missed Alpha"}, {"Missed Beta", SIZE_MAX, "Missed Bets"},
+        {"Missed Gamma", 8, "Missed G"},            {"Missed Delta", 8, "Missed Delta"},
+        {longText.c_str(), SIZE_MAX, longText.c_str()},
+    };
+    for (const Case& c : cases)
+    {
+        char buffer[64] = {};
+        std::strncpy(buffer, c.missed, sizeof(buffer) - 1);
+        EXPECT_EQ(c.missedLength == SIZE_MAX ? PropertyNamePool::Find(buffer)
+                                             : PropertyNamePool::Find(buffer, c.missedLength),
+                  nullptr)
+            << c.missed;
+        std::strncpy(buffer, c.pooled, sizeof(buffer) - 1);
+        PooledName pooled = PropertyNamePool::Intern(buffer);
+        ASSERT_NE(pooled, nullptr) << c.pooled;
+        // A fresh buffer: only the hash of the bytes can find it.
+        const std::string copy = c.pooled;
+        EXPECT_EQ(PropertyNamePool::Find(copy.data(), copy.size()), pooled) << c.pooled;
+    }
+    if (!pooledBefore)
+        PropertyNamePool::Destroy();
+}
