@@ -128,10 +128,9 @@ void ClassBuildSession::Finish()
     for (ClassBuildRecord::Step& step : noted_)
     {
         const PropertyEntry* entry = classPage_->OwnEntry(step.id);
-        const bool held =
-            entry && entry->parentId == step.parentId && entry->definition &&
-            entry->definition->name == step.name &&
-            classPage_->FindChildId(step.parentId, step.name, nullptr, true) == step.id;
+        const bool held = entry && entry->parentId == step.parentId && entry->definition &&
+                          step.name && entry->definition->name == step.name &&
+                          classPage_->FindIndexed(step.parentId, step.name) == step.id;
         if (!held)
             step = {step.parentId, -1, step.name, nullptr, nullptr};
         else

@@ -216,6 +216,9 @@ public:
     // look-ups are exact whatever caseSensitive says. typePage, when given, must match.
     int32_t FindChildId(int32_t parentId, const char* name, PropertyStore* typePage,
                         bool caseSensitive) const;
+    // The smallest id under parentId with that exact name along the chain, or -1: the exact
+    // look-up of FindChildId for a name already pooled, without pooling it again.
+    int32_t FindIndexed(int32_t parentId, PooledName name) const;
     // A path of names cut at any character of separators ("|" for property paths).
     int32_t FindByPath(int32_t parentId, const char* path, PropertyStore* typePage,
                        bool caseSensitive, const char* separators) const;
@@ -283,8 +286,6 @@ private:
     bool CanBeLeftToArena() const;
     void MakeSelfContained(PropertyStore* instance);
     void ForgetInNameIndex(int32_t id, int32_t parentId, PooledName name);
-    // The smallest id under parentId with that exact name along the chain, or -1.
-    int32_t FindIndexed(int32_t parentId, PooledName name) const;
     // Both FindByPath forms: a path of names cut at any character of separators.
     int32_t FindPathParts(int32_t parentId, std::string_view path, PropertyStore* typePage,
                           bool caseSensitive, std::string_view separators) const;
