@@ -172,11 +172,14 @@ void FieldFile::ForgetBytes(uint64_t begin, uint64_t end)
 void FieldFile::ReleaseAsRead()
 {
     StopReleasingAsRead();
+    // Bytes read into memory have no pages to drop: the calls that find out whether single
+    // pages are worth it are not made for them.
+    if (!current_ || !stream_ || !bytes_.IsMapped())
+        return;
     // Single pages are worth dropping only where many runs cost one call.
     const uint64_t page = uint64_t(::sysconf(_SC_PAGESIZE));
     const uint64_t smallestRun = BatchedPageDrops() ? page : PageReadCounts::kMinRunBytes;
-    if (!current_ || !stream_ || !bytes_.IsMapped() ||
-        !readCounts_.Start(current_->Start(), current_->Limit(), page, smallestRun))
+    if (!readCounts_.Start(current_->Start(), current_->Limit(), page, smallestRun))
         return;
     releasedLevel_ = current_;
     uint64_t begin, end;
