@@ -82,15 +82,15 @@ void FbxDocument::BuildClassProperties(bool firstInstance)
 {
     FbxCollection::BuildClassProperties(firstInstance);
     bool existed = false;
-    sourceObject_ = PropertyRef::CreateOnObject(this, DataTypeRegistry::FindByName("object"),
+    sourceObject_ = PropertyRef::CreateOnObject(this, DataTypeOf(StandardDataType::Object),
                                                 "SourceObject", "", true, &existed);
     if ((firstInstance || !existed) && sourceObject_.NotifyBeforeSet())
         sourceObject_.UnlinkAllSources();
     sourceObject_.ChangeFlag(PropertyFlags::ClassDefined, true);
 
     existed = false;
-    activeAnimStackName_ = PropertyRef::CreateOnObject(
-        this, DataTypeRegistry::FindByName("KString"), "ActiveAnimStackName", "", true, &existed);
+    activeAnimStackName_ = PropertyRef::CreateOnObject(this, DataTypeOf(StandardDataType::KString),
+                                                       "ActiveAnimStackName", "", true, &existed);
     if (firstInstance || !existed)
     {
         KitString empty;

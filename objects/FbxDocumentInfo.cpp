@@ -24,12 +24,11 @@ void WriteText(const PropertyRef& property, const KitString& text, bool compareF
 } // namespace
 
 PropertyRef FbxDocumentInfo::MakeTextProperty(const PropertyRef& parent, const char* name,
-                                              const char* typeName, bool firstInstance,
+                                              StandardDataType type, bool firstInstance,
                                               uint32_t extraFlags)
 {
     bool existed = false;
-    PropertyRef property =
-        parent.CreateChild(DataTypeRegistry::FindByName(typeName), name, "", true, &existed);
+    PropertyRef property = parent.CreateChild(DataTypeOf(type), name, "", true, &existed);
     if (firstInstance || !existed)
     {
         if (extraFlags)
@@ -41,12 +40,12 @@ PropertyRef FbxDocumentInfo::MakeTextProperty(const PropertyRef& parent, const c
 }
 
 PropertyRef FbxDocumentInfo::MakeDateTimeChild(const PropertyRef& parent, const char* name,
-                                               const char* typeName, const DateTimeValue& value,
-                                               bool firstInstance, uint32_t extraFlags)
+                                               const DateTimeValue& value, bool firstInstance,
+                                               uint32_t extraFlags)
 {
     bool existed = false;
     PropertyRef property =
-        parent.CreateChild(DataTypeRegistry::FindByName(typeName), name, "", true, &existed);
+        parent.CreateChild(DataTypeOf(StandardDataType::DateTime), name, "", true, &existed);
     if (firstInstance || !existed)
     {
         if (extraFlags)
@@ -61,37 +60,38 @@ void FbxDocumentInfo::BuildClassProperties(bool firstInstance)
 {
     FbxObject::BuildClassProperties(firstInstance);
     PropertyRef root = RootProperty();
-    const DataTypeRef& compound = DataTypeRegistry::FindByName("Compound");
+    const DataTypeRef& compound = DataTypeOf(StandardDataType::Compound);
 
-    documentUrl = MakeTextProperty(root, "DocumentUrl", "Url", firstInstance, 0);
-    sourceDocumentUrl = MakeTextProperty(root, "SrcDocumentUrl", "Url", firstInstance, 0);
+    documentUrl = MakeTextProperty(root, "DocumentUrl", StandardDataType::Url, firstInstance, 0);
+    sourceDocumentUrl =
+        MakeTextProperty(root, "SrcDocumentUrl", StandardDataType::Url, firstInstance, 0);
 
     original = root.CreateChild(compound, "Original", "", true);
-    originalApplicationVendor =
-        MakeTextProperty(original, "ApplicationVendor", "KString", firstInstance, 0);
+    originalApplicationVendor = MakeTextProperty(original, "ApplicationVendor",
+                                                 StandardDataType::KString, firstInstance, 0);
     originalApplicationName =
-        MakeTextProperty(original, "ApplicationName", "KString", firstInstance, 0);
-    originalApplicationVersion =
-        MakeTextProperty(original, "ApplicationVersion", "KString", firstInstance, 0);
-    originalDateTime =
-        MakeDateTimeChild(original, "DateTime_GMT", "DateTime", kZeroDateTime, firstInstance, 0);
-    originalFileName = MakeTextProperty(original, "FileName", "KString", firstInstance, 0);
+        MakeTextProperty(original, "ApplicationName", StandardDataType::KString, firstInstance, 0);
+    originalApplicationVersion = MakeTextProperty(original, "ApplicationVersion",
+                                                  StandardDataType::KString, firstInstance, 0);
+    originalDateTime = MakeDateTimeChild(original, "DateTime_GMT", kZeroDateTime, firstInstance, 0);
+    originalFileName =
+        MakeTextProperty(original, "FileName", StandardDataType::KString, firstInstance, 0);
 
     lastSaved = root.CreateChild(compound, "LastSaved", "", true);
-    lastSavedApplicationVendor =
-        MakeTextProperty(lastSaved, "ApplicationVendor", "KString", firstInstance, 0);
+    lastSavedApplicationVendor = MakeTextProperty(lastSaved, "ApplicationVendor",
+                                                  StandardDataType::KString, firstInstance, 0);
     lastSavedApplicationName =
-        MakeTextProperty(lastSaved, "ApplicationName", "KString", firstInstance, 0);
-    lastSavedApplicationVersion =
-        MakeTextProperty(lastSaved, "ApplicationVersion", "KString", firstInstance, 0);
+        MakeTextProperty(lastSaved, "ApplicationName", StandardDataType::KString, firstInstance, 0);
+    lastSavedApplicationVersion = MakeTextProperty(lastSaved, "ApplicationVersion",
+                                                   StandardDataType::KString, firstInstance, 0);
     lastSavedDateTime =
-        MakeDateTimeChild(lastSaved, "DateTime_GMT", "DateTime", kZeroDateTime, firstInstance, 0);
+        MakeDateTimeChild(lastSaved, "DateTime_GMT", kZeroDateTime, firstInstance, 0);
 
-    embeddedUrl = MakeTextProperty(root, "DocumentEmbeddedUrl", "Url", firstInstance,
-                                   PropertyFlags::NotWritten);
+    embeddedUrl = MakeTextProperty(root, "DocumentEmbeddedUrl", StandardDataType::Url,
+                                   firstInstance, PropertyFlags::NotWritten);
 
     bool existed = false;
-    sceneThumbnail = root.CreateChild(DataTypeRegistry::FindByName("object"), "SceneThumbnail", "",
+    sceneThumbnail = root.CreateChild(DataTypeOf(StandardDataType::Object), "SceneThumbnail", "",
                                       true, &existed);
     if (firstInstance || !existed)
     {

@@ -11,6 +11,8 @@
 namespace kit
 {
 
+enum class StandardDataType : int32_t;
+
 class FbxDocumentInfo : public ObjectClass<FbxDocumentInfo, FbxObject>
 {
 public:
@@ -58,9 +60,9 @@ protected:
     void TearDown(bool recursive) override;
 
 private:
-    PropertyRef MakeTextProperty(const PropertyRef& parent, const char* name, const char* typeName,
+    PropertyRef MakeTextProperty(const PropertyRef& parent, const char* name, StandardDataType type,
                                  bool firstInstance, uint32_t extraFlags);
-    PropertyRef MakeDateTimeChild(const PropertyRef& parent, const char* name, const char* typeName,
+    PropertyRef MakeDateTimeChild(const PropertyRef& parent, const char* name,
                                   const DateTimeValue& value, bool firstInstance,
                                   uint32_t extraFlags);
 };

@@ -23,10 +23,9 @@ PropertyRef Setting(const FbxDocumentInfo* info, const char* name)
     return info ? info->LookupProperty(name, true) : PropertyRef();
 }
 
-PropertyRef MakeSetting(FbxDocumentInfo* info, const char* name, const char* typeName)
+PropertyRef MakeSetting(FbxDocumentInfo* info, const char* name, StandardDataType type)
 {
-    return PropertyRef::CreateOnObject(info, DataTypeRegistry::FindByName(typeName), name, "",
-                                       true);
+    return PropertyRef::CreateOnObject(info, DataTypeOf(type), name, "", true);
 }
 
 } // namespace
@@ -39,9 +38,10 @@ void FbxLibrary::InitProperties(FbxObject* source)
     if (!info)
         return;
     bool no = false;
-    MakeSetting(info, kSystemLibrary, "Bool").WriteTyped(&no, TypeCode::Bool, true);
+    MakeSetting(info, kSystemLibrary, StandardDataType::Bool).WriteTyped(&no, TypeCode::Bool, true);
     KitString empty;
-    MakeSetting(info, kLocalizationPrefix, "KString").WriteTyped(&empty, TypeCode::String, true);
+    MakeSetting(info, kLocalizationPrefix, StandardDataType::KString)
+        .WriteTyped(&empty, TypeCode::String, true);
 }
 
 void FbxLibrary::TearDown(bool recursive)
@@ -68,7 +68,7 @@ bool FbxLibrary::SetSystemLibrary(bool value)
         return false;
     PropertyRef setting = Setting(info, kSystemLibrary);
     if (!setting.Exists())
-        setting = MakeSetting(info, kSystemLibrary, "Bool");
+        setting = MakeSetting(info, kSystemLibrary, StandardDataType::Bool);
     return setting.WriteTyped(&value, TypeCode::Bool, true);
 }
 
@@ -89,7 +89,7 @@ void FbxLibrary::SetLocalizationPrefix(const char* prefix)
         return;
     PropertyRef setting = Setting(info, kLocalizationPrefix);
     if (!setting.Exists())
-        setting = MakeSetting(info, kLocalizationPrefix, "KString");
+        setting = MakeSetting(info, kLocalizationPrefix, StandardDataType::KString);
     KitString text(prefix);
     setting.WriteTyped(&text, TypeCode::String, true);
 }
