@@ -1,5 +1,6 @@
-// Keeps a property-creation batch open on an object for one scope: names added meanwhile are
-// indexed once when the batch closes, also when the scope is left by an exception.
+// Keeps a property-creation batch open on an object for one scope (closed also when the scope is
+// left by an exception): meanwhile every name look-up on the object's page is exact and answered
+// by its name index, which takes each name as it is added.
 #pragma once
 
 #include "objects/FbxObject.h"
