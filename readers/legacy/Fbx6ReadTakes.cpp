@@ -60,9 +60,9 @@ std::vector<std::string> ChannelBlockNames(FbxObjectManager* manager)
         for (ClassRef classRef = manager->NextClass(ClassRef()); !classRef.IsNull();
              classRef = manager->NextClass(classRef))
         {
-            const KitString& name = ClassInfo::FileTypeName(classRef, false);
-            if (!name.IsEmptyText())
-                names.emplace_back(name.ConstChars());
+            const char* name = ClassInfo::FileTypeName(classRef, false);
+            if (*name)
+                names.emplace_back(name);
         }
     return names;
 }
