@@ -1,9 +1,9 @@
 # A program that converts one small file spends most of its life starting: the dynamic loader
 # maps and relocates every shared library it names (libxml2 alone brings ICU, lzma and zlib).
 # Release builds therefore take the outside libraries from their static archives where the
-# platform has them, and the converter carries its own C++ runtime and, where the platform has its
-# archive, its C library, so that it starts with no loader at all. Sanitizer and fuzzing builds
-# keep the shared libraries, which their runtimes expect.
+# platform has them, and the converter carries its own C++ runtime, so that it starts with the C
+# library only. Sanitizer and fuzzing builds keep the shared libraries, which their runtimes
+# expect.
 option(KESTROVA_STATIC_DEPS "Link the outside libraries statically (Release programs start faster)"
        ON)
 
@@ -25,10 +25,6 @@ if(KESTROVA_STATIC_DEPS)
   if(kestrova_gc_sections)
     add_link_options(-Wl,--gc-sections)
   endif()
-  # A program linked whole, C library included: no dynamic loader maps and relocates the C and
-  # math libraries at start (the cube conversion: 148 -> 124 page faults). It stays position
-  # independent, so that its code and data still move from run to run: it reads untrusted files.
-  check_linker_flag(CXX "-static-pie" kestrova_static_pie)
 
   # Every find_library below and in the layers prefers an archive; the imported targets made
   # here, before the layers look for them, are the ones the layers then use.
@@ -51,17 +47,10 @@ if(KESTROVA_STATIC_DEPS)
   endif()
 endif()
 
-# kestrova_link_runtime_statically(<target>): the program carries its own C++ runtime, and its C
-# library where the platform has it as an archive. Only for a program that links no shared library
-# (a benchmark program links Google Benchmark's).
+# kestrova_link_runtime_statically(<target>): the program carries its own C++ runtime. Only for
+# a program that links no shared C++ library (a benchmark program links Google Benchmark's).
 function(kestrova_link_runtime_statically target)
   if(KESTROVA_STATIC_DEPS AND TARGET ${target})
-    # The whole-program form takes the C++ runtime from its archive as well; naming it apart
-    # there would bring the shared C library back.
-    if(kestrova_static_pie)
-      target_link_options(${target} PRIVATE -static-pie)
-    else()
-      target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
-    endif()
+    target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
   endif()
 endfunction()
