@@ -68,11 +68,6 @@ private:
     bool started_ = false;
 };
 
-uint64_t HeaderSize(uint32_t width)
-{
-    return width == FieldScope::kWidth64 ? 25 : 13;
-}
-
 // The header layout of one record width and byte order; the parse loop is built once per
 // layout, so that no record pays for choosing its loads.
 template <bool Wide, bool Swap> struct HeaderLayout
@@ -89,16 +84,24 @@ template <bool Wide, bool Swap> struct HeaderLayout
     }
 };
 
+uint64_t HeaderSize(uint32_t width)
+{
+    return width == FieldScope::kWidth64 ? HeaderLayout<true, false>::kSize
+                                         : HeaderLayout<false, false>::kSize;
+}
+
 RecordHeader ReadHeader(const uint8_t* bytes, uint32_t width, bool swap)
 {
     if (width == FieldScope::kWidth64)
-        return swap ? HeaderLayout<true, true>::Read(bytes) : HeaderLayout<true, false>::Read(bytes);
+        return swap ? HeaderLayout<true, true>::Read(bytes)
+                    : HeaderLayout<true, false>::Read(bytes);
     return swap ? HeaderLayout<false, true>::Read(bytes) : HeaderLayout<false, false>::Read(bytes);
 }
 
 // How a value's payload size follows from its type letter: a fixed size (1 to 8 bytes), or a
-// uint32 length that ends kSizedPrefix bytes into the payload (texts and raw bytes: 4, arrays:
-// 12, after their count and encoding words), the prefix counted in the size. 0: no value type.
+// uint32 length that ends the kind's low bits of bytes into the payload (texts and raw bytes: 4,
+// arrays: 12, after their count and encoding words), the prefix counted in the size. 0: no value
+// type.
 constexpr uint8_t kLengthWord = 0x80;
 
 constexpr std::array<uint8_t, 256> PayloadKinds()
@@ -119,8 +122,8 @@ constexpr std::array<uint8_t, 256> kPayloadKinds = PayloadKinds();
 // Records every value of a value list: its letter and where its payload lies. Each payload,
 // the length words of texts and arrays included, must end inside the list.
 template <bool Swap>
-[[gnu::always_inline]] inline bool IndexValues(FieldScope& scope, const uint8_t* list, uint64_t listStart, uint32_t length,
-                 uint32_t count)
+[[gnu::always_inline]] inline bool IndexValues(FieldScope& scope, const uint8_t* list,
+                                               uint64_t listStart, uint32_t length, uint32_t count)
 {
     // Every value takes at least two bytes.
     if (count > length / 2)
@@ -187,8 +190,8 @@ bool AddRecords(FieldScope& scope, const FieldBytes& bytes, uint64_t position, u
         // Value counts and list lengths are 32-bit numbers in both record widths.
         if (Wide && ((record.valueCount | record.listLength) >> 32) != 0)
             return false;
-        const int index =
-            scope.AddRecord(reinterpret_cast<const char*>(header + Layout::kSize), record.nameLength);
+        const int index = scope.AddRecord(reinterpret_cast<const char*>(header + Layout::kSize),
+                                          record.nameLength);
         if (index < 0)
             return false;
         // A record without values has none, whatever its list length says.
