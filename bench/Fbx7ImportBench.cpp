@@ -38,6 +38,9 @@
 //   big10.fbx   the same with --meshes 50 (a tenth of big.fbx: every stage should take a tenth)
 //   objects.fbx --meshes 20000 --polys 20 --keys 10 --depth 8 --variants 50
 // KESTROVA_SMALL_FBX names the small file (default: a 24 KB fixture of ../shared/fixtures/fbx).
+// BM_NullModels imports a million null models written here (bench/NullModelsFile.h): what one
+// node with its attribute costs, in time and heap bytes (`us_per_node`, `heap_B_per_node`).
+#include "NullModelsFile.h"
 #include "fileio/FbxImporter.h"
 #include "foundation/HugePageHeap.h"
 #include "foundation/StageMarks.h"
@@ -55,9 +58,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -315,15 +318,17 @@ bool RoundInChild(const std::string& path, Round& round, StageTimes& stages)
     return measured && round.read;
 }
 
-void ImportRounds(benchmark::State& state, const std::string& path)
+// The rounds' mean import time in milliseconds (0 when a round failed).
+double ImportRounds(benchmark::State& state, const std::string& path)
 {
     if (!std::filesystem::exists(path))
     {
         state.SkipWithError(("missing " + path).c_str());
-        return;
+        return 0;
     }
     Round round;
     StageTimes stages;
+    double milliseconds = 0;
     for (auto _ : state)
     {
         if (!RoundInChild(path, round, stages))
@@ -332,18 +337,22 @@ void ImportRounds(benchmark::State& state, const std::string& path)
             break;
         }
         state.SetIterationTime(round.milliseconds / 1000);
+        milliseconds += round.milliseconds;
     }
+    if (state.error_occurred())
+        return 0;
     state.SetBytesProcessed(state.iterations() * std::filesystem::file_size(path));
     state.counters["objects"] = round.objects;
     state.counters["page_faults"] = double(round.faults);
     state.counters["peak_MiB"] = round.peak / kMiB;
     state.counters["scene_MiB"] = (round.held - round.heldBefore) / kMiB;
     state.counters["scene_heap_MiB"] = (round.heap - round.heapBefore) / kMiB;
-    state.counters["peak_per_scene"] = round.held > round.heldBefore
-                                           ? (round.peak - round.heldBefore) /
-                                                 (round.held - round.heldBefore)
-                                           : 0;
+    state.counters["peak_per_scene"] =
+        round.held > round.heldBefore
+            ? (round.peak - round.heldBefore) / (round.held - round.heldBefore)
+            : 0;
     stages.Report(state);
+    return milliseconds / double(state.iterations());
 }
 
 // A yardstick named by its variable, else found by name in ../bigfiles.
@@ -364,6 +373,22 @@ BENCHMARK_CAPTURE(BM_Import, ArrayHeavyTenth, "KESTROVA_BIG10_FBX", "big10.fbx")
     ->Iterations(10)
     ->UseManualTime();
 BENCHMARK_CAPTURE(BM_Import, ObjectHeavyFile, "KESTROVA_OBJECTS_FBX", "objects.fbx")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseManualTime();
+
+// A million null models and nothing else: a node's own time and bytes.
+void BM_NullModels(benchmark::State& state)
+{
+    const int nodes = int(state.range(0));
+    const double milliseconds = ImportRounds(state, bench_files::NullModelsFile(nodes));
+    if (milliseconds == 0)
+        return;
+    state.counters["us_per_node"] = 1000 * milliseconds / nodes;
+    state.counters["heap_B_per_node"] = state.counters["scene_heap_MiB"] * kMiB / nodes;
+}
+BENCHMARK(BM_NullModels)
+    ->Arg(1000000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->UseManualTime();
