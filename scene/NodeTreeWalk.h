@@ -5,11 +5,8 @@
 #pragma once
 
 #include "foundation/KitArray.h"
-#include "foundation/KitMemory.h"
 #include "scene/FbxNode.h"
-
-#include <functional>
-#include <unordered_set>
+#include "scene/NodeMarks.h"
 
 namespace kit
 {
@@ -34,11 +31,10 @@ template <class Visit> const FbxNode* WalkNodeTreeSteps(const FbxNode* start, Vi
         const FbxNode* node;
         int nextChild;
     };
-    std::unordered_set<const FbxNode*, std::hash<const FbxNode*>, std::equal_to<const FbxNode*>,
-                       KitAllocator<const FbxNode*>>
-        entered;
+    // A node whose mark cannot be made is not entered: the walk could not tell it from a loop.
+    NodeMarks entered;
     KitArray<Step> path;
-    entered.insert(start);
+    entered.Mark(start, 0);
     const NodeWalkStep first = visit(start, 0);
     if (first == NodeWalkStep::kStop)
         return start;
@@ -54,7 +50,7 @@ template <class Visit> const FbxNode* WalkNodeTreeSteps(const FbxNode* start, Vi
             path.TakeLast();
             continue;
         }
-        if (!entered.insert(child).second)
+        if (!entered.Mark(child, 0).second)
             continue;
         const NodeWalkStep step = visit(child, path.Count());
         if (step == NodeWalkStep::kStop)

@@ -18,7 +18,6 @@
 #include "scene/FbxScene.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace kit
 {
@@ -204,19 +203,6 @@ void Fbx7ReaderImpl::ClearIdMap()
 void Fbx7ReaderImpl::AddNodeName(FbxNode* node)
 {
     nodeNames_.push_back(NodeName{node->NameCopy(), node});
-    nodeNamesSorted_ = false;
-}
-
-const std::vector<Fbx7ReaderImpl::NodeName>& Fbx7ReaderImpl::SortedNodeNames()
-{
-    if (!nodeNamesSorted_)
-    {
-        std::stable_sort(nodeNames_.begin(), nodeNames_.end(),
-                         [](const NodeName& a, const NodeName& b)
-                         { return std::strcmp(a.name.ConstChars(), b.name.ConstChars()) < 0; });
-        nodeNamesSorted_ = true;
-    }
-    return nodeNames_;
 }
 
 } // namespace kit

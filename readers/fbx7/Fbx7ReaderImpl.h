@@ -155,13 +155,13 @@ public:
     // --- Node name list (filled by the model row, walked after the read) ---
     void AddNodeName(FbxNode* node);
     void ClearNodeNames() { nodeNames_.clear(); }
-    // Node and name, sorted by name (case-sensitive); equal names keep their reading order.
+    // Node and its name when read, in reading order: the pass after the read takes the nodes it
+    // uses in name order (case-sensitive), equal names in reading order.
     struct NodeName
     {
         KitString name;
         FbxNode* node;
     };
-    const std::vector<NodeName>& SortedNodeNames();
 
     // --- Property blocks ---
     // Reads the "Properties70" block at the current level into the object; always true.
@@ -340,9 +340,8 @@ private:
     FbxImporter* importer_;
     Fbx7Reader* reader_;
     KitStatus* status_;
-    // Entered by name as the model row makes nodes, sorted when first walked.
+    // Entered as the model row makes nodes.
     std::vector<NodeName> nodeNames_;
-    bool nodeNamesSorted_ = true;
     FlatHashTable<IdSlot, IdTraits> ids_;
     // The (object, id) map serves only the rare unregistering, so registrations are logged in
     // order and entered into it when it is first asked: a read saves one random memory access

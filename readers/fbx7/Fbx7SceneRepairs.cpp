@@ -10,7 +10,10 @@
 #include "scene/FbxScene.h"
 #include "scene/LegacyCameraSettings.h"
 
+#include <algorithm>
+#include <cstring>
 #include <unordered_set>
+#include <vector>
 
 namespace kit
 {
@@ -33,14 +36,24 @@ void Fbx7ReaderImpl::TakeOverProducerCameras(FbxScene& scene)
     LegacyCameraSettings* settings = scene.CameraSettings();
     if (!settings)
         return;
-    const std::vector<NodeName>& names = SortedNodeNames();
+    // The pass goes over the nodes in name order, but only parentless nodes with a camera or a
+    // camera switcher do anything: ordering just those spares a scene of many nodes a sort of
+    // all their names.
+    std::vector<const NodeName*> names;
+    for (const NodeName& entry : nodeNames_)
+        if (!entry.node->ParentNode() &&
+            (entry.node->CameraAttribute() || entry.node->CameraSwitcherAttribute()))
+            names.push_back(&entry);
+    std::stable_sort(names.begin(), names.end(),
+                     [](const NodeName* a, const NodeName* b)
+                     { return std::strcmp(a->name.ConstChars(), b->name.ConstChars()) < 0; });
     KitArray<FbxNode*> taken;
     // A switcher's first owner need not be the node that carried it here: the nodes destroyed
     // on the way are passed over, wherever they stand in the list.
     std::unordered_set<FbxNode*> dropped;
-    for (const NodeName& entry : names)
+    for (const NodeName* entry : names)
     {
-        FbxNode* node = entry.node;
+        FbxNode* node = entry->node;
         if (dropped.count(node) || node->ParentNode())
             continue;
         if (FbxCamera* camera = node->CameraAttribute())
