@@ -49,6 +49,10 @@ public:
     int CountChildren(bool recursive = false) const;
     // Null outside 0 .. count - 1.
     FbxNode* ChildAt(int index) const;
+    // The node a link end stands for: null for the end of a plain property, of another kind of
+    // object, or of a view. Walks over an end's links use it to see nodes without a filtered
+    // look-up per link.
+    static FbxNode* OfLinkEnd(const ConnectionEnd* end);
     // The first node of a depth-first walk below this one (children in order, each subtree
     // before the next child) whose current name (initial name, with initialName) equals the
     // name byte for byte; only the children without recursive.

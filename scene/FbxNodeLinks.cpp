@@ -2,6 +2,7 @@
 // look-at and up-vector targets.
 #include "scene/FbxNode.h"
 
+#include "objects/ConnectionHolder.h"
 #include "objects/ObjectFilter.h"
 #include "scene/NodeTreeWalk.h"
 
@@ -10,6 +11,11 @@ namespace kit
 
 namespace
 {
+
+// The parent and the children of a node whose end has up to this many links on that side are
+// found by scanning them: the filtered look-up would make its filter and then scan the same
+// links, and it keeps a view only of busier ends.
+constexpr int kScannedLinks = 8;
 
 ObjectFilter NodeFilter()
 {
@@ -32,7 +38,14 @@ bool IsA(const FbxObject* object, ClassRef classRef)
 
 FbxNode* FbxNode::ParentNode() const
 {
-    return static_cast<FbxNode*>(RootProperty().DestinationObjectOfAt(NodeFilter(), 0));
+    const ConnectionEnd* end = RootProperty().End();
+    const int count = end ? end->DestinationCount() : 0;
+    if (count > kScannedLinks)
+        return static_cast<FbxNode*>(RootProperty().DestinationObjectOfAt(NodeFilter(), 0));
+    for (int i = 0; i < count; ++i)
+        if (FbxNode* parent = OfLinkEnd(end->DestinationAt(i)))
+            return parent;
+    return nullptr;
 }
 
 int FbxNode::CountChildren(bool recursive) const
@@ -51,7 +64,20 @@ int FbxNode::CountChildren(bool recursive) const
 
 FbxNode* FbxNode::ChildAt(int index) const
 {
-    return static_cast<FbxNode*>(RootProperty().SourceObjectOfAt(NodeFilter(), index));
+    const ConnectionEnd* end = RootProperty().End();
+    const int count = end ? end->SourceCount() : 0;
+    if (count > kScannedLinks)
+        return static_cast<FbxNode*>(RootProperty().SourceObjectOfAt(NodeFilter(), index));
+    for (int i = 0; i < count; ++i)
+        if (FbxNode* child = OfLinkEnd(end->SourceAt(i)); child && index-- == 0)
+            return child;
+    return nullptr;
+}
+
+FbxNode* FbxNode::OfLinkEnd(const ConnectionEnd* end)
+{
+    FbxObject* object = ObjectOfEnd(end);
+    return object && object->RuntimeClassIsA(ClassId) ? static_cast<FbxNode*>(object) : nullptr;
 }
 
 FbxNode* FbxNode::FindChildByName(const char* name, bool recursive, bool initialName) const

@@ -13,22 +13,12 @@ namespace kit
 namespace
 {
 
-// The node at a link of an end: null for a link to a plain property or to another kind of
-// object. Walking an end's links itself spares every link a filtered look-up.
-const FbxNode* LinkedNode(const ConnectionEnd* other)
-{
-    const FbxObject* object = ObjectOfEnd(other);
-    return object && object->RuntimeClassIsA(FbxNode::ClassId)
-               ? static_cast<const FbxNode*>(object)
-               : nullptr;
-}
-
 // The first node among the links of a node to its destinations, as FbxNode::ParentNode.
 const FbxNode* ParentOf(const FbxNode& node)
 {
     const ConnectionEnd* end = node.RootProperty().End();
     for (int i = 0, count = end ? end->DestinationCount() : 0; i < count; ++i)
-        if (const FbxNode* parent = LinkedNode(end->DestinationAt(i)))
+        if (const FbxNode* parent = FbxNode::OfLinkEnd(end->DestinationAt(i)))
             return parent;
     return nullptr;
 }
@@ -70,7 +60,7 @@ bool SceneCycleCheck::FindCycle() const
             path.TakeLast();
             continue;
         }
-        const FbxNode* child = LinkedNode(top.end->SourceAt(top.nextLink++));
+        const FbxNode* child = FbxNode::OfLinkEnd(top.end->SourceAt(top.nextLink++));
         if (!child)
             continue;
         auto [state, entered] = states.Mark(child, kOnPath);
@@ -105,7 +95,7 @@ bool SceneCycleCheck::FindParentLoop() const
     const ConnectionEnd* members = scene_->RootProperty().End();
     for (int walk = 0, count = members ? members->SourceCount() : 0; walk < count; ++walk)
     {
-        const FbxNode* node = LinkedNode(members->SourceAt(walk));
+        const FbxNode* node = FbxNode::OfLinkEnd(members->SourceAt(walk));
         while (node)
         {
             auto [mark, made] = walkOf.Mark(node, walk);

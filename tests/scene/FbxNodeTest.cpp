@@ -4,6 +4,7 @@
 #include "scene/FbxNode.h"
 
 #include <cstring>
+#include <vector>
 
 using namespace kit;
 using kit_test::SceneTest;
@@ -107,6 +108,35 @@ TEST_F(NodeTest, ChildrenParentsAndAttach)
     EXPECT_EQ(b->ParentNode(), nullptr);
     EXPECT_EQ(a->DetachChild(root), root); // not a child: nothing changes
     EXPECT_EQ(root->ChildAt(0), a);
+}
+
+// Parent and children are the nodes among all of a node's links, in link order, whether the
+// node has a few links on that side or more than a scan of them takes.
+TEST_F(NodeTest, ParentAndChildrenAreTheNodesAmongTheOtherLinks)
+{
+    for (int others : {1, 12})
+    {
+        FbxNode* node = Node("node");
+        FbxNode* parent = Node("parent");
+        std::vector<FbxNode*> children;
+        for (int i = 0; i < others; ++i)
+        {
+            // An attribute and a plain property before each child, a mesh the node feeds.
+            node->ConnectNodeAttribute(Attribute<kit_test::ProbeMesh>("attribute"));
+            node->RootProperty().LinkSourceProperty(parent->lclTranslation);
+            children.push_back(Node("child"));
+            ASSERT_TRUE(node->AttachChild(children.back()));
+            Attribute<kit_test::ProbeMesh>("fed")->RootProperty().LinkSourceObject(node, 0);
+        }
+        ASSERT_TRUE(parent->AttachChild(node));
+        EXPECT_EQ(node->ParentNode(), parent) << others;
+        for (int i = 0; i < others; ++i)
+            EXPECT_EQ(node->ChildAt(i), children[size_t(i)]) << others << " " << i;
+        EXPECT_EQ(node->ChildAt(others), nullptr);
+        EXPECT_EQ(node->ChildAt(-1), nullptr);
+        EXPECT_EQ(children[0]->ParentNode(), node);
+        EXPECT_EQ(parent->ParentNode(), nullptr);
+    }
 }
 
 TEST_F(NodeTest, ChildNamesKeepTheirAppendOrder)
