@@ -53,6 +53,8 @@ public:
     // object, or of a view. Walks over an end's links use it to see nodes without a filtered
     // look-up per link.
     static FbxNode* OfLinkEnd(const ConnectionEnd* end);
+    // The first node among an end's destination links, all of them scanned: a node's parent.
+    static FbxNode* FirstDestinationNode(const ConnectionEnd* end);
     // The first node of a depth-first walk below this one (children in order, each subtree
     // before the next child) whose current name (initial name, with initialName) equals the
     // name byte for byte; only the children without recursive.

@@ -39,13 +39,9 @@ bool IsA(const FbxObject* object, ClassRef classRef)
 FbxNode* FbxNode::ParentNode() const
 {
     const ConnectionEnd* end = RootProperty().End();
-    const int count = end ? end->DestinationCount() : 0;
-    if (count > kScannedLinks)
+    if (end && end->DestinationCount() > kScannedLinks)
         return static_cast<FbxNode*>(RootProperty().DestinationObjectOfAt(NodeFilter(), 0));
-    for (int i = 0; i < count; ++i)
-        if (FbxNode* parent = OfLinkEnd(end->DestinationAt(i)))
-            return parent;
-    return nullptr;
+    return FirstDestinationNode(end);
 }
 
 int FbxNode::CountChildren(bool recursive) const
@@ -78,6 +74,14 @@ FbxNode* FbxNode::OfLinkEnd(const ConnectionEnd* end)
 {
     FbxObject* object = ObjectOfEnd(end);
     return object && object->RuntimeClassIsA(ClassId) ? static_cast<FbxNode*>(object) : nullptr;
+}
+
+FbxNode* FbxNode::FirstDestinationNode(const ConnectionEnd* end)
+{
+    for (int i = 0, count = end ? end->DestinationCount() : 0; i < count; ++i)
+        if (FbxNode* node = OfLinkEnd(end->DestinationAt(i)))
+            return node;
+    return nullptr;
 }
 
 FbxNode* FbxNode::FindChildByName(const char* name, bool recursive, bool initialName) const

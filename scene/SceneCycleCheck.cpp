@@ -10,21 +10,6 @@
 namespace kit
 {
 
-namespace
-{
-
-// The first node among the links of a node to its destinations, as FbxNode::ParentNode.
-const FbxNode* ParentOf(const FbxNode& node)
-{
-    const ConnectionEnd* end = node.RootProperty().End();
-    for (int i = 0, count = end ? end->DestinationCount() : 0; i < count; ++i)
-        if (const FbxNode* parent = FbxNode::OfLinkEnd(end->DestinationAt(i)))
-            return parent;
-    return nullptr;
-}
-
-} // namespace
-
 bool SceneCycleCheck::FindCycle() const
 {
     const FbxNode* root = scene_ ? scene_->RootNodeOf() : nullptr;
@@ -103,7 +88,7 @@ bool SceneCycleCheck::FindParentLoop() const
                 return true;
             if (!made)
                 break;
-            node = ParentOf(*node);
+            node = FbxNode::FirstDestinationNode(node->RootProperty().End());
         }
     }
     return false;
