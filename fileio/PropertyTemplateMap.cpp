@@ -140,12 +140,17 @@ bool PropertyTemplateMap::ApplyTo(FbxObject* object) const
     return true;
 }
 
+void PropertyTemplateMap::Clear()
+{
+    templates_.Clear();
+}
+
 void PropertyTemplateMap::DestroyTemplates()
 {
     for (auto& [classInfo, held] : templates_)
         if (held.object)
             held.object->DropObject(false);
-    templates_.Clear();
+    Clear();
 }
 
 bool PropertyTemplateMap::HasAnyFlag(const PropertyRef& property)

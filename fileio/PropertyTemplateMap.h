@@ -48,6 +48,8 @@ public:
     // lacks are created on it. True when a template was applied.
     bool ApplyTo(FbxObject* object) const;
 
+    // Forgets every template without destroying it: the template objects become the caller's.
+    void Clear();
     // Destroys every template object, in class order, then forgets them.
     void DestroyTemplates();
 

@@ -4,6 +4,8 @@
 #include "objects/FbxLibrary.h"
 #include "objects/FbxObject.h"
 #include "objects/FbxObjectManager.h"
+#include "objects/PropertyOnlyObjects.h"
+#include "scene/FbxNodeAttribute.h"
 
 #include <cstring>
 
@@ -131,6 +133,18 @@ FbxObject* CreateGenericObjectForRead(FbxObjectManager* manager, const char* nam
 FbxLibrary* AsLibrary(FbxObject* object)
 {
     return IsOfClass(object, FbxLibrary::ClassId) ? static_cast<FbxLibrary*>(object) : nullptr;
+}
+
+FbxNodeAttribute* AsNodeAttribute(FbxObject* object)
+{
+    return IsOfClass(object, FbxNodeAttribute::ClassId) ? static_cast<FbxNodeAttribute*>(object)
+                                                        : nullptr;
+}
+
+FbxConstraint* AsConstraint(FbxObject* object)
+{
+    return IsOfClass(object, FbxConstraint::ClassId) ? static_cast<FbxConstraint*>(object)
+                                                     : nullptr;
 }
 
 } // namespace kit

@@ -9,7 +9,9 @@
 namespace kit
 {
 
+class FbxConstraint;
 class FbxLibrary;
+class FbxNodeAttribute;
 class FbxObject;
 class FbxObjectManager;
 class PropertyTemplateMap;
@@ -44,7 +46,9 @@ FbxObject* CreateGenericObjectForRead(FbxObjectManager* manager, const char* nam
                                       FbxObject* referenced, ClassRef classRef,
                                       const PropertyTemplateMap* templates);
 
-// The object as a library, or null.
+// The object as a library, a node attribute or a constraint; null when it is none (or null).
 FbxLibrary* AsLibrary(FbxObject* object);
+FbxNodeAttribute* AsNodeAttribute(FbxObject* object);
+FbxConstraint* AsConstraint(FbxObject* object);
 
 } // namespace kit

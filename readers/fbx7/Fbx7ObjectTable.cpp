@@ -99,8 +99,8 @@ FbxObject* ReadConstraintRecord(Fbx7ReaderImpl& reader, const Fbx7ObjectRecord& 
 {
     ClassRef registered = reader.Manager()->FindClassByFileType("Constraint", record.subType);
     if (!registered.IsNull() && registered.IsA(FbxConstraint::ClassId))
-        if (FbxObject* constraint = CreateObjectForRead(registered, reader.Manager(), record.name,
-                                                        record.referenced, &reader.Templates()))
+        if (FbxConstraint* constraint = AsConstraint(CreateObjectForRead(
+                registered, reader.Manager(), record.name, record.referenced, &reader.Templates())))
             return constraint;
     return ReadGenericObject(reader, record, FbxConstraint::ClassId);
 }
@@ -248,20 +248,25 @@ const Fbx7ObjectRow* FindObjectRow(const char* typeName, const char* subType, bo
     return nullptr;
 }
 
-FbxObject* ReadGenericObject(Fbx7ReaderImpl& reader, const Fbx7ObjectRecord& record,
+FbxObject* MakeGenericObject(Fbx7ReaderImpl& reader, const Fbx7ObjectRecord& record,
                              ClassRef fallback)
 {
     ClassRef resolved =
         ResolveObjectClass(record.typeName, record.subType, reader.Manager(), fallback);
-    FbxObject* object = nullptr;
     if (record.referenced)
-        object = CreateGenericObjectForRead(reader.Manager(), record.name, record.referenced,
-                                            resolved, &reader.Templates());
-    else if (!resolved.IsNull())
-    {
-        object = reader.Manager()->CreateObject(resolved, record.name);
-        reader.Templates().ApplyTo(object);
-    }
+        return CreateGenericObjectForRead(reader.Manager(), record.name, record.referenced,
+                                          resolved, &reader.Templates());
+    if (resolved.IsNull())
+        return nullptr;
+    FbxObject* object = reader.Manager()->CreateObject(resolved, record.name);
+    reader.Templates().ApplyTo(object);
+    return object;
+}
+
+FbxObject* ReadGenericObject(Fbx7ReaderImpl& reader, const Fbx7ObjectRecord& record,
+                             ClassRef fallback)
+{
+    FbxObject* object = MakeGenericObject(reader, record, fallback);
     if (object)
         reader.ReadPropertiesWithProgress(object);
     return object;

@@ -61,7 +61,10 @@ std::span<const Fbx7ObjectRow> Fbx7ObjectRows();
 const Fbx7ObjectRow* FindObjectRow(const char* typeName, const char* subType, bool hasScene);
 
 // The last resort of every record: a generic object of the class resolved from the type and
-// subtype (below the fallback class), its property block read.
+// subtype (below the fallback class), its template applied; null when none can be made.
+FbxObject* MakeGenericObject(Fbx7ReaderImpl& reader, const Fbx7ObjectRecord& record,
+                             ClassRef fallback);
+// The same, its property block read.
 FbxObject* ReadGenericObject(Fbx7ReaderImpl& reader, const Fbx7ObjectRecord& record,
                              ClassRef fallback);
 

@@ -128,9 +128,15 @@ FbxObject* Fbx7ReaderImpl::MakeNodeAttribute(Fbx7ReaderImpl& reader, const Fbx7O
     if (record.id == 0)
         return nullptr;
     FbxNodeAttribute* attribute = nullptr;
-    // Any other subtype: a class registered for it, or one made at run time.
+    // Any other subtype: a class registered for it, or one made at run time. A subtype that
+    // names a class of another kind gives no attribute.
     if (!reader.CreateNodeAttribute(record, attribute))
-        return ReadGenericObject(reader, record, FbxNodeAttribute::ClassId);
+    {
+        attribute = AsNodeAttribute(MakeGenericObject(reader, record, FbxNodeAttribute::ClassId));
+        if (attribute)
+            reader.ReadPropertiesWithProgress(attribute);
+        return attribute;
+    }
     if (!attribute)
         return nullptr;
     reader.ReadPropertiesWithProgress(attribute);

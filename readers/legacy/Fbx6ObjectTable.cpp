@@ -165,8 +165,8 @@ FbxObject* ReadConstraintRecord(Fbx6Reader& reader, const Fbx6ObjectRecord& reco
 {
     ClassRef registered = reader.Manager()->FindClassByFileType("Constraint", record.subType);
     if (!registered.IsNull() && registered.IsA(FbxConstraint::ClassId))
-        if (FbxObject* constraint = CreateObjectForRead(registered, reader.Manager(), record.name,
-                                                        record.referenced, &reader.Templates()))
+        if (FbxConstraint* constraint = AsConstraint(CreateObjectForRead(
+                registered, reader.Manager(), record.name, record.referenced, &reader.Templates())))
         {
             reader.ReadPropertiesWithProgress(constraint, true);
             return constraint;

@@ -126,7 +126,7 @@ bool Fbx6Reader::ReadNodeAttributeReference(FbxNode& node, const char* subType,
         if (FbxObject* named = ObjectNamed(fullName.ConstChars()))
         {
             includeNRecords = false;
-            FbxNodeAttribute* shared = ObjectCast<FbxNodeAttribute>(named);
+            FbxNodeAttribute* shared = AsNodeAttribute(named);
             if (!shared)
                 return false;
             node.ReplaceNodeAttribute(shared);

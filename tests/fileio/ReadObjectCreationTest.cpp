@@ -11,6 +11,9 @@
 #include "objects/FbxLibrary.h"
 #include "objects/ObjectClass.h"
 #include "objects/PropertyEntry.h"
+#include "objects/PropertyOnlyObjects.h"
+#include "scene/FbxCamera.h"
+#include "scene/FbxNull.h"
 
 using namespace kit;
 
@@ -227,12 +230,49 @@ TEST_F(ReaderObjectsTest, TemplatesGiveValuesFlagsAndMissingProperties)
     EXPECT_TRUE(copiedInner.ValueAsBool());
 }
 
-TEST_F(ReaderObjectsTest, LibrariesAreRecognised)
+TEST_F(ReaderObjectsTest, ClearingLeavesTheTemplatesToTheCaller)
 {
-    FbxLibrary* library = FbxLibrary::MakeInManager(manager, "lib");
-    EXPECT_EQ(AsLibrary(library), library);
-    EXPECT_EQ(AsLibrary(FbxDocument::MakeInManager(manager, "doc")), nullptr);
-    EXPECT_EQ(AsLibrary(nullptr), nullptr);
+    FbxObject* kept = SizeTemplate(Thing::ClassId, 2.0);
+    ASSERT_TRUE(templates.AddTemplate(Thing::ClassId, kept));
+    templates.Clear();
+    EXPECT_EQ(templates.Count(), 0);
+    EXPECT_EQ(templates.TemplateOf(Thing::ClassId), nullptr);
+    EXPECT_FALSE(templates.ApplyTo(Thing::MakeInManager(manager, "thing")));
+    // The template lives on, and the class takes a template anew.
+    EXPECT_EQ(kept->LookupProperty("Size", true).ValueAsDouble(), 2.0);
+    EXPECT_TRUE(templates.AddTemplate(Thing::ClassId, SizeTemplate(Thing::ClassId, 3.0)));
+    EXPECT_EQ(templates.Count(), 1);
+    kept->DropObject(false);
+}
+
+TEST_F(ReaderObjectsTest, CastsAnswerForTheirClassesAndTheirsOnly)
+{
+    FbxObject* library = FbxLibrary::MakeInManager(manager, "lib");
+    FbxObject* document = FbxDocument::MakeInManager(manager, "doc");
+    FbxObject* null = FbxNull::MakeInManager(manager, "null");
+    FbxObject* camera = FbxCamera::MakeInManager(manager, "camera");
+    FbxObject* constraint = FbxConstraint::MakeInManager(manager, "constraint");
+    FbxObject* character = FbxCharacter::MakeInManager(manager, "character");
+    FbxObject* thing = Thing::MakeInManager(manager, "thing");
+    const struct
+    {
+        FbxObject* object;
+        bool library;
+        bool attribute;
+        bool constraint;
+    } kCases[] = {
+        {library, true, false, false},    {document, false, false, false},
+        {null, false, true, false},       {camera, false, true, false},
+        {constraint, false, false, true}, {character, false, false, true},
+        {thing, false, false, false},     {nullptr, false, false, false},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.object ? c.object->ReadName() : "null");
+        EXPECT_EQ(AsLibrary(c.object), c.library ? c.object : nullptr);
+        EXPECT_EQ(AsNodeAttribute(c.object), c.attribute ? c.object : nullptr);
+        EXPECT_EQ(AsConstraint(c.object), c.constraint ? c.object : nullptr);
+    }
 }
 
 TEST_F(ReaderObjectsTest, ScopesGiveBackWhatTheyChanged)

@@ -167,6 +167,19 @@ TEST_F(ModelAttributeReadTest, SkeletonSubtypesAndSizes)
     EXPECT_EQ(ObjectById(0), nullptr);
 }
 
+TEST_F(ModelAttributeReadTest, ASubtypeNamingAClassOfAnotherKindMakesNoAttribute)
+{
+    ReadObjects({
+        {"NodeAttribute", 1, "FbxSurfacePhong", nullptr},
+        {"NodeAttribute", 2, "FbxCamera", nullptr},
+    });
+    // A material is no attribute: nothing is registered that a connection could give a node.
+    EXPECT_EQ(ObjectById(1), nullptr);
+    for (int i = 0; i < document->RootProperty().SourceObjectCount(); ++i)
+        EXPECT_STRNE(document->RootProperty().SourceObjectAt(i)->ReadName(), "o1");
+    EXPECT_NE(Read<FbxCamera>(2), nullptr);
+}
+
 TEST_F(ModelAttributeReadTest, CameraFieldsAndTheirDefaults)
 {
     ReadObjects({
