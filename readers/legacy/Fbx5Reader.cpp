@@ -49,6 +49,11 @@ bool Fbx5Reader::OpenCallerStream(CallerStream* stream, void* userData)
                     { return file.OpenStream(stream, userData, nullptr, false, false, &local); });
 }
 
+bool Fbx5Reader::OpenNamedFile(const char* path)
+{
+    return OpenPath(path);
+}
+
 bool Fbx5Reader::ClosePath()
 {
     if (!file_)

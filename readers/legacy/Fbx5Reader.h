@@ -40,7 +40,6 @@ class FbxFileTexture;
 class FbxGeometry;
 class FbxGeometryBase;
 class FbxImporter;
-class FbxLight;
 class FbxMarker;
 class FbxMesh;
 class FbxNode;
@@ -73,6 +72,8 @@ public:
     // The flags mean nothing to this reader.
     bool OpenPathWithFlags(const char* path, int flags) override;
     bool OpenCallerStream(CallerStream* stream, void* userData) override;
+    // Opens the file by name, as OpenPath does.
+    bool OpenNamedFile(const char* path);
     // Without an open file: code 1, false.
     bool ClosePath() override;
     // Null document: "Invalid document handle"; a document that is no scene: "Document not
@@ -140,7 +141,6 @@ public:
     void ReadCamera(FbxCamera& camera);
     // "CameraId" and "CameraIndexName" into the switcher.
     void ReadCameraIndex(FbxCameraSwitcher& switcher);
-    void ReadLight(FbxLight& light);
 
     // --- Geometry (Fbx5GeometryLinks.cpp, Fbx5ReadGeometry.cpp, Fbx5GeometryLayers.cpp,
     // Fbx5OldGeometry.cpp, Fbx5ReadSurfaces.cpp) ---
@@ -214,7 +214,6 @@ private:
     void BuildOldLayoutHierarchy(FbxScene& scene);
     void LinkClusterNodes(FbxNode* root);
     void ResolvePendingTargets(FbxNode* root, bool lookAt);
-    void FoldProducerCameras(FbxScene& scene);
     void ResolveBackgroundTextures(FbxScene& scene);
     void MergeDuplicateTextures(FbxScene& scene);
     void MergeDuplicateMaterials(FbxScene& scene);

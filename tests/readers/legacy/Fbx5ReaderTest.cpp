@@ -6,6 +6,7 @@
 #include "fileio/FbxReaderFactory.h"
 #include "foundation/CommaLocale.h"
 #include "foundation/KitMemory.h"
+#include "foundation/KitPath.h"
 #include "foundation/KitStatus.h"
 #include "foundation/TakeRecord.h"
 #include "geometry/FbxThumbnail.h"
@@ -223,6 +224,28 @@ TEST_P(Fbx5ReaderTest, AFileWhoseBinaryHeaderSaysAnOlderVersionIsProbedAs5x)
     EXPECT_EQ(major, 5);
     made->ClosePath();
     KitDelete(made);
+}
+
+TEST_P(Fbx5ReaderTest, ANamedFileOpensAgainstTheWorkingFolder)
+{
+    struct RestoreWorkingFolder
+    {
+        KitString saved = KitPath::WorkingFolder();
+        ~RestoreWorkingFolder() { KitPath::ChangeWorkingFolder(saved.ConstChars()); }
+    } restore;
+    FreshReader(File(5000, [](auto& w) { NullModel(w, "Cube"); }));
+    ASSERT_TRUE(KitPath::ChangeWorkingFolder(folder.Path().c_str()));
+    // A failed open keeps the file object for the next attempt.
+    EXPECT_FALSE(reader->OpenNamedFile("missing.fbx"));
+    ASSERT_TRUE(reader->OpenNamedFile("scene.fbx")) << status.MessageText();
+    int major = 0;
+    int minor = 0;
+    int revision = 0;
+    EXPECT_TRUE(reader->FileVersion(major, minor, revision));
+    EXPECT_EQ(major, 5);
+    ASSERT_TRUE(reader->LoadReadOptions(true));
+    ASSERT_TRUE(reader->ReadInto(scene)) << status.MessageText();
+    EXPECT_NE(Node("Cube"), nullptr);
 }
 
 TEST_P(Fbx5ReaderTest, ClosingTwiceReportsTheFileNotOpened)
