@@ -11,10 +11,12 @@
 #include "geometry/FbxPatch.h"
 #include "geometry/FbxShape.h"
 #include "geometry/FbxSkin.h"
+#include "geometry/FbxSurfaceMaterial.h"
 #include "geometry/LayerElement.h"
 #include "geometry/LayerElementMaterial.h"
 #include "geometry/LayerElementTexture.h"
 #include "geometry/MeshLayer.h"
+#include "geometry/NodeMaterials.h"
 #include "objects/ObjectCast.h"
 #include "scene/FbxNode.h"
 
@@ -71,6 +73,47 @@ void LayerEntry(Writer& w, int32_t layer, const char* type, int32_t typedIndex)
     Field(w, "TypedIndex", typedIndex);
     w.End();
     w.End();
+}
+
+// An older geometry's material and texture of the name, told apart by colour and media.
+template <class Writer> void OldMaterial(Writer& w, const char* name, double red)
+{
+    w.Begin("Material").String(std::string("Material::") + name);
+    Doubles(w, "Diffuse", {red, 0, 1 - red});
+    w.End();
+}
+
+template <class Writer> void OldTexture(Writer& w, const char* name)
+{
+    w.Begin("Texture").String(std::string("Texture::") + name);
+    Field(w, "Media", (std::string("Video::") + name).c_str());
+    w.End();
+}
+
+std::vector<int32_t> IntsOf(const LayerDataArray& array)
+{
+    std::vector<int32_t> values(size_t(array.Count()));
+    for (int32_t i = 0; i < array.Count(); ++i)
+        array.CopyAt(i, &values[size_t(i)], TypeCode::Integer);
+    return values;
+}
+
+// What the scene gives a polygon of the node's mesh: its material's name and the name of the
+// texture on the material's diffuse colour ("" for none).
+std::pair<std::string, std::string> LookOfPolygon(FbxNode& node, int32_t polygon)
+{
+    const MeshLayer* layer = node.MeshAttribute()->LayerAt(0);
+    const LayerElementMaterial* element = layer ? layer->Materials() : nullptr;
+    if (!element)
+        return {};
+    const std::vector<int32_t> indices = IntsOf(*element->IndexArray());
+    const size_t at = element->MappingMode() == LayerMappingMode::AllSame ? 0 : size_t(polygon);
+    FbxSurfaceMaterial* material =
+        at < indices.size() ? NodeMaterials::MaterialAt(&node, indices[at]) : nullptr;
+    if (!material)
+        return {};
+    const FbxObject* texture = material->LookupProperty("DiffuseColor", true).SourceObjectAt(0);
+    return {material->ReadName(), texture ? texture->ReadName() : ""};
 }
 
 template <class Writer> void UVElement(Writer& w, double u)
@@ -442,4 +485,162 @@ TEST_P(Fbx5GeometryTest, ShapesMoveTheirIndexedPointsOfACopyOfTheBase)
     EXPECT_EQ(smile->ControlPointArray()[9].z, 2.0);
     EXPECT_EQ(smile->ControlPointArray()[5].z, 0.0);
     EXPECT_EQ(blend->ChannelAt(1)->TargetAt(0)->ControlPointCount(), 0);
+}
+
+TEST_P(Fbx5GeometryTest, OldUVBlocksGiveTheDiffuseUVsTheirMappingValuesAndIndices)
+{
+    struct Case
+    {
+        const char* label;
+        bool inBlock; // inside "GeometryUVInfo", else in the model itself
+        const char* mapping;
+        const char* uvRecord;
+        std::vector<double> uvs;
+        const char* indexRecord;
+        std::vector<int32_t> indices;
+        LayerMappingMode expectedMapping;
+        LayerReferenceMode expectedReference;
+        int32_t expectedUVs;
+        std::vector<int32_t> expectedIndices;
+    };
+    const std::vector<double> four = {0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8};
+    const Case cases[] = {
+        // One UV per control point, whatever the record holds.
+        {"by point", true, "ByVertice", "TextureUV", four, nullptr, {},
+         LayerMappingMode::ByVertice, LayerReferenceMode::Direct, 4, {}},
+        {"by corner", true, "ByPolygon", "TexturePUV", {0.1, 0.2, 0.3, 0.4, 0.5, 0.6},
+         "TextureUVVerticeIndex", {2, 1, 0, 1}, LayerMappingMode::ByPolygonVertex,
+         LayerReferenceMode::IndexToDirect, 3, {2, 1, 0, 1}},
+        // Without indices each corner takes the UV of its own position.
+        {"by corner, no indices", true, "ByPolygon", "TextureUV", four, nullptr, {},
+         LayerMappingMode::ByPolygonVertex, LayerReferenceMode::IndexToDirect, 4, {0, 1, 2, 3}},
+        {"in the model", false, "ByPolygon", "TextureUV", {0.1, 0.2, 0.3, 0.4},
+         "TextureVertexIndex", {1, 0, 1, 0}, LayerMappingMode::ByPolygonVertex,
+         LayerReferenceMode::IndexToDirect, 2, {1, 0, 1, 0}},
+        // Any other mapping is one for all, sized by the control points (missing UVs zero).
+        {"other", true, "Planar", "TextureUV", {0.1, 0.2}, nullptr, {},
+         LayerMappingMode::AllSame, LayerReferenceMode::Direct, 4, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        ASSERT_TRUE(ReadFile(5000, OldModel(
+                                       [&](auto& w)
+                                       {
+                                           Square(w, {0, 1, 2, -4});
+                                           OldTexture(w, "Wood");
+                                           if (c.inBlock)
+                                               w.Begin("GeometryUVInfo");
+                                           Field(w, "MappingInformationType", c.mapping);
+                                           Doubles(w, c.uvRecord, c.uvs);
+                                           if (c.indexRecord)
+                                               Ints(w, c.indexRecord, c.indices);
+                                           if (c.inBlock)
+                                               w.End();
+                                       })))
+            << status.MessageText();
+        FbxMesh* mesh = Node("Mesh")->MeshAttribute();
+        ASSERT_NE(mesh, nullptr);
+        LayerElementUV* uvs = mesh->LayerAt(0)->UVs(kDiffuse);
+        ASSERT_NE(uvs, nullptr);
+        EXPECT_EQ(uvs->MappingMode(), c.expectedMapping);
+        EXPECT_EQ(uvs->ReferenceMode(), c.expectedReference);
+        ASSERT_EQ(uvs->DirectArray()->Count(), c.expectedUVs);
+        EXPECT_EQ(uvs->DirectArray()->GetVector2At(0).x, 0.1);
+        EXPECT_EQ(uvs->DirectArray()->GetVector2At(0).y, 0.2);
+        if (c.uvs.size() == 2)
+            EXPECT_EQ(uvs->DirectArray()->GetVector2At(3).x, 0.0);
+        else
+            EXPECT_EQ(uvs->DirectArray()->GetVector2At(1).x, 0.3);
+        EXPECT_EQ(IntsOf(*uvs->IndexArray()), c.expectedIndices);
+    }
+    // Without a texture in the geometry the UV records are not read.
+    ASSERT_TRUE(ReadFile(5000, OldModel(
+                                   [](auto& w)
+                                   {
+                                       Square(w, {0, 1, 2, -4});
+                                       w.Begin("GeometryUVInfo");
+                                       Field(w, "MappingInformationType", "ByVertice");
+                                       Doubles(w, "TextureUV", {0, 0, 1, 0, 1, 1, 0, 1});
+                                       w.End();
+                                   })));
+    FbxMesh* mesh = Node("Mesh")->MeshAttribute();
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_TRUE(mesh->LayerCount() == 0 || mesh->LayerAt(0)->UVs(kDiffuse) == nullptr);
+}
+
+TEST_P(Fbx5GeometryTest, OldAssignationsGiveEachPolygonItsMaterialAndTexture)
+{
+    using Look = std::pair<std::string, std::string>;
+    struct Case
+    {
+        bool linkedMaterials;
+        const char* assignation;
+        std::vector<int32_t> materials;
+        const char* textureMode; // null: none written
+        std::vector<int32_t> textures;
+        Look first;
+        Look second;
+    };
+    const Case cases[] = {
+        {true, "ByPolygon", {1, 0}, "ByPolygon", {1, 0}, {"Blue", "Stone"}, {"Red", "Wood"}},
+        {true, "AllSame", {1}, nullptr, {1}, {"Blue", "Stone"}, {"Blue", "Stone"}},
+        {true, "ByPolygon", {0, 1}, "AllSame", {1}, {"Red", "Stone"}, {"Blue", "Stone"}},
+        // Without linked materials the node gets a material of its own for its textures.
+        {false, "ByPolygon", {0, 1}, "ByPolygon", {1, 1}, {"MeshMat", "Stone"}, {"MeshMat", "Stone"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::PrintToString(c.materials) + c.assignation);
+        ASSERT_TRUE(ReadFile(5000, OldModel(
+                                       [&](auto& w)
+                                       {
+                                           Square(w, {0, 1, -3, 2, 3, -1});
+                                           if (c.linkedMaterials)
+                                           {
+                                               OldMaterial(w, "Red", 1.0);
+                                               OldMaterial(w, "Blue", 0.0);
+                                           }
+                                           OldTexture(w, "Wood");
+                                           OldTexture(w, "Stone");
+                                           Field(w, "MaterialAssignation", c.assignation);
+                                           if (c.textureMode)
+                                               Field(w, "TextureMode", c.textureMode);
+                                           Ints(w, "Materials", c.materials);
+                                           Ints(w, "TextureId", c.textures);
+                                       })))
+            << status.MessageText();
+        FbxNode* node = Node("Mesh");
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(LookOfPolygon(*node, 0), c.first);
+        EXPECT_EQ(LookOfPolygon(*node, 1), c.second);
+    }
+    // Without linked materials the indices name nothing: the element goes.
+    ASSERT_TRUE(ReadFile(5000, OldModel(
+                                   [](auto& w)
+                                   {
+                                       Square(w, {0, 1, -3, 2, 3, -1});
+                                       Field(w, "MaterialAssignation", "ByPolygon");
+                                       Ints(w, "Materials", {0, 1});
+                                   })));
+    FbxMesh* mesh = Node("Mesh")->MeshAttribute();
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_GE(mesh->LayerCount(), 1);
+    EXPECT_EQ(mesh->LayerAt(0)->Materials(), nullptr);
+
+    // By control point: one index per point.
+    ASSERT_TRUE(ReadFile(5000, OldModel(
+                                   [](auto& w)
+                                   {
+                                       Square(w, {0, 1, -3, 2, 3, -1});
+                                       OldMaterial(w, "Red", 1.0);
+                                       OldMaterial(w, "Blue", 0.0);
+                                       Field(w, "MaterialAssignation", "ByVertice");
+                                       Ints(w, "Materials", {0, 1, 1, 0});
+                                   })));
+    const LayerElementMaterial* byPoint = Node("Mesh")->MeshAttribute()->LayerAt(0)->Materials();
+    ASSERT_NE(byPoint, nullptr);
+    EXPECT_EQ(byPoint->MappingMode(), LayerMappingMode::ByVertice);
+    EXPECT_EQ(byPoint->ReferenceMode(), LayerReferenceMode::IndexToDirect);
+    EXPECT_EQ(IntsOf(*byPoint->IndexArray()), (std::vector<int32_t>{0, 1, 1, 0}));
 }
