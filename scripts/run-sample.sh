@@ -16,7 +16,8 @@ fi
 
 "$root/scripts/install-deps.sh"
 # The program alone: the tests need the fixtures beside the repository, which a fresh clone lacks.
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTROVA_TESTS=OFF >/dev/null
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTROVA_TESTS=OFF \
+      -DKESTROVA_WERROR=ON >/dev/null
 cmake --build "$build" -j "$(nproc)" --target Kestrova
 
 # Embedded media are extracted beside the file read: convert a copy in the output folder.
