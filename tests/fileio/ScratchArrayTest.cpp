@@ -124,8 +124,10 @@ TEST_F(ScratchArrayTest, MissingForeignAndCorruptArraysLeaveItEmpty)
         {"raw", "12345678"},
         {"stream", BinaryFbxWriter::Compress("12345678")},
     };
-    for (const auto& [name, payload] : payloads)
+    for (const auto& row : payloads)
     {
+        const std::string& name = row[0];
+        const std::string& payload = row[1];
         SCOPED_TRACE(name);
         status.Reset();
         const std::string bytes = BinaryFile(

@@ -228,9 +228,11 @@ class CorruptArraysTest : public Fbx7SceneReadTest
 TEST_F(CorruptArraysTest, EveryArrayRecordFailsTheReadAsCorrupt)
 {
     for (const ArrayRecord& row : kRecords)
-        for (const auto& [damage, bad] : {std::pair<const char*, BadArray>{"cut short", CutShort},
-                                          {"inflating short", InflatesShort}})
+        for (const auto& damaged : {std::pair<const char*, BadArray>{"cut short", CutShort},
+                                    {"inflating short", InflatesShort}})
         {
+            const char* damage = damaged.first;
+            const BadArray& bad = damaged.second;
             SCOPED_TRACE(std::string(row.record) + ", " + damage);
             status.Reset();
             const bool read =

@@ -119,8 +119,10 @@ TEST_F(TextureReadTest, AlphaSourceTexts)
 {
     const std::pair<const char*, int> cases[] = {
         {"None", 0}, {"RGB_Intensity", 1}, {"Alpha_Black", 2}, {"alpha_black", 0}, {"", 0}};
-    for (const auto& [text, code] : cases)
+    for (const auto& entry : cases)
     {
+        const char* text = entry.first;
+        const int code = entry.second;
         SCOPED_TRACE(text);
         FbxFileTexture* texture = ReadTexture([&](BinaryFbxWriter& writer) {
             writer.Begin("Texture_Alpha_Source").String(text).End();

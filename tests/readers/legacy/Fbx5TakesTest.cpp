@@ -132,8 +132,10 @@ TEST_P(Fbx5TakesRead, ModelBlocksFindTheirObjectByTheNameAfterTheFirstPrefix)
         << status.MessageText();
     EXPECT_EQ(KeyTimes().size(), 2u);
     // Newer files key them by the full name: Model::Cube is found by Model::Model::Cube only.
-    for (auto [block, keys] : {std::pair{"Model::Cube", 0u}, std::pair{"Model::Model::Cube", 2u}})
+    for (const auto& entry : {std::pair{"Model::Cube", 0u}, std::pair{"Model::Model::Cube", 2u}})
     {
+        const char* block = entry.first;
+        const unsigned keys = entry.second;
         SCOPED_TRACE(block);
         ASSERT_TRUE(ReadTakes(5800,
                               [&](auto& w)

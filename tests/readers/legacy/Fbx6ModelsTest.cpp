@@ -280,16 +280,15 @@ TEST_P(Fbx6ModelsTest, ModelsNamingOneAttributeShareIt)
         {
             WriteDefinitions(w, {"Model"});
             w.Begin("Objects");
-            for (const auto& [name, intensity] :
-                 {std::pair{"First", 42.0}, std::pair{"Second", 7.0}})
-                WriteModel(w, name, "Light",
+            for (const auto& model : {std::pair{"First", 42.0}, std::pair{"Second", 7.0}})
+                WriteModel(w, model.first, "Light",
                            [&](auto& m)
                            {
                                m.Begin("NodeAttributeName").String("NodeAttribute::Lamp").End();
                                // The second model's attribute records are not its own.
                                m.Begin("Properties60");
                                BeginProperty(m, "Intensity", "Number", nullptr, "AN")
-                                   .Double(intensity)
+                                   .Double(model.second)
                                    .End();
                                m.End();
                            });
