@@ -1,8 +1,11 @@
 #include "engine/XMLFile.h"
 
+#include "engine/Serializer.h"
+
 #include <pugixml.hpp>
 
-#include <cstdio>
+#include <algorithm>
+#include <cstring>
 
 namespace Urho3D
 {
@@ -10,47 +13,103 @@ namespace Urho3D
 namespace
 {
 
+// The document's text on its way to the destination, gathered in chunks of a fixed size so
+// that it is never held whole. After the first failed write nothing more is written.
+class ChunkedTextWriter
+{
+public:
+    explicit ChunkedTextWriter(Serializer& dest) : dest_(dest) { chunk_.reserve(chunkSize); }
+
+    void Put(char c)
+    {
+        if (chunk_.size() == chunkSize)
+            Flush();
+        chunk_.push_back(c);
+    }
+
+    void Put(const char* text, std::size_t size)
+    {
+        while (size)
+        {
+            if (chunk_.size() == chunkSize)
+                Flush();
+            const std::size_t part = std::min(size, chunkSize - chunk_.size());
+            chunk_.insert(chunk_.end(), text, text + part);
+            text += part;
+            size -= part;
+        }
+    }
+
+    void Put(const char* text) { Put(text, std::strlen(text)); }
+    void Put(const String& text) { Put(text.data(), text.size()); }
+
+    // Writes what is left; false when any part did not reach the destination.
+    bool Finish()
+    {
+        Flush();
+        return ok_;
+    }
+
+private:
+    static constexpr std::size_t chunkSize = 64 * 1024;
+
+    void Flush()
+    {
+        if (ok_ && !chunk_.empty())
+            ok_ = dest_.Write(chunk_.data(), chunk_.size()) == chunk_.size();
+        chunk_.clear();
+    }
+
+    Serializer& dest_;
+    PODVector<char> chunk_;
+    bool ok_ = true;
+};
+
 // Escapes as the engine's writer does: the markup characters by name, control bytes other
 // than TAB as two-digit decimal references, everything else (bytes >= 0x80 too) unchanged.
-void AppendEscaped(String& out, const char* text, bool attribute)
+void PutEscaped(ChunkedTextWriter& out, const char* text, bool attribute)
 {
-    for (const char* p = text; *p; ++p)
+    const auto plain = [attribute](unsigned char c)
     {
-        const unsigned char c = static_cast<unsigned char>(*p);
+        return c != '&' && c != '<' && c != '>' && (c != '"' || !attribute) &&
+               (c >= 0x20 || c == '\t');
+    };
+    while (*text)
+    {
+        const char* run = text;
+        while (*text && plain(static_cast<unsigned char>(*text)))
+            ++text;
+        out.Put(run, static_cast<std::size_t>(text - run));
+        if (!*text)
+            return;
+        const unsigned char c = static_cast<unsigned char>(*text++);
         switch (c)
         {
         case '&':
-            out += "&amp;";
+            out.Put("&amp;");
             break;
         case '<':
-            out += "&lt;";
+            out.Put("&lt;");
             break;
         case '>':
-            out += "&gt;";
+            out.Put("&gt;");
             break;
         case '"':
-            if (attribute)
-                out += "&quot;";
-            else
-                out += '"';
+            out.Put("&quot;");
             break;
         default:
-            if (c < 0x20 && c != '\t')
-            {
-                char reference[8];
-                std::snprintf(reference, sizeof reference, "&#%02u;", static_cast<unsigned>(c));
-                out += reference;
-            }
-            else
-                out += static_cast<char>(c);
+            out.Put("&#", 2);
+            out.Put(static_cast<char>('0' + c / 10));
+            out.Put(static_cast<char>('0' + c % 10));
+            out.Put(';');
         }
     }
 }
 
-void AppendIndent(String& out, const String& indentation, unsigned depth)
+void PutIndent(ChunkedTextWriter& out, const String& indentation, unsigned depth)
 {
     for (unsigned i = 0; i < depth; ++i)
-        out += indentation;
+        out.Put(indentation);
 }
 
 bool IsText(const pugi::xml_node& node)
@@ -69,64 +128,65 @@ bool HasOnlyText(const pugi::xml_node& node)
 }
 
 // Writes one node's opening line; returns true when its children follow on their own lines.
-bool AppendNodeStart(String& out, const pugi::xml_node& node, const String& indentation,
-                     unsigned depth)
+bool PutNodeStart(ChunkedTextWriter& out, const pugi::xml_node& node, const String& indentation,
+                  unsigned depth)
 {
-    AppendIndent(out, indentation, depth);
+    PutIndent(out, indentation, depth);
     if (IsText(node))
     {
-        AppendEscaped(out, node.value(), false);
-        out += '\n';
+        PutEscaped(out, node.value(), false);
+        out.Put('\n');
         return false;
     }
-    out += '<';
-    out += node.name();
+    out.Put('<');
+    out.Put(node.name());
     for (const pugi::xml_attribute& attribute : node.attributes())
     {
-        out += ' ';
-        out += attribute.name();
-        out += "=\"";
-        AppendEscaped(out, attribute.value(), true);
-        out += '"';
+        out.Put(' ');
+        out.Put(attribute.name());
+        out.Put("=\"", 2);
+        PutEscaped(out, attribute.value(), true);
+        out.Put('"');
     }
     if (!node.first_child())
     {
-        out += " />\n";
+        out.Put(" />\n", 4);
         return false;
     }
     if (HasOnlyText(node))
     {
-        out += '>';
+        out.Put('>');
         for (const pugi::xml_node& child : node.children())
-            AppendEscaped(out, child.value(), false);
-        out += "</";
-        out += node.name();
-        out += ">\n";
+            PutEscaped(out, child.value(), false);
+        out.Put("</", 2);
+        out.Put(node.name());
+        out.Put(">\n", 2);
         return false;
     }
-    out += ">\n";
+    out.Put(">\n", 2);
     return true;
 }
 
-void AppendNodeEnd(String& out, const pugi::xml_node& node, const String& indentation,
-                   unsigned depth)
+void PutNodeEnd(ChunkedTextWriter& out, const pugi::xml_node& node, const String& indentation,
+                unsigned depth)
 {
-    AppendIndent(out, indentation, depth);
-    out += "</";
-    out += node.name();
-    out += ">\n";
+    PutIndent(out, indentation, depth);
+    out.Put("</", 2);
+    out.Put(node.name());
+    out.Put(">\n", 2);
 }
 
-// The whole document as text, walked without recursion (element depth is unbounded).
-String WriteDocument(const pugi::xml_document& document, const String& indentation)
+// Streams the whole document, walked without recursion (element depth is unbounded).
+bool WriteDocument(const pugi::xml_document& document, const String& indentation, Serializer& dest)
 {
-    String out = "<?xml version=\"1.0\"?>\n";
+    ChunkedTextWriter out(dest);
+    out.Put("<?xml version=\"1.0\"?>\n");
     pugi::xml_node node = document.first_child();
     unsigned depth = 0;
     while (node)
     {
         const bool writable = node.type() == pugi::node_element || IsText(node);
-        if (writable && AppendNodeStart(out, node, indentation, depth))
+        if (writable && PutNodeStart(out, node, indentation, depth))
         {
             node = node.first_child();
             ++depth;
@@ -136,14 +196,30 @@ String WriteDocument(const pugi::xml_document& document, const String& indentati
         {
             node = node.parent();
             if (node.type() == pugi::node_document)
-                return out;
+                return out.Finish();
             --depth;
-            AppendNodeEnd(out, node, indentation, depth);
+            PutNodeEnd(out, node, indentation, depth);
         }
         node = node.next_sibling();
     }
-    return out;
+    return out.Finish();
 }
+
+// Collects the text in memory, for callers that want it as a string.
+class StringSerializer : public Serializer
+{
+public:
+    explicit StringSerializer(String& text) : text_(text) {}
+
+    std::size_t Write(const void* data, std::size_t size) override
+    {
+        text_.append(static_cast<const char*>(data), size);
+        return size;
+    }
+
+private:
+    String& text_;
+};
 
 } // namespace
 
@@ -172,8 +248,7 @@ bool XMLFile::Save(Serializer& dest) const
 
 bool XMLFile::Save(Serializer& dest, const String& indentation) const
 {
-    const String text = WriteDocument(*document_, indentation);
-    return dest.Write(text.data(), text.size()) == text.size();
+    return WriteDocument(*document_, indentation, dest);
 }
 
 bool XMLFile::FromString(const String& text)
@@ -185,7 +260,10 @@ bool XMLFile::FromString(const String& text)
 
 String XMLFile::ToString(const String& indentation) const
 {
-    return WriteDocument(*document_, indentation);
+    String text;
+    StringSerializer dest(text);
+    WriteDocument(*document_, indentation, dest);
+    return text;
 }
 
 XMLElement XMLFile::CreateRoot(const String& name)

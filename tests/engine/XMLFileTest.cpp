@@ -3,9 +3,41 @@
 #include "engine/File.h"
 #include "engine/XMLFile.h"
 
+#include <algorithm>
+#include <limits>
+
 using namespace Urho3D;
 
 using XMLFileTest = EngineFixture;
+
+namespace
+{
+
+// Keeps what it is given, up to a limit, and records the size of every write.
+class RecordingSerializer : public Serializer
+{
+public:
+    explicit RecordingSerializer(std::size_t limit = std::numeric_limits<std::size_t>::max())
+        : limit_(limit)
+    {
+    }
+
+    std::size_t Write(const void* data, std::size_t size) override
+    {
+        writes.push_back(size);
+        const std::size_t taken = std::min(size, limit_ - text.size());
+        text.append(static_cast<const char*>(data), taken);
+        return taken;
+    }
+
+    std::string text;
+    std::vector<std::size_t> writes;
+
+private:
+    std::size_t limit_;
+};
+
+} // namespace
 
 TEST_F(XMLFileTest, SeveralTopLevelElementsAreWalkedAsSiblings)
 {
@@ -120,4 +152,22 @@ TEST_F(XMLFileTest, LoadsFromFileAndSavesToFile)
     xml.Reset();
     EXPECT_TRUE(element.IsNull());
     EXPECT_EQ(element.GetName(), "");
+}
+
+TEST_F(XMLFileTest, SaveStreamsTheTextInPieces)
+{
+    SharedPtr<XMLFile> xml(new XMLFile(context_));
+    XMLElement root = xml->CreateRoot("scene");
+    for (int i = 0; i < 20000; ++i)
+        root.CreateChild("attribute").SetAttribute("name", "Position & <Scale>");
+    RecordingSerializer dest;
+    ASSERT_TRUE(xml->Save(dest));
+    EXPECT_EQ(dest.text, xml->ToString());
+    // The text is never held whole on its way out.
+    EXPECT_LE(*std::max_element(dest.writes.begin(), dest.writes.end()), dest.text.size() / 4);
+
+    // A destination that stops taking bytes fails the save and is not written to again.
+    RecordingSerializer full(1000);
+    EXPECT_FALSE(xml->Save(full));
+    EXPECT_EQ(full.writes.size(), 1u);
 }
