@@ -13,6 +13,11 @@ namespace Urho3D
 namespace
 {
 
+// Indentation stops growing at this depth: deeper elements are written at it, so a deep
+// hierarchy's text grows with its element count, not with the square of its depth. The
+// loader ignores the whitespace.
+constexpr unsigned maxIndentDepth = 64;
+
 // The document's text on its way to the destination, gathered in chunks of a fixed size so
 // that it is never held whole. After the first failed write nothing more is written.
 class ChunkedTextWriter
@@ -108,7 +113,7 @@ void PutEscaped(ChunkedTextWriter& out, const char* text, bool attribute)
 
 void PutIndent(ChunkedTextWriter& out, const String& indentation, unsigned depth)
 {
-    for (unsigned i = 0; i < depth; ++i)
+    for (unsigned i = std::min(depth, maxIndentDepth); i > 0; --i)
         out.Put(indentation);
 }
 

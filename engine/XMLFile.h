@@ -3,8 +3,8 @@
 // processing, only the predefined and numeric character entities, comments and the
 // declaration dropped, several top-level elements allowed (text between them is dropped).
 // Saving writes the engine's layout: declaration line, one element per line indented by the
-// given text per level, " />" for empty elements, LF line ends. The text goes to the
-// destination in chunks as it is made.
+// given text per level (up to 64 levels; deeper elements keep that indentation), " />" for
+// empty elements, LF line ends. The text goes to the destination in chunks as it is made.
 
 #include "engine/Resource.h"
 #include "engine/XMLElement.h"

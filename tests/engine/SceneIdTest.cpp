@@ -176,15 +176,17 @@ TEST_F(SceneIdTest, DeepTreesAreSavedAndDestroyedWithoutRecursion)
                      scene.Reset();
                  });
 
-    // XML indents every level, so its size grows with the square of the depth.
+    // Indentation stops growing with depth, so XML grows with the node count alone.
     OnSmallStack(64 * 1024,
                  [&]
                  {
+                     constexpr int depth = 2000;
                      SharedPtr<Node> root(new Node(context_));
                      Node* node = root;
-                     for (int i = 0; i < 1000; ++i)
+                     for (int i = 0; i < depth; ++i)
                          node = node->CreateChild();
                      VectorBuffer xml;
                      EXPECT_TRUE(root->SaveXML(xml));
+                     EXPECT_LT(xml.GetSize(), depth * 1024u);
                  });
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <sstream>
 
 using namespace Urho3D;
 
@@ -170,4 +171,41 @@ TEST_F(XMLFileTest, SaveStreamsTheTextInPieces)
     RecordingSerializer full(1000);
     EXPECT_FALSE(xml->Save(full));
     EXPECT_EQ(full.writes.size(), 1u);
+}
+
+TEST_F(XMLFileTest, IndentationStopsGrowingAtSixtyFourLevels)
+{
+    constexpr int deepest = 70;
+    SharedPtr<XMLFile> xml(new XMLFile(context_));
+    XMLElement element = xml->CreateRoot("e0");
+    for (int depth = 1; depth <= deepest; ++depth)
+        element = element.CreateChild("e" + std::to_string(depth));
+    const String text = xml->ToString();
+
+    std::istringstream lines(text);
+    std::string line;
+    std::getline(lines, line);
+    int count = 0;
+    while (std::getline(lines, line))
+    {
+        const std::size_t tabs = line.find_first_not_of('\t');
+        const std::size_t digits = line.find_first_of("0123456789");
+        ASSERT_NE(digits, std::string::npos) << line;
+        const int depth = std::stoi(line.substr(digits));
+        EXPECT_EQ(tabs, static_cast<std::size_t>(std::min(depth, 64))) << line;
+        ++count;
+    }
+    EXPECT_EQ(count, 2 * deepest + 1);
+
+    // Reading it back, the whitespace leaves nothing between the elements.
+    SharedPtr<XMLFile> reread(new XMLFile(context_));
+    ASSERT_TRUE(reread->FromString(text));
+    element = reread->GetRoot();
+    for (int depth = 1; depth <= deepest; ++depth)
+    {
+        element = element.GetChild();
+        ASSERT_EQ(element.GetName(), "e" + std::to_string(depth));
+        EXPECT_TRUE(element.GetNext().IsNull());
+    }
+    EXPECT_TRUE(element.GetChild().IsNull());
 }
