@@ -1,8 +1,10 @@
 // The program refuses animation entries it cannot sample as asked: frames that are not
-// integers and ranges that end before they start. Each run ends with one line naming the node
-// and the entry, before anything is written.
+// integers, ranges that end before they start, and entries that together would sample more
+// than a run may. Each run ends with one line naming the node and the entry, before anything
+// is written.
 #include "ProgramRun.h"
 
+#include "converter/SamplingBudget.h"
 #include "foundation/ScratchFolder.h"
 #include "support/AsciiFbxWriter.h"
 #include "support/SampleScene.h"
@@ -150,4 +152,22 @@ TEST_F(SettingsLimitsTest, BadFramesEndTheRunBeforeAnythingIsWritten)
         EXPECT_EQ(fromUserText.err, message + "\n");
         EXPECT_EQ(FilesBelow(work / "out"), before);
     }
+}
+
+TEST_F(SettingsLimitsTest, EntriesTogetherMaySampleOnlySoMuch)
+{
+    // Five animated bones. The long entry alone would take the whole bound with the default
+    // animation its node's first entry makes (5 x (199998 + 2) node-frames); after the short
+    // ones it passes it, and is refused before it samples a frame.
+    static_assert(5 * (199998 + 2) == kMaxSampledNodeFrames);
+    std::string text;
+    for (int i = 0; i < 20; ++i)
+        text += "<animation name=\"short\" from=\"0\" to=\"0\" />";
+    text += "<animation name=\"long\" from=\"1\" to=\"199998\" />";
+    const std::map<std::string, std::string> before = GoodOutput();
+    const ProgramRun run = Convert(RigFbx(5, text));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "Too many node-frames to sample for node 'Rig', animation 'long': the "
+                       "run's entries would pass 1000000\n");
+    EXPECT_EQ(FilesBelow(work / "out"), before);
 }
