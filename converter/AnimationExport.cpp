@@ -6,9 +6,11 @@
 #include "converter/NodeAnimationController.h"
 #include "converter/NodeTransform.h"
 #include "converter/RunGlobals.h"
+#include "converter/SamplingBudget.h"
 #include "engine/Scene.h"
 #include "scene/FbxNode.h"
 
+#include <algorithm>
 #include <string>
 
 using namespace Urho3D;
@@ -75,11 +77,14 @@ struct NodeTracks
 };
 
 // The animated nodes among the node and (with children) everything below it, depth first,
-// children in order, each with its child-index path. Deep trees take no stack.
+// children in order, each with its child-index path. Deep trees take no stack. With the run's
+// counts, subtrees without an animated node are not entered.
 Vector<NodeTracks> AnimatedNodesOf(Context* context, FbxNode* node, const String& prefix,
-                                   bool children)
+                                   bool children, SamplingBudget* counts)
 {
     Vector<NodeTracks> animated;
+    if (counts && children && counts->AnimatedNodesIn(node) == 0)
+        return animated;
     if (HasTransformAnimation(node))
         animated.emplace_back(context, node, prefix);
     if (!children)
@@ -103,6 +108,8 @@ Vector<NodeTracks> AnimatedNodesOf(Context* context, FbxNode* node, const String
         }
         const int index = level.nextChild++;
         FbxNode* child = level.node->ChildAt(index);
+        if (counts && counts->AnimatedNodesIn(child) == 0)
+            continue;
         path.resize(level.pathLength);
         path += "#" + std::to_string(index) + "/";
         if (HasTransformAnimation(child))
@@ -120,47 +127,41 @@ void CheckFrameRange(const Node* node, const AnimationDesc& entry)
                                    std::to_string(entry.to));
 }
 
-} // namespace
-
-void AddAnimationFromDesc(Node* node, FbxNode* fbxNode, const AnimationDesc& entry)
+// The rest pose a node's first entry samples as the node's default animation: frames 0 and 1
+// of the entry's nodes.
+AnimationDesc DefaultAnimationOf(const AnimationDesc& entry)
 {
-    CheckFrameRange(node, entry);
-    const String base = node->IsInstanceOf<Scene>() ? String("scene") : node->GetName();
-    AnimationManager& manager = *Globals().animationManager;
-    auto* controller = node->GetComponent<NodeAnimationController>();
-    if (!controller)
-    {
-        controller = node->CreateComponent<NodeAnimationController>();
-        const SharedPtr<ObjectAnimation> rest = manager.CreateAnimation(base + "_default");
-        BuildNodeAnimationTracks(rest, fbxNode, String(),
-                                 AnimationDesc(String(), 0, 1, entry.children));
-        controller->SetDefaultAnimation(rest);
-    }
-    const SharedPtr<ObjectAnimation> animation =
-        manager.CreateAnimation(entry.name.empty() ? base : base + "_" + entry.name);
-    BuildNodeAnimationTracks(animation, fbxNode, String(), entry);
-    controller->AddAnimation(animation);
-    controller->AddAnimationName(entry.name);
+    return AnimationDesc(String(), 0, 1, entry.children);
 }
 
-bool HasTransformAnimation(FbxNode* node)
+int64_t FrameCount(const AnimationDesc& entry)
 {
-    for (const PropertyRef* property :
-         {&node->lclTranslation, &node->lclRotation, &node->lclScaling})
-    {
-        const FbxAnimCurveNode* curveNode =
-            PropertyAnimation::CurveNodeOfCurrentLayer(*property, false);
-        if (curveNode && curveNode->HasKeyedChannels(false))
-            return true;
-    }
-    return false;
+    return std::max<int64_t>(int64_t(entry.to) - entry.from + 1, 0);
 }
 
-void BuildNodeAnimationTracks(ObjectAnimation* animation, FbxNode* node, const String& prefix,
-                              const AnimationDesc& entry)
+// Charges the run's budget with what the entry, and the default animation of a node's first
+// entry, will sample.
+void ChargeNodeFrames(SamplingBudget& budget, const Node* node, FbxNode* fbxNode,
+                      const AnimationDesc& entry, bool makesDefault)
+{
+    const int64_t nodes =
+        entry.children ? budget.AnimatedNodesIn(fbxNode) : (HasTransformAnimation(fbxNode) ? 1 : 0);
+    const int64_t frames =
+        FrameCount(entry) + (makesDefault ? FrameCount(DefaultAnimationOf(entry)) : 0);
+    if (!budget.Take(nodes * frames))
+        throw FbxImporterException("Too many node-frames to sample for node '" + node->GetName() +
+                                   "', animation '" + entry.name +
+                                   "': the run's entries would pass " +
+                                   std::to_string(kMaxSampledNodeFrames));
+}
+
+void BuildTracks(ObjectAnimation* animation, FbxNode* node, const String& prefix,
+                 const AnimationDesc& entry, SamplingBudget* counts)
 {
     Vector<NodeTracks> animated =
-        AnimatedNodesOf(animation->GetContext(), node, prefix, entry.children);
+        AnimatedNodesOf(animation->GetContext(), node, prefix, entry.children, counts);
+    if (animated.empty())
+        return;
     // Frame by frame, every node at one frame before the next frame: the evaluator keeps one
     // time, so each node-frame is one evaluation, parents included. The counter is 64-bit, so a
     // range ending at the largest frame number ends.
@@ -190,4 +191,47 @@ void BuildNodeAnimationTracks(ObjectAnimation* animation, FbxNode* node, const S
         animation->AddAttributeAnimation(tracks.path + "Scale", tracks.scale.Track(), WM_CLAMP,
                                          1.0f);
     }
+}
+
+} // namespace
+
+void AddAnimationFromDesc(Node* node, FbxNode* fbxNode, const AnimationDesc& entry)
+{
+    CheckFrameRange(node, entry);
+    const String base = node->IsInstanceOf<Scene>() ? String("scene") : node->GetName();
+    AnimationManager& manager = *Globals().animationManager;
+    SamplingBudget& budget = manager.Sampling();
+    auto* controller = node->GetComponent<NodeAnimationController>();
+    ChargeNodeFrames(budget, node, fbxNode, entry, !controller);
+    if (!controller)
+    {
+        controller = node->CreateComponent<NodeAnimationController>();
+        const SharedPtr<ObjectAnimation> rest = manager.CreateAnimation(base + "_default");
+        BuildTracks(rest, fbxNode, String(), DefaultAnimationOf(entry), &budget);
+        controller->SetDefaultAnimation(rest);
+    }
+    const SharedPtr<ObjectAnimation> animation =
+        manager.CreateAnimation(entry.name.empty() ? base : base + "_" + entry.name);
+    BuildTracks(animation, fbxNode, String(), entry, &budget);
+    controller->AddAnimation(animation);
+    controller->AddAnimationName(entry.name);
+}
+
+bool HasTransformAnimation(FbxNode* node)
+{
+    for (const PropertyRef* property :
+         {&node->lclTranslation, &node->lclRotation, &node->lclScaling})
+    {
+        const FbxAnimCurveNode* curveNode =
+            PropertyAnimation::CurveNodeOfCurrentLayer(*property, false);
+        if (curveNode && curveNode->HasKeyedChannels(false))
+            return true;
+    }
+    return false;
+}
+
+void BuildNodeAnimationTracks(ObjectAnimation* animation, FbxNode* node, const String& prefix,
+                              const AnimationDesc& entry)
+{
+    BuildTracks(animation, node, prefix, entry, nullptr);
 }

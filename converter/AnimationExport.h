@@ -20,7 +20,9 @@ constexpr int64_t kMaxAnimationFrames = 1000000;
 // Adds the entry's animation to the engine node's NodeAnimationController, making the
 // controller, and with it the node's default animation (frames 0 and 1), at the node's first
 // entry. The animation is named after the node ("scene" for the Scene root) and the entry.
-// Throws FbxImporterException for a range longer than kMaxAnimationFrames.
+// Throws FbxImporterException, before sampling anything, for a range longer than
+// kMaxAnimationFrames and when the run's entries would sample more than kMaxSampledNodeFrames
+// node-frames (the nodes an entry samples times its frames, the default animation's included).
 void AddAnimationFromDesc(Urho3D::Node* node, kit::FbxNode* fbxNode, const AnimationDesc& entry);
 
 // Whether the node's own translation, rotation or scaling has a keyed curve in the first layer

@@ -4,6 +4,7 @@
 // for, and is written there at the end of the run.
 
 #include "converter/ResourceNames.h"
+#include "converter/SamplingBudget.h"
 #include "engine/Context.h"
 #include "engine/ObjectAnimation.h"
 
@@ -33,6 +34,8 @@ public:
     {
         return animations_;
     }
+    // What the run's entries may still sample: the animations stay here until SaveAll.
+    SamplingBudget& Sampling() { return sampling_; }
 
 private:
     Urho3D::SharedPtr<Urho3D::Context> context_;
@@ -40,4 +43,5 @@ private:
     Urho3D::String subdirectory_;
     Urho3D::Vector<Urho3D::SharedPtr<Urho3D::ObjectAnimation>> animations_;
     ResourceNameSet names_;
+    SamplingBudget sampling_;
 };

@@ -25,7 +25,8 @@ void NodeAnimationController::RegisterWithContext(Context* context)
 void NodeAnimationController::AddAnimation(ObjectAnimation* animation)
 {
     animations_.emplace_back(animation);
-    RebuildTargets();
+    if (animation)
+        ResolveTargetsOf(*animation);
 }
 
 void NodeAnimationController::ApplyAttributes()
@@ -49,22 +50,24 @@ Animatable* NodeAnimationController::FindAttributeAnimationTarget(const String& 
 void NodeAnimationController::RebuildTargets()
 {
     targets_.clear();
+    for (const SharedPtr<ObjectAnimation>& animation : animations_)
+        if (animation)
+            ResolveTargetsOf(*animation);
+}
+
+void NodeAnimationController::ResolveTargetsOf(const ObjectAnimation& animation)
+{
     Node* node = GetNode();
     if (!node)
         return;
-    for (const SharedPtr<ObjectAnimation>& animation : animations_)
+    for (const AttributeAnimationTrack& track : animation.GetTracks())
     {
-        if (!animation)
+        if (targets_.count(track.name_))
             continue;
-        for (const AttributeAnimationTrack& track : animation->GetTracks())
-        {
-            if (targets_.count(track.name_))
-                continue;
-            String attributeName;
-            if (Animatable* target = node->FindAttributeAnimationTarget(track.name_, attributeName))
-                targets_.emplace(track.name_,
-                                 std::make_pair(WeakPtr<Animatable>(target), attributeName));
-        }
+        String attributeName;
+        if (Animatable* target = node->FindAttributeAnimationTarget(track.name_, attributeName))
+            targets_.emplace(track.name_,
+                             std::make_pair(WeakPtr<Animatable>(target), attributeName));
     }
 }
 

@@ -25,7 +25,10 @@ public:
     // The factory, then "Animations", "Animation Names" and "Default Animation".
     static void RegisterWithContext(Context* context);
 
-    // Appends the animation (null allowed) and resolves the tracks of all animations anew.
+    // Appends the animation (null allowed) and resolves those of its track names that are not
+    // resolved yet. The names resolved before stay: the converter adds animations to a node
+    // whose tree is complete, and a node's own text may give it thousands of them, each of
+    // which would otherwise resolve every name of all before it again.
     void AddAnimation(ObjectAnimation* animation);
     void AddAnimationName(const String& name) { animationNames_.push_back(name); }
     void SetDefaultAnimation(ObjectAnimation* animation) { defaultAnimation_ = animation; }
@@ -44,6 +47,9 @@ public:
     void RebuildTargets();
 
 private:
+    // Asks the node to resolve the animation's track names that have no target yet.
+    void ResolveTargetsOf(const ObjectAnimation& animation);
+
     ResourceRefList GetAnimationsAttr() const;
     // Looks the names up in the resource cache; a name that does not load leaves its entry null.
     void SetAnimationsAttr(const ResourceRefList& value);

@@ -55,7 +55,7 @@ void ApplySettingsEntry(Node* node, FbxNode* fbxNode, const XMLElement& entry,
 {
     const String kind = entry.GetName();
     if (kind == "animation" && options.useSettings)
-        AddAnimationFromDesc(node, fbxNode, AnimationDesc(entry));
+        AddAnimationFromDesc(node, fbxNode, AnimationDesc(entry, node->GetName()));
     if (kind == "component")
         AddComponentFromXml(node, entry);
 }

@@ -3,6 +3,7 @@
 
 #include "converter/FbxImporterException.h"
 #include "converter/NodeTransform.h"
+#include "converter/SamplingBudget.h"
 #include "converter/SceneBuilder.h"
 #include "engine/Scene.h"
 #include "scene/FbxLight.h"
@@ -134,6 +135,18 @@ TEST_F(AnimationExportTest, DeepChainIsSampledWithoutRecursion)
     const String& name = animation->GetTracks()[0].name_;
     EXPECT_EQ(name.size(), std::size_t(depth) * 3 + 8);
     EXPECT_EQ(name.rfind("#0/#0/Position"), name.size() - 14);
+
+    // An entry counts the nodes it will sample the same way.
+    const SharedPtr<Node> root = Build();
+    RunOnSmallStack(
+        [&]
+        {
+            AddAnimationFromDesc(UrhoNodeOf(top), top, AnimationDesc("fall", 0, 1, true));
+            EXPECT_EQ(Globals().animationManager->Sampling().AnimatedNodesIn(top), 1);
+        });
+    const auto* controller = UrhoNodeOf(top)->GetComponent<NodeAnimationController>();
+    ASSERT_EQ(controller->GetAnimations().size(), 1u);
+    EXPECT_EQ(controller->GetAnimations()[0]->GetTracks().size(), 3u);
 }
 
 TEST_F(AnimationExportTest, NamesFilesAndController)
@@ -220,4 +233,42 @@ TEST_F(AnimationExportTest, TooLongARangeEndsTheRun)
     EXPECT_TRUE(Globals().animationManager->Animations().empty());
     // A million frames is still allowed (nothing animated here, so nothing is sampled).
     AddAnimationFromDesc(UrhoNodeOf(door), door, AnimationDesc("open", 1, 1000000, true));
+}
+
+TEST_F(AnimationExportTest, EntriesShareTheRunsBoundOnSampledNodeFrames)
+{
+    FbxNode* rig = AddNode("Rig");
+    for (int i = 0; i < 4; ++i)
+        KeyTranslationX(AddNode("Bone", rig), {{0, 0.0f}, {1, 1.0f}});
+    FbxNode* still = AddNode("Still", rig);
+    AddNode("Leaf", still);
+    const SharedPtr<Node> root = Build();
+    Node* rigNode = UrhoNodeOf(rig);
+    SamplingBudget& budget = Globals().animationManager->Sampling();
+    EXPECT_EQ(budget.AnimatedNodesIn(still), 0);
+    EXPECT_EQ(budget.AnimatedNodesIn(scene->RootNodeOf()), 4);
+    EXPECT_EQ(budget.AnimatedNodesIn(rig), 4);
+
+    // Four nodes over frames 0 to 9 and, for the default animation, 0 and 1: 48 node-frames.
+    AddAnimationFromDesc(rigNode, rig, AnimationDesc("a", 0, 9, true));
+    ASSERT_TRUE(budget.Take(kMaxSampledNodeFrames - 48 - 4));
+    AddAnimationFromDesc(rigNode, rig, AnimationDesc("b", 5, 5, true));
+    const std::size_t made = Globals().animationManager->Animations().size();
+    try
+    {
+        AddAnimationFromDesc(rigNode, rig, AnimationDesc("c", 5, 5, true));
+        ADD_FAILURE() << "sampled";
+    }
+    catch (const FbxImporterException& error)
+    {
+        EXPECT_EQ(error.Message(), "Too many node-frames to sample for node 'Rig', animation "
+                                   "'c': the run's entries would pass 1000000");
+    }
+    // Refused before anything was made for it.
+    EXPECT_EQ(Globals().animationManager->Animations().size(), made);
+    EXPECT_EQ(rigNode->GetComponent<NodeAnimationController>()->GetAnimations().size(), 2u);
+    // Entries that sample no animated node cost nothing, whatever their range.
+    AddAnimationFromDesc(rigNode, rig, AnimationDesc("alone", 0, 999999, false));
+    AddAnimationFromDesc(UrhoNodeOf(still), still, AnimationDesc("still", 0, 999999, true));
+    EXPECT_TRUE(Globals().animationManager->Animations().back()->GetTracks().empty());
 }

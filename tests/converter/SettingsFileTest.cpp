@@ -6,6 +6,7 @@
 #include "converter/SettingsFile.h"
 #include "objects/DataTypeRegistry.h"
 
+#include <cstdint>
 #include <fstream>
 
 using namespace kit;
@@ -77,12 +78,12 @@ TEST_F(SettingsFileTest, AnimationEntryDefaults)
     XMLFile document(Globals().context);
     ASSERT_TRUE(document.FromString("<animation name=\"n\" /><animation from=\"-3\" to=\"7\" "
                                     "children=\"false\" />"));
-    const AnimationDesc bare(document.GetRoot());
+    const AnimationDesc bare(document.GetRoot(), "Door");
     EXPECT_EQ(bare.name, "n");
     EXPECT_EQ(bare.from, 0);
     EXPECT_EQ(bare.to, 0);
     EXPECT_TRUE(bare.children);
-    const AnimationDesc full(document.GetRoot().GetNext());
+    const AnimationDesc full(document.GetRoot().GetNext(), "Door");
     EXPECT_EQ(full.from, -3);
     EXPECT_EQ(full.to, 7);
     EXPECT_FALSE(full.children);
@@ -99,6 +100,56 @@ TEST_F(SettingsFileTest, AnimationEntryDefaults)
     ASSERT_EQ(animations.size(), 2u);
     EXPECT_EQ(KeyFrames(*animations[0], "#0/Position"), std::vector<int>{0});
     EXPECT_TRUE(animations[1]->GetTracks().empty());
+}
+
+TEST_F(SettingsFileTest, FramesAreIntegersAndRangesRunForward)
+{
+    // "from" of an entry whose "to" is the largest frame, read as the entry for node Door.
+    const auto read = [](const std::string& from)
+    {
+        XMLFile document(Globals().context);
+        EXPECT_TRUE(document.FromString("<animation name=\"open\" from=\"" + from +
+                                        "\" to=\"2147483647\" />"));
+        return AnimationDesc(document.GetRoot(), "Door").from;
+    };
+    const struct
+    {
+        const char* text;
+        int32_t frame;
+    } accepted[] = {{"7", 7},     {" -3 ", -3},
+                    {"+12", 12},  {"007", 7},
+                    {"-0", 0},    {"2147483647", INT32_MAX},
+                    {"\t5\n", 5}, {"-2147483648", INT32_MIN}};
+    for (const auto& [text, frame] : accepted)
+        EXPECT_EQ(read(text), frame) << text;
+    for (const char* text : {"abc", "1e6", "", " ", "2.5", "0x10", "5 6", "+-1", "--1", "+", "-",
+                             "2147483648", "-2147483649", "99999999999999999999", "7abc"})
+    {
+        try
+        {
+            read(text);
+            ADD_FAILURE() << "read " << text;
+        }
+        catch (const FbxImporterException& error)
+        {
+            EXPECT_EQ(error.Message(),
+                      "Frame 'from' is not a 32-bit integer for node 'Door', animation 'open'");
+        }
+    }
+
+    FbxNode* door = AddNode("Door");
+    EXPECT_EQ(Failure("<s><animation node=\"Door\" from=\"3\" to=\"2\" /></s>"),
+              "Frame range ends before it starts for node 'Door', animation '': 3 to 2");
+    EXPECT_EQ(Failure("<s><animation node=\"Door\" name=\"x\" to=\"-1\" /></s>"),
+              "Frame range ends before it starts for node 'Door', animation 'x': 0 to -1");
+    EXPECT_EQ(Failure("<s><animation node=\"Door\" name=\"x\" from=\"0\" to=\"z\" /></s>"),
+              "Frame 'to' is not a 32-bit integer for node 'Door', animation 'x'");
+    // The node's own text obeys the same rule.
+    SetUserText(door, "<animation name=\"own\" from=\"1.0\" />");
+    EXPECT_EQ(Failure("<s />"),
+              "Frame 'from' is not a 32-bit integer for node 'Door', animation 'own'");
+    // Without settings, animation entries are not read at all.
+    EXPECT_NO_THROW(BuildWith("<s />", false));
 }
 
 TEST_F(SettingsFileTest, UserTextsComeFirstAndSettingsCanBeOff)
