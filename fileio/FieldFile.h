@@ -39,6 +39,7 @@
 #include "foundation/LocalTimeStamp.h"
 #include "foundation/ProcessHashKey.h"
 #include "foundation/SortedStringMap.h"
+#include "foundation/TempFolderList.h"
 #include "foundation/TimeSpan.h"
 
 #include <cstdint>
@@ -362,7 +363,9 @@ public:
     // Tries, in order: the cached folder, the extract folder, the manager's
     // "EmbeddedFileProject" folder, the ".fbm" folder beside the file, the manager's
     // "TemporaryFileProject" folder, and a private folder made under the temporary folder;
-    // the first that can be made is cached and returned in path.
+    // the first that can be made is cached and returned in path. The private folder goes with
+    // the import that reads the file (see MediaExtractionScope), or with this object outside
+    // any import.
     bool FindMediaFolder(kit::XRefManager* manager, KitString& path, const char* extractFolder);
     // The media folder's "templates" folder with one folder per token of a dotted name but the
     // last ("a.b.c" gives <media>/templates/a/b).
@@ -481,6 +484,8 @@ private:
     KitString openedPath_;
     KitString messagePath_;
     KitString scratch_;
+    // The private temporary folders this object made outside any import.
+    TempFolderList ownTempFolders_;
     KitString mediaFolder_;
     KitString privateTemp_;
     void* userData_ = nullptr;

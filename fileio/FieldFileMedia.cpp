@@ -1,13 +1,14 @@
 // The folders that belong to an open file, and the extraction of its embedded media.
 #include "fileio/FieldFile.h"
+#include "fileio/MediaExtractionScope.h"
 #include "objects/XRefManager.h"
 #include "foundation/KitFileUtil.h"
 #include "foundation/KitMemory.h"
 #include "foundation/KitPath.h"
+#include "foundation/TempFolderList.h"
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -99,14 +100,13 @@ KitString FieldFile::DataFolder(bool create, const char* extension)
 
 KitString FieldFile::PrivateTempFolder()
 {
-    // The system's temporary folder is shared: media go to a folder of this process's own,
-    // made with owner-only rights, so that no one else can place files or links in it.
+    // The system's temporary folder is shared: media go to a folder of this process's own, made
+    // with owner-only rights, so that no one else can place files or links in it. It goes with
+    // the import that made it, or with this file outside any import.
     if (privateTemp_.IsEmptyText())
     {
-        std::string pattern;
-        if (KitPath::SystemPath(KitPath::TempFolder() + "kestrova-media-XXXXXX", pattern) &&
-            ::mkdtemp(pattern.data()))
-            privateTemp_ = KitString(pattern.c_str()) + "/";
+        MediaExtractionScope* scope = MediaExtractionScope::Current();
+        privateTemp_ = (scope ? scope->Folders() : ownTempFolders_).Make("kestrova-media-");
     }
     return privateTemp_;
 }

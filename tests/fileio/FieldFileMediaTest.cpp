@@ -3,6 +3,8 @@
 #include "../foundation/ScratchFolder.h"
 #include "FieldFileFixture.h"
 #include "FixtureTable.h"
+#include "fileio/MediaExtractionScope.h"
+#include "foundation/TempFolderList.h"
 #include "objects/XRefManager.h"
 
 #include <gtest/gtest.h>
@@ -206,17 +208,46 @@ TEST(FieldFileMedia, RecordsWithoutContentLeaveNoFile)
 TEST(FieldFileMedia, FilesWithoutAPathUseAPrivateTemporaryFolder)
 {
     std::string bytes = BinaryFile(6100, [](BinaryFbxWriter& f) { f.Begin("Content").Raw("data").End(); });
-    KitStatus status;
-    FieldFile file(&status, false);
-    ASSERT_TRUE(file.OpenMemory(bytes.data(), bytes.size(), nullptr, false, true, nullptr));
-    EXPECT_STREQ(file.DataFolder(true, ".fbm"), "");
-    ASSERT_TRUE(file.SelectField("Content"));
-    KitString path = "image.png";
-    KitString relative;
-    ASSERT_TRUE(file.ExtractEmbeddedMedia(path, relative, nullptr, nullptr));
-    std::filesystem::path written(path.ConstChars());
-    EXPECT_EQ(ReadWholeFile(written.string()), "data");
-    auto rights = std::filesystem::status(written.parent_path()).permissions();
-    EXPECT_EQ(rights & std::filesystem::perms::all, std::filesystem::perms::owner_all);
-    std::filesystem::remove_all(written.parent_path());
+    std::filesystem::path written;
+    {
+        KitStatus status;
+        FieldFile file(&status, false);
+        ASSERT_TRUE(file.OpenMemory(bytes.data(), bytes.size(), nullptr, false, true, nullptr));
+        EXPECT_STREQ(file.DataFolder(true, ".fbm"), "");
+        ASSERT_TRUE(file.SelectField("Content"));
+        KitString path = "image.png";
+        KitString relative;
+        ASSERT_TRUE(file.ExtractEmbeddedMedia(path, relative, nullptr, nullptr));
+        written = path.ConstChars();
+        EXPECT_EQ(ReadWholeFile(written.string()), "data");
+        auto rights = std::filesystem::status(written.parent_path()).permissions();
+        EXPECT_EQ(rights & std::filesystem::perms::all, std::filesystem::perms::owner_all);
+        // Closing keeps it: names in what was read may lead there.
+        file.CloseFile();
+        EXPECT_TRUE(std::filesystem::is_regular_file(written));
+    }
+    EXPECT_FALSE(std::filesystem::exists(written.parent_path()));
+}
+
+TEST(FieldFileMedia, InsideAnImportThePrivateFoldersAreTheImports)
+{
+    std::string bytes = BinaryFile(6100, [](BinaryFbxWriter& f) { f.Begin("Content").Raw("data").End(); });
+    TempFolderList importFolders;
+    std::string written;
+    {
+        MediaExtractionScope scope(importFolders);
+        KitStatus status;
+        FieldFile file(&status, false);
+        ASSERT_TRUE(file.OpenMemory(bytes.data(), bytes.size(), nullptr, false, true, nullptr));
+        ASSERT_TRUE(file.SelectField("Content"));
+        KitString path = "image.png";
+        KitString relative;
+        ASSERT_TRUE(file.ExtractEmbeddedMedia(path, relative, nullptr, nullptr));
+        written = path.ConstChars();
+    }
+    ASSERT_EQ(importFolders.Count(), 1);
+    EXPECT_EQ(written, importFolders.PathAt(0) + "/image.png");
+    EXPECT_EQ(ReadWholeFile(written), "data");
+    importFolders.RemoveAll();
+    EXPECT_FALSE(std::filesystem::exists(written));
 }
