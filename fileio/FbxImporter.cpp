@@ -303,8 +303,8 @@ bool FbxImporter::RunImport(FbxDocument* document)
 bool FbxImporter::DoImport(FbxDocument* document)
 {
     // Embedded media that could go nowhere else go to private temporary folders of this
-    // importer.
-    MediaExtractionScope media(tempFolders_);
+    // importer; skipped ones are told to the manager's log.
+    MediaExtractionScope media(tempFolders_, OwnerManager()->UserNotificationField());
     return WithinMemory([&] { return ReadDocument(document); });
 }
 

@@ -8,8 +8,8 @@ namespace
 thread_local MediaExtractionScope* tCurrent = nullptr;
 } // namespace
 
-MediaExtractionScope::MediaExtractionScope(TempFolderList& folders)
-    : folders_(folders), outer_(tCurrent)
+MediaExtractionScope::MediaExtractionScope(TempFolderList& folders, UserNotification* log)
+    : folders_(folders), log_(log), outer_(tCurrent)
 {
     tCurrent = this;
 }

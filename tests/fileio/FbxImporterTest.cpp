@@ -1,3 +1,4 @@
+#include "../foundation/ScratchFolder.h"
 #include "FieldFileFixture.h"
 #include "FileIoManagerFixture.h"
 
@@ -7,6 +8,8 @@
 #include "foundation/CallerStream.h"
 #include "foundation/ObjectTypeStatistics.h"
 #include "foundation/TakeRecord.h"
+#include "foundation/UserNotification.h"
+#include "foundation/UserNotificationEntry.h"
 #include "objects/FbxDocument.h"
 #include "objects/FbxDocumentInfo.h"
 #include "support/FailingHeap.h"
@@ -417,4 +420,28 @@ TEST_F(ImporterTest, TemporaryMediaFoldersTakenOverOutliveTheImporter)
         EXPECT_TRUE(std::filesystem::is_regular_file(gExtracted));
     }
     EXPECT_FALSE(std::filesystem::exists(folder));
+}
+
+TEST_F(ImporterTest, AMediaFileSkippedForALinkIsToldToTheLog)
+{
+    ScratchFolder scratch;
+    gScript.mediaPath = scratch.Write(
+        "scene.fbx", kit_test::BinaryFile(6100, [](kit_test::BinaryFbxWriter& f) {
+            f.Begin("Content").Raw("data").End();
+        }));
+    std::filesystem::create_directories(scratch / "scene.fbm");
+    std::filesystem::create_symlink(scratch / "victim", scratch / "scene.fbm/image.png");
+    UserNotification* log = manager->GetUserNotification("", "import");
+    ASSERT_NE(log, nullptr);
+    FbxDocument* document = FbxDocument::MakeInManager(manager, "doc");
+    ASSERT_TRUE(importer->PrepareFile("scene.fbx", -1, nullptr));
+    ASSERT_TRUE(importer->RunImport(document));
+    EXPECT_EQ(gExtracted, "");
+    EXPECT_FALSE(std::filesystem::exists(scratch / "victim"));
+    UserNotificationEntry* entry = log->EntryById(7);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_EQ(entry->DetailCount(), 1);
+    EXPECT_EQ(std::string(entry->DetailAt(0)->ConstChars()),
+              "The embedded file " + scratch / "scene.fbm/image.png" +
+                  " was not written: a symbolic link stands under its name in the media folder.");
 }
