@@ -16,20 +16,18 @@ namespace
 [[gnu::always_inline]] inline size_t NextSkipStop(const char* text, size_t position, size_t end)
 {
 #if defined(__SSE2__)
-    const __m128i lineFeed = _mm_set1_epi8('\n');
-    const __m128i carriageReturn = _mm_set1_epi8('\r');
+    const __m128i comment = _mm_set1_epi8(';');
     const __m128i quote = _mm_set1_epi8('"');
     const __m128i open = _mm_set1_epi8('{');
     const __m128i close = _mm_set1_epi8('}');
     for (; end - position >= 16; position += 16)
     {
         const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + position));
-        const __m128i lineEnds =
-            _mm_or_si128(_mm_cmpeq_epi8(chunk, lineFeed), _mm_cmpeq_epi8(chunk, carriageReturn));
+        const __m128i texts =
+            _mm_or_si128(_mm_cmpeq_epi8(chunk, comment), _mm_cmpeq_epi8(chunk, quote));
         const __m128i braces =
             _mm_or_si128(_mm_cmpeq_epi8(chunk, open), _mm_cmpeq_epi8(chunk, close));
-        const __m128i stops =
-            _mm_or_si128(_mm_or_si128(lineEnds, braces), _mm_cmpeq_epi8(chunk, quote));
+        const __m128i stops = _mm_or_si128(texts, braces);
         if (const int found = _mm_movemask_epi8(stops))
             return position + size_t(__builtin_ctz(unsigned(found)));
     }
@@ -61,14 +59,9 @@ size_t SkipBlockWith(const char* text, size_t position, size_t end, Nested& nest
         if (position == end)
             break;
         char c = text[position];
-        if (IsLineEnd(c))
+        if (c == ';')
         {
-            // A line whose first character after blanks is ";" is a comment.
-            ++position;
-            while (position < end && IsClass(text[position], kBlank | kLineEnd))
-                ++position;
-            if (position < end && text[position] == ';')
-                position = LineEnd(text, position, end);
+            position = LineEnd(text, position, end);
             continue;
         }
         if (c == '"')

@@ -3,12 +3,13 @@
 // whole. Levels of one text share a BlockCloses, which keeps the closes of the blocks that the
 // first skip passed over, so that entering a block does not scan its nested blocks again. Rules:
 // - Separators are white space, ",", ":" and "@"; "{" opens a block and "}" closes the level.
-// - A line whose first non-blank character is ";" is a comment.
+// - A ";" outside quotes starts a comment that runs to the end of its line; braces in it open
+//   or close nothing.
 // - A double quote opens a quoted value that runs to the next double quote on the same line;
 //   characters before the opening quote and after the closing one, up to the next separator,
-//   are ignored. Braces inside quotes, on the same line, open or close nothing.
+//   are ignored. Braces and ";" inside quotes, on the same line, are text.
 // - A name may hold blanks: a word followed by white space is a name when a ":" follows later
-//   on the line before any line end, quote, ",", "@" or brace.
+//   on the line before any line end, quote, ",", "@", ";" or brace.
 // - "@" links nothing: offsets of nested blocks are found by the scan, never read from text.
 // Offsets given to the sink are indices into the text.
 #pragma once
@@ -37,9 +38,9 @@ enum CharClass : uint8_t
     kLineEnd = 1,
     // White space inside a line (a NUL counts as one).
     kBlank = 2,
-    // Ends an unquoted word: white space, line ends, ",", ":", "@", a quote and braces.
+    // Ends an unquoted word: white space, line ends, ",", ":", "@", ";", a quote and braces.
     kWordEnd = 4,
-    // Where a skip must look closer: line ends, quotes and braces.
+    // Where a skip must look closer: comments, quotes and braces.
     kSkipStop = 8,
 };
 
@@ -52,12 +53,12 @@ constexpr CharClasses MakeCharClasses()
 {
     CharClasses classes{};
     for (unsigned char c : {'\n', '\r'})
-        classes.of[c] |= kLineEnd | kWordEnd | kSkipStop;
+        classes.of[c] |= kLineEnd | kWordEnd;
     for (unsigned char c : {' ', '\t', '\0', '\v', '\f'})
         classes.of[c] |= kBlank | kWordEnd;
     for (unsigned char c : {',', ':', '@'})
         classes.of[c] |= kWordEnd;
-    for (unsigned char c : {'"', '{', '}'})
+    for (unsigned char c : {';', '"', '{', '}'})
         classes.of[c] |= kWordEnd | kSkipStop;
     return classes;
 }
@@ -153,13 +154,12 @@ private:
     bool failed_ = false;
 };
 
-// Scans [position, end) of a level. lineStart tells whether position begins a line. The sink
-// has bool OnName(size_t begin, size_t length), bool OnValue(size_t begin, size_t length,
+// Scans [position, end) of a level. The sink has bool OnName(size_t begin, size_t length), bool OnValue(size_t begin, size_t length,
 // uint8_t flags) and bool OnBlock(size_t open, size_t close), where open is just after the "{"
 // and close is its "}" (end when unclosed); a false answer stops the scan. Nested blocks are
 // skipped through closes when given (a scan over text whose levels are entered), else scanned.
 template <class Sink>
-LevelEnd ScanLevel(const char* text, size_t position, size_t end, bool lineStart, Sink& sink,
+LevelEnd ScanLevel(const char* text, size_t position, size_t end, Sink& sink,
                    BlockCloses* closes)
 {
     // Where the last multi-word look-ahead stopped without finding a ":": every later word
@@ -169,20 +169,15 @@ LevelEnd ScanLevel(const char* text, size_t position, size_t end, bool lineStart
     for (;;)
     {
         while (position < end && IsClass(text[position], kBlank | kLineEnd))
-        {
-            if (IsLineEnd(text[position]))
-                lineStart = true;
             ++position;
-        }
         if (position >= end)
             return LevelEnd::EndOfText;
         char c = text[position];
-        if (lineStart && c == ';')
+        if (c == ';')
         {
             position = LineEnd(text, position, end);
             continue;
         }
-        lineStart = false;
         if (c == '{')
         {
             size_t close = closes ? closes->CloseOf(text, position + 1, end)

@@ -4,6 +4,7 @@
 #include "fileio/FileHeaderInfo.h"
 #include "fileio/FileReader.h"
 #include "fileio/FormatRegistry.h"
+#include "fileio/MediaExtractionScope.h"
 #include "foundation/AllocationFailures.h"
 #include "foundation/CallerStream.h"
 #include "foundation/KitFile.h"
@@ -17,6 +18,7 @@
 
 #include <new>
 #include <strings.h>
+#include <utility>
 
 namespace kit
 {
@@ -50,6 +52,7 @@ void FbxImporter::InitProperties(FbxObject* source)
 void FbxImporter::TearDown(bool recursive)
 {
     ResetForPrepare();
+    tempFolders_.RemoveAll();
     KitDelete(statistics_);
     statistics_ = nullptr;
     KitDelete(headerInfo_);
@@ -299,7 +302,15 @@ bool FbxImporter::RunImport(FbxDocument* document)
 
 bool FbxImporter::DoImport(FbxDocument* document)
 {
+    // Embedded media that could go nowhere else go to private temporary folders of this
+    // importer; skipped ones are told to the manager's log.
+    MediaExtractionScope media(tempFolders_, OwnerManager()->UserNotificationField());
     return WithinMemory([&] { return ReadDocument(document); });
+}
+
+TempFolderList FbxImporter::TakeTempFolders()
+{
+    return std::move(tempFolders_);
 }
 
 bool FbxImporter::ReadDocument(FbxDocument* document)

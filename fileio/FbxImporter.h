@@ -4,12 +4,16 @@
 // document, then records the file's path in the document's "SrcDocumentUrl". The importer owns
 // its reader and, unless the caller gives one, its own default settings "IOSRoot". Every failure
 // is a false result with the reason in Status(). Imports run on the caller's thread.
+// Embedded media that could be extracted nowhere else (no folder beside the file could be made)
+// go to private temporary folders, which the importer owns and removes when it is destroyed,
+// unless the caller takes them over first (TakeTempFolders).
 #pragma once
 
 #include "fileio/FbxIOBase.h"
 #include "fileio/FileReader.h"
 #include "foundation/KitArray.h"
 #include "foundation/ProgressReport.h"
+#include "foundation/TempFolderList.h"
 #include "foundation/UnitScale.h"
 
 #include <cstdint>
@@ -65,6 +69,11 @@ public:
     // --- Reading ---
     // Prepares again by name when no reader is open (an earlier failure), then reads.
     bool RunImport(FbxDocument* document);
+    // The private temporary folders that this importer's reads extracted embedded media into,
+    // handed to the caller: the document's texture and video names may lead into them, so a
+    // caller that uses those files after destroying the importer keeps the list until it is
+    // done with them. Destroying the list removes the folders.
+    TempFolderList TakeTempFolders();
     // Loads the reader's read options and collects the takes and scene information again;
     // LoadReadOptions receives !flag, and a failure is reported only when flag is clear.
     bool LoadImportOptions(bool flag);
@@ -162,6 +171,7 @@ private:
     PluginExtensionInfo pluginExtension_;
     FbxIOSettings* settings_ = nullptr;
     bool ownsSettings_ = false;
+    TempFolderList tempFolders_;
 };
 
 } // namespace kit

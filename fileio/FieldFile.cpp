@@ -97,6 +97,10 @@ void FieldFile::ResetState()
     projectName_ = KitString();
     openedPath_ = KitString();
     mediaFolder_ = KitString();
+    mediaHandle_.Close();
+    otherFolder_ = KitString();
+    otherHandle_.Close();
+    skippedMedia_ = 0;
     userData_ = nullptr;
     creationTime_ = LocalTimeStamp();
     for (int i = 0; i < extracted_.Count(); ++i)

@@ -33,12 +33,14 @@
 #include "fileio/FieldBytes.h"
 #include "fileio/KitStream.h"
 #include "fileio/PageReadCounts.h"
+#include "foundation/FolderHandle.h"
 #include "foundation/KitArray.h"
 #include "foundation/KitStatus.h"
 #include "foundation/KitString.h"
 #include "foundation/LocalTimeStamp.h"
 #include "foundation/ProcessHashKey.h"
 #include "foundation/SortedStringMap.h"
+#include "foundation/TempFolderList.h"
 #include "foundation/TimeSpan.h"
 
 #include <cstdint>
@@ -354,31 +356,49 @@ public:
     KitString ProjectDataFolder(bool create) { return DataFolder(create, ".fbd"); }
     void SetXRefManager(kit::XRefManager* manager) { xrefs_ = manager; }
     kit::XRefManager* XRefManager() const { return xrefs_; }
-    void SetMediaFolder(const char* folder) { mediaFolder_ = folder; }
+    void SetMediaFolder(const char* folder)
+    {
+        mediaFolder_ = folder;
+        mediaHandle_.Close();
+    }
     const char* MediaFolderText() const { return mediaFolder_; }
     // The folder that embedded media are extracted into, established once per open file when
-    // create is set (see FindMediaFolder, else the ".fbm" folder beside the file).
+    // create is set (see FindMediaFolder, else the ".fbm" folder beside the file, or the private
+    // one when a link stands in that folder's place).
     KitString MediaFolder(bool create, const char* extractFolder);
     // Tries, in order: the cached folder, the extract folder, the manager's
     // "EmbeddedFileProject" folder, the ".fbm" folder beside the file, the manager's
     // "TemporaryFileProject" folder, and a private folder made under the temporary folder;
-    // the first that can be made is cached and returned in path.
+    // the first that can be made and opened as a real folder (no link) is cached and returned
+    // in path. The private folder goes with the import that reads the file (see
+    // MediaExtractionScope), or with this object outside any import.
     bool FindMediaFolder(kit::XRefManager* manager, KitString& path, const char* extractFolder);
+    // The media folder, opened once: files are made in it through this handle only. Null when
+    // no media folder is established or it does not open as a real folder.
+    const FolderHandle* MediaFolderHandle();
     // The media folder's "templates" folder with one folder per token of a dotted name but the
     // last ("a.b.c" gives <media>/templates/a/b).
     KitString TemplatesFolder(const char* dottedName, bool create);
     // Writes the raw values of the selected record into a file in the target folder (the media
     // folder when none is given), named by the last component of path, and sets path and
-    // relativeName to the written file. Names from the file never leave the folder, and no file
-    // is overwritten or reached through a link: an existing regular file of that name is
-    // reused. A name already extracted for another path goes to "<k>/" below the folder.
+    // relativeName to the written file. Names from the file never leave the folder, which is
+    // opened once and must be a real folder. The file is written under a temporary name and
+    // renamed over the name once complete, so a file already there is replaced, never written
+    // into; where the folder takes no new file, a regular file already there is the result. A
+    // symbolic link under the name skips the file: nothing is written, the names stay, the
+    // skip is noted (NoteSkippedMedia) and the answer is false. A name already extracted for
+    // another path goes to "<k>/" below the folder.
     virtual bool ExtractEmbeddedMedia(KitString& path, KitString& relativeName,
                                       const char* targetFolder, bool* written);
+    // An embedded file not written because a link stands under its name in the media folder:
+    // counted, and told to the notification log of the import that reads the file.
+    void NoteSkippedMedia(const char* path);
+    int SkippedMediaCount() const { return skippedMedia_; }
     // folder + name, or folder + "<k>/" + name for the smallest k whose path was not extracted
     // yet (that folder made when create is set).
     bool UniqueMediaPath(const char* folder, const char* name, KitString& path, bool create);
-    // The numbered paths UniqueMediaPath has tried since the file was opened, so that tests can
-    // tell that media of one name do not each count up from 1 again.
+    // The numbered paths tried for media of one name (by extraction or UniqueMediaPath) since
+    // the file was opened, so that tests can tell that they do not each count up from 1 again.
     int64_t MediaNumbersTried() const { return mediaNumbersTried_; }
 
     // The number of a version name ("FBX201400" gives 201400), -1 for any other text.
@@ -436,11 +456,20 @@ private:
 
     // Folders.
     KitString PrivateTempFolder();
+    // Makes the folder when missing and, when it opens as a real folder, caches it as the media
+    // folder with its handle.
     bool UseMediaFolder(const KitString& folder);
+    // The file's name with the extension ".fbm".
+    KitString MediaFolderName() const;
+    // The media folder of that name inside the private temporary folder.
+    bool UsePrivateMediaFolder();
     bool TryMediaFolderUnder(const char* projectFolder, const KitString& mediaName);
-    // Creates a file of that name for writing, never through a link or over an existing file;
-    // its descriptor, or -1.
-    int CreateMediaFile(const KitString& path);
+    // The folder opened as a real folder, once while it stays the media, private or last other
+    // folder asked for; null when it does not open.
+    FolderHandle* FolderFor(const KitString& folder);
+    // 0 when base + name was not extracted yet, else the smallest k for which base + "k/" +
+    // name was not; -1 when none is found.
+    int FreeMediaNumber(const KitString& base, const char* name);
     void ForgetExtraction(const char* path);
 
     KitStatus ownStatus_;
@@ -481,8 +510,15 @@ private:
     KitString openedPath_;
     KitString messagePath_;
     KitString scratch_;
+    // The private temporary folders this object made outside any import.
+    TempFolderList ownTempFolders_;
     KitString mediaFolder_;
+    FolderHandle mediaHandle_;
     KitString privateTemp_;
+    FolderHandle privateHandle_;
+    KitString otherFolder_;
+    FolderHandle otherHandle_;
+    int skippedMedia_ = 0;
     void* userData_ = nullptr;
     kit::XRefManager* xrefs_ = nullptr;
     LocalTimeStamp creationTime_;

@@ -1,17 +1,17 @@
 // The folders that belong to an open file, and the extraction of its embedded media.
 #include "fileio/FieldFile.h"
+#include "fileio/MediaExtractionScope.h"
 #include "objects/XRefManager.h"
 #include "foundation/KitFileUtil.h"
 #include "foundation/KitMemory.h"
 #include "foundation/KitPath.h"
+#include "foundation/ReplacingFile.h"
+#include "foundation/TempFolderList.h"
+#include "foundation/UserNotification.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <fcntl.h>
+#include <optional>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zlib.h>
 
 namespace kit
@@ -54,13 +54,21 @@ KitString SafeFileName(const char* path)
     return name;
 }
 
-bool IsRegularFile(const char* path)
+// The numbered folder of the k-th media of one name: its name "k", and "k/" to join.
+struct NumberedFolder
 {
-    std::string system;
-    struct stat status;
-    return KitPath::SystemPath(path, system) && ::lstat(system.c_str(), &status) == 0 &&
-           S_ISREG(status.st_mode);
-}
+    explicit NumberedFolder(int k)
+    {
+        std::snprintf(name, sizeof name, "%d", k);
+        std::snprintf(text, sizeof text, "%d/", k);
+    }
+    char name[16];
+    char text[16];
+};
+
+// The notification-log entry of problems met while reading a file.
+constexpr int kReadingFileEntry = 7;
+constexpr int kWarningLevel = 2;
 } // namespace
 
 const char* FieldFile::JoinFileFolder(const char* name)
@@ -99,24 +107,73 @@ KitString FieldFile::DataFolder(bool create, const char* extension)
 
 KitString FieldFile::PrivateTempFolder()
 {
-    // The system's temporary folder is shared: media go to a folder of this process's own,
-    // made with owner-only rights, so that no one else can place files or links in it.
+    // The system's temporary folder is shared: media go to a folder of this process's own, made
+    // with owner-only rights, so that no one else can place files or links in it. It goes with
+    // the import that made it, or with this file outside any import.
     if (privateTemp_.IsEmptyText())
     {
-        std::string pattern;
-        if (KitPath::SystemPath(KitPath::TempFolder() + "kestrova-media-XXXXXX", pattern) &&
-            ::mkdtemp(pattern.data()))
-            privateTemp_ = KitString(pattern.c_str()) + "/";
+        MediaExtractionScope* scope = MediaExtractionScope::Current();
+        privateTemp_ = (scope ? scope->Folders() : ownTempFolders_).Make("kestrova-media-");
     }
     return privateTemp_;
 }
 
 bool FieldFile::UseMediaFolder(const KitString& folder)
 {
-    if (folder.IsEmptyText() || !KitPath::MakeFolders(folder))
+    if (folder.IsEmptyText() || !KitPath::MakeFolders(folder) || !mediaHandle_.Open(folder))
         return false;
     mediaFolder_ = WithTrailingSlash(folder);
     return true;
+}
+
+KitString FieldFile::MediaFolderName() const
+{
+    return KitPath::ReplaceExtension(KitPath::NamePart(givenPath_, true), ".fbm");
+}
+
+bool FieldFile::UsePrivateMediaFolder()
+{
+    return !PrivateTempFolder().IsEmptyText() &&
+           UseMediaFolder(KitPath::JoinFolderAndName(privateTemp_, MediaFolderName(), false));
+}
+
+FolderHandle* FieldFile::FolderFor(const KitString& folder)
+{
+    FolderHandle* handle = &otherHandle_;
+    if (folder == mediaFolder_)
+        handle = &mediaHandle_;
+    else if (folder == privateTemp_)
+        handle = &privateHandle_;
+    else if (!(folder == otherFolder_))
+    {
+        otherFolder_ = folder;
+        otherHandle_.Close();
+    }
+    if (!handle->IsOpen())
+        handle->Open(folder);
+    return handle->IsOpen() ? handle : nullptr;
+}
+
+const FolderHandle* FieldFile::MediaFolderHandle()
+{
+    return mediaFolder_.IsEmptyText() ? nullptr : FolderFor(mediaFolder_);
+}
+
+void FieldFile::NoteSkippedMedia(const char* path)
+{
+    ++skippedMedia_;
+    MediaExtractionScope* scope = MediaExtractionScope::Current();
+    UserNotification* log = scope ? scope->Log() : nullptr;
+    if (!log)
+        return;
+    log->RegisterEntry(kReadingFileEntry, "Reading or writing file.",
+                       "While reading or writing a file the following notifications have been "
+                       "raised.",
+                       kWarningLevel);
+    KitString detail = KitString("The embedded file ") + path +
+                       " was not written: a symbolic link stands under its name in the media "
+                       "folder.";
+    log->AppendDetail(kReadingFileEntry, detail);
 }
 
 bool FieldFile::TryMediaFolderUnder(const char* projectFolder, const KitString& mediaName)
@@ -136,7 +193,8 @@ bool FieldFile::FindMediaFolder(kit::XRefManager* manager, KitString& path,
 {
     if (mediaFolder_.IsEmptyText())
     {
-        KitString mediaName = KitPath::ReplaceExtension(KitPath::NamePart(givenPath_, true), ".fbm");
+        KitString mediaName = MediaFolderName();
+        // A candidate in whose place a link stands is passed over.
         bool found =
             (extractFolder && *extractFolder &&
              UseMediaFolder(KitPath::JoinFolderAndName(KitPath::Normalize(extractFolder),
@@ -149,8 +207,8 @@ bool FieldFile::FindMediaFolder(kit::XRefManager* manager, KitString& path,
             (manager && TryMediaFolderUnder(
                             manager->FindUrlForName(kit::XRefManager::kTemporaryFileProject),
                             mediaName));
-        if (!found && !PrivateTempFolder().IsEmptyText())
-            UseMediaFolder(KitPath::JoinFolderAndName(privateTemp_, mediaName, false));
+        if (!found)
+            UsePrivateMediaFolder();
     }
     path = mediaFolder_;
     return !mediaFolder_.IsEmptyText();
@@ -162,7 +220,14 @@ KitString FieldFile::MediaFolder(bool create, const char* extractFolder)
     {
         KitString found;
         if (!xrefs_ || !FindMediaFolder(xrefs_, found, extractFolder))
-            mediaFolder_ = DataFolder(true, ".fbm");
+        {
+            KitString beside = DataFolder(true, ".fbm");
+            // A folder that is there but opens as no real folder (a link in its place) takes no
+            // media; one that could not be made stays the answer, as the status says.
+            if (!UseMediaFolder(beside) && !(KitPath::IsExistingFolder(beside) &&
+                                             UsePrivateMediaFolder()))
+                mediaFolder_ = beside;
+        }
     }
     return mediaFolder_;
 }
@@ -194,9 +259,26 @@ bool FieldFile::UniqueMediaPath(const char* folder, const char* name, KitString&
                                 bool create)
 {
     KitString base = WithTrailingSlash(KitString(folder));
-    path = base + name;
-    if (!extracted_.Lookup(path))
+    const int number = FreeMediaNumber(base, name);
+    if (number < 0)
+        return false;
+    if (number == 0)
+    {
+        path = base + name;
         return true;
+    }
+    const NumberedFolder numbered(number);
+    path = base + numbered.text + name;
+    if (create)
+        KitPath::MakeFolders(base + numbered.text);
+    return true;
+}
+
+int FieldFile::FreeMediaNumber(const KitString& base, const char* name)
+{
+    const KitString path = base + name;
+    if (!extracted_.Lookup(path))
+        return 0;
     std::string key(path.ConstChars());
     for (char& c : key)
         c = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
@@ -206,19 +288,14 @@ bool FieldFile::UniqueMediaPath(const char* folder, const char* name, KitString&
     const int last = first + extracted_.Count();
     for (int k = first; k <= last; ++k)
     {
-        char numbered[16];
-        std::snprintf(numbered, sizeof numbered, "%d/", k);
-        path = base + numbered + name;
         ++mediaNumbersTried_;
-        if (!extracted_.Lookup(path))
+        if (!extracted_.Lookup(base + NumberedFolder(k).text + name))
         {
             first = k;
-            if (create)
-                KitPath::MakeFolders(base + numbered);
-            return true;
+            return k;
         }
     }
-    return false;
+    return -1;
 }
 
 void FieldFile::ForgetExtraction(const char* path)
@@ -229,14 +306,6 @@ void FieldFile::ForgetExtraction(const char* path)
         return;
     FreeAndNull(extracted_.ValueSlotAt(index));
     extracted_.EraseAt(index);
-}
-
-int FieldFile::CreateMediaFile(const KitString& path)
-{
-    std::string system;
-    if (!KitPath::SystemPath(path, system))
-        return -1;
-    return ::open(system.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
 }
 
 bool FieldFile::ExtractEmbeddedMedia(KitString& path, KitString& relativeName,
@@ -259,26 +328,50 @@ bool FieldFile::ExtractEmbeddedMedia(KitString& path, KitString& relativeName,
         folder = givenPath_.IsEmptyText() ? PrivateTempFolder() : MediaFolder(true, nullptr);
     }
 
-    // Where this path was extracted before, or a new target that no one has used.
+    // Where this path was extracted before, or a new file in an opened folder under a name no
+    // one has used, written beside it and renamed over it once complete.
     bool haveResult = false;
-    bool toWrite = false;
-    int descriptor = -1;
+    bool skipped = false;
     KitString target;
+    FolderHandle numberedFolder;
+    std::optional<ReplacingFile> file;
     auto tryFolder = [&](const KitString& into) {
         KitString inside;
-        if (into.IsEmptyText() || !KitPath::JoinInsideFolder(into, name, inside) ||
-            !UniqueMediaPath(KitPath::FolderPart(inside), name, target, true))
+        if (into.IsEmptyText() || !KitPath::JoinInsideFolder(into, name, inside))
             return;
-        descriptor = CreateMediaFile(target);
-        if (descriptor >= 0)
+        const KitString base = WithTrailingSlash(KitPath::FolderPart(inside));
+        const int number = FreeMediaNumber(base, name);
+        FolderHandle* in = number < 0 ? nullptr : FolderFor(into);
+        if (!in)
+            return;
+        target = base + name;
+        if (number > 0)
         {
-            haveResult = toWrite = true;
+            const NumberedFolder numbered(number);
+            if (!in->OpenSubfolder(numbered.name, numberedFolder))
+                return;
+            in = &numberedFolder;
+            target = base + numbered.text + name;
+        }
+        const FolderHandle::EntryKind kind = in->KindOf(name);
+        if (kind == FolderHandle::EntryKind::Link)
+        {
+            skipped = true;
             return;
         }
+        if (kind == FolderHandle::EntryKind::Other)
+            return;
+        file.emplace(*in, name);
+        if (file->Begin())
+        {
+            haveResult = true;
+            return;
+        }
+        file.reset();
         if (status_->Code() != KitStatus::InvalidFile)
             status_->Reset();
-        // A file left by an earlier run is reused, but never through a link.
-        haveResult = IsRegularFile(target);
+        // A folder that takes no new file keeps a file left by an earlier run as the result.
+        haveResult = kind == FolderHandle::EntryKind::File;
     };
     if (const char* before = extracted_.Lookup(path))
     {
@@ -289,11 +382,12 @@ bool FieldFile::ExtractEmbeddedMedia(KitString& path, KitString& relativeName,
     {
         tryFolder(folder);
     }
-    if (!haveResult || !(KitFileUtil::PathExists(target) || KitFileUtil::PathExists(path)))
+    if (!skipped && (!haveResult || !(file || KitFileUtil::PathExists(target) ||
+                                      KitFileUtil::PathExists(path))))
     {
         if (!haveResult)
             tryFolder(PrivateTempFolder());
-        if (!haveResult)
+        if (!haveResult && !skipped)
         {
             if (KitFileUtil::PathExists(path))
             {
@@ -305,8 +399,13 @@ bool FieldFile::ExtractEmbeddedMedia(KitString& path, KitString& relativeName,
                 return false;
         }
     }
+    if (skipped)
+    {
+        NoteSkippedMedia(target);
+        return false;
+    }
 
-    if (toWrite)
+    if (file)
     {
         extracted_.Insert(path, KitDuplicateText(target));
         extracted_.Insert(target, KitDuplicateText(target));
@@ -318,14 +417,13 @@ bool FieldFile::ExtractEmbeddedMedia(KitString& path, KitString& relativeName,
             int32_t length = 0;
             const uint8_t* bytes = NextBytes(&length);
             lastHeldBytes = length > 0;
-            if (lastHeldBytes && ::write(descriptor, bytes, size_t(length)) != ssize_t(length))
+            if (lastHeldBytes && !file->Write(bytes, size_t(length)))
                 writeFailed = true;
         }
-        ::close(descriptor);
-        if (!lastHeldBytes || writeFailed)
+        if (!lastHeldBytes || writeFailed || !file->Commit())
         {
-            // A record without content, or a failed write: nothing is left behind.
-            KitFileUtil::DeleteFile(target);
+            // A record without content, or a failed write: the file under the name stays as it
+            // was, and nothing else is left behind.
             ForgetExtraction(path);
             ForgetExtraction(target);
             return false;

@@ -102,12 +102,6 @@ private:
     size_t name_ = 0;
     size_t nameLength_ = 0;
 };
-
-// Whether a level starting at offset begins a line (the top of the text, or after a line end).
-bool StartsLine(const FieldBytes& bytes, uint64_t offset)
-{
-    return offset == bytes.Begin() || AsciiScanner::IsLineEnd(char(*bytes.At(offset - 1)));
-}
 } // namespace
 
 AsciiScanner::BlockCloses& FieldScope::AsciiBlockCloses()
@@ -127,8 +121,8 @@ bool FieldScope::ParseAscii()
     uint64_t base = bytes.Begin();
     LevelBuilder builder(*this, text, base);
     AsciiScanner::LevelEnd end =
-        AsciiScanner::ScanLevel(text, size_t(start_ - base), size_t(limit_ - base),
-                                StartsLine(bytes, start_), builder, &AsciiBlockCloses());
+        AsciiScanner::ScanLevel(text, size_t(start_ - base), size_t(limit_ - base), builder,
+                                &AsciiBlockCloses());
     if (end == AsciiScanner::LevelEnd::Stopped)
         return false;
     // A nested level must end with its closing brace: text that stops inside a block is cut
@@ -147,8 +141,8 @@ bool FieldScope::FindAsciiTopRecord(const char* name)
     const char* text = reinterpret_cast<const char*>(bytes.At(bytes.Begin()));
     uint64_t base = bytes.Begin();
     TopRecordFinder finder(text);
-    AsciiScanner::ScanLevel(text, size_t(start_ - base), size_t(limit_ - base),
-                            StartsLine(bytes, start_), finder, &AsciiBlockCloses());
+    AsciiScanner::ScanLevel(text, size_t(start_ - base), size_t(limit_ - base), finder,
+                            &AsciiBlockCloses());
     if (!finder.Matches(name))
         return false;
     start_ = base + finder.open_;

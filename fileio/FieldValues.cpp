@@ -507,7 +507,7 @@ ArrayStatus FieldValues::DecodeAsciiArray(FieldArrayKind kind, void* destination
     ArrayFiller filler(text, kind, static_cast<uint8_t*>(destination), count);
     AsciiScanner::LevelEnd end =
         AsciiScanner::ScanLevel(text, size_t(record_.nestedOffset - base),
-                                size_t(record_.nestedEnd - base), false, filler, nullptr);
+                                size_t(record_.nestedEnd - base), filler, nullptr);
     return end != AsciiScanner::LevelEnd::Stopped && filler.Complete() ? ArrayStatus::Decoded
                                                                         : ArrayStatus::Corrupt;
 }

@@ -26,9 +26,10 @@ KitString MissingFileBesideFbx(FieldFile& file, FilePresence& presence, const ch
 
 // Writes the raw values of the record of that name, when there is one, into the media folder
 // (made when missing, under extractFolder unless that is empty): inside the folder only, never
-// over an existing file, never through a link. The names become the written file's on success
-// and stay as read otherwise. The presence answers are forgotten, since a folder may now
-// exist. False without the record or when nothing was written.
+// through a link; a file already there is replaced, never written into (see
+// FieldFile::ExtractEmbeddedMedia). The names become the written file's on success and stay as
+// read otherwise. The presence answers are forgotten, since a folder may now exist. False
+// without the record or when nothing was written.
 bool ExtractRecordContent(FieldFile& file, const char* recordName, const char* extractFolder,
                           FilePresence& presence, KitString& path, KitString& relativeName);
 

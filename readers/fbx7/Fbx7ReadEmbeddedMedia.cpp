@@ -1,6 +1,7 @@
 // "Embedding": media files carried inside the FBX file, written into the media folder, and the
 // properties that use them pointed at them.
 #include "fileio/FieldFile.h"
+#include "foundation/FolderHandle.h"
 #include "foundation/KitPath.h"
 #include "foundation/KitStatus.h"
 #include "objects/FbxObject.h"
@@ -10,19 +11,17 @@
 #include "readers/fbx7/FileDataSink.h"
 #include "readers/fbx7/PathListEntry.h"
 
-#include <cstdio>
-
 namespace kit
 {
 
 namespace
 {
 
-// Where an embedded file goes: its last name component inside the folder. A name from the
+// Where an embedded file goes: its last name component, inside the folder. A name from the
 // file never leads out of the folder, whether it is absolute or climbs with "..".
-bool MediaPathOf(const KitString& folder, const char* name, KitString& path)
+bool MediaPathOf(const KitString& folder, const char* name, KitString& last, KitString& path)
 {
-    const KitString last = KitPath::NamePart(name, true);
+    last = KitPath::NamePart(name, true);
     return !last.IsEmptyText() && KitPath::JoinInsideFolder(folder.ConstChars(), last.ConstChars(), path);
 }
 
@@ -99,19 +98,26 @@ bool Fbx7ReaderImpl::ReadEmbeddedMedia()
             const KitString name = file.StringOf("Filename", "");
             if (file.SelectField("Content"))
             {
+                KitString last;
                 KitString path;
-                if (MediaPathOf(folder, name.ConstChars(), path))
-                {
-                    FileDataSink sink(path.ConstChars());
-                    // Only a file this sink opened is removed after a failed write; a file
-                    // that was there and could not be opened stays as it was.
-                    if (!ReadBinaryData(sink) && sink.Opened())
-                        std::remove(path.ConstChars());
-                }
-                else
+                const FolderHandle* media = file.MediaFolderHandle();
+                if (!media || !MediaPathOf(folder, name.ConstChars(), last, path))
                 {
                     Status().SetFormatted(KitStatus::UnknownError,
                                           "Error decoding binary data chunk. Cannot write data.");
+                }
+                else if (media->KindOf(last) == FolderHandle::EntryKind::Link)
+                {
+                    // What a link there leads to is no one's to write: the file is skipped.
+                    file.NoteSkippedMedia(path);
+                }
+                else
+                {
+                    // A write that fails leaves the file under the name as it was.
+                    FileDataSink sink(*media, last.ConstChars());
+                    if (ReadBinaryData(sink) && !sink.Commit())
+                        Status().SetFormatted(KitStatus::UnknownError,
+                                              "Error decoding binary data chunk. Cannot write data.");
                 }
                 file.ReleaseField();
             }

@@ -1,30 +1,28 @@
-// The "BinaryData" chunks of an embedded file written into a file on disk. Begin makes the
-// missing folders of the path and opens it for writing, never through a link; the file closes
-// with the sink.
+// The "BinaryData" chunks of an embedded file written into a file of an opened folder: under a
+// temporary name, renamed over the file's name by Commit once every chunk is in, so that a file
+// already there is replaced, never written into. A file not committed leaves nothing behind.
 #pragma once
 
-#include "foundation/KitString.h"
 #include "fileio/BinaryDataSink.h"
+#include "foundation/ReplacingFile.h"
 
 namespace kit
 {
 
+class FolderHandle;
+
 class FileDataSink : public BinaryDataSink
 {
 public:
-    explicit FileDataSink(const char* path) : path_(path) {}
-    ~FileDataSink() override;
-    FileDataSink(const FileDataSink&) = delete;
-    FileDataSink& operator=(const FileDataSink&) = delete;
+    // name: one path component of the folder, which stays open while the sink lives.
+    FileDataSink(const FolderHandle& folder, const char* name) : file_(folder, name) {}
 
     bool Begin(int64_t total) override;
     bool Write(const uint8_t* bytes, int64_t length) override;
-    // Whether Begin opened the file: only then is a failed write this sink's to clean up.
-    bool Opened() const { return descriptor_ >= 0; }
+    bool Commit() { return file_.Commit(); }
 
 private:
-    KitString path_;
-    int descriptor_ = -1;
+    ReplacingFile file_;
 };
 
 } // namespace kit

@@ -2,10 +2,12 @@
 // break them.
 #include "../foundation/CommaLocale.h"
 #include "ScopeFixture.h"
+#include "fileio/FieldFile.h"
 #include "support/AsciiFbxWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -68,7 +70,11 @@ TEST(AsciiRecords, TokenRules)
         {"X: \"\",,1\n", "X: |1\n"},
         {"7, 8\nX: 1\n", ": 7|8\nX: 1\n"},
         {"; Comment: {\nX: 1\n  ; also {\n", "X: 1\n"},
-        {"X: 1 ; not a comment\n", "X: 1|;|not|a|comment\n"},
+        {"X: 1 ; a comment\n", "X: 1\n"},
+        {"X: 1,2;3, 4\nY: 5\n", "X: 1|2\nY: 5\n"},
+        {"X: \"a;b\", \"c;}\" ; note\n", "X: a;b|c;}\n"},
+        {"X: \"a\"b;\"c\"\nY: 1\n", "X: a\nY: 1\n"},
+        {"X: a b ; c: 1\n", "X: a|b\n"},
         {"X: ab\"cd\"ef, 2\n", "X: cd|2\n"},
         {"X:1\r\nY:2\r\n", "X: 1\nY: 2\n"},
         {"X: 1\nX: 2\nx: 3\n", "X: 1\nX: 2\nX: 3\n"},
@@ -98,6 +104,73 @@ TEST(AsciiRecords, BlocksReadTheSameOnOneLineOrMany)
         ASSERT_NE(inner, nullptr);
         EXPECT_EQ(Describe(*inner), "B: 2\nC: }\n");
     }
+}
+
+TEST(AsciiRecords, CommentsRunToTheLineEndWhereverTheyStart)
+{
+    // Braces in a comment open and close nothing, in the level read and in the skip over a
+    // block alike; values after a comment on the next line still count.
+    const std::string text = "A: 1 ; {\n"
+                             "B: { ; }\n"
+                             "  C: 2, 3 ; }} {\n"
+                             "  , 4\n"
+                             "  V: *3 { a: 5 ; 6, 7\n"
+                             "    ,6,7 ; {\n"
+                             "  }\n"
+                             "} ; {\n"
+                             "D: \"x;{\" ; }\n";
+    auto levels = ParsedLevels::Ascii(text);
+    ASSERT_TRUE(levels->Top().Parse());
+    EXPECT_EQ(Describe(levels->Top()), "A: 1\nB: {}\nD: x;{\n");
+    FieldScope* inner = EnterFirst(levels->Top(), "B");
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(Describe(*inner), "C: 2|3|4\nV: *3 {}\n");
+    FieldValues values = inner->ValuesOf(*FirstRecord(*inner, "V"));
+    int32_t count;
+    const void* elements;
+    ASSERT_EQ(values.ArrayAt(0, FieldArrayKind::Int, &count, &elements), ArrayStatus::Decoded);
+    ASSERT_EQ(count, 3);
+    const int32_t* numbers = static_cast<const int32_t*>(elements);
+    EXPECT_EQ(numbers[0] * 100 + numbers[1] * 10 + numbers[2], 567);
+}
+
+TEST(AsciiRecords, CommentsAfterValuesLeaveAFilesValuesAsWritten)
+{
+    // A 6.x cube whose value lines end in comments, some holding braces: eight points, six
+    // quadrangles.
+    KitStatus status;
+    FieldFile file(&status, false);
+    ASSERT_TRUE(file.OpenPath(KESTROVA_TEST_DATA "/ascii/cube_comments_6100.fbx", nullptr, false,
+                              true, nullptr));
+    EXPECT_EQ(file.FormatVersion(), 6100);
+    ASSERT_TRUE(file.SelectField("Objects"));
+    ASSERT_TRUE(file.EnterChildren());
+    ASSERT_TRUE(file.SelectField("Model"));
+    ASSERT_TRUE(file.EnterChildren());
+    EXPECT_EQ(file.IntOf("Version", 0), 232);
+    ASSERT_TRUE(file.SelectField("Vertices"));
+    ASSERT_EQ(file.ValueCount(), 24);
+    double points[24];
+    file.NextDoubles(points, 24);
+    for (int i = 0; i < 24; ++i)
+        EXPECT_EQ(std::abs(points[i]), 0.5) << i;
+    EXPECT_EQ(points[21] + points[22] + points[23], -0.5);
+    file.ReleaseField();
+    ASSERT_TRUE(file.SelectField("PolygonVertexIndex"));
+    ASSERT_EQ(file.ValueCount(), 24);
+    int32_t corners[24];
+    for (int32_t& corner : corners)
+        corner = file.NextInt();
+    EXPECT_EQ(corners[3], -3);
+    EXPECT_EQ(corners[23], -5);
+    file.ReleaseField();
+    EXPECT_STREQ(file.StringOf("Name", ""), "Cube;1");
+    file.LeaveChildren();
+    file.ReleaseField();
+    file.LeaveChildren();
+    file.ReleaseField();
+    EXPECT_EQ(file.RecordCountOf("Connections"), 1);
+    EXPECT_EQ(status.Code(), 0);
 }
 
 TEST(AsciiRecords, TextNeverForgesANestedLink)

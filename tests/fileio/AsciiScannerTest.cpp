@@ -36,17 +36,16 @@ std::string WalkBlocks(const std::string& text, AsciiScanner::BlockCloses* close
     {
         size_t begin;
         size_t end;
-        bool lineStart;
     };
-    std::vector<Level> pending{{0, text.size(), true}};
+    std::vector<Level> pending{{0, text.size()}};
     while (!pending.empty())
     {
         Level level = pending.back();
         pending.pop_back();
         BlockList list;
-        AsciiScanner::ScanLevel(text.data(), level.begin, level.end, level.lineStart, list, closes);
+        AsciiScanner::ScanLevel(text.data(), level.begin, level.end, list, closes);
         for (auto it = list.blocks.rbegin(); it != list.blocks.rend(); ++it)
-            pending.push_back({it->first, it->second, false});
+            pending.push_back({it->first, it->second});
         for (const auto& block : list.blocks)
             out += std::to_string(block.first) + "-" + std::to_string(block.second) + " ";
         out += "|";
@@ -67,26 +66,15 @@ void ExpectSameBlocks(const std::string& text)
                       AsciiScanner::SkipBlock(text.data(), open + 1, end));
 }
 
-// The skip's rules spelled out character by character: a line end starts a line, blanks keep
-// it started, ";" first on a line comments the line out, a quote runs to the next quote or the
-// line end, braces count.
+// The skip's rules spelled out character by character: ";" comments out the rest of its line,
+// a quote runs to the next quote or the line end, braces count.
 size_t PlainSkip(const std::string& text, size_t position, size_t end)
 {
     size_t depth = 0;
-    bool lineStart = false;
     for (; position < end; ++position)
     {
         char c = text[position];
-        if (c == '\n' || c == '\r')
-        {
-            lineStart = true;
-            continue;
-        }
-        bool blank = c == ' ' || c == '\t' || c == '\0' || c == '\v' || c == '\f';
-        if (lineStart && blank)
-            continue;
-        bool comment = lineStart && c == ';';
-        lineStart = false;
+        bool comment = c == ';';
         if (comment || c == '"')
         {
             size_t stop = position + 1;

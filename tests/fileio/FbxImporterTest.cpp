@@ -1,14 +1,20 @@
+#include "../foundation/ScratchFolder.h"
+#include "FieldFileFixture.h"
 #include "FileIoManagerFixture.h"
 
+#include "fileio/FieldFile.h"
 #include "fileio/FileReader.h"
 #include "fileio/FormatRegistry.h"
 #include "foundation/CallerStream.h"
 #include "foundation/ObjectTypeStatistics.h"
 #include "foundation/TakeRecord.h"
+#include "foundation/UserNotification.h"
+#include "foundation/UserNotificationEntry.h"
 #include "objects/FbxDocument.h"
 #include "objects/FbxDocumentInfo.h"
 #include "support/FailingHeap.h"
 
+#include <filesystem>
 #include <new>
 #include <string>
 
@@ -35,10 +41,17 @@ struct Script
     bool acceptsStreams = true;
     const char* headerTitle = nullptr;
     int32_t timeMode = 0;
+    // Extracts the "Content" record of this file (from memory when it has no path) under the
+    // name during the read, as readers do with embedded media.
+    std::string mediaBytes;
+    std::string mediaPath;
+    const char* mediaName = "image.png";
 };
 Script gScript;
 int gLiveReaders = 0;
 int gReadersMade = 0;
+// Where the scripted read extracted its media; "" when it did not.
+std::string gExtracted;
 
 // A reader that answers from the script, reporting into the importer's status as readers do.
 class ScriptedReader : public FileReader
@@ -109,6 +122,8 @@ public:
         }
         if (!gScript.reads)
             Status()->SetFormatted(KitStatus::InvalidFile, "File is corrupted %s", "body");
+        if (!gScript.mediaBytes.empty() || !gScript.mediaPath.empty())
+            ExtractMedia();
         return gScript.reads;
     }
     FbxDocumentInfo* HeaderSceneInfo() override { return header_; }
@@ -116,6 +131,24 @@ public:
     bool AcceptsStreams() override { return gScript.acceptsStreams; }
 
 private:
+    // The file stays open with the reader, as a reader's own file does.
+    void ExtractMedia()
+    {
+        const std::string& bytes = gScript.mediaBytes;
+        bool opened = gScript.mediaPath.empty()
+                          ? media_.OpenMemory(bytes.data(), bytes.size(), nullptr, false, true,
+                                              nullptr)
+                          : media_.OpenPath(gScript.mediaPath.c_str(), nullptr, false, true,
+                                            nullptr);
+        KitString path = gScript.mediaName;
+        KitString relative;
+        if (opened && media_.SelectField("Content") &&
+            media_.ExtractEmbeddedMedia(path, relative, nullptr, nullptr))
+            gExtracted = path.ConstChars();
+    }
+
+    KitStatus mediaStatus_;
+    FieldFile media_{&mediaStatus_, false};
     bool opened_ = false;
     TakeRecord take_;
     KitArray<TakeRecord*> takes_;
@@ -151,6 +184,7 @@ protected:
         gScript = Script();
         gLiveReaders = 0;
         gReadersMade = 0;
+        gExtracted.clear();
         int firstId = -1;
         int count = 0;
         FormatRegistry::Of(manager)->AddReaderFormat(&MakeScriptedReader, &FbxInfo, firstId, count,
@@ -158,6 +192,16 @@ protected:
         ASSERT_EQ(firstId, 0);
         importer = FbxImporter::MakeInstance(manager, "");
         ASSERT_NE(importer, nullptr);
+    }
+
+    // Imports a file read from memory whose one "Content" record the read extracts.
+    bool ImportMediaFromMemory()
+    {
+        gScript.mediaBytes = kit_test::BinaryFile(
+            6100, [](kit_test::BinaryFbxWriter& f) { f.Begin("Content").Raw("data").End(); });
+        FbxDocument* document = FbxDocument::MakeInManager(manager, "doc");
+        return importer->PrepareFile("scene.fbx", -1, nullptr) && importer->RunImport(document) &&
+               !gExtracted.empty();
     }
 
     FbxImporter* importer = nullptr;
@@ -345,4 +389,59 @@ TEST_F(ImporterTest, CallerStreamsNeedAReaderThatTakesThem)
     gScript.acceptsStreams = true;
     EXPECT_TRUE(importer->PrepareStreamInput(&stream, nullptr, -1, nullptr));
     EXPECT_EQ(importer->CallerStreamOf(), &stream);
+}
+
+TEST_F(ImporterTest, TemporaryMediaFoldersGoWithTheImporter)
+{
+    // A file without a folder to put its media beside has them extracted into a private
+    // temporary folder: the importer's, which goes when the importer is destroyed.
+    ASSERT_TRUE(ImportMediaFromMemory());
+    const std::filesystem::path folder = std::filesystem::path(gExtracted).parent_path();
+    EXPECT_EQ(folder.filename().string().rfind("kestrova-media-", 0), 0u) << folder;
+    // Preparing another file leaves them: the document may still name them.
+    ASSERT_TRUE(importer->PrepareFile("other.fbx", -1, nullptr));
+    EXPECT_EQ(gLiveReaders, 1);
+    EXPECT_TRUE(std::filesystem::is_regular_file(gExtracted));
+    importer->DropObject(false);
+    EXPECT_FALSE(std::filesystem::exists(folder));
+}
+
+TEST_F(ImporterTest, TemporaryMediaFoldersTakenOverOutliveTheImporter)
+{
+    ASSERT_TRUE(ImportMediaFromMemory());
+    std::filesystem::path folder;
+    {
+        TempFolderList kept = importer->TakeTempFolders();
+        ASSERT_EQ(kept.Count(), 1);
+        folder = kept.PathAt(0);
+        EXPECT_EQ(std::filesystem::path(gExtracted).parent_path(), folder);
+        importer->DropObject(false);
+        EXPECT_EQ(gLiveReaders, 0);
+        EXPECT_TRUE(std::filesystem::is_regular_file(gExtracted));
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder));
+}
+
+TEST_F(ImporterTest, AMediaFileSkippedForALinkIsToldToTheLog)
+{
+    ScratchFolder scratch;
+    gScript.mediaPath = scratch.Write(
+        "scene.fbx", kit_test::BinaryFile(6100, [](kit_test::BinaryFbxWriter& f) {
+            f.Begin("Content").Raw("data").End();
+        }));
+    std::filesystem::create_directories(scratch / "scene.fbm");
+    std::filesystem::create_symlink(scratch / "victim", scratch / "scene.fbm/image.png");
+    UserNotification* log = manager->GetUserNotification("", "import");
+    ASSERT_NE(log, nullptr);
+    FbxDocument* document = FbxDocument::MakeInManager(manager, "doc");
+    ASSERT_TRUE(importer->PrepareFile("scene.fbx", -1, nullptr));
+    ASSERT_TRUE(importer->RunImport(document));
+    EXPECT_EQ(gExtracted, "");
+    EXPECT_FALSE(std::filesystem::exists(scratch / "victim"));
+    UserNotificationEntry* entry = log->EntryById(7);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_EQ(entry->DetailCount(), 1);
+    EXPECT_EQ(std::string(entry->DetailAt(0)->ConstChars()),
+              "The embedded file " + scratch / "scene.fbm/image.png" +
+                  " was not written: a symbolic link stands under its name in the media folder.");
 }

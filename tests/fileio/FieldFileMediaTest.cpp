@@ -3,12 +3,15 @@
 #include "../foundation/ScratchFolder.h"
 #include "FieldFileFixture.h"
 #include "FixtureTable.h"
+#include "fileio/MediaExtractionScope.h"
+#include "foundation/TempFolderList.h"
 #include "objects/XRefManager.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <sys/stat.h>
 #include <zlib.h>
 
 using namespace kit;
@@ -55,6 +58,12 @@ private:
     FieldFile file_;
     std::string path_;
 };
+
+ino_t InodeOf(const std::string& path)
+{
+    struct stat status;
+    return ::lstat(path.c_str(), &status) == 0 ? status.st_ino : 0;
+}
 
 bool Inside(const std::string& path, const std::string& folder)
 {
@@ -171,7 +180,7 @@ TEST(FieldFileMedia, NamesFromTheFileStayInsideTheMediaFolder)
     }
 }
 
-TEST(FieldFileMedia, LinksAndExistingFilesAreNeverWrittenThrough)
+TEST(FieldFileMedia, ALinkUnderAMediaNameSkipsThatFileAlone)
 {
     ScratchFolder scratch;
     MediaFile media(scratch, {"new content", "other content"});
@@ -179,20 +188,77 @@ TEST(FieldFileMedia, LinksAndExistingFilesAreNeverWrittenThrough)
     std::filesystem::create_directories(folder);
     std::string victim = scratch.Write("victim.txt", "untouched");
     std::filesystem::create_symlink(victim, folder + "/link.png");
-    std::string kept = scratch.Write("Scene.fbm/kept.png", "earlier run");
 
     bool written = true;
-    std::string viaLink = media.Extract(0, "link.png", &written);
-    ASSERT_FALSE(viaLink.empty());
-    EXPECT_NE(viaLink, folder + "/link.png");
-    EXPECT_TRUE(written);
-    EXPECT_EQ(ReadWholeFile(victim), "untouched");
-    EXPECT_EQ(ReadWholeFile(viaLink), "new content");
-
-    // A regular file left by an earlier extraction is reused as it is.
-    EXPECT_EQ(media.Extract(1, "kept.png", &written), kept);
+    KitString path = "C:/textures/link.png";
+    KitString relative = "textures/link.png";
+    ASSERT_TRUE(media.File().SelectRecordOf("Content", 0));
+    EXPECT_FALSE(media.File().ExtractEmbeddedMedia(path, relative, nullptr, &written));
     EXPECT_FALSE(written);
-    EXPECT_EQ(ReadWholeFile(kept), "earlier run");
+    EXPECT_STREQ(path, "C:/textures/link.png");
+    EXPECT_STREQ(relative, "textures/link.png");
+    EXPECT_EQ(media.File().SkippedMediaCount(), 1);
+    EXPECT_EQ(ReadWholeFile(victim), "untouched");
+    EXPECT_TRUE(std::filesystem::is_symlink(folder + "/link.png"));
+    // The next file is written as usual.
+    EXPECT_EQ(media.Extract(1, "next.png", &written), folder + "/next.png");
+    EXPECT_TRUE(written);
+}
+
+TEST(FieldFileMedia, AFileThereIsReplacedByANewOne)
+{
+    // A file left by an earlier run, with a second name outside the folder: the new content
+    // goes into a new file, and the other name keeps the old content.
+    ScratchFolder scratch;
+    MediaFile media(scratch, {"new content"});
+    std::filesystem::create_directories(scratch / "Scene.fbm");
+    std::string old = scratch.Write("Scene.fbm/kept.png", "earlier run");
+    std::string otherName = scratch / "other-name.png";
+    std::filesystem::create_hard_link(old, otherName);
+    const ino_t oldInode = InodeOf(old);
+
+    bool written = false;
+    EXPECT_EQ(media.Extract(0, "kept.png", &written), old);
+    EXPECT_TRUE(written);
+    EXPECT_EQ(ReadWholeFile(old), "new content");
+    EXPECT_NE(InodeOf(old), oldInode);
+    EXPECT_EQ(ReadWholeFile(otherName), "earlier run");
+    EXPECT_EQ(InodeOf(otherName), oldInode);
+    // Nothing else is left in the folder.
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(scratch / "Scene.fbm"))
+        ++entries;
+    EXPECT_EQ(entries, 1);
+}
+
+TEST(FieldFileMedia, AMediaFolderThatIsALinkIsPassedOver)
+{
+    // Whether a manager's candidates are tried or only the folder beside the file, a link in
+    // that folder's place takes nothing: the media go to the private temporary folder.
+    for (bool withManager : {false, true})
+    {
+        SCOPED_TRACE(withManager);
+        ScratchFolder scratch;
+        std::filesystem::create_directories(scratch / "elsewhere");
+        std::filesystem::create_directory_symlink(scratch / "elsewhere", scratch / "Scene.fbm");
+        XRefManager xrefs;
+        std::string written;
+        std::string folder;
+        {
+            MediaFile media(scratch, {"payload"});
+            if (withManager)
+                media.File().SetXRefManager(&xrefs);
+            folder = media.File().MediaFolder(true, nullptr).ConstChars();
+            EXPECT_NE(folder.find("/kestrova-media-"), std::string::npos) << folder;
+            EXPECT_EQ(folder.substr(folder.size() - 11), "/Scene.fbm/");
+            written = media.Extract(0, "image.png");
+            EXPECT_EQ(written, folder + "image.png");
+            EXPECT_EQ(ReadWholeFile(written), "payload");
+            EXPECT_TRUE(std::filesystem::is_empty(scratch / "elsewhere"));
+        }
+        // The private folder goes with the file read outside any import.
+        EXPECT_FALSE(std::filesystem::exists(folder));
+    }
 }
 
 TEST(FieldFileMedia, RecordsWithoutContentLeaveNoFile)
@@ -206,17 +272,46 @@ TEST(FieldFileMedia, RecordsWithoutContentLeaveNoFile)
 TEST(FieldFileMedia, FilesWithoutAPathUseAPrivateTemporaryFolder)
 {
     std::string bytes = BinaryFile(6100, [](BinaryFbxWriter& f) { f.Begin("Content").Raw("data").End(); });
-    KitStatus status;
-    FieldFile file(&status, false);
-    ASSERT_TRUE(file.OpenMemory(bytes.data(), bytes.size(), nullptr, false, true, nullptr));
-    EXPECT_STREQ(file.DataFolder(true, ".fbm"), "");
-    ASSERT_TRUE(file.SelectField("Content"));
-    KitString path = "image.png";
-    KitString relative;
-    ASSERT_TRUE(file.ExtractEmbeddedMedia(path, relative, nullptr, nullptr));
-    std::filesystem::path written(path.ConstChars());
-    EXPECT_EQ(ReadWholeFile(written.string()), "data");
-    auto rights = std::filesystem::status(written.parent_path()).permissions();
-    EXPECT_EQ(rights & std::filesystem::perms::all, std::filesystem::perms::owner_all);
-    std::filesystem::remove_all(written.parent_path());
+    std::filesystem::path written;
+    {
+        KitStatus status;
+        FieldFile file(&status, false);
+        ASSERT_TRUE(file.OpenMemory(bytes.data(), bytes.size(), nullptr, false, true, nullptr));
+        EXPECT_STREQ(file.DataFolder(true, ".fbm"), "");
+        ASSERT_TRUE(file.SelectField("Content"));
+        KitString path = "image.png";
+        KitString relative;
+        ASSERT_TRUE(file.ExtractEmbeddedMedia(path, relative, nullptr, nullptr));
+        written = path.ConstChars();
+        EXPECT_EQ(ReadWholeFile(written.string()), "data");
+        auto rights = std::filesystem::status(written.parent_path()).permissions();
+        EXPECT_EQ(rights & std::filesystem::perms::all, std::filesystem::perms::owner_all);
+        // Closing keeps it: names in what was read may lead there.
+        file.CloseFile();
+        EXPECT_TRUE(std::filesystem::is_regular_file(written));
+    }
+    EXPECT_FALSE(std::filesystem::exists(written.parent_path()));
+}
+
+TEST(FieldFileMedia, InsideAnImportThePrivateFoldersAreTheImports)
+{
+    std::string bytes = BinaryFile(6100, [](BinaryFbxWriter& f) { f.Begin("Content").Raw("data").End(); });
+    TempFolderList importFolders;
+    std::string written;
+    {
+        MediaExtractionScope scope(importFolders, nullptr);
+        KitStatus status;
+        FieldFile file(&status, false);
+        ASSERT_TRUE(file.OpenMemory(bytes.data(), bytes.size(), nullptr, false, true, nullptr));
+        ASSERT_TRUE(file.SelectField("Content"));
+        KitString path = "image.png";
+        KitString relative;
+        ASSERT_TRUE(file.ExtractEmbeddedMedia(path, relative, nullptr, nullptr));
+        written = path.ConstChars();
+    }
+    ASSERT_EQ(importFolders.Count(), 1);
+    EXPECT_EQ(written, importFolders.PathAt(0) + "/image.png");
+    EXPECT_EQ(ReadWholeFile(written), "data");
+    importFolders.RemoveAll();
+    EXPECT_FALSE(std::filesystem::exists(written));
 }

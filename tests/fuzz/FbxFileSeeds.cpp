@@ -1,7 +1,7 @@
 // Writes the seeds of the FbxFile fuzz target into the folder given: small files of the
 // fixture writers that together use every record form the file layer reads (both record
 // widths and byte orders, every value letter, raw and compressed arrays, several sections,
-// an encrypted file with a password, and ASCII text).
+// an encrypted file with a password, and ASCII text, comments after values included).
 
 #include "../fileio/FieldFileFixture.h"
 #include "support/AsciiFbxWriter.h"
@@ -66,5 +66,11 @@ int main(int argc, char** argv)
         {"protected-7400.fbx", LockedFile("s3cret!", Objects)},
         {"ascii-7400.fbx", Ascii("7.4.0")},
         {"ascii-6100.fbx", Ascii("6.1.0")},
+        {"ascii-comments-6100.fbx", "; FBX 6.1.0 project file\n"
+                                    "Objects: { ; {\n"
+                                    "\tModel: \"Model::a;b\", \"Mesh\" { ; }\n"
+                                    "\t\tVertices: 0,1, ; {\n\t\t2,3 ; } }\n"
+                                    "\t}\n"
+                                    "}\n"},
     });
 }

@@ -13,7 +13,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -43,6 +42,24 @@ protected:
             "Import|AdvOptGrp|FileFormat|Fbx|Current_Take_Name", "?");
     }
     const TakeRecord* Take(int index) { return (*reader->TakeInfos())[index]; }
+
+    // Reads a file whose "Embedding" holds the three bytes "abc" under each name.
+    bool ReadEmbedded(const std::vector<std::string>& names)
+    {
+        return ReadBinary(7400, [&](BinaryFbxWriter& writer) {
+            writer.Begin("Embedding");
+            for (const std::string& name : names)
+            {
+                writer.Begin("File");
+                writer.Begin("Filename").String(name).End();
+                writer.Begin("Content").Int(3);
+                writer.Begin("BinaryData").Raw("abc").End();
+                writer.End();
+                writer.End();
+            }
+            writer.End();
+        });
+    }
 
     // Offers the file's takes, lets the caller select among them, and stores the selected
     // ones on a scene that has stacks of the names given.
@@ -239,25 +256,37 @@ TEST_F(TakesAndMediaReadTest, EmbeddedMediaStayInsideTheMediaFolder)
 TEST_F(TakesAndMediaReadTest, AnEmbeddedFileIsNeverWrittenThroughALink)
 {
     // A link left in the media folder under an embedded file's name leads outside it; the
-    // read neither writes through it nor removes what it points at.
+    // read neither writes through it nor removes what it points at, skips that file and reads
+    // on.
     std::filesystem::create_directories(folder / "scene.fbm");
-    {
-        std::ofstream outside(folder / "outside.txt");
-        outside << "keep";
-    }
+    std::ofstream(folder / "outside.txt") << "keep";
     std::filesystem::create_symlink(folder / "outside.txt", folder / "scene.fbm/wood.png");
-    ReadBinary(7400, [](BinaryFbxWriter& writer) {
-        writer.Begin("Embedding");
-        writer.Begin("File");
-        writer.Begin("Filename").String("wood.png").End();
-        writer.Begin("Content").Int(3);
-        writer.Begin("BinaryData").Raw("abc").End();
-        writer.End();
-        writer.End();
-        writer.End();
-    });
-    std::ifstream outside(folder / "outside.txt");
-    std::string content((std::istreambuf_iterator<char>(outside)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(content, "keep");
+    ASSERT_TRUE(ReadEmbedded({"wood.png", "stone.png"})) << status.MessageText();
+    EXPECT_EQ(std::filesystem::file_size(folder / "outside.txt"), 4u);
     EXPECT_TRUE(std::filesystem::is_symlink(folder / "scene.fbm/wood.png"));
+    EXPECT_EQ(reader->State().File()->SkippedMediaCount(), 1);
+    EXPECT_EQ(std::filesystem::file_size(folder / "scene.fbm/stone.png"), 3u);
+}
+
+TEST_F(TakesAndMediaReadTest, AnEmbeddedFileReplacesTheFileThere)
+{
+    // The file there has a second name outside the media folder, which keeps the old content.
+    std::filesystem::create_directories(folder / "scene.fbm");
+    std::ofstream(folder / "scene.fbm/wood.png") << "old content";
+    std::filesystem::create_hard_link(folder / "scene.fbm/wood.png", folder / "outside.png");
+    ASSERT_TRUE(ReadEmbedded({"wood.png"})) << status.MessageText();
+    EXPECT_EQ(std::filesystem::file_size(folder / "scene.fbm/wood.png"), 3u);
+    EXPECT_EQ(std::filesystem::file_size(folder / "outside.png"), 11u);
+    EXPECT_EQ(std::filesystem::hard_link_count(folder / "outside.png"), 1u);
+}
+
+TEST_F(TakesAndMediaReadTest, AMediaFolderThatIsALinkTakesNothing)
+{
+    std::filesystem::create_directories(folder / "elsewhere");
+    std::filesystem::create_directory_symlink(folder / "elsewhere", folder / "scene.fbm");
+    ASSERT_TRUE(ReadEmbedded({"wood.png"})) << status.MessageText();
+    EXPECT_TRUE(std::filesystem::is_empty(folder / "elsewhere"));
+    const std::string media = reader->State().File()->MediaFolderText();
+    EXPECT_NE(media.find("/kestrova-media-"), std::string::npos) << media;
+    EXPECT_EQ(std::filesystem::file_size(media + "wood.png"), 3u);
 }

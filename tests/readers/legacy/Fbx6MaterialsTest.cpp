@@ -269,8 +269,8 @@ TEST_P(Fbx6MaterialsTest, EmbeddedVideoContentGoesIntoTheMediaFolder)
     EXPECT_STREQ(video->RelativeFileName(), "scene.fbm/clouds.png");
 }
 
-// Whatever the names say, content is written inside the media folder only, never over a file
-// there and never through a link.
+// Whatever the names say, content is written inside the media folder only, never into a file
+// there (it is replaced) and never through a link.
 TEST_P(Fbx6MaterialsTest, EmbeddedVideoContentNeverLeavesTheMediaFolder)
 {
     ScratchFolder outside;
@@ -289,7 +289,7 @@ TEST_P(Fbx6MaterialsTest, EmbeddedVideoContentNeverLeavesTheMediaFolder)
     std::ofstream(MediaFolder() + "/kept.png") << "OLD";
     std::filesystem::create_symlink(outside / "target.png", MediaFolder() + "/linked.png");
     ASSERT_NE(ReadVideo("kept.png", "kept.png", "NEW"), nullptr);
-    EXPECT_EQ(FileContents(MediaFolder() + "/kept.png"), "OLD");
+    EXPECT_EQ(FileContents(MediaFolder() + "/kept.png"), "NEW");
     ASSERT_NE(ReadVideo("linked.png", "linked.png", "NEW"), nullptr);
     EXPECT_FALSE(std::filesystem::exists(outside / "target.png"));
 }
