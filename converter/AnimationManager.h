@@ -24,11 +24,6 @@ public:
     // the directory) when there is none. Throws FbxImporterException "Failed to write
     // animation " + path when a file cannot be written.
     void SaveAll();
-    // The directory SaveAll writes into, below the scene directory; empty when none.
-    Urho3D::String OutputDirectory() const
-    {
-        return animations_.empty() ? Urho3D::String() : subdirectory_;
-    }
 
     const Urho3D::Vector<Urho3D::SharedPtr<Urho3D::ObjectAnimation>>& Animations() const
     {

@@ -2,6 +2,7 @@
 
 #include "converter/ConverterComponents.h"
 #include "converter/FbxImporterException.h"
+#include "converter/OutputStaging.h"
 #include "converter/RunDirectories.h"
 #include "converter/RunGlobals.h"
 #include "converter/SceneBuilder.h"
@@ -37,26 +38,6 @@ struct RunGlobalsRelease
     }
 };
 
-// Replaces an old resource directory with everything in it by an empty one (a symbolic link
-// in its place loses only the link; links inside are never followed). The directory and the
-// subdirectories this run writes into stay, emptied, where that gives the same result.
-void RenewResourceDirectory(const RunDirectories& directories)
-{
-    const RunGlobals& globals = Globals();
-    const String prefix = JoinPath(directories.relativeResource, "");
-    StringVector used;
-    for (const String& directory :
-         {globals.modelManager->OutputDirectory(), globals.textureManager->OutputDirectory(),
-          globals.materialManager->OutputDirectory(), globals.animationManager->OutputDirectory()})
-    {
-        if (directory.size() > prefix.size() && directory.compare(0, prefix.size(), prefix) == 0 &&
-            directory.find('/', prefix.size()) == String::npos)
-            used.push_back(directory.substr(prefix.size()));
-    }
-    if (!globals.context->GetSubsystem<FileSystem>()->RenewDir(directories.resource, used))
-        throw FbxImporterException("Failed create resource directory");
-}
-
 } // namespace
 
 void RunConversion(const ConversionOptions& options)
@@ -65,27 +46,31 @@ void RunConversion(const ConversionOptions& options)
     const RunGlobalsRelease release{options.keepRunAtEnd};
     RunGlobals& globals = Globals();
     globals.context = new Context();
+    // The managers write below the staging folder, which stands in for the scene directory
+    // until the whole output is there.
+    OutputStaging staging(globals.context, directories, options.outputName);
+    const String& saveDirectory = staging.SaveDirectory();
     globals.modelManager =
-        new ModelManager(globals.context, directories.scene, directories.relativeResource);
+        new ModelManager(globals.context, saveDirectory, directories.relativeResource);
     globals.textureManager =
-        new TextureManager(globals.context, directories.scene, directories.relativeResource);
-    globals.materialManager = new MaterialManager(globals.context, directories.scene,
-                                                  directories.relativeResource,
-                                                  globals.textureManager);
+        new TextureManager(globals.context, saveDirectory, directories.relativeResource);
+    globals.materialManager = new MaterialManager(
+        globals.context, saveDirectory, directories.relativeResource, globals.textureManager);
     globals.animationManager =
-        new AnimationManager(globals.context, directories.scene, directories.relativeResource);
+        new AnimationManager(globals.context, saveDirectory, directories.relativeResource);
     globals.kitManager = FbxObjectManager::MakeManager();
     if (!globals.kitManager)
         throw std::bad_alloc();
     InitEngineSubsystems(options);
 
     globals.sceneRoot = BuildScene(OpenInputFile(options), options);
-    RenewResourceDirectory(directories);
-    SaveScene(globals.sceneRoot, options);
+    staging.Begin();
+    SaveScene(globals.sceneRoot, options, staging.StagedSceneFile());
     globals.modelManager->SaveModels();
     globals.textureManager->SaveTextures();
     globals.materialManager->SaveMaterials();
     globals.animationManager->SaveAll();
+    staging.Commit(!options.outputStream);
 }
 
 void InitEngineSubsystems(const ConversionOptions& options)
@@ -130,13 +115,13 @@ FbxScene* OpenInputFile(const ConversionOptions& options)
     return scene;
 }
 
-void SaveScene(Node* root, const ConversionOptions& options)
+void SaveScene(Node* root, const ConversionOptions& options, const String& fileName)
 {
     File file(Globals().context);
     Serializer* destination = options.outputStream;
     if (!destination)
     {
-        if (!file.Open(options.outputName, FILE_WRITE))
+        if (!file.Open(fileName, FILE_WRITE))
             throw FbxImporterException("Failed to open file " + options.outputName);
         destination = &file;
     }

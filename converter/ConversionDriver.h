@@ -1,8 +1,9 @@
 #pragma once
 // The whole conversion of one FBX file: the run's directories and shared objects, the engine
 // without graphics, the import and its normalisation, the scene build, and the writing of the
-// scene and its resources. Every fatal error is an FbxImporterException; whichever way a run
-// ends, its shared objects are released (a successful run with keepRunAtEnd set leaves them).
+// scene and its resources, which replace the old ones only when all of them are written.
+// Every fatal error is an FbxImporterException; whichever way a run ends, its shared objects
+// are released (a successful run with keepRunAtEnd set leaves them).
 
 #include "converter/ConversionOptions.h"
 
@@ -27,6 +28,8 @@ void InitEngineSubsystems(const ConversionOptions& options);
 // to open input file " + the input name.
 kit::FbxScene* OpenInputFile(const ConversionOptions& options);
 
-// Writes the root to the output (XML indented by tabs, or the engine's binary form). Throws
-// "Failed to open file " or "Failed to write scene " + the output name.
-void SaveScene(Urho3D::Node* root, const ConversionOptions& options);
+// Writes the root to the options' output stream or, without one, to the file (XML indented by
+// tabs, or the engine's binary form). Throws "Failed to open file " or "Failed to write
+// scene " + the output name.
+void SaveScene(Urho3D::Node* root, const ConversionOptions& options,
+               const Urho3D::String& fileName = Urho3D::String());

@@ -59,11 +59,6 @@ public:
     // Writes every material, in creation order; nothing (not even the directory) without
     // one. Throws FbxImporterException "Failed to write material " + path.
     void SaveMaterials();
-    // The directory SaveMaterials writes into, below the scene directory; empty when none.
-    Urho3D::String OutputDirectory() const
-    {
-        return materials_.empty() ? Urho3D::String() : subdirectory_;
-    }
 
 private:
     Urho3D::SharedPtr<Urho3D::Material> CreateMaterial(const kit::FbxSurfaceMaterial& source,

@@ -51,11 +51,6 @@ public:
     // model " + path when a file cannot be written (the earliest made of those that failed).
     // Only the files keep the vertices and indices: the models' buffers are empty afterwards.
     void SaveModels();
-    // The directory SaveModels writes into, below the scene directory; empty when none.
-    Urho3D::String OutputDirectory() const
-    {
-        return models_.empty() ? Urho3D::String() : subdirectory_;
-    }
 
 private:
     struct ModelEntry

@@ -28,6 +28,18 @@ String Variant(const String& candidate, unsigned n)
 
 } // namespace
 
+String Utf8Prefix(const String& text, std::size_t maxBytes)
+{
+    if (text.size() <= maxBytes)
+        return text;
+    // A character has at most three continuation bytes; the cut goes before them.
+    std::size_t end = maxBytes;
+    for (int back = 0;
+         back < 3 && end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80; ++back)
+        --end;
+    return text.substr(0, end);
+}
+
 String SanitizeName(const String& name)
 {
     String sanitized = name;

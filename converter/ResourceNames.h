@@ -13,6 +13,9 @@
 // The name with each of \ / : * ? " < > | and . replaced by "_"; every other byte stays.
 Urho3D::String SanitizeName(const Urho3D::String& name);
 
+// The text cut to at most maxBytes bytes, before a UTF-8 character rather than inside it.
+Urho3D::String Utf8Prefix(const Urho3D::String& text, std::size_t maxBytes);
+
 class ResourceNameSet
 {
 public:

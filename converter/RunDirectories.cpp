@@ -1,7 +1,6 @@
 #include "converter/RunDirectories.h"
 
 #include "converter/FbxImporterException.h"
-#include "engine/PathUtils.h"
 
 using namespace Urho3D;
 
@@ -14,21 +13,36 @@ String JoinPath(const String& directory, const String& name)
 
 RunDirectories ResolveRunDirectories(const ConversionOptions& options)
 {
+    // The scene is written to the output name as it stands, so everything is taken from that
+    // text alone: only "/" separates, and blanks and "\" are part of the names.
+    const String& output = options.outputName;
+    const std::size_t slash = output.rfind('/');
+    const String fileName = slash == String::npos ? output : output.substr(slash + 1);
+    if (fileName.empty() || fileName == "." || fileName == "..")
+        throw FbxImporterException("Output name must be a file name: '" + output + "'");
+
     RunDirectories directories;
-    const String parent = GetParentPath(options.outputName);
+    directories.scene = slash == String::npos ? String(".") : output.substr(0, slash);
+    while (directories.scene.size() > 1 && directories.scene.back() == '/')
+        directories.scene.pop_back();
     // The root keeps its "/": without it, resources of "/x.xml" would land in the working
     // directory instead of beside the scene.
-    directories.scene = parent == "/" ? parent : RemoveTrailingSlash(parent);
     if (directories.scene.empty())
-        directories.scene = ".";
+        directories.scene = "/";
 
-    directories.resource =
-        !options.resourceDirectory.empty()
-            ? options.resourceDirectory
-            : JoinPath(directories.scene, GetFileName(options.outputName) + "_Data");
+    if (options.resourceDirectory.empty())
+        directories.resource =
+            JoinPath(directories.scene, fileName.substr(0, fileName.rfind('.')) + "_Data");
+    else
+    {
+        directories.resource = options.resourceDirectory;
+        while (directories.resource.size() > 1 && directories.resource.back() == '/')
+            directories.resource.pop_back();
+    }
 
     const String prefix = JoinPath(directories.scene, "");
-    if (directories.resource.compare(0, prefix.size(), prefix) != 0)
+    if (directories.resource.size() <= prefix.size() ||
+        directories.resource.compare(0, prefix.size(), prefix) != 0)
         throw FbxImporterException(
             "Resource directory should be subdirectory of the scene directory.");
     directories.relativeResource = directories.resource.substr(prefix.size());

@@ -9,15 +9,18 @@ struct RunDirectories
     // The output's directory without a trailing "/": "." when the output name has none, "/"
     // for an output in the root directory.
     Urho3D::String scene;
-    // Where the resources go: by default scene/<output name without extension>_Data.
+    // Where the resources go: by default scene/<output file name without extension>_Data.
     Urho3D::String resource;
     // The resource directory with the scene directory in front of it cut off (scene_Data);
     // every resource name starts with it.
     Urho3D::String relativeResource;
 };
 
-// Throws FbxImporterException "Resource directory should be subdirectory of the scene
-// directory." when a given resource directory does not lie below the scene directory.
+// The directories of the output name exactly as the scene file is written to it: "/" is the
+// only separator; "\" and blanks belong to the names. Throws FbxImporterException "Output name
+// must be a file name: '<name>'" for a name that ends in "/", ".", ".." or is empty, and
+// "Resource directory should be subdirectory of the scene directory." when a given resource
+// directory does not lie below the scene directory.
 RunDirectories ResolveRunDirectories(const ConversionOptions& options);
 
 // The name below the directory: one "/" between them (none added after a directory that ends

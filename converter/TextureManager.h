@@ -47,11 +47,6 @@ public:
     // FbxImporterException "Failed to copy image file ", "Failed to save png file " or
     // "Failed to write xml desc " with the paths.
     void SaveTextures();
-    // The directory SaveTextures writes into, below the scene directory; empty when none.
-    Urho3D::String OutputDirectory() const
-    {
-        return textures_.empty() ? Urho3D::String() : subdirectory_;
-    }
 
 private:
     struct TextureEntry

@@ -2,15 +2,12 @@
 
 #include "engine/PathUtils.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace Urho3D
@@ -22,51 +19,18 @@ namespace
 // Deeper trees than this are not removed (each level holds one descriptor open).
 constexpr unsigned maxRemoveDepth = 256;
 
-// The mode a directory made now gets (0777 less the umask); false when it cannot be read.
-// The umask is read, not set and restored, so that no other thread ever runs without it.
-bool NewDirectoryMode(mode_t& mode)
+// The path less its trailing "/" (the root keeps its one). Nothing else changes: on this
+// platform "\" and blanks are part of file names.
+String WithoutTrailingSlash(const String& pathName)
 {
-    const int fd = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    // The line comes early in the file: its first block holds it.
-    char text[4096];
-    const ssize_t size = read(fd, text, sizeof text - 1);
-    close(fd);
-    if (size <= 0)
-        return false;
-    text[size] = '\0';
-    const char* line = std::strstr(text, "\nUmask:");
-    unsigned mask = 0;
-    if (!line || std::sscanf(line, "\nUmask: %o", &mask) != 1)
-        return false;
-    mode = static_cast<mode_t>(0777 & ~mask);
-    return true;
+    String path = pathName;
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
 }
 
-// True when the open directory is one that removing and making it anew would give back:
-// this user's and group's, the given mode without special bits, no extended attributes
-// (an access list among them).
-bool IsLikeNewDirectory(int fd, mode_t mode)
-{
-    struct stat info;
-    return fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid() &&
-           info.st_gid == getegid() && (info.st_mode & 07777) == mode &&
-           flistxattr(fd, nullptr, 0) == 0;
-}
-
-// True when a directory made in the open one gets no group, mode or access list from it.
-bool PassesNothingToNewDirectories(int fd)
-{
-    struct stat info;
-    return fstat(fd, &info) == 0 && !(info.st_mode & S_ISGID) &&
-           fgetxattr(fd, "system.posix_acl_default", nullptr, 0) < 0 && errno == ENODATA;
-}
-
-// Removes every entry below the open directory; links are unlinked, never entered. The
-// directories named in kept (those of the top level only) stay, emptied, when they are like
-// new ones of the given mode; any other entry of those names goes like the rest.
-bool RemoveContents(int dirFd, unsigned depth, const StringVector& kept = {}, mode_t mode = 0)
+// Removes every entry below the open directory; links are unlinked, never entered.
+bool RemoveContents(int dirFd, unsigned depth)
 {
     if (depth > maxRemoveDepth)
         return false;
@@ -107,12 +71,9 @@ bool RemoveContents(int dirFd, unsigned depth, const StringVector& kept = {}, mo
                 ok = false;
                 continue;
             }
-            const bool keep = std::find(kept.begin(), kept.end(), name) != kept.end() &&
-                              IsLikeNewDirectory(childFd, mode);
             ok &= RemoveContents(childFd, depth + 1);
             close(childFd);
-            if (!keep)
-                ok &= unlinkat(dirFd, name.c_str(), AT_REMOVEDIR) == 0;
+            ok &= unlinkat(dirFd, name.c_str(), AT_REMOVEDIR) == 0;
         }
         else
             ok &= unlinkat(dirFd, name.c_str(), 0) == 0;
@@ -141,7 +102,7 @@ bool WriteAll(int fd, const char* data, std::size_t size)
 
 bool FileSystem::DirExists(const String& pathName) const
 {
-    const String path = RemoveTrailingSlash(pathName);
+    const String path = WithoutTrailingSlash(pathName);
     struct stat info;
     return stat(path.empty() ? "/" : path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
@@ -154,7 +115,7 @@ bool FileSystem::FileExists(const String& fileName) const
 
 bool FileSystem::CreateDir(const String& pathName)
 {
-    const String path = RemoveTrailingSlash(pathName);
+    const String path = WithoutTrailingSlash(pathName);
     if (path.empty())
         return false;
     // Mostly the parent is there and one call does.
@@ -178,7 +139,7 @@ bool FileSystem::CreateDir(const String& pathName)
 
 bool FileSystem::RemoveDir(const String& pathName, bool recursive)
 {
-    const String path = RemoveTrailingSlash(pathName);
+    const String path = WithoutTrailingSlash(pathName);
     struct stat info;
     if (path.empty() || lstat(path.c_str(), &info) != 0)
         return false;
@@ -199,28 +160,10 @@ bool FileSystem::RemoveDir(const String& pathName, bool recursive)
     return rmdir(path.c_str()) == 0;
 }
 
-bool FileSystem::RenewDir(const String& pathName, const StringVector& keptSubdirs)
+bool FileSystem::Rename(const String& srcFileName, const String& destFileName)
 {
-    const String path = RemoveTrailingSlash(pathName);
-    mode_t mode = 0;
-    const int fd =
-        path.empty() ? -1 : open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd >= 0)
-    {
-        const int parentFd = openat(fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        const bool reusable = parentFd >= 0 && PassesNothingToNewDirectories(parentFd) &&
-                              NewDirectoryMode(mode) && IsLikeNewDirectory(fd, mode) &&
-                              PassesNothingToNewDirectories(fd);
-        if (parentFd >= 0)
-            close(parentFd);
-        const bool emptied = reusable && RemoveContents(fd, 0, keptSubdirs, mode);
-        close(fd);
-        if (emptied)
-            return true;
-    }
-    if (DirExists(path))
-        RemoveDir(path, true);
-    return CreateDir(path);
+    return !srcFileName.empty() && !destFileName.empty() &&
+           rename(srcFileName.c_str(), destFileName.c_str()) == 0;
 }
 
 bool FileSystem::Copy(const String& srcFileName, const String& destFileName)

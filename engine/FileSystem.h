@@ -1,7 +1,8 @@
 #pragma once
-// File system access as an engine subsystem. No call runs a shell. Directory removal never
-// follows a symbolic link: a link is removed as a link, never the tree it points to. Copy
-// streams regular files only; a missing, special or unreadable source fails.
+// File system access as an engine subsystem. No call runs a shell. Paths are taken as they
+// stand, but for trailing "/": "\" and blanks belong to file names here. Directory removal
+// never follows a symbolic link: a link is removed as a link, never the tree it points to.
+// Copy streams regular files only; a missing, special or unreadable source fails.
 
 #include "engine/Object.h"
 
@@ -25,12 +26,9 @@ public:
     // A path that is itself a symbolic link only loses the link. False when anything
     // could not be removed.
     bool RemoveDir(const String& pathName, bool recursive);
-    // Leaves an empty directory at the path, as removing whatever is there and creating the
-    // directory would; true when it is there afterwards. A directory that making it anew
-    // would give back (this user's, the usual mode, nothing inherited) is emptied instead,
-    // and so are its subdirectories of the kept names that are alike: removing and making
-    // directories costs the file system more than their files.
-    bool RenewDir(const String& pathName, const StringVector& keptSubdirs);
+    // Gives a file or directory (a link as the link) another name, replacing a file or an
+    // empty directory of that name; true when done. Both names must lie on one file system.
+    bool Rename(const String& srcFileName, const String& destFileName);
     // Copies the whole content of a regular file; false on any failure, or when source and
     // destination are the same file.
     bool Copy(const String& srcFileName, const String& destFileName);

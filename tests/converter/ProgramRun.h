@@ -1,11 +1,15 @@
 #pragma once
-// Runs the converter program in a folder and collects what it says and how it ends.
+// Runs the converter program in a folder and collects what it says and how it ends, and takes
+// stock of a folder's tree to tell what a run changed.
 
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -74,6 +78,33 @@ inline ProgramRun RunProgram(const std::vector<std::string>& arguments,
     run.out = ReadWhole(outPath);
     run.err = ReadWhole(errPath);
     return run;
+}
+
+// Every entry below the folder (links not followed) with what it is and holds: "dir", the
+// link's target or a hash of the file's bytes. Entries below the skipped folder (a name
+// relative to the folder) are left out, that folder itself not.
+inline std::map<std::string, std::string> TreeOf(const std::string& folder,
+                                                 const std::string& skipped = "")
+{
+    namespace fs = std::filesystem;
+    std::map<std::string, std::string> tree;
+    for (auto entry = fs::recursive_directory_iterator(folder);
+         entry != fs::recursive_directory_iterator(); ++entry)
+    {
+        const std::string name = fs::relative(entry->path(), folder).string();
+        if (entry->is_symlink())
+            tree[name] = "link to " + fs::read_symlink(entry->path()).string();
+        else if (entry->is_directory())
+        {
+            tree[name] = "dir";
+            if (name == skipped)
+                entry.disable_recursion_pending();
+        }
+        else
+            tree[name] =
+                "file " + std::to_string(std::hash<std::string>()(ReadWhole(entry->path())));
+    }
+    return tree;
 }
 
 } // namespace converter_test

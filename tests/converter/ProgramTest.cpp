@@ -5,6 +5,7 @@
 #include "converter/RunGlobals.h"
 #include "foundation/ScratchFolder.h"
 #include "support/AsciiFbxWriter.h"
+#include "support/BinaryFbxWriter.h"
 #include "support/FailingHeap.h"
 #include "support/SampleScene.h"
 
@@ -16,6 +17,7 @@
 using converter_test::ProgramRun;
 using converter_test::ReadWhole;
 using converter_test::RunProgram;
+using converter_test::TreeOf;
 namespace fs = std::filesystem;
 
 namespace
@@ -272,4 +274,103 @@ TEST_F(ProgramTest, ConvertsTheShippedSampleWithItsSettings)
         ++keys;
     EXPECT_EQ(keys, 31u);
     EXPECT_TRUE(fs::is_regular_file(work / "out/sample_Data/Animations/Base_default.xml"));
+}
+
+TEST_F(ProgramTest, OutputNamesThatNameNoFileAreRefusedBeforeAnythingIsTouched)
+{
+    work.Write("sample.fbx", SampleFbx());
+    fs::create_directories(work / "_Data/Models");
+    work.Write("_Data/Models/old.mdl", "old");
+    fs::create_directories(work / "outdir/_Data");
+    work.Write("outdir/_Data/old.xml", "old");
+    const auto before = TreeOf(work.Path());
+    for (const std::string output : {"", "/", ".", "..", "outdir/", "outdir/.", "outdir/.."})
+    {
+        const ProgramRun run = Run({"sample.fbx", output});
+        EXPECT_EQ(run.exitCode, 1) << output;
+        EXPECT_EQ(run.err, "Output name must be a file name: '" + output + "'\n");
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(TreeOf(work.Path()), before) << output;
+    }
+}
+
+// "\" and blanks belong to the names: the resources go beside the scene file as it is written.
+TEST_F(ProgramTest, TheResourceFolderIsNamedAfterTheSceneFileAsWritten)
+{
+    work.Write("sample.fbx", SampleFbx());
+    fs::create_directories(work / "victim_Data");
+    work.Write("victim_Data/keep.txt", "keep");
+    fs::create_directories(work / "run/sub/x_Data");
+    work.Write("run/sub/x_Data/keep.txt", "keep");
+    const auto before = TreeOf(work.Path(), "run");
+    const struct
+    {
+        const char* output;
+        const char* model;
+        const char* reference;
+    } cases[] = {
+        {"..\\victim.xml", "..\\victim_Data/Models/Cube.mdl", "..\\victim_Data/Models/Cube.mdl"},
+        {" sub/x.xml", " sub/x_Data/Models/Cube.mdl", "x_Data/Models/Cube.mdl"},
+    };
+    for (const auto& c : cases)
+    {
+        const ProgramRun run =
+            RunProgram({"../sample.fbx", c.output}, work / "run", capture.Path());
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_TRUE(fs::is_regular_file(work / ("run/" + std::string(c.model)))) << c.output;
+        EXPECT_NE(ReadWhole(work / ("run/" + std::string(c.output)))
+                      .find(std::string("Model;") + c.reference),
+                  std::string::npos)
+            << c.output;
+    }
+    EXPECT_EQ(TreeOf(work.Path(), "run"), before);
+    EXPECT_EQ(ReadWhole(work / "run/sub/x_Data/keep.txt"), "keep");
+}
+
+TEST_F(ProgramTest, ARunThatFailsLeavesTheOldOutputAsItWas)
+{
+    work.Write("sample.fbx", SampleFbx());
+    work.Write("garbage.fbx", "not an FBX file at all");
+    kit_test::BinaryFbxWriter binary;
+    binary.HeaderExtension(7400);
+    kit_test::WriteSampleScene(binary);
+    const std::string bytes = binary.Finish();
+    work.Write("corrupt.fbx", bytes.substr(0, bytes.size() / 2));
+    kit_test::BinaryFbxWriter locked;
+    locked.HeaderExtension(7400);
+    locked.Identity("Kestrova file id", "2021-08-01 20:03:08:413");
+    locked.Password("secret");
+    kit_test::WriteSampleScene(locked);
+    work.Write("locked.fbx", locked.Finish());
+    work.Write("level.xml", "old scene");
+    fs::create_directories(work / "level_Data/Models");
+    work.Write("level_Data/Models/Cube.mdl", "old model");
+    // A folder where the scene file would go: only replacing it fails.
+    fs::create_directories(work / "folder.xml");
+    fs::create_directories(work / "folder_Data/Models");
+    work.Write("folder_Data/Models/Cube.mdl", "old model");
+    // The scene file's name fits the file system; its resource folder's does not.
+    const std::string longName = std::string(251, 'a') + ".xml";
+    work.Write(longName, "old scene");
+    const auto before = TreeOf(work.Path());
+    const struct
+    {
+        std::vector<std::string> arguments;
+        std::string message;
+    } cases[] = {
+        {{"missing.fbx", "level.xml"}, "Failed to open input file missing.fbx"},
+        {{"garbage.fbx", "level.xml"}, "Failed to open input file garbage.fbx"},
+        {{"corrupt.fbx", "level.xml"}, "Failed to open input file corrupt.fbx"},
+        {{"locked.fbx", "level.xml"}, "Failed to open input file locked.fbx"},
+        {{"sample.fbx", "level.xml", "missing.xml"}, "Can't load settings file"},
+        {{"sample.fbx", "folder.xml"}, "Failed to open file folder.xml"},
+        {{"sample.fbx", longName}, "Failed create resource directory"},
+    };
+    for (const auto& c : cases)
+    {
+        const ProgramRun run = Run(c.arguments);
+        EXPECT_EQ(run.exitCode, 1) << c.message;
+        EXPECT_EQ(run.err, c.message + "\n");
+        EXPECT_EQ(TreeOf(work.Path()), before) << c.message;
+    }
 }

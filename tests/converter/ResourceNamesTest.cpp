@@ -53,3 +53,12 @@ TEST(ResourceNameSet, ManyNodesOfOneNameGetConsecutiveCounters)
     EXPECT_EQ(names.MakeUnique("d/Box_1000.mdl"), "d/Box_1000.mdl");
     EXPECT_EQ(names.MakeUnique("d/Box.mdl"), "d/Box_1001.mdl");
 }
+
+TEST(Utf8Prefix, CutsBeforeACharacterNotInsideIt)
+{
+    EXPECT_EQ(Utf8Prefix("ab", 5), "ab");
+    EXPECT_EQ(Utf8Prefix("a\xC3\xA9", 2), "a");
+    EXPECT_EQ(Utf8Prefix("a\xC3\xA9", 3), "a\xC3\xA9");
+    EXPECT_EQ(Utf8Prefix("\xF0\x9F\x98\x80z", 3), "");
+    EXPECT_EQ(Utf8Prefix("abc", 0), "");
+}

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 TEST(RunDirectories, FollowTheOutputName)
 {
     const struct
@@ -15,7 +17,13 @@ TEST(RunDirectories, FollowTheOutputName)
         {"scene.xml", ".", "./scene_Data", "scene_Data"},
         {"out/level.xml", "out", "out/level_Data", "level_Data"},
         {"out/level.final.xml", "out", "out/level.final_Data", "level.final_Data"},
-        {"a\\b\\c.xml", "a/b", "a/b/c_Data", "c_Data"},
+        {"out//level.xml", "out", "out/level_Data", "level_Data"},
+        // The scene file is written to the name as it stands: "\\" and blanks are part of
+        // its names, and so of the resource directory's.
+        {"a\\b\\c.xml", ".", "./a\\b\\c_Data", "a\\b\\c_Data"},
+        {"..\\victim.xml", ".", "./..\\victim_Data", "..\\victim_Data"},
+        {" sub/x.xml ", " sub", " sub/x_Data", "x_Data"},
+        {".xml", ".", "./_Data", "_Data"},
         {"/abs/dir/x.xml", "/abs/dir", "/abs/dir/x_Data", "x_Data"},
         // An output in the root keeps "/" as its directory: resources go beside it.
         {"/x.xml", "/", "/x_Data", "x_Data"},
@@ -31,6 +39,36 @@ TEST(RunDirectories, FollowTheOutputName)
     }
 }
 
+namespace
+{
+
+// The message the options are refused with; empty when they are not.
+std::string RefusalOf(const ConversionOptions& options)
+{
+    try
+    {
+        ResolveRunDirectories(options);
+        return "";
+    }
+    catch (const FbxImporterException& error)
+    {
+        return error.Message();
+    }
+}
+
+} // namespace
+
+TEST(RunDirectories, OutputNamesThatNameNoFileAreRefused)
+{
+    for (const char* output : {"", "/", ".", "..", "outdir/", "out/.", "out/..", "a\\b/"})
+    {
+        ConversionOptions options;
+        options.outputName = output;
+        EXPECT_EQ(RefusalOf(options),
+                  "Output name must be a file name: '" + options.outputName + "'");
+    }
+}
+
 TEST(RunDirectories, AGivenResourceDirectoryMustLieBelowTheScene)
 {
     ConversionOptions options;
@@ -38,15 +76,11 @@ TEST(RunDirectories, AGivenResourceDirectoryMustLieBelowTheScene)
     options.resourceDirectory = "out/assets/level";
     EXPECT_EQ(ResolveRunDirectories(options).relativeResource, "assets/level");
 
-    options.resourceDirectory = "outside/level";
-    try
+    // Nor the scene directory itself, which would be replaced as a whole.
+    for (const char* resource : {"outside/level", "out/", "out"})
     {
-        ResolveRunDirectories(options);
-        FAIL() << "no exception";
-    }
-    catch (const FbxImporterException& error)
-    {
-        EXPECT_EQ(error.Message(),
+        options.resourceDirectory = resource;
+        EXPECT_EQ(RefusalOf(options),
                   "Resource directory should be subdirectory of the scene directory.");
     }
 }

@@ -5,10 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <vector>
-#include <cstdio>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -60,6 +59,12 @@ TEST_F(FileSystemTest, CreateDirMakesParentsAndExistenceChecksTellKinds)
     EXPECT_FALSE(fs_->FileExists(root_ + "/a"));
     EXPECT_FALSE(fs_->CreateDir(root_ + "/a/file.txt/sub"));
     EXPECT_FALSE(fs_->CreateDir(root_ + "/a/file.txt"));
+    // Names are what they are: a blank or a backslash is part of one.
+    EXPECT_TRUE(fs_->CreateDir(root_ + "/ b\\c /d//"));
+    EXPECT_TRUE(std::filesystem::is_directory(root_ + "/ b\\c /d"));
+    EXPECT_TRUE(fs_->DirExists(root_ + "/ b\\c /"));
+    EXPECT_FALSE(fs_->DirExists(root_ + "/b/c"));
+    EXPECT_TRUE(fs_->RemoveDir(root_ + "/ b\\c ", true));
 }
 
 TEST_F(FileSystemTest, RemoveDirNeverFollowsLinksOutOfTheFolder)
@@ -89,86 +94,27 @@ TEST_F(FileSystemTest, RemoveDirNeverFollowsLinksOutOfTheFolder)
     EXPECT_FALSE(fs_->RemoveDir(outside + "/precious.txt", true));
 }
 
-namespace
-{
-
-ino_t InodeOf(const std::string& path)
-{
-    struct stat info;
-    return lstat(path.c_str(), &info) == 0 ? info.st_ino : 0;
-}
-
-mode_t ModeOf(const std::string& path)
-{
-    struct stat info;
-    return lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
-}
-
-mode_t NewDirMode()
-{
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0777 & ~mask;
-}
-
-} // namespace
-
-// The directory and its subdirectories of the kept names stay when they are as new ones,
-// emptied; nothing else of the old tree survives, and no link is followed.
-TEST_F(FileSystemTest, RenewDirEmptiesWhatItKeepsAndRemovesTheRest)
+// A link moves as the link; a directory replaces only an empty one.
+TEST_F(FileSystemTest, RenameMovesEntriesAndReplacesOnlyFilesAndEmptyDirectories)
 {
     const std::string outside = root_ + "/outside";
     ASSERT_TRUE(fs_->CreateDir(outside));
     WriteText(outside + "/precious.txt", "data");
-    const std::string target = root_ + "/res";
-    ASSERT_TRUE(fs_->CreateDir(target + "/Models/deeper"));
-    WriteText(target + "/Models/deeper/m.mdl", "m");
-    WriteText(target + "/Models/old.mdl", "m");
-    ASSERT_TRUE(fs_->CreateDir(target + "/Old"));
-    WriteText(target + "/Old/stale.xml", "s");
-    WriteText(target + "/stale.png", "p");
-    ASSERT_TRUE(fs_->CreateDir(target + "/Materials"));
-    ASSERT_EQ(chmod((target + "/Materials").c_str(), 0700), 0);
-    WriteText(target + "/Animations", "a file of a kept name");
-    ASSERT_EQ(symlink(outside.c_str(), (target + "/Textures").c_str()), 0);
-    const ino_t top = InodeOf(target);
-    const ino_t models = InodeOf(target + "/Models");
+    ASSERT_EQ(symlink(outside.c_str(), (root_ + "/link").c_str()), 0);
+    EXPECT_TRUE(fs_->Rename(root_ + "/link", root_ + "/moved"));
+    EXPECT_EQ(ReadText(root_ + "/moved/precious.txt"), "data");
+    EXPECT_TRUE(std::filesystem::is_symlink(root_ + "/moved"));
 
-    ASSERT_TRUE(fs_->RenewDir(target, {"Models", "Textures", "Materials", "Animations"}));
-    EXPECT_EQ(InodeOf(target), top);
-    EXPECT_EQ(InodeOf(target + "/Models"), models);
-    EXPECT_TRUE(std::filesystem::is_empty(target + "/Models"));
-    std::vector<std::string> left;
-    for (const auto& entry : std::filesystem::directory_iterator(target))
-        left.push_back(entry.path().filename().string());
-    EXPECT_EQ(left, std::vector<std::string>{"Models"});
-    EXPECT_EQ(ReadText(outside + "/precious.txt"), "data");
-}
-
-// What removing and making it anew would change is removed and made anew: a link in the
-// directory's place (its target untouched), a directory of another mode, a missing one.
-TEST_F(FileSystemTest, RenewDirMakesAnewWhatItCannotKeep)
-{
-    const std::string outside = root_ + "/outside";
-    ASSERT_TRUE(fs_->CreateDir(outside + "/Models"));
-    WriteText(outside + "/precious.txt", "data");
-    const std::string linked = root_ + "/linked";
-    ASSERT_EQ(symlink(outside.c_str(), linked.c_str()), 0);
-    const std::string narrow = root_ + "/narrow";
-    ASSERT_TRUE(fs_->CreateDir(narrow + "/Models"));
-    ASSERT_EQ(chmod(narrow.c_str(), 0700), 0);
-    const std::string missing = root_ + "/missing/res";
-
-    for (const std::string& path : {linked, narrow, missing})
-    {
-        SCOPED_TRACE(path);
-        ASSERT_TRUE(fs_->RenewDir(path, {"Models"}));
-        EXPECT_EQ(ModeOf(path), NewDirMode());
-        EXPECT_TRUE(std::filesystem::is_empty(path));
-    }
-    EXPECT_EQ(ReadText(outside + "/precious.txt"), "data");
-    EXPECT_TRUE(fs_->DirExists(outside + "/Models"));
-    EXPECT_FALSE(fs_->RenewDir(outside + "/precious.txt", {}));
+    ASSERT_TRUE(fs_->CreateDir(root_ + "/new/Models"));
+    ASSERT_TRUE(fs_->CreateDir(root_ + "/empty"));
+    EXPECT_TRUE(fs_->Rename(root_ + "/new", root_ + "/empty"));
+    EXPECT_TRUE(fs_->DirExists(root_ + "/empty/Models"));
+    EXPECT_FALSE(fs_->Rename(root_ + "/empty", outside));
+    WriteText(root_ + "/scene.tmp", "new");
+    EXPECT_TRUE(fs_->Rename(root_ + "/scene.tmp", outside + "/precious.txt"));
+    EXPECT_EQ(ReadText(outside + "/precious.txt"), "new");
+    EXPECT_FALSE(fs_->Rename(root_ + "/missing", root_ + "/elsewhere"));
+    EXPECT_FALSE(fs_->Rename("", root_ + "/elsewhere"));
 }
 
 TEST_F(FileSystemTest, CopyTakesOnlyReadableRegularFiles)
