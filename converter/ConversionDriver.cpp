@@ -18,8 +18,12 @@
 #include "scene/AxisConvention.h"
 #include "scene/FbxScene.h"
 
+#include <cerrno>
+#include <cstring>
 #include <exception>
+#include <fcntl.h>
 #include <new>
+#include <unistd.h>
 
 using namespace Urho3D;
 using namespace kit;
@@ -37,6 +41,27 @@ struct RunGlobalsRelease
             ReleaseRunGlobals();
     }
 };
+
+// The importer's reason as part of the program's one line: it may quote the file's text.
+String OneLine(const char* text)
+{
+    String line = text;
+    for (char& c : line)
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    return line;
+}
+
+// Why the file cannot be opened at all, in the system's words; empty when it can. The
+// importer tells only that no reader took it, as for a file of another kind.
+String OpenFailure(const String& path)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::strerror(errno);
+    close(fd);
+    return String();
+}
 
 } // namespace
 
@@ -100,11 +125,18 @@ FbxScene* OpenInputFile(const ConversionOptions& options)
     importer->PrepareFile(options.inputName.c_str(), -1, nullptr);
     const bool imported = importer->RunImport(scene);
     const bool outOfMemory = importer->Status().Code() == KitStatus::InsufficientMemory;
+    const String importerReason = OneLine(importer->Status().MessageText());
     importer->DropObject(false);
     if (!imported && outOfMemory)
         throw std::bad_alloc();
     if (!imported)
-        throw FbxImporterException("Failed to open input file " + options.inputName);
+    {
+        String reason = OpenFailure(options.inputName);
+        if (reason.empty())
+            reason = importerReason;
+        throw FbxImporterException("Failed to open input file " + options.inputName +
+                                   (reason.empty() ? String() : ": " + reason));
+    }
 
     AxisConvention::FromPredefined(AxisConvention::kConverterPredefined).ApplyToScene(scene);
     // Models take three corners of every polygon. A mesh whose triangulation fails stays as

@@ -25,7 +25,8 @@ void InitEngineSubsystems(const ConversionOptions& options);
 
 // Imports the input into a new scene of the run's kit manager and normalises it: Z-up
 // right-handed axes, triangles only, the scene's time mode made the process's. Throws "Failed
-// to open input file " + the input name.
+// to open input file " + the input name, followed by ": " and the importer's reason when it
+// gives one.
 kit::FbxScene* OpenInputFile(const ConversionOptions& options);
 
 // Writes the root to the options' output stream or, without one, to the file (XML indented by

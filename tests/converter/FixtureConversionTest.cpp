@@ -79,7 +79,10 @@ TEST(FixtureConversion, EveryListedFileConverts)
             }
             catch (const FbxImporterException& error)
             {
-                EXPECT_EQ(error.Message(), "Failed to open input file " + input);
+                // The importer's reason follows the name.
+                const std::string named = "Failed to open input file " + input + ": ";
+                EXPECT_EQ(error.Message().rfind(named, 0), 0u) << error.Message();
+                EXPECT_GT(error.Message().size(), named.size());
             }
             continue;
         }

@@ -74,7 +74,7 @@ TEST_F(ProgramTest, AnUnreadableInputIsNamed)
     work.Write("garbage.fbx", "not an FBX file at all");
     const ProgramRun run = Run({"%s%n.fbx", "scene.xml"});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "Failed to open input file %s%n.fbx\n");
+    EXPECT_EQ(run.err, "Failed to open input file %s%n.fbx: No such file or directory\n");
     // The same for a file that is there but no FBX file, without a process of its own.
     ConversionOptions options;
     options.inputName = work / "garbage.fbx";
@@ -86,7 +86,8 @@ TEST_F(ProgramTest, AnUnreadableInputIsNamed)
     }
     catch (const FbxImporterException& error)
     {
-        EXPECT_EQ(error.Message(), "Failed to open input file " + options.inputName);
+        EXPECT_EQ(error.Message(),
+                  "Failed to open input file " + options.inputName + ": Unexpected file type");
     }
     EXPECT_FALSE(fs::exists(work / "scene.xml"));
     EXPECT_FALSE(fs::exists(work / "scene_Data"));
@@ -358,10 +359,13 @@ TEST_F(ProgramTest, ARunThatFailsLeavesTheOldOutputAsItWas)
         std::vector<std::string> arguments;
         std::string message;
     } cases[] = {
-        {{"missing.fbx", "level.xml"}, "Failed to open input file missing.fbx"},
-        {{"garbage.fbx", "level.xml"}, "Failed to open input file garbage.fbx"},
-        {{"corrupt.fbx", "level.xml"}, "Failed to open input file corrupt.fbx"},
-        {{"locked.fbx", "level.xml"}, "Failed to open input file locked.fbx"},
+        {{"missing.fbx", "level.xml"},
+         "Failed to open input file missing.fbx: No such file or directory"},
+        {{"garbage.fbx", "level.xml"},
+         "Failed to open input file garbage.fbx: Unexpected file type"},
+        {{"corrupt.fbx", "level.xml"},
+         "Failed to open input file corrupt.fbx: File is corrupted corrupt.fbx"},
+        {{"locked.fbx", "level.xml"}, "Failed to open input file locked.fbx: Wrong password"},
         {{"sample.fbx", "level.xml", "missing.xml"}, "Can't load settings file"},
         {{"sample.fbx", "folder.xml"}, "Failed to open file folder.xml"},
         {{"sample.fbx", longName}, "Failed create resource directory"},
