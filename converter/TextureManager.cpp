@@ -12,7 +12,10 @@
 #include "objects/FbxDocumentInfo.h"
 #include "scene/FbxLight.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <string_view>
+#include <sys/stat.h>
 
 using namespace Urho3D;
 using kit::FbxFileTexture;
@@ -21,19 +24,42 @@ using kit::FbxLight;
 namespace
 {
 
-// A texture is an image file: a folder, a device or a pipe named as one is as good as missing
-// (copying a device would never end).
-bool IsRegularFile(const String& path)
-{
-    std::error_code error;
-    return std::filesystem::is_regular_file(path, error);
-}
+// The formats the engine's image loader reads: only such files are copied as textures.
+constexpr const char* kImageExtensions[] = {".png", ".jpg", ".jpeg", ".tga", ".bmp", ".dds",
+                                            ".psd", ".gif", ".hdr",  ".pic", ".pnm", ".ppm",
+                                            ".pgm", ".ktx", ".pvr",  ".webp"};
+
+// The system's pseudo-file systems: what lives there is the running system's state (process
+// environments, kernel settings, devices), never an asset.
+constexpr std::string_view kSystemRoots[] = {"/proc", "/sys", "/dev"};
 
 // The name of the copy: the path's last name, unless that names no file.
 String CopyName(const String& path)
 {
     const String name = GetFileNameAndExtension(path);
     return name == "." || name == ".." ? String() : name;
+}
+
+bool HasImageExtension(const String& path)
+{
+    const String extension = GetExtension(path);
+    return std::any_of(std::begin(kImageExtensions), std::end(kImageExtensions),
+                       [&](const char* image) { return extension == image; });
+}
+
+// Whether the path, links resolved, lies in one of the system roots.
+bool IsInSystemRoot(const String& path)
+{
+    std::error_code error;
+    const String resolved = std::filesystem::canonical(path, error).string();
+    if (error)
+        return true;
+    return std::any_of(std::begin(kSystemRoots), std::end(kSystemRoots),
+                       [&](std::string_view root)
+                       {
+                           return resolved.compare(0, root.size(), root) == 0 &&
+                                  (resolved.size() == root.size() || resolved[root.size()] == '/');
+                       });
 }
 
 } // namespace
@@ -64,17 +90,27 @@ SharedPtr<Texture2D> TextureManager::GetTexture(const FbxFileTexture* texture)
         return nullptr;
     const String path = ResolveTexturePath(*texture);
     const String fileName = CopyName(path);
-    if (fileName.empty() || !IsRegularFile(path))
+    // A folder, a device or a pipe named as an image is as good as missing (copying a device
+    // would never end), and so is any file the engine could not load as an image.
+    struct stat info;
+    const bool isImageFile = !fileName.empty() && HasImageExtension(fileName) &&
+                             stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    if (isImageFile)
     {
-        PrintLine("Can't find texture: '" + (path.empty() ? String(texture->RelativeFileName()) : path) +
-                  "'");
-        return nullptr;
+        // One file is one copy, however the texture names it.
+        const FileIdentity identity{std::uint64_t(info.st_dev), std::uint64_t(info.st_ino)};
+        const auto found = bySource_.find(identity);
+        if (found != bySource_.end())
+            return textures_[found->second].texture;
+        if (!IsInSystemRoot(path))
+        {
+            bySource_.emplace(identity, textures_.size());
+            return AddTexture(fileName, {nullptr, nullptr, nullptr, path});
+        }
     }
-    const auto found = bySource_.find(path);
-    if (found != bySource_.end())
-        return textures_[found->second].texture;
-    bySource_.emplace(path, textures_.size());
-    return AddTexture(fileName, {nullptr, nullptr, nullptr, path});
+    PrintLine("Can't find texture: '" +
+              (path.empty() ? String(texture->RelativeFileName()) : path) + "'");
+    return nullptr;
 }
 
 SharedPtr<Texture2D> TextureManager::GetRampTexture(const String& name, const FbxLight* light)

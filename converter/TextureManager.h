@@ -1,11 +1,13 @@
 #pragma once
 // The textures that materials and lights refer to. A file texture names an image file: the
 // manager finds it (relative names under the input file's folder), names it after the file
-// below the resource directory's "Textures" and copies it there when saving; one file is one
-// texture however often it is used. A light gets generated textures, its own every time: the
-// ramp over its range and, for a spot, the cone's shape, saved as PNG images, each with a
-// parameter file of the same name. A texture that cannot be found is reported on standard
-// output and left out; the run goes on.
+// below the resource directory's "Textures" and copies it there when saving; one file (by its
+// identity on disk, whatever path names it) is one texture however often it is used. Only
+// regular files of the image formats the engine loads are copied, none from /proc, /sys or
+// /dev: a texture name in a file must not make the output carry other files along. A light gets
+// generated textures, its own every time: the ramp over its range and, for a spot, the cone's
+// shape, saved as PNG images, each with a parameter file of the same name. A texture that cannot be
+// found is reported on standard output and left out; the run goes on.
 
 #include "converter/ResourceNames.h"
 #include "engine/Context.h"
@@ -13,6 +15,7 @@
 #include "engine/Texture2D.h"
 #include "engine/XMLFile.h"
 
+#include <cstdint>
 #include <unordered_map>
 
 namespace kit
@@ -33,7 +36,7 @@ public:
                    const Urho3D::String& relativeResourceDirectory);
 
     // The texture of the file the texture names; null for none, and, after the line "Can't
-    // find texture: '<path>'", for a file that is not there or is no regular file.
+    // find texture: '<path>'", for a file that is not there or may not be copied.
     Urho3D::SharedPtr<Urho3D::Texture2D> GetTexture(const kit::FbxFileTexture* texture);
     // A new ramp (or spot shape) texture for the light, named after the node; null for no
     // light.
@@ -49,6 +52,22 @@ public:
     void SaveTextures();
 
 private:
+    // A file's device and inode number.
+    struct FileIdentity
+    {
+        std::uint64_t device;
+        std::uint64_t inode;
+        bool operator==(const FileIdentity&) const = default;
+    };
+    struct FileIdentityHash
+    {
+        std::size_t operator()(const FileIdentity& identity) const
+        {
+            return std::hash<std::uint64_t>()(identity.inode * 0x9E3779B97F4A7C15u ^
+                                              identity.device);
+        }
+    };
+
     struct TextureEntry
     {
         Urho3D::SharedPtr<Urho3D::Texture2D> texture;
@@ -70,7 +89,7 @@ private:
     Urho3D::String sceneDirectory_;
     Urho3D::String subdirectory_;
     Urho3D::Vector<TextureEntry> textures_;
-    // File textures by source path.
-    std::unordered_map<Urho3D::String, std::size_t, kit::KeyedTextHash, std::equal_to<>> bySource_;
+    // File textures by their source file.
+    std::unordered_map<FileIdentity, std::size_t, FileIdentityHash> bySource_;
     ResourceNameSet names_;
 };

@@ -39,6 +39,81 @@ bool IsEmptyFolder(const std::string& path)
     return fs::is_empty(path);
 }
 
+// One node showing the sample's cube, with a material of its own whose diffuse colour has a
+// texture of the file name (none when empty).
+struct TexturedCube
+{
+    std::string node;
+    std::string material;
+    std::string texture;
+};
+
+// A scene of textured cubes and, when named, a spot light (which gets a generated shape
+// texture with its parameter file).
+std::string CubesFbx(const std::vector<TexturedCube>& cubes, const std::string& spotLight = "")
+{
+    using namespace kit_test::sample_scene;
+    kit_test::AsciiFbxWriter file("7.4.0");
+    file.HeaderExtension(7400);
+    file.Begin("Definitions");
+    for (const char* type : {"Model", "NodeAttribute", "Geometry", "Material", "Texture"})
+        file.Begin("ObjectType").String(type).Begin("Count").Int(1).End().End();
+    file.End();
+    file.Begin("Objects");
+    CubeMesh(file);
+    const double transform[3][3] = {{0, 0, 0}, {0, 0, 0}, {1, 1, 1}};
+    for (std::size_t i = 0; i < cubes.size(); ++i)
+    {
+        const int64_t id = 1000 + 10 * int64_t(i);
+        Model(file, id, cubes[i].node, "Mesh", transform);
+        BeginObject(file, "Material", id + 1, cubes[i].material, "Material", "");
+        file.Begin("ShadingModel").String("lambert").End();
+        file.End();
+        if (cubes[i].texture.empty())
+            continue;
+        BeginObject(file, "Texture", id + 2, "Map", "Texture", "");
+        file.Begin("FileName").String(cubes[i].texture).End();
+        file.Begin("RelativeFilename").String(cubes[i].texture).End();
+        file.End();
+    }
+    if (!spotLight.empty())
+    {
+        Model(file, 900, spotLight, "Light", transform);
+        BeginObject(file, "NodeAttribute", 901, spotLight, "NodeAttribute", "Light");
+        file.Begin("Properties70");
+        P(file, "LightType", "enum", "", "").Int(2).End();
+        file.End();
+        file.End();
+    }
+    file.End();
+    file.Begin("Connections");
+    for (std::size_t i = 0; i < cubes.size(); ++i)
+    {
+        const int64_t id = 1000 + 10 * int64_t(i);
+        Connect(file, "OO", id, 0);
+        Connect(file, "OO", kCubeMesh, id);
+        Connect(file, "OO", id + 1, id);
+        if (!cubes[i].texture.empty())
+            Connect(file, "OP", id + 2, id + 1, "DiffuseColor");
+    }
+    if (!spotLight.empty())
+    {
+        Connect(file, "OO", 900, 0);
+        Connect(file, "OO", 901, 900);
+    }
+    file.End();
+    return file.Text();
+}
+
+// The lines the program prints for textures it leaves out.
+std::string NotFound(const std::vector<std::string>& paths)
+{
+    std::string lines;
+    for (const std::string& path : paths)
+        lines += "Can't find texture: '" + path + "'\n";
+    return lines;
+}
+
 } // namespace
 
 class ProgramTest : public ::testing::Test
@@ -377,4 +452,62 @@ TEST_F(ProgramTest, ARunThatFailsLeavesTheOldOutputAsItWas)
         EXPECT_EQ(run.err, c.message + "\n");
         EXPECT_EQ(TreeOf(work.Path()), before) << c.message;
     }
+}
+
+// Of the texture names, only those of image files are copied, each file once; a texture inside
+// the old output is copied before that output goes.
+TEST_F(ProgramTest, TexturesCopyOnlyImageFilesEachOnce)
+{
+    fs::create_directories(work / "in/img");
+    work.Write("in/img/a.png", "image a");
+    fs::create_hard_link(work / "in/img/a.png", work / "in/img/b.png");
+    work.Write("secret.txt", "secret");
+    fs::create_directories(work / "in/folder.png");
+    fs::create_symlink("/proc/self/environ", work / "in/leak.png");
+    fs::create_directories(work / "out/level_Data/Textures");
+    fs::create_directories(work / "out/level_Data/Models");
+    work.Write("out/level_Data/Textures/old.png", "old image");
+    work.Write("out/level_Data/Models/stale.mdl", "stale");
+    work.Write("out/level.xml", "old scene");
+
+    const std::vector<std::string> spellings = {
+        "img/a.png",       "./img/a.png",         "img//a.png", "img/./a.png",
+        "../in/img/a.png", work / "in/img/a.png", "img/b.png",  "img/../img/a.png"};
+    const std::vector<std::string> refused = {
+        "/etc/shadow",       "../secret.txt", work / "secret.txt", "/proc/self/environ",
+        "/sys/kernel/notes", "leak.png",      "folder.png",        "missing.png"};
+    std::vector<TexturedCube> cubes;
+    for (const std::string& name : spellings)
+        cubes.push_back({"Spelling", "S" + std::to_string(cubes.size()), name});
+    cubes.push_back({"Old", "Old", "../out/level_Data/Textures/old.png"});
+    for (const std::string& name : refused)
+        cubes.push_back({"Refused", "R" + std::to_string(cubes.size()), name});
+    work.Write("in/scene.fbx", CubesFbx(cubes));
+    const auto before = TreeOf(work.Path(), "out");
+
+    const ProgramRun run = Run({"in/scene.fbx", "out/level.xml"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    std::vector<std::string> printed;
+    for (const std::string& name : refused)
+        printed.push_back(name[0] == '/' ? name : "in/" + name);
+    EXPECT_EQ(run.out, NotFound(printed));
+    EXPECT_EQ(TreeOf(work.Path(), "out"), before);
+    const auto output = TreeOf(work / "out");
+    // Nothing of the staging is left, nor of the old output.
+    std::size_t textures = 0;
+    for (const auto& [name, kind] : output)
+    {
+        EXPECT_TRUE(name == "level.xml" || name.rfind("level_Data", 0) == 0) << name;
+        textures += name.rfind("level_Data/Textures/", 0) == 0;
+    }
+    EXPECT_EQ(output.count("level_Data/Models/stale.mdl"), 0u);
+    EXPECT_EQ(ReadWhole(work / "out/level_Data/Textures/a.png"), "image a");
+    EXPECT_EQ(ReadWhole(work / "out/level_Data/Textures/old.png"), "old image");
+    EXPECT_EQ(textures, 2u);
+    for (std::size_t i = 0; i < spellings.size(); ++i)
+        EXPECT_NE(ReadWhole(work / ("out/level_Data/Materials/S" + std::to_string(i) + ".xml"))
+                      .find("name=\"level_Data/Textures/a.png\""),
+                  std::string::npos)
+            << spellings[i];
 }

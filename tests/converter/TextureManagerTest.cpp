@@ -98,8 +98,11 @@ TEST_F(TextureManagerTest, FilesAreFoundBesideTheInputAndNamedOnce)
     const SharedPtr<Texture2D> first = Get(Texture("textures\\wood.jpg"), printed);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->GetName(), "scene_Data/Textures/wood.jpg");
-    // The same file by another texture object and another spelling: one texture.
+    // The same file by another texture object, another spelling or another link: one texture.
     EXPECT_EQ(Get(Texture("textures/wood.jpg"), printed), first);
+    EXPECT_EQ(Get(Texture("../in/textures/./wood.jpg"), printed), first);
+    fs::create_hard_link(folder / "in/textures/wood.jpg", folder / "in/linked.png");
+    EXPECT_EQ(Get(Texture("linked.png"), printed), first);
     EXPECT_EQ(Get(Texture(folder / "other/wood.jpg"), printed)->GetName(),
               "scene_Data/Textures/wood_1.jpg");
     EXPECT_EQ(Get(Texture("a.b.png"), printed)->GetName(), "scene_Data/Textures/a.b.png");
@@ -113,10 +116,12 @@ TEST_F(TextureManagerTest, FilesAreFoundBesideTheInputAndNamedOnce)
     EXPECT_EQ(ReadWhole(folder / "scene_Data/Textures/a_1.b_1.png"), "b");
 }
 
-TEST_F(TextureManagerTest, WhatIsNoRegularFileIsNotFound)
+TEST_F(TextureManagerTest, WhatIsNoRegularImageFileIsNotFound)
 {
     fs::create_directories(folder / "in/folder.png");
     ASSERT_EQ(mkfifo((folder / "in/pipe.png").c_str(), 0600), 0);
+    folder.Write("in/notes.txt", "not an image");
+    fs::create_symlink("/proc/self/environ", folder / "in/environ.png");
     FbxScene* elsewhere = FbxScene::MakeInManager(Globals().kitManager, "");
     const struct
     {
@@ -127,6 +132,10 @@ TEST_F(TextureManagerTest, WhatIsNoRegularFileIsNotFound)
         {Texture("/dev/zero"), "/dev/zero"},
         {Texture("folder.png"), folder / "in/folder.png"},
         {Texture("pipe.png"), folder / "in/pipe.png"},
+        // Only image files, and none of the system's own.
+        {Texture("notes.txt"), folder / "in/notes.txt"},
+        {Texture("/proc/self/environ"), "/proc/self/environ"},
+        {Texture("environ.png"), folder / "in/environ.png"},
         {Texture("textures/.."), folder / "in/textures/.."},
         {Texture("textures/"), folder / "in/textures/"},
         // Not absolute here: under the input's folder, where it is not.
