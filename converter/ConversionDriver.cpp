@@ -12,6 +12,7 @@
 #include "engine/ResourceCache.h"
 #include "engine/Scene.h"
 #include "fileio/FbxImporter.h"
+#include "foundation/TempFolderList.h"
 #include "foundation/TimeMode.h"
 #include "geomproc/GeometryProcessor.h"
 #include "objects/FbxObjectManager.h"
@@ -88,7 +89,10 @@ void RunConversion(const ConversionOptions& options)
         throw std::bad_alloc();
     InitEngineSubsystems(options);
 
-    globals.sceneRoot = BuildScene(OpenInputFile(options), options);
+    // Embedded media that went to private temporary folders are copied from there with the
+    // textures; the folders go when the run ends, whichever way.
+    TempFolderList mediaFolders;
+    globals.sceneRoot = BuildScene(OpenInputFile(options, &mediaFolders), options);
     staging.Begin();
     SaveScene(globals.sceneRoot, options, staging.StagedSceneFile());
     globals.modelManager->SaveModels();
@@ -114,7 +118,7 @@ void InitEngineSubsystems(const ConversionOptions& options)
     cache->AddResourceDir(dataDirectory, ResourceCache::PRIORITY_LAST);
 }
 
-FbxScene* OpenInputFile(const ConversionOptions& options)
+FbxScene* OpenInputFile(const ConversionOptions& options, TempFolderList* mediaFolders)
 {
     FbxObjectManager* manager = Globals().kitManager;
     FbxImporter* importer = FbxImporter::MakeInstance(manager, "");
@@ -126,6 +130,11 @@ FbxScene* OpenInputFile(const ConversionOptions& options)
     const bool imported = importer->RunImport(scene);
     const bool outOfMemory = importer->Status().Code() == KitStatus::InsufficientMemory;
     const String importerReason = OneLine(importer->Status().MessageText());
+    if (mediaFolders)
+    {
+        TempFolderList taken = importer->TakeTempFolders();
+        mediaFolders->TakeOver(taken);
+    }
     importer->DropObject(false);
     if (!imported && outOfMemory)
         throw std::bad_alloc();

@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -34,10 +35,12 @@ inline std::string ReadWhole(const std::string& path)
     return text.str();
 }
 
-// The program with the arguments, started in the working folder; its output streams are kept
-// in files of the capture folder (so that the working folder holds only what it writes).
+// The program with the arguments, started in the working folder with the test's environment
+// and the given "NAME=value" settings over it; its output streams are kept in files of the
+// capture folder (so that the working folder holds only what it writes).
 inline ProgramRun RunProgram(const std::vector<std::string>& arguments,
-                             const std::string& workingFolder, const std::string& captureFolder)
+                             const std::string& workingFolder, const std::string& captureFolder,
+                             const std::vector<std::string>& settings = {})
 {
     std::vector<std::string> words{KESTROVA_PROGRAM};
     words.insert(words.end(), arguments.begin(), arguments.end());
@@ -58,9 +61,16 @@ inline ProgramRun RunProgram(const std::vector<std::string>& arguments,
     // The program restarts itself once to set up its heap unless the environment already
     // chose: choosing here spares each run a second start of the instrumented program.
     std::vector<std::string> variables{"GLIBC_TUNABLES=glibc.malloc.hugetlb=0"};
+    variables.insert(variables.end(), settings.begin(), settings.end());
+    const std::size_t given = variables.size();
     for (char** variable = environ; *variable; ++variable)
-        if (std::string(*variable).rfind("GLIBC_TUNABLES=", 0) != 0)
-            variables.emplace_back(*variable);
+    {
+        const std::string text = *variable;
+        const std::string name = text.substr(0, text.find('=') + 1);
+        if (std::none_of(variables.begin(), variables.begin() + given,
+                         [&](const std::string& set) { return set.rfind(name, 0) == 0; }))
+            variables.push_back(text);
+    }
     std::vector<char*> environment;
     for (std::string& variable : variables)
         environment.push_back(variable.data());

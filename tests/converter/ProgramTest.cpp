@@ -40,12 +40,13 @@ bool IsEmptyFolder(const std::string& path)
 }
 
 // One node showing the sample's cube, with a material of its own whose diffuse colour has a
-// texture of the file name (none when empty).
+// texture of the file name (none when empty), its image embedded in the file when given.
 struct TexturedCube
 {
     std::string node;
     std::string material;
     std::string texture;
+    std::string embedded = "";
 };
 
 // A scene of textured cubes and, when named, a spot light (which gets a generated shape
@@ -56,7 +57,7 @@ std::string CubesFbx(const std::vector<TexturedCube>& cubes, const std::string& 
     kit_test::AsciiFbxWriter file("7.4.0");
     file.HeaderExtension(7400);
     file.Begin("Definitions");
-    for (const char* type : {"Model", "NodeAttribute", "Geometry", "Material", "Texture"})
+    for (const char* type : {"Model", "NodeAttribute", "Geometry", "Material", "Texture", "Video"})
         file.Begin("ObjectType").String(type).Begin("Count").Int(1).End().End();
     file.End();
     file.Begin("Objects");
@@ -74,6 +75,16 @@ std::string CubesFbx(const std::vector<TexturedCube>& cubes, const std::string& 
         BeginObject(file, "Texture", id + 2, "Map", "Texture", "");
         file.Begin("FileName").String(cubes[i].texture).End();
         file.Begin("RelativeFilename").String(cubes[i].texture).End();
+        file.End();
+        if (cubes[i].embedded.empty())
+            continue;
+        BeginObject(file, "Video", id + 3, "Map", "Video", "Clip");
+        file.Begin("Type").String("Clip").End();
+        file.Begin("Properties70");
+        P(file, "Path", "KString", "XRefUrl", "").String(cubes[i].texture).End();
+        file.End();
+        file.Begin("RelativeFilename").String(cubes[i].texture).End();
+        file.Begin("Content").Raw(cubes[i].embedded).End();
         file.End();
     }
     if (!spotLight.empty())
@@ -95,6 +106,8 @@ std::string CubesFbx(const std::vector<TexturedCube>& cubes, const std::string& 
         Connect(file, "OO", id + 1, id);
         if (!cubes[i].texture.empty())
             Connect(file, "OP", id + 2, id + 1, "DiffuseColor");
+        if (!cubes[i].embedded.empty())
+            Connect(file, "OO", id + 3, id + 2);
     }
     if (!spotLight.empty())
     {
@@ -510,4 +523,39 @@ TEST_F(ProgramTest, TexturesCopyOnlyImageFilesEachOnce)
                       .find("name=\"level_Data/Textures/a.png\""),
                   std::string::npos)
             << spellings[i];
+}
+
+// Embedded media that find no folder beside the input go to a private temporary folder; the
+// run copies them from there and removes the folder, whether it succeeds or not.
+TEST_F(ProgramTest, EmbeddedMediaOfATemporaryFolderAreCopiedAndTheFolderRemoved)
+{
+    fs::create_directories(work / "in");
+    fs::create_directories(work / "out");
+    // A file where the media folder would be made.
+    work.Write("in/scene.fbm", "not a folder");
+    work.Write("in/scene.fbx", CubesFbx({{"Cube", "Stone", "art\\stone.png", "embedded image"}}));
+    const ScratchFolder temporary;
+    const auto before = TreeOf(work.Path(), "out");
+    const struct
+    {
+        std::vector<std::string> arguments;
+        std::string err;
+    } cases[] = {
+        {{"in/scene.fbx", "out/level.xml", "missing.xml"}, "Can't load settings file\n"},
+        {{"in/scene.fbx", "out/level.xml"}, ""},
+    };
+    for (const auto& c : cases)
+    {
+        const ProgramRun run =
+            RunProgram(c.arguments, work.Path(), capture.Path(), {"TMPDIR=" + temporary.Path()});
+        EXPECT_EQ(run.exitCode, c.err.empty() ? 0 : 1);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.out, "");
+        EXPECT_TRUE(IsEmptyFolder(temporary.Path())) << c.err;
+        EXPECT_EQ(TreeOf(work.Path(), "out"), before) << c.err;
+    }
+    EXPECT_EQ(ReadWhole(work / "out/level_Data/Textures/stone.png"), "embedded image");
+    EXPECT_NE(ReadWhole(work / "out/level_Data/Materials/Stone.xml")
+                  .find("name=\"level_Data/Textures/stone.png\""),
+              std::string::npos);
 }
