@@ -55,6 +55,7 @@ String SanitizeName(const String& name)
         case '<':
         case '>':
         case '|':
+        case ';':
         case '.':
             c = '_';
             break;

@@ -10,7 +10,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
-// The name with each of \ / : * ? " < > | and . replaced by "_"; every other byte stays.
+// The name with each of \ / : * ? " < > | ; and . replaced by "_"; every other byte stays. The
+// ";" would split the name where the scene lists resources ("Model;<name>").
 Urho3D::String SanitizeName(const Urho3D::String& name);
 
 // The text cut to at most maxBytes bytes, before a UTF-8 character rather than inside it.

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(SanitizeName, ReplacesTheTenFileNameCharacters)
+TEST(SanitizeName, ReplacesTheFileNameAndResourceListCharacters)
 {
     const struct
     {
@@ -10,7 +10,8 @@ TEST(SanitizeName, ReplacesTheTenFileNameCharacters)
         const char* expected;
     } cases[] = {
         {"a/b:c.d", "a_b_c_d"},
-        {"\\/:*?\"<>|.", "__________"},
+        {"\\/:*?\"<>|;.", "___________"},
+        {"Door;open", "Door_open"},
         {"Mat 01-\xC3\xA9", "Mat 01-\xC3\xA9"},
         {"", ""},
     };
