@@ -49,7 +49,8 @@ OutputStaging::OutputStaging(Context* context, const RunDirectories& directories
     const String leaf = resource_.substr(resource_.rfind('/') + 1);
     const String suffix = RandomSuffix();
     staging_ =
-        JoinPath(directories.scene, "." + Utf8Prefix(leaf, 255 - 2 - suffix.size()) + "." + suffix);
+        JoinPath(directories.scene,
+                 "." + Utf8Prefix(leaf, kMaxFileNameBytes - 2 - suffix.size()) + "." + suffix);
     saveDirectory_ = JoinPath(staging_, "new");
     newResource_ = JoinPath(saveDirectory_, directories.relativeResource);
     oldResource_ = JoinPath(staging_, "old");

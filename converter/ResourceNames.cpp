@@ -1,29 +1,55 @@
 #include "converter/ResourceNames.h"
 
+#include <algorithm>
+#include <cstring>
+
 using Urho3D::String;
 
 namespace
 {
 
-String Variant(const String& candidate, unsigned n)
+// Where the candidate's file part starts, and its extension (at the file part's last ".", or
+// at the end when it has none).
+struct FileParts
 {
-    const String counter = "_" + std::to_string(n);
-    const std::size_t slash = candidate.rfind('/');
+    std::size_t fileStart;
+    std::size_t extension;
+};
+
+FileParts PartsOf(const String& name)
+{
+    const std::size_t slash = name.rfind('/');
     const std::size_t fileStart = slash == String::npos ? 0 : slash + 1;
-    String variant = candidate.substr(0, fileStart);
-    bool dotted = false;
-    for (std::size_t i = fileStart; i < candidate.size(); ++i)
+    const std::size_t dot = name.rfind('.');
+    return {fileStart, dot == String::npos || dot < fileStart ? name.size() : dot};
+}
+
+// Variant n of the candidate (n = 0: the candidate itself), its file part cut to fit with its
+// own extension and with one of extensionBytes instead.
+String Variant(const String& candidate, unsigned n, std::size_t extensionBytes)
+{
+    const FileParts parts = PartsOf(candidate);
+    const std::size_t extensionRoom = std::max(candidate.size() - parts.extension, extensionBytes);
+    if (n == 0 && parts.extension - parts.fileStart + extensionRoom <= kMaxFileNameBytes)
+        return candidate;
+    const String counter = n == 0 ? String() : "_" + std::to_string(n);
+    String front;
+    for (std::size_t i = parts.fileStart; i < parts.extension; ++i)
     {
         if (candidate[i] == '.')
-        {
-            variant += counter;
-            dotted = true;
-        }
-        variant += candidate[i];
+            front += counter;
+        front += candidate[i];
     }
-    if (!dotted)
-        variant += counter;
-    return variant;
+    const String tail = counter + candidate.substr(parts.extension);
+    const std::size_t tailBytes = counter.size() + extensionRoom;
+    if (front.size() + tailBytes > kMaxFileNameBytes)
+        front = Utf8Prefix(front, kMaxFileNameBytes - std::min(tailBytes, kMaxFileNameBytes));
+    return candidate.substr(0, parts.fileStart) + front + tail;
+}
+
+String Companion(const String& name, const char* extension)
+{
+    return name.substr(0, PartsOf(name).extension) + extension;
 }
 
 } // namespace
@@ -65,18 +91,29 @@ String SanitizeName(const String& name)
     return sanitized;
 }
 
-String ResourceNameSet::MakeUnique(const String& candidate)
+String ResourceNameSet::MakeUnique(const String& candidate, const char* companionExtension)
 {
-    if (names_.insert(candidate).second)
-        return candidate;
+    const std::size_t companionBytes = companionExtension ? std::strlen(companionExtension) : 0;
+    const auto take = [&](const String& name)
+    {
+        if (names_.count(name) != 0 ||
+            (companionExtension && !names_.insert(Companion(name, companionExtension)).second))
+            return false;
+        names_.insert(name);
+        return true;
+    };
+    String name = Variant(candidate, 0, companionBytes);
+    if (take(name))
+        return name;
+    // Variants of distinct n differ in their last "_n", so the search ends.
     unsigned& next = nextVariant_.try_emplace(candidate, 1u).first->second;
     for (;; ++next)
     {
-        String variant = Variant(candidate, next);
-        if (names_.insert(variant).second)
+        name = Variant(candidate, next, companionBytes);
+        if (take(name))
         {
             ++next;
-            return variant;
+            return name;
         }
     }
 }

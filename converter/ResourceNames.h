@@ -10,6 +10,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
+// The longest file name (one path component) the file systems take, in bytes.
+constexpr std::size_t kMaxFileNameBytes = 255;
+
 // The name with each of \ / : * ? " < > | ; and . replaced by "_"; every other byte stays. The
 // ";" would split the name where the scene lists resources ("Model;<name>").
 Urho3D::String SanitizeName(const Urho3D::String& name);
@@ -23,9 +26,13 @@ public:
     // The candidate when this set does not hold it yet; otherwise the first variant n = 1, 2,
     // ... that it does not hold, where variant n puts "_n" before every "." of the file part
     // (the text after the last "/"): Box.mdl, Box_1.mdl; a.b.png, a_1.b_1.png. A file part
-    // without "." gets "_n" at its end. The directory part never changes. The name returned
-    // is held from then on.
-    Urho3D::String MakeUnique(const Urho3D::String& candidate);
+    // without "." gets "_n" at its end. The directory part never changes. A file part over
+    // kMaxFileNameBytes is cut before a UTF-8 character to fit, keeping the last "_n" and the
+    // extension (from the last "."). With a companion extension, the companion name (the
+    // name with that extension instead of its own) must not be held either and is held along
+    // with the name, cut to fit too. The name returned is held from then on.
+    Urho3D::String MakeUnique(const Urho3D::String& candidate,
+                              const char* companionExtension = nullptr);
     bool Contains(const Urho3D::String& name) const { return names_.count(name) != 0; }
 
 private:

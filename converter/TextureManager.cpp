@@ -134,7 +134,9 @@ SharedPtr<Texture2D> TextureManager::GetShapeTexture(const String& name, const F
 SharedPtr<Texture2D> TextureManager::AddTexture(const String& fileName, TextureEntry entry)
 {
     entry.texture = new Texture2D(context_);
-    entry.texture->SetName(names_.MakeUnique(JoinPath(subdirectory_, fileName)));
+    // Each texture holds the name of the parameter file the engine reads beside it as well:
+    // a light's parameter file neither overwrites a copied image nor applies to one.
+    entry.texture->SetName(names_.MakeUnique(JoinPath(subdirectory_, fileName), ".xml"));
     textures_.push_back(std::move(entry));
     return textures_.back().texture;
 }

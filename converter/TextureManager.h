@@ -6,8 +6,9 @@
 // regular files of the image formats the engine loads are copied, none from /proc, /sys or
 // /dev: a texture name in a file must not make the output carry other files along. A light gets
 // generated textures, its own every time: the ramp over its range and, for a spot, the cone's
-// shape, saved as PNG images, each with a parameter file of the same name. A texture that cannot be
-// found is reported on standard output and left out; the run goes on.
+// shape, saved as PNG images, each with a parameter file of the same name. Copies and generated
+// files share one set of names, every texture holding its parameter file's name too. A texture
+// that cannot be found is reported on standard output and left out; the run goes on.
 
 #include "converter/ResourceNames.h"
 #include "engine/Context.h"

@@ -13,6 +13,8 @@
 
 #include <filesystem>
 #include <new>
+#include <set>
+#include <sstream>
 
 using converter_test::ProgramRun;
 using converter_test::ReadWhole;
@@ -557,5 +559,98 @@ TEST_F(ProgramTest, EmbeddedMediaOfATemporaryFolderAreCopiedAndTheFolderRemoved)
     EXPECT_EQ(ReadWhole(work / "out/level_Data/Textures/stone.png"), "embedded image");
     EXPECT_NE(ReadWhole(work / "out/level_Data/Materials/Stone.xml")
                   .find("name=\"level_Data/Textures/stone.png\""),
+              std::string::npos);
+}
+
+// Names the file system or the scene's resource lists cannot take as they stand convert: an
+// over-long one is cut before a character to fit (counter and extension kept), ";" replaced.
+TEST_F(ProgramTest, ResourceNamesFitTheFileSystemAndTheResourceLists)
+{
+    std::string cjk;
+    for (int i = 0; i < 84; ++i)
+        cjk += "\xE4\xB8\x80";
+    const std::string cut83 = cjk.substr(0, 249);
+    const std::string ascii(300, 'n');
+    fs::create_directories(work / "out");
+    work.Write("scene.fbx",
+               CubesFbx({{cjk, cjk, ""}, {ascii, cjk + "x", ""}, {"a;b", "c;d", ""}}, cjk));
+    work.Write("settings.xml", "<settings><animation node=\"" + ascii + "\" name=\"" + ascii +
+                                   "\" from=\"0\" to=\"1\" /><animation node=\"a;b\" " +
+                                   "name=\"x;y\" from=\"0\" to=\"1\" /></settings>");
+    const auto before = TreeOf(work.Path(), "out");
+
+    const ProgramRun run = Run({"scene.fbx", "out/level.xml", "settings.xml"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(TreeOf(work.Path(), "out"), before);
+    std::set<std::string> files;
+    for (const auto& [name, kind] : TreeOf(work / "out/level_Data"))
+        if (kind != "dir")
+            files.insert(name);
+    const std::string n251(251, 'n');
+    // The three nodes show one model, named after the first.
+    const std::set<std::string> expected = {
+        "Models/" + cut83 + ".mdl",
+        "Materials/" + cut83 + ".xml",
+        "Materials/" + cut83 + "_1.xml",
+        "Materials/c_d.xml",
+        "Textures/" + cut83 + ".png",
+        "Textures/" + cut83 + ".xml",
+        "Animations/" + n251 + ".xml",
+        "Animations/" + std::string(249, 'n') + "_1.xml",
+        "Animations/a_b_default.xml",
+        "Animations/a_b_x_y.xml",
+    };
+    EXPECT_EQ(files, expected);
+    // The scene lists every resource but the light's parameter file.
+    const std::string xml = ReadWhole(work / "out/level.xml");
+    std::set<std::string> listed;
+    for (const std::string type : {"Model;", "Material;", "Texture2D;", "ObjectAnimation;"})
+        for (std::size_t at = xml.find("value=\"" + type); at != std::string::npos;
+             at = xml.find("value=\"" + type, at + 1))
+        {
+            std::stringstream names(
+                xml.substr(at + 7 + type.size(), xml.find('"', at + 7) - at - 7 - type.size()));
+            for (std::string name; std::getline(names, name, ';');)
+                listed.insert(name.substr(std::string("level_Data/").size()));
+        }
+    files.erase("Textures/" + cut83 + ".xml");
+    EXPECT_EQ(listed, files);
+}
+
+// Copied images and a light's generated files share one folder and one naming rule: none is
+// written over another, and no light's parameter file is named like the one an image would
+// load with.
+TEST_F(ProgramTest, CopiedAndGeneratedTexturesNeverShareAName)
+{
+    fs::create_directories(work / "in");
+    fs::create_directories(work / "out");
+    work.Write("in/Spot_Shape.png", "copied png");
+    work.Write("in/Spot_Shape.jpg", "copied jpg");
+    work.Write("in/Spot_Shape.xml", "<texture />");
+    work.Write("in/scene.fbx", CubesFbx({{"A", "A", "Spot_Shape.png"},
+                                         {"B", "B", "Spot_Shape.jpg"},
+                                         {"C", "C", "Spot_Shape.xml"}},
+                                        "Spot"));
+    const auto before = TreeOf(work.Path(), "out");
+
+    const ProgramRun run = Run({"in/scene.fbx", "out/level.xml"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, NotFound({"in/Spot_Shape.xml"}));
+    EXPECT_EQ(TreeOf(work.Path(), "out"), before);
+    std::set<std::string> textures;
+    for (const auto& [name, kind] : TreeOf(work / "out/level_Data/Textures"))
+        textures.insert(name);
+    EXPECT_EQ(textures, (std::set<std::string>{"Spot_Shape.png", "Spot_Shape_1.jpg",
+                                               "Spot_Shape_2.png", "Spot_Shape_2.xml"}));
+    EXPECT_EQ(ReadWhole(work / "out/level_Data/Textures/Spot_Shape.png"), "copied png");
+    EXPECT_EQ(ReadWhole(work / "out/level_Data/Textures/Spot_Shape_1.jpg"), "copied jpg");
+    EXPECT_NE(ReadWhole(work / "out/level_Data/Textures/Spot_Shape_2.xml").find("<texture>"),
+              std::string::npos);
+    EXPECT_NE(ReadWhole(work / "out/level_Data/Materials/B.xml")
+                  .find("name=\"level_Data/Textures/Spot_Shape_1.jpg\""),
+              std::string::npos);
+    EXPECT_NE(ReadWhole(work / "out/level.xml")
+                  .find("value=\"Texture2D;level_Data/Textures/Spot_Shape_2.png\""),
               std::string::npos);
 }

@@ -55,6 +55,81 @@ TEST(ResourceNameSet, ManyNodesOfOneNameGetConsecutiveCounters)
     EXPECT_EQ(names.MakeUnique("d/Box.mdl"), "d/Box_1001.mdl");
 }
 
+// File parts over 255 bytes are cut before a character, keeping the counter and the extension.
+TEST(ResourceNameSet, NamesAreCutToFitTheFileSystem)
+{
+    std::string cjk;
+    for (int i = 0; i < 84; ++i)
+        cjk += "\xE4\xB8\x80";
+    const std::string cut83 = cjk.substr(0, 249);
+    const std::string longDirectory = std::string(300, 'd') + "/";
+    ResourceNameSet names;
+    const struct
+    {
+        std::string candidate;
+        std::string expected;
+    } cases[] = {
+        {"M/" + std::string(300, 'a') + ".mdl", "M/" + std::string(251, 'a') + ".mdl"},
+        {"M/" + std::string(300, 'a') + ".mdl", "M/" + std::string(249, 'a') + "_1.mdl"},
+        {"M/" + std::string(251, 'a') + ".mdl", "M/" + std::string(249, 'a') + "_2.mdl"},
+        {"M/" + cjk + ".mdl", "M/" + cut83 + ".mdl"},
+        {"M/" + cjk + "x.mdl", "M/" + cut83 + "_1.mdl"},
+        {"M/" + cjk + ".mdl", "M/" + cut83 + "_2.mdl"},
+        // Only the file part counts.
+        {longDirectory + "Box.mdl", longDirectory + "Box.mdl"},
+        // Inner dots get their counters before the cut.
+        {"T/" + std::string(251, 'a') + ".b.png", "T/" + std::string(251, 'a') + ".png"},
+        {"T/" + std::string(251, 'a') + ".b.png", "T/" + std::string(249, 'a') + "_1.png"},
+        {"T/a.b." + std::string(250, 'c') + ".png", "T/a.b." + std::string(247, 'c') + ".png"},
+        {"T/a.b." + std::string(250, 'c') + ".png",
+         "T/a_1.b_1." + std::string(241, 'c') + "_1.png"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(names.MakeUnique(c.candidate), c.expected) << c.candidate;
+    // Any number of dots: every variant fits and differs.
+    std::string dots = "T/";
+    for (int i = 0; i < 120; ++i)
+        dots += "a.";
+    dots += "png";
+    for (int n = 0; n < 20; ++n)
+    {
+        const Urho3D::String name = names.MakeUnique(dots);
+        EXPECT_LE(name.size() - 2, 255u) << n;
+        EXPECT_EQ(name.substr(name.size() - 4), ".png");
+    }
+    const Urho3D::String twentieth = names.MakeUnique(dots);
+    EXPECT_EQ(twentieth.substr(twentieth.size() - 7), "_20.png");
+}
+
+// A name and its companion (a texture and its parameter file) are held together.
+TEST(ResourceNameSet, CompanionNamesAreHeldWithTheirNames)
+{
+    ResourceNameSet names;
+    const struct
+    {
+        std::string candidate;
+        const char* companion;
+        std::string expected;
+    } cases[] = {
+        {"T/Spot_Shape.png", ".xml", "T/Spot_Shape.png"},
+        {"T/Spot_Shape.jpg", ".xml", "T/Spot_Shape_1.jpg"},
+        {"T/Spot_Shape_1.png", ".xml", "T/Spot_Shape_1_1.png"},
+        {"T/Spot_Shape.png", ".xml", "T/Spot_Shape_2.png"},
+        {"T/Spot_Shape.xml", nullptr, "T/Spot_Shape_3.xml"},
+        {"T/Spot_Shape_1.xml", nullptr, "T/Spot_Shape_1_2.xml"},
+        {"T/wood", ".xml", "T/wood"},
+        {"T/wood.png", ".xml", "T/wood_1.png"},
+        // The companion is cut to fit as well.
+        {"T/" + std::string(252, 'w') + ".jp", ".xml", "T/" + std::string(251, 'w') + ".jp"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(names.MakeUnique(c.candidate, c.companion), c.expected) << c.candidate;
+    EXPECT_TRUE(names.Contains("T/Spot_Shape.xml"));
+    EXPECT_TRUE(names.Contains("T/Spot_Shape_2.xml"));
+    EXPECT_TRUE(names.Contains("T/wood.xml"));
+    EXPECT_TRUE(names.Contains("T/" + std::string(251, 'w') + ".xml"));
+}
+
 TEST(Utf8Prefix, CutsBeforeACharacterNotInsideIt)
 {
     EXPECT_EQ(Utf8Prefix("ab", 5), "ab");
