@@ -207,7 +207,8 @@ FbxNodeAttribute* GeometryProcessor::Convert(FbxNodeAttribute* attribute, bool r
             return attribute;
         if (mesh->ControlPointCount() == 0)
             return nullptr;
-        // Its degenerate polygons give no triangle; the others are cut all the same.
+        // Its polygons of fewer than three corners or with a corner of -1 give no triangle;
+        // the others are cut all the same.
         converted = cut ? MakeTriangleMesh(mesh, legacy, *cut, prepared)
                         : Triangulate(mesh, legacy, complete);
         break;

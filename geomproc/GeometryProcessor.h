@@ -7,15 +7,16 @@
 //
 // Every new object is made in the processor's manager. Nothing is reported: a conversion that
 // fails leaves its attribute on its nodes as read, and TriangulateScene returns false. The
-// processor keeps a polygon triangulator and scratch arrays from polygon to polygon and mesh to
+// processor keeps a polygon cutter and scratch arrays from polygon to polygon and mesh to
 // mesh; it is for one thread. TriangulateScene cuts the polygons of distinct meshes on worker
 // threads of its own (MeshCutPipeline), which also make the arrays of the triangle meshes
 // (PreparedTriangleMesh), while everything that changes the scene stays on the calling thread,
 // in mesh order: the scene it leaves is the one-thread pass's.
 //
 // The mesh triangulation (MeshTriangulation.cpp) cuts every polygon of four or more corners in
-// the coordinate plane facing its normal with the polygon triangulator, or in a fixed zig-zag
-// when that fails; the layer values then go from each polygon to its triangles
+// the coordinate plane facing its normal with the polygon triangulator, or, where its triangles
+// would not cover the polygon, by ear clipping or in a fixed zig-zag (PolygonCutter); the layer
+// values then go from each polygon to its triangles
 // (LayerRemapping.cpp), edge smoothing having become smoothing groups (SmoothingGroups.cpp).
 #pragma once
 
@@ -23,7 +24,7 @@
 #include "foundation/Vec2d.h"
 #include "foundation/Vec4d.h"
 #include "geomproc/DescribedArray.h"
-#include "geomproc/PolygonTriangulator.h"
+#include "geomproc/PolygonCutter.h"
 
 #include <cstdint>
 
@@ -87,9 +88,10 @@ public:
     void DropBlendShapes(FbxGeometry* geometry, bool dropCurves);
 
     // --- Mesh triangulation (for a mesh with control points) ---
-    // A new triangle mesh; never null. A polygon of fewer than three corners, with a control
-    // point twice or a corner of -1 gives no triangle, and so does one whose corners lie on a
-    // line; corners outside the control points become -1 in the triangles of a cut polygon.
+    // A new triangle mesh; never null. A polygon of fewer than three corners or with a corner
+    // of -1 gives no triangle, and so does one whose corners lie on a line or one with a
+    // coordinate that is not finite; every other polygon's triangles cover it (PolygonCutter).
+    // Corners outside the control points become -1 in the triangles of a cut polygon.
     FbxMesh* MeshToTriangles(FbxMesh* source);
     // The same with the zig-zag for every polygon, and the source's edges renumbered rather
     // than rebuilt.
@@ -145,8 +147,8 @@ private:
     static void SetAsideRemappedValues(const FbxMesh& source, KitArray<SetAsideArray>& arrays);
     static void RestoreSetAside(KitArray<SetAsideArray>& arrays);
 
-    // The conversion of one attribute; complete is cleared when a mesh had polygons that gave
-    // no triangle for being degenerate.
+    // The conversion of one attribute; complete is cleared when a mesh had polygons of fewer
+    // than three corners or with a corner of -1, which give no triangle.
     // A mesh whose polygons are already cut (by CutPolygons into cut) is built from the cut.
     // Its arrays made ahead with the cut (ready), they are moved into the new mesh.
     FbxNodeAttribute* Convert(FbxNodeAttribute* attribute, bool replace, bool legacy,
@@ -157,8 +159,7 @@ private:
     // The worker threads for cutting that many meshes of that many polygons in all; 1 or
     // less for none.
     int32_t CutWorkers(int32_t meshes, int64_t polygons) const;
-    // MeshToTriangles or its legacy variant; complete is cleared when the source had
-    // degenerate polygons.
+    // MeshToTriangles or its legacy variant; complete as for Convert.
     FbxMesh* Triangulate(FbxMesh* source, bool legacy, bool& complete);
     // The triangle mesh of a source whose polygons CutPolygons has cut into the origins. The
     // object, its properties and links are made here; its arrays are moved in from prepared
@@ -183,7 +184,7 @@ private:
 
     FbxObjectManager* manager_;
     int32_t cutWorkers_ = 0;
-    PolygonTriangulator triangulator_;
+    PolygonCutter cutter_;
     // Scratch of one polygon.
     DescribedArrayOf<int32_t> cornerPoints_;
     DescribedArrayOf<Vec4d> cornerPositions_;

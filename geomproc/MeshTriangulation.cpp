@@ -137,7 +137,7 @@ private:
 };
 
 // The new corners of the triangulation, written in place into the origins' arrays sized
-// up front: each polygon makes room for its corners, then puts them.
+// up front: each polygon checks there is room for its corners, then puts them.
 class NewCorners
 {
 public:
@@ -146,15 +146,10 @@ public:
         Size(int32_t(expected));
     }
 
-    // Room for count more corners; false when the arrays cannot grow that far.
-    bool Room(int32_t count)
+    // Whether there is room for count more corners (not when memory ran out).
+    bool Room(int32_t count) const
     {
-        const int64_t needed = int64_t(written_) + count;
-        if (needed <= origins_.controlPoints.Count())
-            return true;
-        const int64_t doubled = 2 * int64_t(origins_.controlPoints.Count());
-        return needed <= INT32_MAX &&
-               Size(int32_t(std::min<int64_t>(std::max(needed, doubled), INT32_MAX)));
+        return int64_t(written_) + count <= origins_.controlPoints.Count();
     }
     // A corner on the control point, taking its values from the source corner (-1 for none).
     void Put(int32_t controlPoint, int32_t sourceCorner)
@@ -191,7 +186,8 @@ private:
 
 // PolygonPlane's projection case of the corners, without normalising the Newell normal when one
 // axis clearly dominates: its component then leads the others by more than a millionth of the
-// normal's length, so the unit normal's comparisons (to 2^-52) cannot come out otherwise.
+// normal's length, so the unit normal's comparisons (to 2^-52) cannot come out otherwise. -1
+// when a coordinate is not finite.
 int32_t ProjectionCaseOf(const Vec4d* corners, int32_t n)
 {
     double x = 0.0, y = 0.0, z = 0.0;
@@ -203,6 +199,8 @@ int32_t ProjectionCaseOf(const Vec4d* corners, int32_t n)
         y += (a.z - b.z) * (a.x + b.x);
         z += (a.x - b.x) * (a.y + b.y);
     }
+    // A coordinate that is not finite makes a sum that is not, so finite corners are checked
+    // off the fast path only.
     const double lengthSquared = x * x + y * y + z * z;
     if (lengthSquared > 1e-100 && lengthSquared < 1e100)
     {
@@ -217,22 +215,35 @@ int32_t ProjectionCaseOf(const Vec4d* corners, int32_t n)
         if (leads(ax, ay) && leads(ax, az))
             return x > 0.0 ? 4 : 5;
     }
-    return PolygonPlane::ProjectionCase(PolygonPlane::NewellNormal(corners, n));
+    for (int32_t j = 0; j < n; ++j)
+        if (!std::isfinite(corners[j].x) || !std::isfinite(corners[j].y) ||
+            !std::isfinite(corners[j].z))
+            return -1;
+    return PolygonPlane::ProjectionCaseOfCorners(corners, n);
 }
 
 // Cuts the polygon at the positions in the plane of its projection into triangles of local
-// corner positions; where the triangulator fails, the fixed zigzag cut. plane has room for n.
-void CutProjected(const Vec4d* positions, int32_t n, Vec2d* plane,
-                  PolygonTriangulator& triangulator, DescribedArrayOf<int32_t>& triangles)
+// corner positions covering it; none for a polygon with a coordinate that is not finite, which
+// nothing sensible can be drawn of. plane has room for n.
+void CutProjected(const Vec4d* positions, int32_t n, Vec2d* plane, PolygonCutter& cutter,
+                  DescribedArrayOf<int32_t>& triangles)
 {
     const int32_t projection = ProjectionCaseOf(positions, n);
+    if (projection < 0)
+    {
+        triangles.Clear();
+        return;
+    }
     for (int32_t c = 0; c < n; ++c)
         plane[c] = PolygonPlane::Project(positions[c], projection);
-    if (!triangulator.TriangulatePolygon(std::span<const Vec2d>(plane, size_t(n)), triangles))
-    {
-        triangles.Resize(3 * (n - 2));
-        PolygonPlane::ZigZagTriangles(n, triangles.Items());
-    }
+    cutter.Cut(std::span<const Vec2d>(plane, size_t(n)), triangles);
+}
+
+// Polygons that give no triangle: fewer than three corners, or one on no control point before
+// the last (as the file marks none). A corner used twice is cut like any other.
+bool GivesNoTriangle(const int32_t* corners, int32_t n)
+{
+    return n < 3 || std::find(corners, corners + n - 1, -1) != corners + n - 1;
 }
 
 } // namespace
@@ -385,9 +396,6 @@ void GeometryProcessor::CutPolygons(const FbxMesh& source, bool legacy, Triangle
     const PolygonRecord* polygons = source.PolygonArray();
     const int32_t* corners = source.CornerControlPoints();
     const int32_t pointCount = source.ControlPointCount();
-    KitArray<int32_t> degenerate;
-    if (source.FindDegeneratePolygons(degenerate, false))
-        complete = false;
     // Positions of corners on -1: a new corner on no control point takes the first of them
     // from its polygon on, as a search of the corners for its control point finds it.
     KitArray<int32_t> unmapped;
@@ -399,24 +407,23 @@ void GeometryProcessor::CutPolygons(const FbxMesh& source, bool legacy, Triangle
     int64_t expected = 0;
     for (int32_t i = 0; i < polygonCount; ++i)
         expected += 3 * std::max(polygons[i].size - 2, 0);
-    // Sized once for n - 2 triangles a polygon, written through raw pointers; a cut that gives
-    // more (a polygon crossing itself) grows them.
+    // Sized once for n - 2 triangles a polygon, which no cut exceeds, written through raw
+    // pointers.
     NewCorners out(origins, std::min<int64_t>(expected, INT32_MAX));
 
-    const int32_t* nextDegenerate = degenerate.begin();
     const int32_t* nextUnmapped = unmapped.begin();
     int32_t triangles = 0;
     int32_t i = 0;
     for (; i < polygonCount; ++i)
     {
         origins.firstTriangle[i] = triangles;
-        if (nextDegenerate != degenerate.end() && *nextDegenerate == i)
-        {
-            ++nextDegenerate;
-            continue;
-        }
         const int32_t s = polygons[i].start;
         const int32_t n = polygons[i].size;
+        if (GivesNoTriangle(corners + s, n))
+        {
+            complete = false;
+            continue;
+        }
         if (n == 3)
         {
             // A triangle goes through with its corners as they are.
@@ -436,7 +443,7 @@ void GeometryProcessor::CutPolygons(const FbxMesh& source, bool legacy, Triangle
             const Vec4d positions[4] = {points[corners[s]], points[corners[s + 1]],
                                         points[corners[s + 2]], points[corners[s + 3]]};
             Vec2d plane[4];
-            CutProjected(positions, 4, plane, triangulator_, localTriangles_);
+            CutProjected(positions, 4, plane, cutter_, localTriangles_);
             if (!out.Room(localTriangles_.Count()))
                 break;
             for (const int32_t c : localTriangles_)
@@ -493,7 +500,7 @@ void GeometryProcessor::CutInPlane(const FbxMesh& source, int32_t n)
         const int32_t point = cornerPoints_[c];
         positions[c] = point >= 0 ? points[point] : Vec4d();
     }
-    CutProjected(positions, n, planePoints_.Items(), triangulator_, localTriangles_);
+    CutProjected(positions, n, planePoints_.Items(), cutter_, localTriangles_);
 }
 
 LayerElement* GeometryProcessor::IndexDirectMaterials(FbxMesh* mesh)

@@ -1,5 +1,6 @@
 #include "geomproc/PolygonPlane.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kit
@@ -57,6 +58,24 @@ int32_t PolygonPlane::ProjectionCase(const Vec4d& normal)
         if (directions[k].dot > kEpsilon && directions[k].axis == dominant)
             return k;
     return 2;
+}
+
+int32_t PolygonPlane::ProjectionCaseOfCorners(const Vec4d* corners, int32_t n)
+{
+    const Vec4d normal = NewellNormal(corners, n);
+    if (normal.x != 0.0 || normal.y != 0.0 || normal.z != 0.0)
+        return ProjectionCase(normal);
+    Vec4d low = corners[0], high = corners[0];
+    for (int32_t j = 1; j < n; ++j)
+        for (int32_t k = 0; k < 3; ++k)
+        {
+            low[k] = std::min(low[k], corners[j][k]);
+            high[k] = std::max(high[k], corners[j][k]);
+        }
+    const Vec4d spread = high - low;
+    if (spread.y <= spread.x && spread.y <= spread.z)
+        return 2;
+    return spread.z <= spread.x ? 0 : 4;
 }
 
 Vec2d PolygonPlane::Project(const Vec4d& point, int32_t projectionCase)

@@ -30,6 +30,11 @@ Vec4d NewellNormal(const Vec4d* corners, int32_t n);
 Axis DominantAxis(const Vec4d& normal);
 // The projection case; 2 when no direction qualifies (a zero normal).
 int32_t ProjectionCase(const Vec4d& normal);
+// The projection case of the corners' Newell normal. A polygon whose normal is zero (one
+// crossing itself with lobes of equal area, seen face on) is projected along the axis its
+// corners spread least along, Y when that ties (the case a zero normal gives), then Z: its
+// lobes keep their area.
+int32_t ProjectionCaseOfCorners(const Vec4d* corners, int32_t n);
 Vec2d Project(const Vec4d& point, int32_t projectionCase);
 // The fixed cut of n >= 4 corners into n - 2 triangles: (0, 1, 2), then alternately from the
 // front and the back: for n = 6 (0, 1, 2), (2, 3, 0), (0, 3, 5), (3, 4, 5). Writes 3 (n - 2)

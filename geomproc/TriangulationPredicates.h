@@ -122,6 +122,12 @@ inline int32_t SideOfSegment(const Vec2d& point, const Vec2d& p, const Vec2d& q)
     return d > 0.0 ? 1 : d < 0.0 ? 2 : 0;
 }
 
+// Twice the signed area of the triangle a, b, c: positive when it runs counter-clockwise.
+inline double TwiceSignedArea(const Vec2d& a, const Vec2d& b, const Vec2d& c)
+{
+    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+}
+
 // 1 inside or on the boundary; 2, 3, 4 outside across t0->t1, t1->t2, t2->t0 (outside means
 // right of the edge for counter-clockwise, left otherwise); -1 for a zero-area triangle whose
 // line holds the point.

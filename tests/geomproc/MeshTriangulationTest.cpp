@@ -5,10 +5,13 @@
 #include "geometry/FbxShape.h"
 #include "geometry/LayerElementTexture.h"
 #include "geometry/MeshFixture.h"
+#include "geomproc/PolygonCoverage.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -169,9 +172,10 @@ TEST_F(MeshTriangulationTest, CornersOffTheControlPoints)
               (std::vector<int32_t>{14, 15, 16}));
 }
 
-TEST_F(MeshTriangulationTest, PolygonsCrossingThemselvesMayGiveMoreTriangles)
+TEST_F(MeshTriangulationTest, PolygonsCrossingThemselvesGiveNMinusTwoTriangles)
 {
-    // The triangulator keeps five triangles of this crossed hexagon, one more than n - 2.
+    // The triangulator keeps five triangles of this crossed hexagon, one more than n - 2; the
+    // cut along the outline takes their place.
     FbxMesh* mesh = MakeMesh({{2, 1, 0}, {0, 1, 0}, {3, 0, 0}, {1, 2, 0}, {2, 0, 0}, {2, 3, 0}},
                              {{0, 1, 2, 3, 4, 5}});
     LayerElementNormal* normals = AddElement<LayerElementNormal>(
@@ -181,11 +185,128 @@ TEST_F(MeshTriangulationTest, PolygonsCrossingThemselvesMayGiveMoreTriangles)
                                    Vec4d(0, 0, 5), Vec4d(0, 0, 6)});
     FbxMesh* triangles = processor->MeshToTriangles(mesh);
     const std::vector<int32_t> corners = Corners(*triangles);
-    EXPECT_EQ(triangles->PolygonCount(), 5);
+    EXPECT_EQ(triangles->PolygonCount(), 4);
     const std::vector<Vec4d> values = Vectors(*triangles->LayerAt(0)->Normals()->DirectArray());
     ASSERT_EQ(values.size(), corners.size());
     for (size_t q = 0; q < corners.size(); ++q)
         EXPECT_EQ(values[q].z, corners[q] + 1.0) << q;
+}
+
+// Polygons of the shapes met in real files where the constrained triangulation alone loses
+// area; each must keep all of it.
+struct CoverageShape
+{
+    const char* name;
+    std::vector<Vec4d> points;
+    std::vector<int32_t> corners;
+    size_t triangles;
+    double area; // the triangles' summed area in the plane; NaN where the sides cross
+};
+
+std::vector<CoverageShape> CoverageShapes()
+{
+    constexpr double kTurn = 6.283185307179586;
+    constexpr double kCrossing = std::numeric_limits<double>::quiet_NaN();
+    std::vector<CoverageShape> shapes;
+
+    // A ring of 32 corners outside and 32 inside, the hole joined to the outline by a cut from
+    // control point 30 to 31 and back: 66 corners.
+    CoverageShape ring{"hole joined by a cut", {}, {}, 64, 0.0};
+    for (int32_t i = 0; i < 32; ++i)
+        ring.points.push_back(
+            Vec4d(10 * std::cos(kTurn * i / 32), 10 * std::sin(kTurn * i / 32), 0));
+    for (int32_t i = 0; i < 32; ++i)
+        ring.points.push_back(
+            Vec4d(4 * std::cos(kTurn * (i + 30.5) / 32), 4 * std::sin(kTurn * (i + 30.5) / 32), 0));
+    std::swap(ring.points[31], ring.points[32]); // the first inner point is control point 31
+    for (int32_t i = 0; i <= 30; ++i)
+        ring.corners.push_back(i);
+    ring.corners.push_back(31);
+    for (int32_t i = 63; i >= 33; --i) // the hole clockwise
+        ring.corners.push_back(i);
+    ring.corners.insert(ring.corners.end(), {31, 30, 32});
+    for (size_t c = 0; c < ring.corners.size(); ++c)
+    {
+        const Vec4d& a = ring.points[size_t(ring.corners[c])];
+        const Vec4d& b = ring.points[size_t(ring.corners[(c + 1) % ring.corners.size()])];
+        ring.area += (a.x * b.y - b.x * a.y) / 2;
+    }
+    shapes.push_back(ring);
+
+    shapes.push_back(
+        {"quad using a corner twice", {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}}, {0, 1, 2, 0}, 2, 2.0});
+    // Two corners at one position, on control points of their own.
+    shapes.push_back({"pentagon with two corners at one position",
+                      {{6, 5, 0}, {15, 1, 0}, {15, 16, 0}, {15, 16, 0}, {3, 19, 0}},
+                      {0, 1, 2, 3, 4},
+                      3,
+                      147.0});
+    // Sides crossing in the middle, flat (no normal at all) and slightly bent.
+    shapes.push_back(
+        {"flat bow-tie", {{0, 0, 0}, {1, 1, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2, 3}, 2, kCrossing});
+    shapes.push_back({"bent bow-tie",
+                      {{0, 0, 0}, {2, 1, 0.001}, {2, 0, 0}, {0, 2, -0.001}},
+                      {0, 1, 2, 3},
+                      2,
+                      kCrossing});
+    // A circle of 16 corners whose outline folds over itself once between corners 5 and 6.
+    CoverageShape folded{"outline folding over itself", {}, {}, 14, kCrossing};
+    for (int32_t i = 0; i < 16; ++i)
+    {
+        const int32_t at = i == 5 ? 6 : i == 6 ? 5 : i;
+        folded.points.push_back(Vec4d(std::cos(kTurn * at / 16), std::sin(kTurn * at / 16),
+                                      0.2 * std::cos(kTurn * at / 16)));
+        folded.corners.push_back(i);
+    }
+    shapes.push_back(folded);
+
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    shapes.push_back({"quad with a NaN corner",
+                      {{0, 0, 0}, {1, 0, 0}, {1, kNaN, 0}, {0, 1, 0}},
+                      {0, 1, 2, 3},
+                      0,
+                      0.0});
+    shapes.push_back({"quad with an infinite corner",
+                      {{0, 0, 0}, {1, 0, 0}, {1, 1, kInfinity}, {0, 1, 0}},
+                      {0, 1, 2, 3},
+                      0,
+                      0.0});
+    return shapes;
+}
+
+TEST_F(MeshTriangulationTest, EveryPolygonKeepsItsArea)
+{
+    for (const CoverageShape& shape : CoverageShapes())
+    {
+        FbxMesh* mesh = FbxMesh::MakeInManager(manager, shape.name);
+        for (size_t i = 0; i < shape.points.size(); ++i)
+            mesh->StoreControlPoint(shape.points[i], int32_t(i));
+        mesh->StartPolygon(-1, -1, -1, false);
+        for (const int32_t corner : shape.corners)
+            mesh->AppendPolygonCorner(corner, -1);
+        const FbxMesh* triangles = processor->MeshToTriangles(mesh);
+
+        std::vector<Vec4d> polygon, triangleCorners;
+        for (const int32_t corner : shape.corners)
+            polygon.push_back(shape.points[size_t(corner)]);
+        for (const int32_t corner : Corners(*triangles))
+            triangleCorners.push_back(shape.points[size_t(corner)]);
+        EXPECT_EQ(size_t(triangles->PolygonCount()), shape.triangles) << shape.name;
+        EXPECT_TRUE(geomproc_test::CoversPolygon(polygon, triangleCorners)) << shape.name;
+        if (std::isnan(shape.area))
+            continue;
+        // Every shape here lies in the plane z = 0, seen from +Z.
+        double area = 0.0;
+        for (size_t c = 0; c + 2 < triangleCorners.size(); c += 3)
+        {
+            const Vec4d& a = triangleCorners[c];
+            const Vec4d& b = triangleCorners[c + 1];
+            const Vec4d& d = triangleCorners[c + 2];
+            area += std::fabs((b.x - a.x) * (d.y - a.y) - (b.y - a.y) * (d.x - a.x)) / 2;
+        }
+        EXPECT_NEAR(area, shape.area, 1e-9) << shape.name;
+    }
 }
 
 TEST_F(MeshTriangulationTest, MaterialsFollowTheirPolygons)
