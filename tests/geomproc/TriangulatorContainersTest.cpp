@@ -1,11 +1,16 @@
 #include "geomproc/ChunkAllocator.h"
 #include "geomproc/DescribedArray.h"
+#include "geomproc/DescribedMap.h"
 
 #include "support/FailingHeap.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <random>
 #include <vector>
 
 using namespace kit;
@@ -138,4 +143,141 @@ TEST(DescribedArray, FailedGrowthChangesNothing)
     EXPECT_EQ(array.Count(), 8);
     EXPECT_EQ(array.Capacity(), 8);
     EXPECT_EQ(array[7], 7);
+}
+
+namespace
+{
+
+using IntMap = DescribedMapOf<int32_t, int32_t, std::less<int32_t>>;
+// The same with a hash index beside the tree.
+using HashedIntMap = DescribedMapOf<int32_t, int32_t, std::less<int32_t>, std::hash<int32_t>>;
+
+// The keys from the first node on, by successor; and from the end back, by predecessor.
+std::vector<int32_t> KeysForward(DescribedMap& map)
+{
+    std::vector<int32_t> keys;
+    for (MapNode* node = map.Leftmost(); node != map.End(); node = DescribedMap::Successor(node))
+        keys.push_back(*static_cast<const int32_t*>(map.KeyOf(node)));
+    return keys;
+}
+std::vector<int32_t> KeysBackward(DescribedMap& map)
+{
+    std::vector<int32_t> keys;
+    for (MapNode* node = DescribedMap::Predecessor(map.End()); node != map.End();
+         node = DescribedMap::Predecessor(node))
+        keys.insert(keys.begin(), *static_cast<const int32_t*>(map.KeyOf(node)));
+    return keys;
+}
+
+// Red root, red nodes with red children, or paths with different black counts: -1.
+int32_t BlackHeight(const MapNode* node)
+{
+    if (!node)
+        return 1;
+    const int32_t left = BlackHeight(node->left), right = BlackHeight(node->right);
+    if (left < 0 || left != right)
+        return -1;
+    if (node->colour == 1 &&
+        ((node->left && node->left->colour == 1) || (node->right && node->right->colour == 1)))
+        return -1;
+    return left + (node->colour == 0 ? 1 : 0);
+}
+
+} // namespace
+
+template <class Map> void ExpectFindOrInsert()
+{
+    Map map;
+    int32_t* slot = map.FindOrInsert(7);
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(*slot, 0);
+    *slot = 70;
+    EXPECT_EQ(map.FindOrInsert(7), slot);
+    EXPECT_EQ(*map.FindOrInsert(7), 70);
+    EXPECT_EQ(*map.FindOrInsert(3), 0);
+    EXPECT_EQ(map.Count(), 2);
+    ASSERT_NE(map.Find(7), nullptr);
+    EXPECT_EQ(*map.Find(7), 70);
+    EXPECT_EQ(map.Find(5), nullptr);
+}
+
+TEST(DescribedMap, FindOrInsertGivesTheExistingSlotOrANewDefaultOne)
+{
+    ExpectFindOrInsert<IntMap>();
+    ExpectFindOrInsert<HashedIntMap>();
+}
+
+template <class Map> void ExpectOrderedAndBalanced()
+{
+    // Keys in rising, falling and random order, each inserted by both operations.
+    std::mt19937 random(11);
+    std::vector<int32_t> shuffled(500);
+    for (int32_t i = 0; i < 500; ++i)
+        shuffled[size_t(i)] = i * 3 % 500;
+    std::shuffle(shuffled.begin(), shuffled.end(), random);
+    std::vector<int32_t> rising(300), falling(300);
+    for (int32_t i = 0; i < 300; ++i)
+    {
+        rising[size_t(i)] = i;
+        falling[size_t(i)] = 1000 - i;
+    }
+    for (const std::vector<int32_t>& keys : {rising, falling, shuffled})
+    {
+        Map map;
+        std::map<int32_t, int32_t> expected;
+        for (size_t k = 0; k < keys.size(); ++k)
+        {
+            const int32_t key = keys[k];
+            if (k % 2)
+                *map.FindOrInsert(key) = key + 1;
+            else
+            {
+                const int32_t value = key + 1;
+                MapNode* node = map.InsertUnique(&key, &value);
+                ASSERT_NE(node, nullptr);
+                // A second insertion finds the node already there.
+                const int32_t other = -1;
+                EXPECT_EQ(map.InsertUnique(&key, &other), node);
+            }
+            expected[key] = key + 1;
+        }
+        std::vector<int32_t> sorted;
+        for (const auto& [key, value] : expected)
+        {
+            sorted.push_back(key);
+            ASSERT_NE(map.Find(key), nullptr);
+            EXPECT_EQ(*map.Find(key), value);
+        }
+        EXPECT_EQ(map.Count(), int32_t(expected.size()));
+        EXPECT_EQ(KeysForward(map), sorted);
+        EXPECT_EQ(KeysBackward(map), sorted);
+        EXPECT_EQ(map.Root()->colour, 0);
+        EXPECT_GT(BlackHeight(map.Root()), 0);
+    }
+}
+
+TEST(DescribedMap, KeepsItsKeysInOrderAndBalanced)
+{
+    ExpectOrderedAndBalanced<IntMap>();
+    ExpectOrderedAndBalanced<HashedIntMap>();
+}
+
+TEST(DescribedMap, ClearedNodesAreReused)
+{
+    IntMap map;
+    EXPECT_EQ(map.Leftmost(), map.End());
+    EXPECT_EQ(DescribedMap::Predecessor(map.End()), map.End());
+    for (int32_t i = 0; i < 20; ++i)
+        *map.FindOrInsert(i) = i;
+    map.Clear();
+    EXPECT_EQ(map.Count(), 0);
+    EXPECT_EQ(map.Leftmost(), map.End());
+    EXPECT_EQ(map.Find(3), nullptr);
+    // Twenty new keys need no heap block.
+    FailingHeap failing = FailingHeap::GrantFirst(0);
+    for (int32_t i = 100; i < 120; ++i)
+        ASSERT_NE(map.FindOrInsert(i), nullptr);
+    EXPECT_EQ(map.FindOrInsert(200), nullptr);
+    EXPECT_EQ(map.Count(), 20);
+    EXPECT_EQ(*map.FindOrInsert(105), 0);
 }

@@ -1,0 +1,302 @@
+// A red-black ordered map whose key and value types are described at run time by a shared,
+// static MapDescriptor: the container code links, rebalances and recycles nodes, the descriptor
+// knows the key order, how keys and values are copied, defaulted and destroyed, and how to
+// search a tree of its nodes. DescribedMapOf<Key, Value, Less> is the typed face the
+// triangulator uses for plain keys and values.
+//
+// A node is a MapNode header followed by the key and the value at the descriptor's offsets. The
+// map's own header is the end sentinel: it links the leftmost node, the rightmost node and the
+// root, and an empty map's leftmost and rightmost are the header itself. Nodes of cleared trees
+// are kept for reuse until the map is destroyed. A new node that cannot be had gives null.
+//
+// A descriptor that can hash its keys gets a hash index of the nodes beside the tree: finding a
+// key then takes one probe or a few instead of a descent, which the triangulator's look-ups of
+// every corner of every triangle need. The tree, its order and every result stay the same.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+namespace kit
+{
+
+struct MapNode
+{
+    MapNode* left;
+    MapNode* right;
+    MapNode* parent;
+    int32_t colour; // 1 red, 0 black
+    uint32_t slot;  // in the hash index, when the map has one
+};
+
+class DescribedMap;
+
+struct MapDescriptor
+{
+    int32_t nodeSize;
+    int32_t keyOffset;
+    int32_t valueOffset;
+    bool (*less)(const void* a, const void* b);
+    void (*copyKey)(MapNode* node, const void* key);
+    void (*copyValue)(MapNode* node, const void* value);
+    void (*defaultValue)(MapNode* node);
+    // Run on the value of a node that leaves the tree; null when values need nothing.
+    void (*destroyValue)(MapNode* node);
+    // Hands every node of the subtree to the map for reuse (right subtree first, then the
+    // node, then the left subtree).
+    void (*clearSubtree)(DescribedMap& map, MapNode* node);
+    // The key's hash; null for a map without a hash index.
+    size_t (*hash)(const void* key);
+    // The first node whose key is not less than the key (lower), greater than it (upper); the
+    // end sentinel when there is none.
+    MapNode* (*lowerBound)(const DescribedMap& map, const void* key);
+    MapNode* (*upperBound)(const DescribedMap& map, const void* key);
+    // The leaf under which the key belongs, and whether it goes to its left.
+    MapNode* (*insertPosition)(const DescribedMap& map, const void* key, bool& left);
+};
+
+class DescribedMap
+{
+public:
+    explicit DescribedMap(const MapDescriptor& descriptor);
+    DescribedMap(const DescribedMap&) = delete;
+    DescribedMap& operator=(const DescribedMap&) = delete;
+    ~DescribedMap();
+
+    int32_t Count() const { return count_; }
+    bool IsEmpty() const { return count_ == 0; }
+    MapNode* End() { return &header_; }
+    const MapNode* End() const { return &header_; }
+    MapNode* Root() const { return header_.parent; }
+    MapNode* Leftmost() const { return header_.left; }
+    const MapDescriptor& Descriptor() const { return *descriptor_; }
+    void* KeyOf(MapNode* node) const
+    {
+        return reinterpret_cast<char*>(node) + descriptor_->keyOffset;
+    }
+    const void* KeyOf(const MapNode* node) const
+    {
+        return reinterpret_cast<const char*>(node) + descriptor_->keyOffset;
+    }
+    void* ValueOf(MapNode* node) const
+    {
+        return reinterpret_cast<char*>(node) + descriptor_->valueOffset;
+    }
+
+    // Recycles every node; the map is empty.
+    void Clear();
+    // The node with the key, or End().
+    const MapNode* Find(const void* key) const;
+    // The value slot of the key's node, a new node with the default value when there is none;
+    // null when no node can be had.
+    void* FindOrInsert(const void* key);
+    // The node with the key: a new one with the value copied in (the default value for a null
+    // value), or the one already there. Null when no node can be had.
+    MapNode* InsertUnique(const void* key, const void* value = nullptr);
+    // In key order, End() after the last node and before the first.
+    static MapNode* Successor(MapNode* node);
+    static MapNode* Predecessor(MapNode* node);
+
+    // For the descriptor's clearSubtree: takes one node out of the tree for reuse.
+    void Recycle(MapNode* node);
+
+protected:
+    // A new node with the key and the default value, which must not be in the map yet; null
+    // when no node can be had.
+    MapNode* InsertMissing(const void* key);
+    // The hash index: null, or mask + 1 slots of nodes (null for none).
+    MapNode* const* IndexSlots() const { return index_; }
+    size_t IndexMask() const { return indexMask_; }
+
+private:
+    // A node holding the key and the value (or the default), linked red under the parent and
+    // the tree rebalanced; null when no node can be had.
+    MapNode* Insert(MapNode* parent, bool left, const void* key, const void* value);
+    void Rebalance(MapNode* node);
+    void RotateLeft(MapNode* node);
+    void RotateRight(MapNode* node);
+    // The node with the key found through the hash index, or null.
+    MapNode* Indexed(const void* key, size_t hash) const;
+    // Room in the hash index for one node more, grown when it would be more than half full;
+    // false when memory runs out.
+    bool ReserveIndex();
+    // Enters the node in the hash index, which has room.
+    void Place(MapNode* node, size_t hash);
+
+    MapNode header_; // left: leftmost, right: rightmost, parent: root; counts as red
+    int32_t count_ = 0;
+    const MapDescriptor* descriptor_;
+    MapNode* recycled_ = nullptr; // linked through left
+    MapNode** index_ = nullptr;   // open addressing, a power of two of slots
+    size_t indexMask_ = 0;
+};
+
+// The descriptor's hash operation for Hash over Key; null for void.
+template <class Key, class Hash> constexpr size_t (*HashOf())(const void*)
+{
+    if constexpr (std::is_void_v<Hash>)
+        return nullptr;
+    else
+        return [](const void* key) -> size_t { return Hash{}(*static_cast<const Key*>(key)); };
+}
+
+// The descriptor of plain keys and values copied as they are, ordered by Less, hashed by Hash
+// (void for no hash index).
+template <class Key, class Value> struct PlainMapNode
+{
+    MapNode link;
+    Key key;
+    Value value;
+};
+
+template <class Key, class Value, class Less, class Hash> const MapDescriptor& PlainMapDescriptor()
+{
+    static_assert(std::is_trivially_copyable_v<Key> && std::is_trivially_copyable_v<Value>,
+                  "plain keys and values only");
+    using Node = PlainMapNode<Key, Value>;
+    struct Operations
+    {
+        static const Key& KeyIn(const MapNode* node)
+        {
+            return reinterpret_cast<const Node*>(node)->key;
+        }
+        static bool KeyLess(const void* a, const void* b)
+        {
+            return Less{}(*static_cast<const Key*>(a), *static_cast<const Key*>(b));
+        }
+        static void ClearSubtree(DescribedMap& map, MapNode* node)
+        {
+            while (node)
+            {
+                ClearSubtree(map, node->right);
+                MapNode* left = node->left;
+                map.Recycle(node);
+                node = left;
+            }
+        }
+        static MapNode* LowerBound(const DescribedMap& map, const void* key)
+        {
+            const Key& k = *static_cast<const Key*>(key);
+            const MapNode* bound = map.End();
+            for (const MapNode* node = map.Root(); node;)
+            {
+                if (!Less{}(KeyIn(node), k))
+                {
+                    bound = node;
+                    node = node->left;
+                }
+                else
+                    node = node->right;
+            }
+            return const_cast<MapNode*>(bound);
+        }
+        static MapNode* UpperBound(const DescribedMap& map, const void* key)
+        {
+            const Key& k = *static_cast<const Key*>(key);
+            const MapNode* bound = map.End();
+            for (const MapNode* node = map.Root(); node;)
+            {
+                if (Less{}(k, KeyIn(node)))
+                {
+                    bound = node;
+                    node = node->left;
+                }
+                else
+                    node = node->right;
+            }
+            return const_cast<MapNode*>(bound);
+        }
+        static MapNode* InsertPosition(const DescribedMap& map, const void* key, bool& left)
+        {
+            const Key& k = *static_cast<const Key*>(key);
+            const MapNode* parent = map.End();
+            left = true;
+            for (const MapNode* node = map.Root(); node;)
+            {
+                parent = node;
+                left = Less{}(k, KeyIn(node));
+                node = left ? node->left : node->right;
+            }
+            return const_cast<MapNode*>(parent);
+        }
+    };
+    static const MapDescriptor descriptor = {
+        int32_t(sizeof(Node)),
+        int32_t(offsetof(Node, key)),
+        int32_t(offsetof(Node, value)),
+        &Operations::KeyLess,
+        [](MapNode* node, const void* key)
+        { reinterpret_cast<Node*>(node)->key = *static_cast<const Key*>(key); },
+        [](MapNode* node, const void* value)
+        { reinterpret_cast<Node*>(node)->value = *static_cast<const Value*>(value); },
+        [](MapNode* node) { reinterpret_cast<Node*>(node)->value = Value(); },
+        nullptr,
+        &Operations::ClearSubtree,
+        HashOf<Key, Hash>(),
+        &Operations::LowerBound,
+        &Operations::UpperBound,
+        &Operations::InsertPosition,
+    };
+    return descriptor;
+}
+
+template <class Key, class Value, class Less, class Hash = void>
+class DescribedMapOf : public DescribedMap
+{
+public:
+    DescribedMapOf() : DescribedMap(PlainMapDescriptor<Key, Value, Less, Hash>()) {}
+
+    // The value slot of the key, holding Value() when the key is new; null when no node can
+    // be had.
+    Value* FindOrInsert(const Key& key)
+    {
+        if constexpr (std::is_void_v<Hash>)
+            return static_cast<Value*>(DescribedMap::FindOrInsert(&key));
+        else
+        {
+            MapNode* node = Probe(key);
+            if (!node)
+                node = InsertMissing(&key);
+            return node ? &ValueIn(node) : nullptr;
+        }
+    }
+    // The key's value, or null when the key is not in the map.
+    const Value* Find(const Key& key) const
+    {
+        if constexpr (std::is_void_v<Hash>)
+        {
+            const MapNode* node = DescribedMap::Find(&key);
+            return node == End() ? nullptr : &ValueIn(const_cast<MapNode*>(node));
+        }
+        else
+        {
+            MapNode* node = Probe(key);
+            return node ? &ValueIn(node) : nullptr;
+        }
+    }
+
+private:
+    using Node = PlainMapNode<Key, Value>;
+
+    static Value& ValueIn(MapNode* node) { return reinterpret_cast<Node*>(node)->value; }
+    // The key's node found through the hash index (the descriptor's own look-up, inline).
+    MapNode* Probe(const Key& key) const
+    {
+        MapNode* const* slots = IndexSlots();
+        if (!slots)
+            return nullptr;
+        const size_t mask = IndexMask();
+        for (size_t slot = Hash{}(key)&mask;; slot = (slot + 1) & mask)
+        {
+            MapNode* node = slots[slot];
+            if (!node)
+                return nullptr;
+            const Key& nodeKey = reinterpret_cast<const Node*>(node)->key;
+            if (!Less{}(key, nodeKey) && !Less{}(nodeKey, key))
+                return node;
+        }
+    }
+};
+
+} // namespace kit
