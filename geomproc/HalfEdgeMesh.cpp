@@ -39,12 +39,12 @@ void HalfEdgeMesh::Clear()
     vertexCount_ = faceCount_ = halfEdgeCount_ = 0;
 }
 
-HalfEdgeVertex* HalfEdgeMesh::AddVertex(double x, double y, double z, int32_t index)
+HalfEdgeVertex* HalfEdgeMesh::AddVertex(double x, double y, double z)
 {
     auto* vertex = static_cast<HalfEdgeVertex*>(vertexPool_.Allocate());
     if (!vertex)
         return nullptr;
-    *vertex = {x, y, z, index, nullptr};
+    *vertex = {x, y, z, nullptr};
     ++vertexCount_;
     return vertex;
 }
@@ -139,10 +139,9 @@ MeshFace* HalfEdgeMesh::AddTriangle(HalfEdgeVertex* a, HalfEdgeVertex* b, HalfEd
     return face;
 }
 
-HalfEdgeVertex* HalfEdgeMesh::SplitFaceAtPoint(MeshFace* face, double x, double y, double z,
-                                               int32_t index)
+HalfEdgeVertex* HalfEdgeMesh::SplitFaceAtPoint(MeshFace* face, double x, double y, double z)
 {
-    HalfEdgeVertex* vertex = AddVertex(x, y, z, index);
+    HalfEdgeVertex* vertex = AddVertex(x, y, z);
     if (!vertex)
         return nullptr;
     MeshHalfEdge* const first = face->edge;

@@ -27,7 +27,6 @@ struct MeshHalfEdge;
 struct HalfEdgeVertex
 {
     double x, y, z;
-    int32_t index;          // the user's number for the vertex (the triangulator's point index)
     MeshHalfEdge* outgoing; // one half-edge with this origin, or null
 };
 
@@ -84,7 +83,7 @@ public:
     // Empties the mesh; the pools keep their blocks for the next build.
     void Clear();
 
-    HalfEdgeVertex* AddVertex(double x, double y, double z, int32_t index = -1);
+    HalfEdgeVertex* AddVertex(double x, double y, double z);
     // A face with three new half-edges a->b->c (representative a->b), twinned with existing
     // half-edges b->a, c->b, a->c found around b, c and a.
     MeshFace* AddTriangle(HalfEdgeVertex* a, HalfEdgeVertex* b, HalfEdgeVertex* c);
@@ -92,8 +91,7 @@ public:
     // triangle on its representative edge, the others follow at the end of the face list in
     // cycle order, each listed from its boundary edge. The vertex's outgoing half-edge runs to
     // the origin of the face's representative.
-    HalfEdgeVertex* SplitFaceAtPoint(MeshFace* face, double x, double y, double z,
-                                     int32_t index = -1);
+    HalfEdgeVertex* SplitFaceAtPoint(MeshFace* face, double x, double y, double z);
     // A new edge p->q inside the face, which keeps the corners from q on to p and takes p->q
     // as representative; a new face (appended) holds the corners from p to q with
     // representative q->p. Returns p->q.

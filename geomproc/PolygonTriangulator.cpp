@@ -133,10 +133,12 @@ bool PolygonTriangulator::Run(std::span<const Vec2d> points, int32_t startIndex,
     {
         Reset();
         HalfEdgeVertex* corners[3];
+        if (!vertices_.Resize(3))
+            return false;
         for (int32_t i = 0; i < 3; ++i)
         {
-            corners[i] = mesh_.AddVertex(points[i].x, points[i].y, 0.0, i);
-            if (!corners[i] || !vertices_.Push(corners[i]))
+            corners[i] = mesh_.AddVertex(points[i].x, points[i].y, 0.0);
+            if (!corners[i] || !MapVertex(corners[i], i))
                 return false;
         }
         return mesh_.AddTriangle(corners[0], corners[1], corners[2]) && EmitTriangles(triangles);
@@ -176,7 +178,18 @@ bool PolygonTriangulator::IsDegenerate(std::span<const Vec2d> points)
 void PolygonTriangulator::Reset()
 {
     mesh_.Clear();
+    vertexIndices_.Clear();
     vertices_.Clear();
+}
+
+bool PolygonTriangulator::MapVertex(HalfEdgeVertex* vertex, int32_t index)
+{
+    int32_t* slot = vertexIndices_.FindOrInsert(vertex);
+    if (!slot)
+        return false;
+    *slot = index;
+    vertices_[index] = vertex;
+    return true;
 }
 
 void PolygonTriangulator::SuperTriangle(std::span<const Vec2d> points, Vec2d corners[3])
@@ -202,8 +215,8 @@ bool PolygonTriangulator::BuildSuperTriangle(std::span<const Vec2d> points)
         return false;
     for (int32_t k = 0; k < 3; ++k)
     {
-        vertices_[n + k] = mesh_.AddVertex(corners[k].x, corners[k].y, 0.0, n + k);
-        if (!vertices_[n + k])
+        HalfEdgeVertex* corner = mesh_.AddVertex(corners[k].x, corners[k].y, 0.0);
+        if (!corner || !MapVertex(corner, n + k))
             return false;
     }
     return mesh_.AddTriangle(vertices_[n], vertices_[n + 1], vertices_[n + 2]) != nullptr;
@@ -222,10 +235,9 @@ bool PolygonTriangulator::InsertPoints(std::span<const Vec2d> points, int32_t st
         MeshFace* face = first ? hint : LocatePoint(point, hint);
         if (!face)
             return false;
-        HalfEdgeVertex* vertex = mesh_.SplitFaceAtPoint(face, point.x, point.y, 0.0, index);
-        if (!vertex)
+        HalfEdgeVertex* vertex = mesh_.SplitFaceAtPoint(face, point.x, point.y, 0.0);
+        if (!vertex || !MapVertex(vertex, index))
             return false;
-        vertices_[index] = vertex;
         hint = vertex->outgoing->face;
         if (first)
         {
@@ -538,13 +550,15 @@ bool PolygonTriangulator::EmitTriangles(DescribedArrayOf<int32_t>& triangles) co
         if (HalfEdgeMesh::FaceEdgeCount(face) != 3)
             continue;
         const MeshHalfEdge* edge = face->edge;
-        const int32_t corners[3] = {edge->origin->index, edge->next->origin->index,
-                                    edge->next->next->origin->index};
+        const int32_t* corners[3] = {vertexIndices_.Find(edge->origin),
+                                     vertexIndices_.Find(edge->next->origin),
+                                     vertexIndices_.Find(edge->next->next->origin)};
         if (std::any_of(corners, corners + 3,
-                        [this](int32_t index) { return index < 0 || index >= pointCount_; }))
+                        [this](const int32_t* index)
+                        { return !index || *index < 0 || *index >= pointCount_; }))
             continue;
-        for (const int32_t index : corners)
-            triangles.Push(index);
+        for (const int32_t* index : corners)
+            triangles.Push(*index);
     }
     return !triangles.IsEmpty();
 }

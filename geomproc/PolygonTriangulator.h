@@ -17,6 +17,7 @@
 
 #include "foundation/Vec2d.h"
 #include "geomproc/DescribedArray.h"
+#include "geomproc/DescribedMap.h"
 #include "geomproc/HalfEdgeMesh.h"
 #include "geomproc/QuadTriangulator.h"
 
@@ -100,10 +101,30 @@ private:
         MeshHalfEdge* base;
     };
 
+    // Handles in address order, and hashed by address (Fibonacci hashing of the slot number).
+    struct AddressOrder
+    {
+        bool operator()(const HalfEdgeVertex* a, const HalfEdgeVertex* b) const
+        {
+            return uintptr_t(a) < uintptr_t(b);
+        }
+    };
+    struct AddressHash
+    {
+        size_t operator()(const HalfEdgeVertex* vertex) const
+        {
+            return size_t(
+                (uint64_t(uintptr_t(vertex) / sizeof(HalfEdgeVertex)) * 0x9E3779B97F4A7C15ull) >>
+                32);
+        }
+    };
+
     bool Run(std::span<const Vec2d> points, int32_t startIndex,
              std::span<const int32_t> loopIndices, std::span<const int32_t> loopLengths,
              DescribedArrayOf<int32_t>& triangles);
     void Reset();
+    // Records the vertex as the point's both ways; false when memory runs out.
+    bool MapVertex(HalfEdgeVertex* vertex, int32_t index);
     bool BuildSuperTriangle(std::span<const Vec2d> points);
     bool InsertPoints(std::span<const Vec2d> points, int32_t startIndex);
     MeshFace* LocatePoint(const Vec2d& point, MeshFace* hint) const;
@@ -123,7 +144,10 @@ private:
 
     int32_t pointCount_ = 0;
     HalfEdgeMesh mesh_;
-    DescribedArrayOf<HalfEdgeVertex*> vertices_; // by point index; the super triangle n .. n+2
+    // The point index of every vertex, and the vertex of every point index; the super
+    // triangle's corners are n, n + 1 and n + 2.
+    DescribedMapOf<const HalfEdgeVertex*, int32_t, AddressOrder, AddressHash> vertexIndices_;
+    DescribedArrayOf<HalfEdgeVertex*> vertices_;
     DescribedArrayOf<MeshHalfEdge*> workList_;
     DescribedArrayOf<LegalizeStep> legalizeSteps_;
     DescribedArrayOf<PendingFace> pendingFaces_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <vector>
 
 using namespace kit;
@@ -14,16 +15,22 @@ class HalfEdgeMeshTest : public ::testing::Test
 protected:
     HalfEdgeVertex* Vertex(double x, double y)
     {
-        return mesh.AddVertex(x, y, 0.0, int32_t(mesh.VertexCount()));
+        HalfEdgeVertex* vertex = mesh.AddVertex(x, y, 0.0);
+        return Numbered(vertex, mesh.VertexCount() - 1);
     }
-    // The face's corners from its representative on, by vertex index.
-    static std::vector<int32_t> Corners(const MeshFace* face)
+    HalfEdgeVertex* Numbered(HalfEdgeVertex* vertex, int32_t number)
+    {
+        numbers[vertex] = number;
+        return vertex;
+    }
+    // The face's corners from its representative on, by vertex number.
+    std::vector<int32_t> Corners(const MeshFace* face) const
     {
         std::vector<int32_t> corners;
         const MeshHalfEdge* edge = face->edge;
         do
         {
-            corners.push_back(edge->origin->index);
+            corners.push_back(numbers.at(edge->origin));
             edge = edge->next;
         } while (edge != face->edge);
         return corners;
@@ -59,6 +66,7 @@ protected:
     }
 
     HalfEdgeMesh mesh;
+    std::map<const HalfEdgeVertex*, int32_t> numbers;
 };
 
 using FaceList = std::vector<std::vector<int32_t>>;
@@ -97,7 +105,7 @@ TEST_F(HalfEdgeMeshTest, SplitAtAPointMakesAFan)
     HalfEdgeVertex* e = Vertex(4, 4);
     MeshFace* split = mesh.AddTriangle(a, b, d);
     mesh.AddTriangle(d, b, e);
-    const HalfEdgeVertex* v = mesh.SplitFaceAtPoint(split, 1, 1, 0, 9);
+    const HalfEdgeVertex* v = Numbered(mesh.SplitFaceAtPoint(split, 1, 1, 0), 9);
     ASSERT_NE(v, nullptr);
     // The split face keeps its place as (A, B, V); the others follow at the end.
     EXPECT_EQ(Faces(), (FaceList{{0, 1, 9}, {2, 1, 3}, {1, 2, 9}, {2, 0, 9}}));
@@ -180,7 +188,7 @@ TEST_F(HalfEdgeMeshTest, DeletingEveryFaceAroundAVertexLeavesIt)
     HalfEdgeVertex* a = Vertex(0, 0);
     HalfEdgeVertex* b = Vertex(4, 0);
     HalfEdgeVertex* c = Vertex(0, 4);
-    HalfEdgeVertex* v = mesh.SplitFaceAtPoint(mesh.AddTriangle(a, b, c), 1, 1, 0, 3);
+    HalfEdgeVertex* v = Numbered(mesh.SplitFaceAtPoint(mesh.AddTriangle(a, b, c), 1, 1, 0), 3);
     while (mesh.FirstFace())
     {
         EXPECT_NE(v->outgoing, nullptr);
