@@ -2,6 +2,9 @@
 
 #include "foundation/KitMemory.h"
 
+#include <cstddef>
+#include <cstring>
+
 namespace kit
 {
 
@@ -11,14 +14,99 @@ namespace
 constexpr int32_t kBlack = 0;
 constexpr int32_t kRed = 1;
 
+// A node block of a map with a hash index: the link to the previous block, then the nodes.
+constexpr size_t kBlockHeader = alignof(std::max_align_t);
+
+// The hash index of a map that has none yet: one free slot, which nothing writes, so that a
+// look-up needs no test for a missing index.
+MapNode* const kNoIndex[1] = {nullptr};
+
 bool IsRed(const MapNode* node)
 {
     return node && node->colour == kRed;
 }
 
+// A child link of a node: &MapNode::left or &MapNode::right.
+using Side = MapNode* MapNode::*;
+
+// Turns the node down to the given side: its child on the other side takes its place and
+// takes it as that side's child.
+void Rotate(MapNode& header, MapNode* node, Side down, Side other)
+{
+    MapNode* pivot = node->*other;
+    node->*other = pivot->*down;
+    if (pivot->*down)
+        (pivot->*down)->parent = node;
+    pivot->parent = node->parent;
+    if (node == header.parent)
+        header.parent = pivot;
+    else if (node == node->parent->left)
+        node->parent->left = pivot;
+    else
+        node->parent->right = pivot;
+    pivot->*down = node;
+    node->parent = pivot;
+}
+
+void Rebalance(MapNode& header, MapNode* node)
+{
+    while (node != header.parent && IsRed(node->parent))
+    {
+        MapNode* parent = node->parent;
+        MapNode* grandparent = parent->parent;
+        // The side the parent hangs on, and the other one, where the uncle is.
+        const Side side = parent == grandparent->left ? &MapNode::left : &MapNode::right;
+        const Side other = side == &MapNode::left ? &MapNode::right : &MapNode::left;
+        MapNode* uncle = grandparent->*other;
+        if (IsRed(uncle))
+        {
+            parent->colour = kBlack;
+            uncle->colour = kBlack;
+            grandparent->colour = kRed;
+            node = grandparent;
+            continue;
+        }
+        if (node == parent->*other)
+        {
+            node = parent;
+            Rotate(header, node, side, other);
+        }
+        node->parent->colour = kBlack;
+        grandparent->colour = kRed;
+        Rotate(header, grandparent, other, side);
+    }
+    header.parent->colour = kBlack;
+}
+
+// Links the node red under the parent (the header for an empty tree) and rebalances.
+void Attach(MapNode& header, MapNode* node, MapNode* parent, bool left)
+{
+    node->left = node->right = nullptr;
+    node->parent = parent;
+    node->colour = kRed;
+    if (parent == &header)
+    {
+        header.parent = header.left = header.right = node;
+    }
+    else if (left)
+    {
+        parent->left = node;
+        if (parent == header.left)
+            header.left = node;
+    }
+    else
+    {
+        parent->right = node;
+        if (parent == header.right)
+            header.right = node;
+    }
+    Rebalance(header, node);
+}
+
 } // namespace
 
-DescribedMap::DescribedMap(const MapDescriptor& descriptor) : descriptor_(&descriptor)
+DescribedMap::DescribedMap(const MapDescriptor& descriptor)
+    : descriptor_(&descriptor), index_(const_cast<MapNode**>(kNoIndex)), ordered_(!descriptor.hash)
 {
     header_ = {&header_, &header_, nullptr, kRed, 0};
 }
@@ -26,7 +114,18 @@ DescribedMap::DescribedMap(const MapDescriptor& descriptor) : descriptor_(&descr
 DescribedMap::~DescribedMap()
 {
     Clear();
-    KitFree(index_);
+    if (indexRoom_ > 0)
+        KitFree(index_);
+    if (descriptor_->hash)
+    {
+        while (nodeBlocks_)
+        {
+            void* previous = *static_cast<void**>(nodeBlocks_);
+            KitFree(nodeBlocks_);
+            nodeBlocks_ = previous;
+        }
+        return;
+    }
     while (recycled_)
     {
         MapNode* next = recycled_->left;
@@ -37,17 +136,36 @@ DescribedMap::~DescribedMap()
 
 void DescribedMap::Clear()
 {
-    if (count_ > 0)
+    // Waiting nodes go back as their chain, without a walk of the tree. Their slots are
+    // emptied one by one, or, where they fill an eighth of the index or more, by one sweep
+    // over it.
+    if (waiting_)
+    {
+        if (descriptor_->destroyValue)
+            for (MapNode* node = waiting_; node; node = node->left)
+                descriptor_->destroyValue(node);
+        const size_t slots = indexMask_ + 1;
+        if (size_t(count_) >= slots / 8)
+            std::memset(index_, 0, slots * sizeof(MapNode*));
+        else
+            for (MapNode* node = waiting_; node; node = node->left)
+                index_[node->slot] = nullptr;
+        oldestWaiting_->left = recycled_;
+        recycled_ = waiting_;
+        waiting_ = nullptr;
+    }
+    if (header_.parent)
         descriptor_->clearSubtree(*this, header_.parent);
     header_ = {&header_, &header_, nullptr, kRed, 0};
     count_ = 0;
+    ordered_ = !descriptor_->hash;
 }
 
 void DescribedMap::Recycle(MapNode* node)
 {
     if (descriptor_->destroyValue)
         descriptor_->destroyValue(node);
-    if (index_)
+    if (descriptor_->hash)
         index_[node->slot] = nullptr;
     node->left = recycled_;
     recycled_ = node;
@@ -55,38 +173,43 @@ void DescribedMap::Recycle(MapNode* node)
 
 const MapNode* DescribedMap::Find(const void* key) const
 {
+    const MapNode* end = HandOut();
     if (descriptor_->hash)
     {
-        const MapNode* node = index_ ? Indexed(key, descriptor_->hash(key)) : nullptr;
-        return node ? node : End();
+        size_t slot;
+        const MapNode* node = Indexed(key, descriptor_->hash(key), slot);
+        return node ? node : end;
     }
     const MapNode* bound = descriptor_->lowerBound(*this, key);
-    return bound == End() || descriptor_->less(key, KeyOf(bound)) ? End() : bound;
+    return bound == end || descriptor_->less(key, KeyOf(bound)) ? end : bound;
 }
 
 void* DescribedMap::FindOrInsert(const void* key)
 {
-    MapNode* node = descriptor_->hash ? (index_ ? Indexed(key, descriptor_->hash(key)) : nullptr)
-                                      : descriptor_->lowerBound(*this, key);
-    if (node && node != End() && !descriptor_->less(key, KeyOf(node)))
-        return ValueOf(node);
-    node = InsertMissing(key);
-    return node ? ValueOf(node) : nullptr;
-}
-
-MapNode* DescribedMap::InsertMissing(const void* key)
-{
+    MapNode* node;
+    if (descriptor_->hash)
+    {
+        const size_t hash = descriptor_->hash(key);
+        size_t slot;
+        node = Indexed(key, hash, slot);
+        if (!node)
+            node = InsertIndexed(key, nullptr, hash, slot);
+        return node ? ValueOf(node) : nullptr;
+    }
+    MapNode* const end = &header_;
     // A key after the last one (as rising keys come) has no lower bound to descend to.
     MapNode* bound = count_ > 0 && descriptor_->less(KeyOf(header_.right), key)
-                         ? End()
+                         ? end
                          : descriptor_->lowerBound(*this, key);
+    if (bound != end && !descriptor_->less(key, KeyOf(bound)))
+        return ValueOf(bound);
     // Every key before the bound is less than the key: it goes right of the last of them, or
     // left of the bound where the bound has no left subtree.
     MapNode* parent;
     bool left;
-    if (bound == End())
+    if (bound == end)
     {
-        parent = count_ == 0 ? End() : header_.right;
+        parent = count_ == 0 ? end : header_.right;
         left = count_ == 0;
     }
     else if (!bound->left)
@@ -101,11 +224,20 @@ MapNode* DescribedMap::InsertMissing(const void* key)
             parent = parent->right;
         left = false;
     }
-    return Insert(parent, left, key, nullptr);
+    node = Insert(parent, left, key, nullptr);
+    return node ? ValueOf(node) : nullptr;
 }
 
 MapNode* DescribedMap::InsertUnique(const void* key, const void* value)
 {
+    HandOut();
+    if (descriptor_->hash)
+    {
+        const size_t hash = descriptor_->hash(key);
+        size_t slot;
+        MapNode* node = Indexed(key, hash, slot);
+        return node ? node : InsertIndexed(key, value, hash, slot);
+    }
     bool left;
     MapNode* parent = descriptor_->insertPosition(*this, key, left);
     if (left)
@@ -163,10 +295,36 @@ MapNode* DescribedMap::Predecessor(MapNode* node)
     return parent;
 }
 
+void DescribedMap::LinkWaiting() const
+{
+    ordered_ = true;
+    // Linked oldest first, the waiting nodes make the very tree that linking each at its
+    // insertion would have made.
+    MapNode* oldest = nullptr;
+    while (waiting_)
+    {
+        MapNode* next = waiting_->left;
+        waiting_->left = oldest;
+        oldest = waiting_;
+        waiting_ = next;
+    }
+    while (oldest)
+    {
+        MapNode* next = oldest->left;
+        Link(oldest);
+        oldest = next;
+    }
+}
+
+void DescribedMap::Link(MapNode* node) const
+{
+    bool left;
+    MapNode* parent = descriptor_->insertPosition(*this, KeyOf(node), left);
+    Attach(header_, node, parent, left);
+}
+
 MapNode* DescribedMap::Insert(MapNode* parent, bool left, const void* key, const void* value)
 {
-    if (descriptor_->hash && !ReserveIndex())
-        return nullptr;
     MapNode* node = recycled_;
     if (node)
         recycled_ = node->left;
@@ -177,109 +335,39 @@ MapNode* DescribedMap::Insert(MapNode* parent, bool left, const void* key, const
         descriptor_->copyValue(node, value);
     else
         descriptor_->defaultValue(node);
-    *node = {nullptr, nullptr, parent, kRed, 0};
-    if (descriptor_->hash)
-        Place(node, descriptor_->hash(key));
-    if (parent == End())
-    {
-        header_.parent = header_.left = header_.right = node;
-    }
-    else if (left)
-    {
-        parent->left = node;
-        if (parent == header_.left)
-            header_.left = node;
-    }
-    else
-    {
-        parent->right = node;
-        if (parent == header_.right)
-            header_.right = node;
-    }
-    Rebalance(node);
+    node->slot = 0;
+    Attach(header_, node, parent, left);
     ++count_;
     return node;
 }
 
-void DescribedMap::Rebalance(MapNode* node)
+MapNode* DescribedMap::InsertIndexed(const void* key, const void* value, size_t hash, size_t slot)
 {
-    while (node != header_.parent && IsRed(node->parent))
-    {
-        MapNode* parent = node->parent;
-        MapNode* grandparent = parent->parent;
-        const bool parentLeft = parent == grandparent->left;
-        MapNode* uncle = parentLeft ? grandparent->right : grandparent->left;
-        if (IsRed(uncle))
-        {
-            parent->colour = kBlack;
-            uncle->colour = kBlack;
-            grandparent->colour = kRed;
-            node = grandparent;
-            continue;
-        }
-        if (parentLeft)
-        {
-            if (node == parent->right)
-            {
-                node = parent;
-                RotateLeft(node);
-            }
-            node->parent->colour = kBlack;
-            grandparent->colour = kRed;
-            RotateRight(grandparent);
-        }
-        else
-        {
-            if (node == parent->left)
-            {
-                node = parent;
-                RotateRight(node);
-            }
-            node->parent->colour = kBlack;
-            grandparent->colour = kRed;
-            RotateLeft(grandparent);
-        }
-    }
-    header_.parent->colour = kBlack;
-}
-
-void DescribedMap::RotateLeft(MapNode* node)
-{
-    MapNode* pivot = node->right;
-    node->right = pivot->left;
-    if (pivot->left)
-        pivot->left->parent = node;
-    pivot->parent = node->parent;
-    if (node == header_.parent)
-        header_.parent = pivot;
-    else if (node == node->parent->left)
-        node->parent->left = pivot;
+    MapNode* node = TakeIndexedNode(hash, slot);
+    if (!node)
+        return nullptr;
+    descriptor_->copyKey(node, key);
+    if (value)
+        descriptor_->copyValue(node, value);
     else
-        node->parent->right = pivot;
-    pivot->left = node;
-    node->parent = pivot;
+        descriptor_->defaultValue(node);
+    AddIndexed(node, slot);
+    return node;
 }
 
-void DescribedMap::RotateRight(MapNode* node)
+MapNode* DescribedMap::GrowAndTake(size_t hash, size_t& slot)
 {
-    MapNode* pivot = node->left;
-    node->left = pivot->right;
-    if (pivot->right)
-        pivot->right->parent = node;
-    pivot->parent = node->parent;
-    if (node == header_.parent)
-        header_.parent = pivot;
-    else if (node == node->parent->right)
-        node->parent->right = pivot;
-    else
-        node->parent->left = pivot;
-    pivot->right = node;
-    node->parent = pivot;
+    if (!GrowIndex())
+        return nullptr;
+    slot = FreeSlot(hash);
+    MapNode* node = recycled_;
+    recycled_ = node->left;
+    return node;
 }
 
-MapNode* DescribedMap::Indexed(const void* key, size_t hash) const
+MapNode* DescribedMap::Indexed(const void* key, size_t hash, size_t& slot) const
 {
-    for (size_t slot = hash & indexMask_;; slot = (slot + 1) & indexMask_)
+    for (slot = hash & indexMask_;; slot = (slot + 1) & indexMask_)
     {
         MapNode* node = index_[slot];
         if (!node)
@@ -290,33 +378,60 @@ MapNode* DescribedMap::Indexed(const void* key, size_t hash) const
     }
 }
 
-bool DescribedMap::ReserveIndex()
+bool DescribedMap::GrowIndex()
 {
-    // At most half full after the insertion.
-    const size_t slots = index_ ? indexMask_ + 1 : 0;
-    if (2 * (size_t(count_) + 1) <= slots)
-        return true;
+    const size_t slots = indexRoom_ > 0 ? indexMask_ + 1 : 0;
     const size_t grown = slots ? 2 * slots : 16;
+    // Half the slots must fit a count.
+    if (grown > (size_t(1) << 31))
+        return false;
+    const int32_t room = int32_t(grown / 2);
+    if (room > nodesMade_)
+    {
+        const size_t nodeSize = size_t(descriptor_->nodeSize);
+        const size_t made = size_t(room - nodesMade_);
+        size_t bytes;
+        if (!KitSizeMul(made, nodeSize, &bytes) || !KitSizeAdd(bytes, kBlockHeader, &bytes))
+            return false;
+        char* block = static_cast<char*>(KitMalloc(bytes));
+        if (!block)
+            return false;
+        *reinterpret_cast<void**>(block) = nodeBlocks_;
+        nodeBlocks_ = block;
+        // Pushed last first, so that they are handed out in address order.
+        for (size_t k = made; k-- > 0;)
+        {
+            auto* node = reinterpret_cast<MapNode*>(block + kBlockHeader + k * nodeSize);
+            node->left = recycled_;
+            recycled_ = node;
+        }
+        nodesMade_ = room;
+    }
     auto** index = static_cast<MapNode**>(KitCalloc(grown, sizeof(MapNode*)));
     if (!index)
         return false;
     MapNode** old = index_;
     index_ = index;
     indexMask_ = grown - 1;
+    indexRoom_ = room;
     for (size_t k = 0; k < slots; ++k)
         if (old[k])
-            Place(old[k], descriptor_->hash(KeyOf(old[k])));
-    KitFree(old);
+        {
+            const size_t slot = FreeSlot(descriptor_->hash(KeyOf(old[k])));
+            index_[slot] = old[k];
+            old[k]->slot = uint32_t(slot);
+        }
+    if (slots > 0)
+        KitFree(old);
     return true;
 }
 
-void DescribedMap::Place(MapNode* node, size_t hash)
+size_t DescribedMap::FreeSlot(size_t hash) const
 {
     size_t slot = hash & indexMask_;
     while (index_[slot])
         slot = (slot + 1) & indexMask_;
-    index_[slot] = node;
-    node->slot = uint32_t(slot);
+    return slot;
 }
 
 } // namespace kit

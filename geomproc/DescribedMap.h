@@ -11,7 +11,12 @@
 //
 // A descriptor that can hash its keys gets a hash index of the nodes beside the tree: finding a
 // key then takes one probe or a few instead of a descent, which the triangulator's look-ups of
-// every corner of every triangle need. The tree, its order and every result stay the same.
+// every corner of every triangle need. Such a map takes its nodes in blocks as its index grows,
+// and a new node waits in the index until something asks for order (a node handed out, the
+// end sentinel, the root or the first node): the waiting nodes are then linked in the order
+// they came, which makes the very tree, colours included, that linking each at once makes. A
+// map used only by find and find-or-insert never pays for balancing. Every result stays the
+// same.
 #pragma once
 
 #include <cstddef>
@@ -66,10 +71,21 @@ public:
 
     int32_t Count() const { return count_; }
     bool IsEmpty() const { return count_ == 0; }
-    MapNode* End() { return &header_; }
-    const MapNode* End() const { return &header_; }
-    MapNode* Root() const { return header_.parent; }
-    MapNode* Leftmost() const { return header_.left; }
+    // The end sentinel, the root (null when empty) and the first node. These, Find and
+    // InsertUnique hand out nodes of the tree: nodes waiting in the hash index are linked into
+    // it first, and every later insertion links its node at once, until the map is cleared.
+    MapNode* End() { return HandOut(); }
+    const MapNode* End() const { return HandOut(); }
+    MapNode* Root() const
+    {
+        HandOut();
+        return header_.parent;
+    }
+    MapNode* Leftmost() const
+    {
+        HandOut();
+        return header_.left;
+    }
     const MapDescriptor& Descriptor() const { return *descriptor_; }
     void* KeyOf(MapNode* node) const
     {
@@ -102,34 +118,83 @@ public:
     void Recycle(MapNode* node);
 
 protected:
-    // A new node with the key and the default value, which must not be in the map yet; null
-    // when no node can be had.
-    MapNode* InsertMissing(const void* key);
-    // The hash index: null, or mask + 1 slots of nodes (null for none).
+    // The hash index, for the typed face's inline look-ups: mask + 1 slots of nodes (null for
+    // none), a single free slot before the first insertion.
     MapNode* const* IndexSlots() const { return index_; }
     size_t IndexMask() const { return indexMask_; }
+    // A node to fill with a key that the hash index lacks, whose probe ended at the free slot
+    // (which moves when the index grows); null when no node can be had.
+    MapNode* TakeIndexedNode(size_t hash, size_t& slot)
+    {
+        if (count_ >= indexRoom_)
+            return GrowAndTake(hash, slot);
+        MapNode* node = recycled_;
+        recycled_ = node->left;
+        return node;
+    }
+    // Enters a filled node from TakeIndexedNode at its slot: it waits there for the tree until
+    // order is asked for, or is linked at once when it has been.
+    void AddIndexed(MapNode* node, size_t slot)
+    {
+        index_[slot] = node;
+        node->slot = uint32_t(slot);
+        ++count_;
+        if (ordered_)
+            Link(node);
+        else
+        {
+            if (!waiting_)
+                oldestWaiting_ = node;
+            node->left = waiting_;
+            waiting_ = node;
+        }
+    }
 
 private:
+    // The end sentinel, every node in the tree and later insertions linked at once.
+    MapNode* HandOut() const
+    {
+        if (!ordered_)
+            LinkWaiting();
+        return &header_;
+    }
+    void LinkWaiting() const;
+    // Links a node that holds its key (and is not in the tree yet) where its key belongs.
+    void Link(MapNode* node) const;
     // A node holding the key and the value (or the default), linked red under the parent and
     // the tree rebalanced; null when no node can be had.
     MapNode* Insert(MapNode* parent, bool left, const void* key, const void* value);
-    void Rebalance(MapNode* node);
-    void RotateLeft(MapNode* node);
-    void RotateRight(MapNode* node);
-    // The node with the key found through the hash index, or null.
-    MapNode* Indexed(const void* key, size_t hash) const;
-    // Room in the hash index for one node more, grown when it would be more than half full;
-    // false when memory runs out.
-    bool ReserveIndex();
-    // Enters the node in the hash index, which has room.
-    void Place(MapNode* node, size_t hash);
+    // A new node with the key and the value (or the default) in the hash index, whose probe
+    // ended at the free slot; null when no node can be had.
+    MapNode* InsertIndexed(const void* key, const void* value, size_t hash, size_t slot);
+    MapNode* GrowAndTake(size_t hash, size_t& slot);
+    // The node with the key found through the hash index, or null with the free slot where
+    // the probe ended.
+    MapNode* Indexed(const void* key, size_t hash, size_t& slot) const;
+    // Doubles the hash index (16 slots at first) and makes nodes for all it may hold, at most
+    // half its slots, in one block; false when memory runs out.
+    bool GrowIndex();
+    // The first free slot from the hash on.
+    size_t FreeSlot(size_t hash) const;
 
-    MapNode header_; // left: leftmost, right: rightmost, parent: root; counts as red
+    // left: leftmost, right: rightmost, parent: root; counts as red. Linking waiting nodes
+    // changes no result, so a const look-up may do it.
+    mutable MapNode header_;
     int32_t count_ = 0;
     const MapDescriptor* descriptor_;
     MapNode* recycled_ = nullptr; // linked through left
-    MapNode** index_ = nullptr;   // open addressing, a power of two of slots
+    MapNode** index_;             // open addressing, a power of two of slots
     size_t indexMask_ = 0;
+    int32_t indexRoom_ = 0;      // nodes the index may hold, half its slots
+    int32_t nodesMade_ = 0;      // of a map with a hash index, in its node blocks
+    void* nodeBlocks_ = nullptr; // linked through their first word
+    // Nodes in the hash index but not in the tree yet, newest first, linked through left, and
+    // the oldest of them (the chain's end).
+    mutable MapNode* waiting_ = nullptr;
+    MapNode* oldestWaiting_ = nullptr;
+    // Whether nodes of the tree have been handed out since the last Clear; a map without a
+    // hash index always links at once.
+    mutable bool ordered_;
 };
 
 // The descriptor's hash operation for Hash over Key; null for void.
@@ -255,10 +320,18 @@ public:
             return static_cast<Value*>(DescribedMap::FindOrInsert(&key));
         else
         {
-            MapNode* node = Probe(key);
+            const size_t hash = Hash{}(key);
+            size_t slot;
+            if (MapNode* node = Probe(key, hash, slot))
+                return &ValueIn(node);
+            MapNode* node = TakeIndexedNode(hash, slot);
             if (!node)
-                node = InsertMissing(&key);
-            return node ? &ValueIn(node) : nullptr;
+                return nullptr;
+            Node* typed = reinterpret_cast<Node*>(node);
+            typed->key = key;
+            typed->value = Value();
+            AddIndexed(node, slot);
+            return &typed->value;
         }
     }
     // The key's value, or null when the key is not in the map.
@@ -271,7 +344,8 @@ public:
         }
         else
         {
-            MapNode* node = Probe(key);
+            size_t slot;
+            MapNode* node = Probe(key, Hash{}(key), slot);
             return node ? &ValueIn(node) : nullptr;
         }
     }
@@ -280,14 +354,13 @@ private:
     using Node = PlainMapNode<Key, Value>;
 
     static Value& ValueIn(MapNode* node) { return reinterpret_cast<Node*>(node)->value; }
-    // The key's node found through the hash index (the descriptor's own look-up, inline).
-    MapNode* Probe(const Key& key) const
+    // The key's node found through the hash index (the descriptor's own look-up, inline), or
+    // null with the free slot where the probe ended.
+    MapNode* Probe(const Key& key, size_t hash, size_t& slot) const
     {
         MapNode* const* slots = IndexSlots();
-        if (!slots)
-            return nullptr;
         const size_t mask = IndexMask();
-        for (size_t slot = Hash{}(key)&mask;; slot = (slot + 1) & mask)
+        for (slot = hash & mask;; slot = (slot + 1) & mask)
         {
             MapNode* node = slots[slot];
             if (!node)

@@ -183,6 +183,24 @@ int32_t BlackHeight(const MapNode* node)
     return left + (node->colour == 0 ? 1 : 0);
 }
 
+// The map holds exactly the expected keys and values, steps through them in order either way
+// and is balanced.
+template <class Map> void ExpectHolds(Map& map, const std::map<int32_t, int32_t>& expected)
+{
+    std::vector<int32_t> sorted;
+    for (const auto& [key, value] : expected)
+    {
+        sorted.push_back(key);
+        ASSERT_NE(map.Find(key), nullptr);
+        EXPECT_EQ(*map.Find(key), value);
+    }
+    EXPECT_EQ(map.Count(), int32_t(expected.size()));
+    EXPECT_EQ(KeysForward(map), sorted);
+    EXPECT_EQ(KeysBackward(map), sorted);
+    EXPECT_EQ(map.Root()->colour, 0);
+    EXPECT_GT(BlackHeight(map.Root()), 0);
+}
+
 } // namespace
 
 template <class Map> void ExpectFindOrInsert()
@@ -241,18 +259,7 @@ template <class Map> void ExpectOrderedAndBalanced()
             }
             expected[key] = key + 1;
         }
-        std::vector<int32_t> sorted;
-        for (const auto& [key, value] : expected)
-        {
-            sorted.push_back(key);
-            ASSERT_NE(map.Find(key), nullptr);
-            EXPECT_EQ(*map.Find(key), value);
-        }
-        EXPECT_EQ(map.Count(), int32_t(expected.size()));
-        EXPECT_EQ(KeysForward(map), sorted);
-        EXPECT_EQ(KeysBackward(map), sorted);
-        EXPECT_EQ(map.Root()->colour, 0);
-        EXPECT_GT(BlackHeight(map.Root()), 0);
+        ExpectHolds(map, expected);
     }
 }
 
@@ -260,6 +267,125 @@ TEST(DescribedMap, KeepsItsKeysInOrderAndBalanced)
 {
     ExpectOrderedAndBalanced<IntMap>();
     ExpectOrderedAndBalanced<HashedIntMap>();
+}
+
+// The tree's shape and colours, in order: key, colour, then the left and right subtrees.
+void Shape(const MapNode* node, const DescribedMap& map, std::vector<int32_t>& out)
+{
+    if (!node)
+    {
+        out.push_back(-1);
+        return;
+    }
+    out.push_back(*static_cast<const int32_t*>(map.KeyOf(node)));
+    out.push_back(node->colour);
+    Shape(node->left, map, out);
+    Shape(node->right, map, out);
+}
+
+std::vector<int32_t> ShapeOf(const DescribedMap& map)
+{
+    std::vector<int32_t> shape;
+    Shape(map.Root(), map, shape);
+    return shape;
+}
+
+TEST(DescribedMap, OrderAskedForAfterUnorderedInsertsGivesTheSameTree)
+{
+    // Keys found and inserted without order, then order asked for in each way a node can be
+    // handed out, then more keys: the hashed map's tree is the one the plain map builds key by
+    // key, and the steps see every key.
+    std::mt19937 random(5);
+    std::vector<int32_t> keys(400);
+    for (int32_t i = 0; i < 400; ++i)
+        keys[size_t(i)] = i * 7 % 400;
+    std::shuffle(keys.begin(), keys.end(), random);
+    using Ask = void (*)(DescribedMap&);
+    const Ask asks[] = {
+        [](DescribedMap& map) { map.Leftmost(); },
+        [](DescribedMap& map) { DescribedMap::Predecessor(map.End()); },
+        [](DescribedMap& map) { map.Root(); },
+        [](DescribedMap& map)
+        {
+            const int32_t key = 3;
+            map.Find(&key);
+        },
+        [](DescribedMap& map)
+        {
+            const int32_t key = 1000, value = 1001;
+            map.InsertUnique(&key, &value);
+        },
+    };
+    for (const Ask ask : asks)
+    {
+        HashedIntMap hashed;
+        IntMap plain;
+        std::map<int32_t, int32_t> expected;
+        // Twice, the second time after a clear, which makes the map unordered again.
+        for (int32_t round = 0; round < 2; ++round)
+        {
+            hashed.Clear();
+            plain.Clear();
+            expected.clear();
+            for (size_t k = 0; k < keys.size(); ++k)
+            {
+                if (k == 250)
+                {
+                    ask(hashed);
+                    ask(plain);
+                    if (hashed.Count() > int32_t(expected.size()))
+                        expected[1000] = 1001;
+                }
+                *hashed.FindOrInsert(keys[k]) = keys[k] + round;
+                *plain.FindOrInsert(keys[k]) = keys[k] + round;
+                expected[keys[k]] = keys[k] + round;
+            }
+            ExpectHolds(hashed, expected);
+            EXPECT_EQ(ShapeOf(hashed), ShapeOf(plain));
+        }
+    }
+}
+
+TEST(DescribedMap, StepsFromAHandedOutNodeSeeLaterKeys)
+{
+    HashedIntMap map;
+    for (int32_t key : {10, 30, 50})
+        *map.FindOrInsert(key) = key;
+    const int32_t ten = 10;
+    MapNode* node = const_cast<MapNode*>(static_cast<DescribedMap&>(map).Find(&ten));
+    ASSERT_NE(node, map.End());
+    *map.FindOrInsert(20) = 20;
+    *map.FindOrInsert(5) = 5;
+    MapNode* next = DescribedMap::Successor(node);
+    ASSERT_NE(next, map.End());
+    EXPECT_EQ(*static_cast<const int32_t*>(map.KeyOf(next)), 20);
+    MapNode* before = DescribedMap::Predecessor(node);
+    ASSERT_NE(before, map.End());
+    EXPECT_EQ(*static_cast<const int32_t*>(map.KeyOf(before)), 5);
+}
+
+TEST(DescribedMap, HashedMapKeepsItsNodesAcrossClears)
+{
+    // A map with a hash index makes its nodes in blocks as the index grows: refilled after a
+    // clear it asks the heap for nothing, and a failed growth leaves it as it was.
+    HashedIntMap map;
+    for (int32_t i = 0; i < 100; ++i)
+        *map.FindOrInsert(i) = i;
+    map.Clear();
+    EXPECT_EQ(map.Find(7), nullptr);
+    {
+        FailingHeap failing = FailingHeap::GrantFirst(0);
+        for (int32_t i = 0; i < 100; ++i)
+            ASSERT_NE(map.FindOrInsert(i * 2), nullptr);
+        int32_t key = 1000;
+        while (map.FindOrInsert(key))
+            ++key;
+        EXPECT_TRUE(failing.Refused());
+        EXPECT_EQ(map.Count(), key - 1000 + 100);
+        EXPECT_EQ(map.Find(key), nullptr);
+    }
+    EXPECT_EQ(*map.Find(198), 0);
+    EXPECT_NE(map.FindOrInsert(5000), nullptr);
 }
 
 TEST(DescribedMap, ClearedNodesAreReused)
