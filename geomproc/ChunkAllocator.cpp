@@ -43,7 +43,7 @@ bool ChunkAllocator::AddBlock()
         KitFree(base);
         return false;
     }
-    current_ = position;
+    current_ = &blocks_[position];
     available_ += int64_t(SlotsPerBlock());
     return true;
 }
@@ -57,8 +57,8 @@ void* ChunkAllocator::AllocateFromNewBlock()
     }
     else
     {
-        current_ = 0;
-        while (!HasFreeSlot(blocks_[current_]))
+        current_ = blocks_.begin();
+        while (!HasFreeSlot(*current_))
             ++current_;
     }
     return Allocate();
@@ -71,8 +71,8 @@ void ChunkAllocator::FreeElsewhere(void* slot)
     *static_cast<void**>(slot) = block.freeList;
     block.freeList = slot;
     ++available_;
-    if (current_ == kNoBlock)
-        current_ = index;
+    if (!current_)
+        current_ = &block;
 }
 
 void ChunkAllocator::Reset()
@@ -83,7 +83,7 @@ void ChunkAllocator::Reset()
         block.used = 0;
     }
     available_ = int64_t(blocks_.Count()) * int64_t(SlotsPerBlock());
-    current_ = blocks_.IsEmpty() ? kNoBlock : 0;
+    current_ = blocks_.IsEmpty() ? nullptr : blocks_.begin();
 }
 
 } // namespace kit

@@ -27,34 +27,34 @@ public:
 
     void* Allocate()
     {
-        if (current_ == kNoBlock) [[unlikely]]
+        Block* block = current_;
+        if (!block) [[unlikely]]
             return AllocateFromNewBlock();
-        Block& block = blocks_[current_];
-        void* slot;
-        if (block.freeList)
+        void* slot = block->freeList;
+        if (slot)
         {
-            slot = block.freeList;
-            block.freeList = *static_cast<void**>(slot);
+            block->freeList = *static_cast<void**>(slot);
+            if (!block->freeList && size_t(block->used) == slotsPerBlock_)
+                current_ = nullptr;
         }
         else
-            slot = block.base + size_t(block.used++) * elementSize_;
+        {
+            slot = block->base + size_t(block->used++) * elementSize_;
+            if (size_t(block->used) == slotsPerBlock_)
+                current_ = nullptr;
+        }
         --available_;
-        if (!HasFreeSlot(block))
-            current_ = kNoBlock;
         return slot;
     }
     void Free(void* slot)
     {
-        if (current_ != kNoBlock)
+        Block* block = current_;
+        if (block && uintptr_t(slot) - uintptr_t(block->base) < blockSize_)
         {
-            Block& block = blocks_[current_];
-            if (uintptr_t(slot) - uintptr_t(block.base) < blockSize_)
-            {
-                *static_cast<void**>(slot) = block.freeList;
-                block.freeList = slot;
-                ++available_;
-                return;
-            }
+            *static_cast<void**>(slot) = block->freeList;
+            block->freeList = slot;
+            ++available_;
+            return;
         }
         FreeElsewhere(slot);
     }
@@ -74,8 +74,6 @@ private:
         void* freeList; // the most recently freed slot; each holds the next in its first bytes
         int32_t used;   // slots handed out from the untouched part
     };
-    static constexpr int32_t kNoBlock = -1;
-
     bool HasFreeSlot(const Block& block) const
     {
         return block.freeList || size_t(block.used) < slotsPerBlock_;
@@ -93,8 +91,8 @@ private:
     size_t blockSize_;
     size_t slotsPerBlock_;
     int64_t available_ = 0;
-    int32_t current_ = kNoBlock;
-    KitArray<Block> blocks_; // sorted by base address
+    Block* current_ = nullptr; // the block that serves allocations, in the table
+    KitArray<Block> blocks_;   // sorted by base address
 };
 
 } // namespace kit

@@ -96,7 +96,12 @@ public:
     // False when the array cannot grow.
     bool Push(const T& value)
     {
-        void* slot = count_ < capacity_ ? &Items()[count_++] : AppendGrowing();
+        if (count_ < capacity_) [[likely]]
+        {
+            Items()[count_++] = value;
+            return true;
+        }
+        void* slot = AppendGrowing();
         if (!slot)
             return false;
         *static_cast<T*>(slot) = value;
