@@ -87,8 +87,10 @@ bool PolygonCutter::Covers(std::span<const Vec2d> points,
     double trianglesArea = 0.0;
     for (int32_t t = 0; t < count; ++t)
         trianglesArea += TwiceTriangleArea(points, triangles.Items() + 3 * t);
-    // Rounding of both sums (NaN fails too).
-    if (!(std::fabs(trianglesArea - polygonArea) <= 2.0 * n * RoundingSlack(points)))
+    // Rounding of both sums (NaN fails too); the slack, a pass over the corners, only where
+    // the sums differ at all.
+    const double difference = std::fabs(trianglesArea - polygonArea);
+    if (!(difference == 0.0 || difference <= 2.0 * n * RoundingSlack(points)))
         return false;
     return count == n - 2 || !SidesMeet(points);
 }
