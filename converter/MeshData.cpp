@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -173,14 +174,58 @@ inline void StoreSwapped(const Vec4d& v, float* out)
     out[2] = float(v.y);
 }
 
+// Whether every value is finite: a value that is not has every exponent bit set. The loop has
+// no branch, so that it runs over several values a step.
+bool AllFinite(const float* values, size_t count)
+{
+    uint32_t notFinite = 0;
+    for (size_t i = 0; i < count; ++i)
+    {
+        uint32_t bits;
+        std::memcpy(&bits, values + i, sizeof bits);
+        notFinite |= uint32_t((bits & 0x7f800000u) == 0x7f800000u);
+    }
+    return notFinite == 0;
+}
+
+// Whether the position's three floats are finite.
+inline bool FinitePosition(const float* position)
+{
+    return std::isfinite(position[0]) && std::isfinite(position[1]) && std::isfinite(position[2]);
+}
+
+// The runs of triangles with the dropped ones taken out: each run starts earlier by the
+// dropped triangles before it and loses those within it. The dropped polygon numbers rise.
+void LeaveOutDropped(PODVector<MeshGeometryGroup>& groups, const PODVector<int32_t>& dropped)
+{
+    const auto droppedBefore = [&](int64_t polygon)
+    {
+        return int64_t(std::lower_bound(dropped.begin(), dropped.end(), polygon,
+                                        [](int32_t d, int64_t p) { return d < p; }) -
+                       dropped.begin());
+    };
+    for (MeshGeometryGroup& group : groups)
+    {
+        const int64_t before = droppedBefore(group.start);
+        group.count -= droppedBefore(group.start + group.count) - before;
+        group.start -= before;
+    }
+}
+
 } // namespace
 
 MeshData::MeshData(const FbxMesh& mesh, const AffineMatrix& geometricTransform,
                    int32_t requestedMask)
     : boundingBox_(Vector3(INFINITY, INFINITY, INFINITY), Vector3(-INFINITY, -INFINITY, -INFINITY))
 {
-    Build(mesh, geometricTransform, requestedMask);
+    // Values that are not finite are rare: only a mesh that has them is built again, leaving
+    // out the triangles with such a position and storing 0 for any other such value.
+    PODVector<int32_t> dropped;
+    if (!Build(mesh, geometricTransform, requestedMask, nullptr))
+        Build(mesh, geometricTransform, requestedMask, &dropped);
     groups_ = GeometryGroups(mesh);
+    if (!dropped.empty())
+        LeaveOutDropped(groups_, dropped);
 }
 
 unsigned MeshData::VertexSize(int32_t mask)
@@ -188,8 +233,8 @@ unsigned MeshData::VertexSize(int32_t mask)
     return VertexLayout(mask).floats * unsigned(sizeof(float));
 }
 
-void MeshData::Build(const FbxMesh& mesh, const AffineMatrix& geometricTransform,
-                     int32_t requestedMask)
+bool MeshData::Build(const FbxMesh& mesh, const AffineMatrix& geometricTransform,
+                     int32_t requestedMask, PODVector<int32_t>* dropped)
 {
     const LayerElement* normalElement =
         requestedMask & MASK_NORMAL ? mesh.NormalElementAt(0) : nullptr;
@@ -225,24 +270,50 @@ void MeshData::Build(const FbxMesh& mesh, const AffineMatrix& geometricTransform
                                        Vector3(-FLT_MAX, -FLT_MAX, -FLT_MAX));
     // A mesh has about as many vertices as control points.
     const size_t corners = size_t(polygonCount) * 3;
+    vertexFloats_.clear();
     VertexMerger merger(layout.floats, pointCount, std::min<size_t>(size_t(pointCount), corners),
                         vertexFloats_, boundingBox_);
     indices_.resize(corners);
     int32_t* index = indices_.data();
+    // The control point a corner names, -1 for none or one that does not exist; its position
+    // as stored (the origin for none).
+    const auto existingPoint = [&](int32_t point)
+    { return point >= 0 && point < pointCount ? point : -1; };
+    const auto storePosition = [&](int32_t point, float* out)
+    {
+        const Vec4d position = point >= 0 ? points[point] : Vec4d();
+        StoreSwapped(placed ? geometricTransform.TransformPoint(position) : position, out);
+    };
+    // Nothing sensible can be drawn of a triangle with a corner that is not finite: it is left
+    // out, as the triangulation leaves out such polygons.
+    const auto finiteTriangle = [&](const PolygonRecord& polygon)
+    {
+        float position[3];
+        for (int32_t k = 2; k >= 0; --k)
+        {
+            storePosition(existingPoint(k < polygon.size ? cornerPoints[polygon.start + k] : -1),
+                          position);
+            if (!FinitePosition(position))
+                return false;
+        }
+        return true;
+    };
     float vertex[14];
     for (int32_t p = 0; p < polygonCount; ++p)
     {
         const PolygonRecord& polygon = polygons[p];
+        if (dropped && !finiteTriangle(polygon))
+        {
+            dropped->push_back(p);
+            continue;
+        }
         for (int32_t k = 2; k >= 0; --k)
         {
             const bool present = k < polygon.size;
             const int32_t corner = present ? polygon.start + k : -1;
             const int32_t point = present ? cornerPoints[corner] : -1;
-
-            Vec4d position = point >= 0 && point < pointCount ? points[point] : Vec4d();
-            if (placed)
-                position = geometricTransform.TransformPoint(position);
-            StoreSwapped(position, vertex);
+            const int32_t existing = existingPoint(point);
+            storePosition(existing, vertex);
 
             // Normals and tangents turn with the geometry; UVs only have V flipped.
             const auto storeDirection = [&](const LayerCornerValues<Vec4d>& values, float* out)
@@ -271,10 +342,18 @@ void MeshData::Build(const FbxMesh& mesh, const AffineMatrix& geometricTransform
                 storeDirection(tangents, vertex + layout.tangent);
                 vertex[layout.tangent + 3] = 1.0f;
             }
-            *index++ = merger.Merge(vertex, point >= 0 && point < pointCount ? point : -1);
+            *index++ = merger.Merge(vertex, existing);
         }
     }
+    indices_.resize(size_t(index - indices_.data()));
     vertexCount_ = int32_t(vertexFloats_.size() / layout.floats);
+    if (!dropped)
+        return AllFinite(vertexFloats_.data(), vertexFloats_.size());
+    // A corner with a value that is not finite has merged with none (such a value equals
+    // nothing); in the model the value is 0. Positions are finite by now.
+    for (float& value : vertexFloats_)
+        value = std::isfinite(value) ? value : 0.0f;
+    return true;
 }
 
 PODVector<MeshGeometryGroup> MeshData::GeometryGroups(const FbxMesh& mesh)

@@ -6,9 +6,13 @@
 // The data is converted into the engine's space on the way: the second and third coordinates
 // of positions, normals and tangents are exchanged, V becomes 1 - V, and each triangle's
 // corners are taken in reverse order (2, 1, 0), which keeps its facing after the mirror.
-// Exactly three corners of every polygon are read. Corners equal in every value stored (float
+// Exactly three corners of every polygon are read. Corners equal in every value (float
 // equality: +0 equals -0, a NaN equals nothing) share one vertex; vertices are numbered in the
 // order of their first corner.
+//
+// No value that is not finite reaches a model: a triangle with a corner position that is not
+// finite as a single float is left out (the runs close up over it, and a run may be left with
+// no triangle), and any other such value is stored as 0 once the corners have merged.
 
 #include "engine/BoundingBox.h"
 #include "engine/Containers.h"
@@ -59,8 +63,11 @@ public:
     const MeshGeometryGroup& GroupAt(std::size_t index) const { return groups_[index]; }
 
 private:
-    void Build(const kit::FbxMesh& mesh, const kit::AffineMatrix& geometricTransform,
-               int32_t requestedMask);
+    // Without dropped, false when a value that is not finite was met. With it, triangles with
+    // a position that is not finite are left out (their polygon numbers, rising, go to dropped)
+    // and any other such value is stored as 0.
+    bool Build(const kit::FbxMesh& mesh, const kit::AffineMatrix& geometricTransform,
+               int32_t requestedMask, Urho3D::PODVector<int32_t>* dropped);
 
     Urho3D::PODVector<int32_t> indices_;
     Urho3D::PODVector<float> vertexFloats_;

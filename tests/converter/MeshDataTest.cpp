@@ -275,3 +275,44 @@ TEST_F(MeshDataTest, GroupsFollowRunsOfPolygonMaterials)
         EXPECT_EQ(Groups(MeshData(*mesh, AffineMatrix(), kPosition)), c.groups);
     }
 }
+
+TEST_F(MeshDataTest, NonFiniteValuesNeverReachTheModel)
+{
+    // Triangles with a corner at NaN, beyond the single floats (1e39) or at infinity are left
+    // out and the material runs close up over them; a NaN or infinite normal or UV component
+    // of a triangle kept is stored as 0 (its corner has merged with none, as such a value
+    // equals nothing).
+    FbxMesh* mesh = MakeMesh(
+        {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {NAN, 0, 0}, {0, 0, 1}, {1e39, 0, 0}, {0, INFINITY, 0}},
+        {{0, 1, 2}, {0, 3, 1}, {0, 2, 4}, {5, 1, 2}, {6, 0, 1}});
+    std::vector<Vec4d> normals(15, Vec4d(0, 0, 1));
+    normals[6] = Vec4d(NAN, 0, 1);
+    normals[7] = Vec4d(0, INFINITY, 1);
+    SetPerCornerNormals(mesh, normals);
+    std::vector<Vec2d> uvs(15, Vec2d(0.5, 0.5));
+    uvs[8] = Vec2d(INFINITY, NAN);
+    SetPerCornerUVs(mesh, uvs);
+    SetMaterials(mesh, LayerMappingMode::ByPolygon, {0, 1, 1, 2, 2});
+
+    const MeshData data(*mesh, AffineMatrix(), kPosition | kNormal | kTexcoord);
+    const std::vector<std::vector<float>> vertices = Vertices(data);
+    for (const std::vector<float>& vertex : vertices)
+        for (const float value : vertex)
+            EXPECT_TRUE(std::isfinite(value));
+    EXPECT_EQ(Indices(data), (std::vector<int32_t>{0, 1, 2, 3, 4, 5}));
+    const std::vector<std::vector<float>> expected = {
+        {0, 0, 1, 0, 1, 0, 0.5f, 0.5f}, {1, 0, 0, 0, 1, 0, 0.5f, 0.5f},
+        {0, 0, 0, 0, 1, 0, 0.5f, 0.5f}, {0, 1, 0, 0, 1, 0, 0, 0},
+        {0, 0, 1, 0, 1, 0, 0.5f, 0.5f}, {0, 0, 0, 0, 1, 0, 0.5f, 0.5f}};
+    EXPECT_EQ(vertices, expected);
+    EXPECT_EQ(data.BoundingBox().min_, Urho3D::Vector3(0, 0, 0));
+    EXPECT_EQ(data.BoundingBox().max_, Urho3D::Vector3(1, 1, 1));
+    EXPECT_EQ(Groups(data), (std::vector<std::vector<int32_t>>{{0, 1, 0}, {1, 1, 1}, {2, 0, 2}}));
+
+    // A transform that carries finite points beyond the single floats leaves them out too.
+    FbxMesh* far =
+        MakeMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1e30, 0, 0}}, {{0, 1, 2}, {3, 1, 2}});
+    const MeshData scaled(*far, AffineMatrix({}, {}, {1e10, 1, 1}), kPosition);
+    EXPECT_EQ(scaled.IndexCount(), 3u);
+    EXPECT_EQ(Groups(scaled), (std::vector<std::vector<int32_t>>{{0, 1, 0}}));
+}
