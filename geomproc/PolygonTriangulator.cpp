@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace kit
 {
@@ -543,23 +544,45 @@ bool PolygonTriangulator::RemoveExterior(std::span<const int32_t> loopIndices,
 
 bool PolygonTriangulator::EmitTriangles(DescribedArrayOf<int32_t>& triangles) const
 {
-    if (!triangles.Reserve(3 * mesh_.FaceCount()))
+    // Room for every face is made at once, the triangles written straight into it, and the
+    // array cut to what was written.
+    const int64_t room = 3 * int64_t(mesh_.FaceCount());
+    if (room > INT32_MAX || !triangles.Resize(int32_t(room)))
         return false;
-    for (const MeshFace* face = mesh_.FirstFace(); face; face = face->next)
+    int32_t* out = triangles.Items();
+    // The corners of a batch of triangles are gathered before they are looked up: look-ups
+    // that need not wait for the walk along the face list overlap, which counts once the map
+    // outgrows the caches.
+    const HalfEdgeVertex* corners[3 * 64];
+    const HalfEdgeVertex** const batchEnd = std::end(corners);
+    for (const MeshFace* face = mesh_.FirstFace(); face;)
     {
-        if (HalfEdgeMesh::FaceEdgeCount(face) != 3)
-            continue;
-        const MeshHalfEdge* edge = face->edge;
-        const int32_t* corners[3] = {vertexIndices_.Find(edge->origin),
-                                     vertexIndices_.Find(edge->next->origin),
-                                     vertexIndices_.Find(edge->next->next->origin)};
-        if (std::any_of(corners, corners + 3,
-                        [this](const int32_t* index)
-                        { return !index || *index < 0 || *index >= pointCount_; }))
-            continue;
-        for (const int32_t* index : corners)
-            triangles.Push(*index);
+        const HalfEdgeVertex** gathered = corners;
+        for (; face && gathered != batchEnd; face = face->next)
+        {
+            const MeshHalfEdge* first = face->edge;
+            const MeshHalfEdge* second = first->next;
+            const MeshHalfEdge* third = second->next;
+            if (third == first || third->next != first)
+                continue;
+            gathered[0] = first->origin;
+            gathered[1] = second->origin;
+            gathered[2] = third->origin;
+            gathered += 3;
+        }
+        for (const HalfEdgeVertex* const* c = corners; c != gathered; c += 3)
+        {
+            const int32_t* indices[3] = {vertexIndices_.Find(c[0]), vertexIndices_.Find(c[1]),
+                                         vertexIndices_.Find(c[2])};
+            if (std::any_of(indices, indices + 3,
+                            [this](const int32_t* index)
+                            { return !index || *index < 0 || *index >= pointCount_; }))
+                continue;
+            for (const int32_t* index : indices)
+                *out++ = *index;
+        }
     }
+    triangles.Resize(int32_t(out - triangles.Items()));
     return !triangles.IsEmpty();
 }
 
