@@ -48,6 +48,28 @@ void Rotate(MapNode& header, MapNode* node, Side down, Side other)
     node->parent = pivot;
 }
 
+// The next node toward the side in key order (right: the successor), or the header.
+MapNode* Step(MapNode* node, Side toward, Side other)
+{
+    if (node->*toward)
+    {
+        node = node->*toward;
+        while (node->*other)
+            node = node->*other;
+        return node;
+    }
+    MapNode* parent = node->parent;
+    while (node == parent->*toward)
+    {
+        node = parent;
+        parent = parent->parent;
+    }
+    // From the end node on that side the climb stops at the root, below the header; or, where
+    // the root is that end node, it passes the header, whose link on that side is the root.
+    // Either way the result is the header.
+    return node->*toward != parent ? parent : node;
+}
+
 void Rebalance(MapNode& header, MapNode* node)
 {
     while (node != header.parent && IsRed(node->parent))
@@ -256,21 +278,7 @@ MapNode* DescribedMap::InsertUnique(const void* key, const void* value)
 
 MapNode* DescribedMap::Successor(MapNode* node)
 {
-    if (node->right)
-    {
-        node = node->right;
-        while (node->left)
-            node = node->left;
-        return node;
-    }
-    MapNode* parent = node->parent;
-    while (node == parent->right)
-    {
-        node = parent;
-        parent = parent->parent;
-    }
-    // Climbing from the last node ends at the header, whose right is that node's root side.
-    return node->right != parent ? parent : node;
+    return Step(node, &MapNode::right, &MapNode::left);
 }
 
 MapNode* DescribedMap::Predecessor(MapNode* node)
@@ -279,20 +287,7 @@ MapNode* DescribedMap::Predecessor(MapNode* node)
     // to itself in an empty map.
     if (node->colour == kRed && (!node->parent || node->parent->parent == node))
         return node->right;
-    if (node->left)
-    {
-        node = node->left;
-        while (node->right)
-            node = node->right;
-        return node;
-    }
-    MapNode* parent = node->parent;
-    while (node == parent->left)
-    {
-        node = parent;
-        parent = parent->parent;
-    }
-    return parent;
+    return Step(node, &MapNode::left, &MapNode::right);
 }
 
 void DescribedMap::LinkWaiting() const

@@ -388,6 +388,26 @@ TEST(DescribedMap, HashedMapKeepsItsNodesAcrossClears)
     EXPECT_NE(map.FindOrInsert(5000), nullptr);
 }
 
+TEST(DescribedMap, StepsFromTheFirstAndLastNodesReachTheEnd)
+{
+    // Trees whose root is the first node, the last, both or neither.
+    for (const std::vector<int32_t>& keys :
+         {std::vector<int32_t>{5}, {5, 6}, {6, 5}, {5, 6, 7}, {5, 6, 7, 8}})
+    {
+        IntMap map;
+        for (const int32_t key : keys)
+            *map.FindOrInsert(key) = key;
+        MapNode* first = map.Leftmost();
+        MapNode* last = DescribedMap::Predecessor(map.End());
+        EXPECT_EQ(*static_cast<const int32_t*>(map.KeyOf(first)),
+                  *std::min_element(keys.begin(), keys.end()));
+        EXPECT_EQ(*static_cast<const int32_t*>(map.KeyOf(last)),
+                  *std::max_element(keys.begin(), keys.end()));
+        EXPECT_EQ(DescribedMap::Predecessor(first), map.End()) << keys.size();
+        EXPECT_EQ(DescribedMap::Successor(last), map.End()) << keys.size();
+    }
+}
+
 TEST(DescribedMap, ClearedNodesAreReused)
 {
     IntMap map;
