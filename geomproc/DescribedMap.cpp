@@ -325,11 +325,7 @@ MapNode* DescribedMap::Insert(MapNode* parent, bool left, const void* key, const
         recycled_ = node->left;
     else if (!(node = static_cast<MapNode*>(KitMalloc(size_t(descriptor_->nodeSize)))))
         return nullptr;
-    descriptor_->copyKey(node, key);
-    if (value)
-        descriptor_->copyValue(node, value);
-    else
-        descriptor_->defaultValue(node);
+    Fill(node, key, value);
     node->slot = 0;
     Attach(header_, node, parent, left);
     ++count_;
@@ -341,13 +337,18 @@ MapNode* DescribedMap::InsertIndexed(const void* key, const void* value, size_t 
     MapNode* node = TakeIndexedNode(hash, slot);
     if (!node)
         return nullptr;
+    Fill(node, key, value);
+    AddIndexed(node, slot);
+    return node;
+}
+
+void DescribedMap::Fill(MapNode* node, const void* key, const void* value) const
+{
     descriptor_->copyKey(node, key);
     if (value)
         descriptor_->copyValue(node, value);
     else
         descriptor_->defaultValue(node);
-    AddIndexed(node, slot);
-    return node;
 }
 
 MapNode* DescribedMap::GrowAndTake(size_t hash, size_t& slot)

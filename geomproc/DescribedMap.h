@@ -167,6 +167,8 @@ private:
     // A new node with the key and the value (or the default) in the hash index, whose probe
     // ended at the free slot; null when no node can be had.
     MapNode* InsertIndexed(const void* key, const void* value, size_t hash, size_t slot);
+    // Copies the key into the node, and the value, or the default for a null value.
+    void Fill(MapNode* node, const void* key, const void* value) const;
     MapNode* GrowAndTake(size_t hash, size_t& slot);
     // The node with the key found through the hash index, or null with the free slot where
     // the probe ended.

@@ -563,7 +563,7 @@ bool PolygonTriangulator::EmitTriangles(DescribedArrayOf<int32_t>& triangles) co
             const MeshHalfEdge* first = face->edge;
             const MeshHalfEdge* second = first->next;
             const MeshHalfEdge* third = second->next;
-            if (third == first || third->next != first)
+            if (third == first || third->next != first) // not a triangle
                 continue;
             gathered[0] = first->origin;
             gathered[1] = second->origin;
