@@ -351,14 +351,22 @@ void DescribedMap::Fill(MapNode* node, const void* key, const void* value) const
         descriptor_->defaultValue(node);
 }
 
+bool DescribedMap::Reserve(int32_t count)
+{
+    if (!descriptor_->hash || count <= indexRoom_)
+        return true;
+    size_t slots = 16;
+    while (slots / 2 < size_t(count))
+        slots *= 2;
+    return GrowIndex(slots);
+}
+
 MapNode* DescribedMap::GrowAndTake(size_t hash, size_t& slot)
 {
-    if (!GrowIndex())
+    if (!GrowIndex(indexRoom_ > 0 ? 2 * (indexMask_ + 1) : 16))
         return nullptr;
     slot = FreeSlot(hash);
-    MapNode* node = recycled_;
-    recycled_ = node->left;
-    return node;
+    return TakeMadeNode();
 }
 
 MapNode* DescribedMap::Indexed(const void* key, size_t hash, size_t& slot) const
@@ -374,10 +382,9 @@ MapNode* DescribedMap::Indexed(const void* key, size_t hash, size_t& slot) const
     }
 }
 
-bool DescribedMap::GrowIndex()
+bool DescribedMap::GrowIndex(size_t grown)
 {
     const size_t slots = indexRoom_ > 0 ? indexMask_ + 1 : 0;
-    const size_t grown = slots ? 2 * slots : 16;
     // Half the slots must fit a count.
     if (grown > (size_t(1) << 31))
         return false;
@@ -394,13 +401,15 @@ bool DescribedMap::GrowIndex()
             return false;
         *reinterpret_cast<void**>(block) = nodeBlocks_;
         nodeBlocks_ = block;
-        // Pushed last first, so that they are handed out in address order.
-        for (size_t k = made; k-- > 0;)
+        // What the older block has left is handed out before the new one.
+        for (MapNode* node = unused_; node != unusedEnd_;
+             node = reinterpret_cast<MapNode*>(reinterpret_cast<char*>(node) + nodeSize))
         {
-            auto* node = reinterpret_cast<MapNode*>(block + kBlockHeader + k * nodeSize);
             node->left = recycled_;
             recycled_ = node;
         }
+        unused_ = reinterpret_cast<MapNode*>(block + kBlockHeader);
+        unusedEnd_ = reinterpret_cast<MapNode*>(block + kBlockHeader + made * nodeSize);
         nodesMade_ = room;
     }
     auto** index = static_cast<MapNode**>(KitCalloc(grown, sizeof(MapNode*)));

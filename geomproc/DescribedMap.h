@@ -102,6 +102,10 @@ public:
 
     // Recycles every node; the map is empty.
     void Clear();
+    // Makes room for the count of keys: a map with a hash index makes its index and nodes for
+    // them at once, so that inserting them grows and rehashes nothing. False when memory runs
+    // out.
+    bool Reserve(int32_t count);
     // The node with the key, or End().
     const MapNode* Find(const void* key) const;
     // The value slot of the key's node, a new node with the default value when there is none;
@@ -128,9 +132,7 @@ protected:
     {
         if (count_ >= indexRoom_)
             return GrowAndTake(hash, slot);
-        MapNode* node = recycled_;
-        recycled_ = node->left;
-        return node;
+        return TakeMadeNode();
     }
     // Enters a filled node from TakeIndexedNode at its slot: it waits there for the tree until
     // order is asked for, or is linked at once when it has been.
@@ -170,12 +172,26 @@ private:
     // Copies the key into the node, and the value, or the default for a null value.
     void Fill(MapNode* node, const void* key, const void* value) const;
     MapNode* GrowAndTake(size_t hash, size_t& slot);
+    // A node of the blocks of a map with a hash index, which holds one for every key its index
+    // has room for: a recycled one, else the next of the newest block never handed out.
+    MapNode* TakeMadeNode()
+    {
+        MapNode* node = recycled_;
+        if (node)
+        {
+            recycled_ = node->left;
+            return node;
+        }
+        node = unused_;
+        unused_ = reinterpret_cast<MapNode*>(reinterpret_cast<char*>(node) + descriptor_->nodeSize);
+        return node;
+    }
     // The node with the key found through the hash index, or null with the free slot where
     // the probe ended.
     MapNode* Indexed(const void* key, size_t hash, size_t& slot) const;
-    // Doubles the hash index (16 slots at first) and makes nodes for all it may hold, at most
-    // half its slots, in one block; false when memory runs out.
-    bool GrowIndex();
+    // Grows the hash index to the number of slots (a power of two) and makes nodes for all it
+    // may hold, at most half its slots, in one block; false when memory runs out.
+    bool GrowIndex(size_t slots);
     // The first free slot from the hash on.
     size_t FreeSlot(size_t hash) const;
 
@@ -190,6 +206,9 @@ private:
     int32_t indexRoom_ = 0;      // nodes the index may hold, half its slots
     int32_t nodesMade_ = 0;      // of a map with a hash index, in its node blocks
     void* nodeBlocks_ = nullptr; // linked through their first word
+    // The nodes of the newest block never handed out, from this one to the block's end.
+    MapNode* unused_ = nullptr;
+    MapNode* unusedEnd_ = nullptr;
     // Nodes in the hash index but not in the tree yet, newest first, linked through left, and
     // the oldest of them (the chain's end).
     mutable MapNode* waiting_ = nullptr;
@@ -335,6 +354,20 @@ public:
             AddIndexed(node, slot);
             return &typed->value;
         }
+    }
+    // Starts loading the index slot where the key's probe begins, for a look-up or insertion
+    // of the key some work later: the slot is then found in the cache.
+    void Prefetch(const Key& key) const
+    {
+        if constexpr (!std::is_void_v<Hash>)
+            __builtin_prefetch(IndexSlots() + (Hash{}(key) & IndexMask()));
+    }
+    // Starts loading the node in the index slot where the key's probe begins (the node the key
+    // most likely has), once that slot is in the cache: the second step of a prefetch.
+    void PrefetchNode(const Key& key) const
+    {
+        if constexpr (!std::is_void_v<Hash>)
+            __builtin_prefetch(IndexSlots()[Hash{}(key) & IndexMask()]);
     }
     // The key's value, or null when the key is not in the map.
     const Value* Find(const Key& key) const

@@ -212,7 +212,7 @@ bool PolygonTriangulator::BuildSuperTriangle(std::span<const Vec2d> points)
     Vec2d corners[3];
     SuperTriangle(points, corners);
     const int32_t n = pointCount_;
-    if (!vertices_.Resize(n + 3, ZeroFill))
+    if (!vertices_.Resize(n + 3, ZeroFill) || !vertexIndices_.Reserve(n + 3))
         return false;
     for (int32_t k = 0; k < 3; ++k)
     {
@@ -228,6 +228,7 @@ bool PolygonTriangulator::InsertPoints(std::span<const Vec2d> points, int32_t st
     if (mesh_.FaceCount() != 1)
         return false;
     InsertionOrder order(startIndex, pointCount_);
+    const bool prefetch = MapOutgrowsCaches();
     MeshFace* hint = mesh_.FirstFace();
     bool first = true;
     for (int32_t index = order.Next(); index >= 0; index = order.Next())
@@ -237,12 +238,18 @@ bool PolygonTriangulator::InsertPoints(std::span<const Vec2d> points, int32_t st
         if (!face)
             return false;
         HalfEdgeVertex* vertex = mesh_.SplitFaceAtPoint(face, point.x, point.y, 0.0);
-        if (!vertex || !MapVertex(vertex, index))
+        if (!vertex)
             return false;
+        // The vertex is mapped once its edges are legal: its index slot, fetched now, is in the
+        // cache by then.
+        if (prefetch)
+            vertexIndices_.Prefetch(vertex);
         hint = vertex->outgoing->face;
         if (first)
         {
             first = false;
+            if (!MapVertex(vertex, index))
+                return false;
             continue;
         }
         workList_.Clear();
@@ -253,6 +260,8 @@ bool PolygonTriangulator::InsertPoints(std::span<const Vec2d> points, int32_t st
         for (MeshHalfEdge* edge : workList_)
             if (!LegalizeEdge(edge->next, vertex))
                 return false;
+        if (!MapVertex(vertex, index))
+            return false;
     }
     return true;
 }
@@ -550,10 +559,14 @@ bool PolygonTriangulator::EmitTriangles(DescribedArrayOf<int32_t>& triangles) co
     if (room > INT32_MAX || !triangles.Resize(int32_t(room)))
         return false;
     int32_t* out = triangles.Items();
-    // The corners of a batch of triangles are gathered before they are looked up: look-ups
-    // that need not wait for the walk along the face list overlap, which counts once the map
-    // outgrows the caches.
+    // The corners of a batch of triangles are gathered before they are looked up, so that
+    // look-ups need not wait for the walk along the face list. Once the map outgrows the
+    // caches a look-up waits for an index slot and then for a node: the slots of the batch
+    // are fetched as soon as it is gathered, the node of a corner some triangles before it is
+    // looked up.
     const HalfEdgeVertex* corners[3 * 64];
+    constexpr int32_t kNodeAhead = 3 * 16;
+    const bool prefetch = MapOutgrowsCaches();
     const HalfEdgeVertex** const batchEnd = std::end(corners);
     for (const MeshFace* face = mesh_.FirstFace(); face;)
     {
@@ -570,8 +583,14 @@ bool PolygonTriangulator::EmitTriangles(DescribedArrayOf<int32_t>& triangles) co
             gathered[2] = third->origin;
             gathered += 3;
         }
+        if (prefetch)
+            for (const HalfEdgeVertex* const* c = corners; c != gathered; ++c)
+                vertexIndices_.Prefetch(*c);
         for (const HalfEdgeVertex* const* c = corners; c != gathered; c += 3)
         {
+            if (prefetch && gathered - c > kNodeAhead)
+                for (int32_t k = 0; k < 3; ++k)
+                    vertexIndices_.PrefetchNode(c[kNodeAhead + k]);
             const int32_t* indices[3] = {vertexIndices_.Find(c[0]), vertexIndices_.Find(c[1]),
                                          vertexIndices_.Find(c[2])};
             if (std::any_of(indices, indices + 3,

@@ -141,6 +141,11 @@ private:
     bool RetriangulateFace(MeshFace* face, MeshHalfEdge* base);
     bool RemoveExterior(std::span<const int32_t> loopIndices, std::span<const int32_t> loopLengths);
     bool EmitTriangles(DescribedArrayOf<int32_t>& triangles) const;
+    // Whether the vertex index map of this run is too large to stay in the caches, so that its
+    // look-ups pay for fetching their slots and nodes ahead.
+    bool MapOutgrowsCaches() const { return pointCount_ >= kPrefetchedMapPoints; }
+
+    static constexpr int32_t kPrefetchedMapPoints = 4096;
 
     int32_t pointCount_ = 0;
     HalfEdgeMesh mesh_;

@@ -388,6 +388,38 @@ TEST(DescribedMap, HashedMapKeepsItsNodesAcrossClears)
     EXPECT_NE(map.FindOrInsert(5000), nullptr);
 }
 
+TEST(DescribedMap, AReservedMapTakesItsKeysWithoutTheHeap)
+{
+    // Five keys leave three nodes of the first block unused; the reserve's block comes after
+    // them, and every node of both serves before the map needs the heap again.
+    HashedIntMap map;
+    std::map<int32_t, int32_t> expected;
+    for (int32_t i = 0; i < 5; ++i)
+        *map.FindOrInsert(i) = expected[i] = i;
+    {
+        FailingHeap failing = FailingHeap::GrantFirst(0);
+        EXPECT_FALSE(map.Reserve(100));
+    }
+    ASSERT_TRUE(map.Reserve(100));
+    EXPECT_TRUE(map.Reserve(50));
+    {
+        FailingHeap failing = FailingHeap::GrantFirst(0);
+        for (int32_t i = 5; i < 128; ++i)
+        {
+            int32_t* slot = map.FindOrInsert(i * 7);
+            ASSERT_NE(slot, nullptr) << i;
+            *slot = expected[i * 7] = i;
+        }
+        EXPECT_FALSE(failing.Refused());
+        EXPECT_EQ(map.FindOrInsert(-1), nullptr);
+    }
+    ExpectHolds(map, expected);
+    // A map without a hash index makes its nodes one by one: there is nothing to reserve.
+    IntMap plain;
+    FailingHeap failing = FailingHeap::GrantFirst(0);
+    EXPECT_TRUE(plain.Reserve(100));
+}
+
 TEST(DescribedMap, StepsFromTheFirstAndLastNodesReachTheEnd)
 {
     // Trees whose root is the first node, the last, both or neither.
