@@ -17,9 +17,9 @@ constexpr int32_t kRed = 1;
 // A node block of a map with a hash index: the link to the previous block, then the nodes.
 constexpr size_t kBlockHeader = alignof(std::max_align_t);
 
-// The hash index of a map that has none yet: one free slot, which nothing writes, so that a
-// look-up needs no test for a missing index.
-MapNode* const kNoIndex[1] = {nullptr};
+// The hash index of a map that has none yet: two free slots (the fewest a home slot can be
+// spread over), which nothing writes, so that a look-up needs no test for a missing index.
+MapNode* const kNoIndex[2] = {nullptr, nullptr};
 
 bool IsRed(const MapNode* node)
 {
@@ -371,7 +371,7 @@ MapNode* DescribedMap::GrowAndTake(size_t hash, size_t& slot)
 
 MapNode* DescribedMap::Indexed(const void* key, size_t hash, size_t& slot) const
 {
-    for (slot = hash & indexMask_;; slot = (slot + 1) & indexMask_)
+    for (slot = HomeSlot(hash);; slot = (slot + 1) & indexMask_)
     {
         MapNode* node = index_[slot];
         if (!node)
@@ -418,6 +418,7 @@ bool DescribedMap::GrowIndex(size_t grown)
     MapNode** old = index_;
     index_ = index;
     indexMask_ = grown - 1;
+    indexShift_ = 64 - __builtin_ctzll(grown);
     indexRoom_ = room;
     for (size_t k = 0; k < slots; ++k)
         if (old[k])
@@ -433,7 +434,7 @@ bool DescribedMap::GrowIndex(size_t grown)
 
 size_t DescribedMap::FreeSlot(size_t hash) const
 {
-    size_t slot = hash & indexMask_;
+    size_t slot = HomeSlot(hash);
     while (index_[slot])
         slot = (slot + 1) & indexMask_;
     return slot;

@@ -123,9 +123,17 @@ public:
 
 protected:
     // The hash index, for the typed face's inline look-ups: mask + 1 slots of nodes (null for
-    // none), a single free slot before the first insertion.
+    // none), two free slots before the first insertion.
     MapNode* const* IndexSlots() const { return index_; }
     size_t IndexMask() const { return indexMask_; }
+    // The slot where the probe for a hash starts: the hash spread over the slots by Fibonacci
+    // hashing (the top bits of its product with 2^64 over the golden ratio), so that hashes
+    // that follow one another, as the handles of one pool do, land far apart instead of
+    // meeting in runs.
+    size_t HomeSlot(size_t hash) const
+    {
+        return size_t((uint64_t(hash) * 0x9E3779B97F4A7C15ull) >> indexShift_);
+    }
     // A node to fill with a key that the hash index lacks, whose probe ended at the free slot
     // (which moves when the index grows); null when no node can be had.
     MapNode* TakeIndexedNode(size_t hash, size_t& slot)
@@ -202,7 +210,8 @@ private:
     const MapDescriptor* descriptor_;
     MapNode* recycled_ = nullptr; // linked through left
     MapNode** index_;             // open addressing, a power of two of slots
-    size_t indexMask_ = 0;
+    size_t indexMask_ = 1;
+    int32_t indexShift_ = 63;    // 64 less the power of two of the slots
     int32_t indexRoom_ = 0;      // nodes the index may hold, half its slots
     int32_t nodesMade_ = 0;      // of a map with a hash index, in its node blocks
     void* nodeBlocks_ = nullptr; // linked through their first word
@@ -360,14 +369,14 @@ public:
     void Prefetch(const Key& key) const
     {
         if constexpr (!std::is_void_v<Hash>)
-            __builtin_prefetch(IndexSlots() + (Hash{}(key) & IndexMask()));
+            __builtin_prefetch(IndexSlots() + HomeSlot(Hash{}(key)));
     }
     // Starts loading the node in the index slot where the key's probe begins (the node the key
     // most likely has), once that slot is in the cache: the second step of a prefetch.
     void PrefetchNode(const Key& key) const
     {
         if constexpr (!std::is_void_v<Hash>)
-            __builtin_prefetch(IndexSlots()[Hash{}(key) & IndexMask()]);
+            __builtin_prefetch(IndexSlots()[HomeSlot(Hash{}(key))]);
     }
     // The key's value, or null when the key is not in the map.
     const Value* Find(const Key& key) const
@@ -395,7 +404,7 @@ private:
     {
         MapNode* const* slots = IndexSlots();
         const size_t mask = IndexMask();
-        for (slot = hash & mask;; slot = (slot + 1) & mask)
+        for (slot = HomeSlot(hash);; slot = (slot + 1) & mask)
         {
             MapNode* node = slots[slot];
             if (!node)

@@ -101,7 +101,7 @@ private:
         MeshHalfEdge* base;
     };
 
-    // Handles in address order, and hashed by address (Fibonacci hashing of the slot number).
+    // Handles in address order, and hashed by their place in the mesh's pool.
     struct AddressOrder
     {
         bool operator()(const HalfEdgeVertex* a, const HalfEdgeVertex* b) const
@@ -113,9 +113,7 @@ private:
     {
         size_t operator()(const HalfEdgeVertex* vertex) const
         {
-            return size_t(
-                (uint64_t(uintptr_t(vertex) / sizeof(HalfEdgeVertex)) * 0x9E3779B97F4A7C15ull) >>
-                32);
+            return uintptr_t(vertex) / sizeof(HalfEdgeVertex);
         }
     };
 
