@@ -3,7 +3,7 @@
 #include "converter/AnimationExport.h"
 #include "converter/FbxImporterException.h"
 #include "converter/RunGlobals.h"
-#include "converter/SceneBuilder.h"
+#include "converter/UrhoNodeLink.h"
 #include "engine/XMLFile.h"
 #include "scene/FbxNode.h"
 #include "scene/FbxScene.h"
