@@ -85,7 +85,8 @@ SharedPtr<Resource> ResourceCache::LoadResource(StringHash type, const String& n
             break;
         }
     }
-    if (!opened && !file->Open(name))
+    // The size is that of the file opened, which is the one read.
+    if ((!opened && !file->Open(name)) || file->GetSize() > MAX_RESOURCE_FILE_SIZE)
         return nullptr;
 
     SharedPtr<Object> object = context_->CreateObject(type);

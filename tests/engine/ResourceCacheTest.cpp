@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -60,8 +62,10 @@ TEST_F(ResourceCacheTest, DirectoriesAreSearchedInPriorityOrder)
     EXPECT_EQ(cache.GetResource<Technique>("Techniques/Missing.xml"), nullptr);
 
     // After the directories, a name is tried relative to the working directory.
+    const std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::current_path(root_);
     EXPECT_NE(cache.GetResource<Technique>("b/Techniques/T.xml"), nullptr);
+    std::filesystem::current_path(before);
 }
 
 TEST_F(ResourceCacheTest, BadFilesAndEscapingNamesAreRefused)
@@ -85,6 +89,27 @@ TEST_F(ResourceCacheTest, BadFilesAndEscapingNamesAreRefused)
     EXPECT_EQ(cache.GetResource(StringHash("Unregistered"), "Techniques/Dir.xml/inner.xml"),
               nullptr)
         << "a type without factory";
+}
+
+TEST_F(ResourceCacheTest, FilesOverTheSizeBoundAreRefused)
+{
+    // Valid XML at the start, the rest a hole: one at the bound loads, one byte more does not,
+    // in a resource directory and in the working directory alike. A FIFO is refused without
+    // waiting for a writer.
+    const uint64_t bound = ResourceCache::MAX_RESOURCE_FILE_SIZE;
+    std::filesystem::resize_file(Write("data/Techniques/AtBound.xml", "<technique />"), bound);
+    std::filesystem::resize_file(Write("data/Techniques/Over.xml", "<technique />"), bound + 1);
+    std::filesystem::resize_file(Write("Over.xml", "<technique />"), bound + 1);
+    ASSERT_EQ(mkfifo((root_ / "data/Techniques/Fifo.xml").c_str(), 0600), 0);
+    ResourceCache cache(context_);
+    ASSERT_TRUE(cache.AddResourceDir((root_ / "data").string()));
+    EXPECT_NE(cache.GetResource<Technique>("Techniques/AtBound.xml"), nullptr);
+    EXPECT_EQ(cache.GetResource<Technique>("Techniques/Over.xml"), nullptr);
+    EXPECT_EQ(cache.GetResource<Technique>("Techniques/Fifo.xml"), nullptr);
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(root_);
+    EXPECT_EQ(cache.GetResource<Technique>("Over.xml"), nullptr);
+    std::filesystem::current_path(before);
 }
 
 TEST_F(ResourceCacheTest, EveryConverterTechniqueIsShippedBesideTheProgram)
