@@ -4,6 +4,7 @@
 #include "converter/RunDirectories.h"
 #include "engine/File.h"
 #include "engine/FileSystem.h"
+#include "engine/ResourceCache.h"
 
 using namespace Urho3D;
 
@@ -19,6 +20,9 @@ SharedPtr<ObjectAnimation> AnimationManager::CreateAnimation(const String& name)
     SharedPtr<ObjectAnimation> animation(new ObjectAnimation(context_));
     animation->SetName(names_.MakeUnique(JoinPath(subdirectory_, SanitizeName(name) + ".xml")));
     animations_.push_back(animation);
+    // Components that name it find it by that name, not a file of an earlier run.
+    if (auto* cache = context_->GetSubsystem<ResourceCache>())
+        cache->AddManualResource(animation);
     return animation;
 }
 

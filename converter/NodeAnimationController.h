@@ -51,7 +51,8 @@ private:
     void ResolveTargetsOf(const ObjectAnimation& animation);
 
     ResourceRefList GetAnimationsAttr() const;
-    // Looks the names up in the resource cache; a name that does not load leaves its entry null.
+    // Looks the names up in the resource cache, which decides where a name may lead; a name
+    // that is not found there or does not load leaves its entry null.
     void SetAnimationsAttr(const ResourceRefList& value);
     void SetAnimationNamesAttr(const StringVector& names) { animationNames_ = names; }
     ResourceRef GetDefaultAnimationAttr() const;

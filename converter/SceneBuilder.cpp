@@ -134,13 +134,3 @@ void CreateZone(Node* root, FbxScene* scene)
     zone->SetFogStart(1000000.0f);
     zone->SetFogEnd(1000001.0f);
 }
-
-Node* UrhoNodeOf(const FbxNode* node)
-{
-    return node ? static_cast<Node*>(node->UserPointerOf(node->SerialId())) : nullptr;
-}
-
-void LinkUrhoNode(FbxNode* fbxNode, Node* node)
-{
-    fbxNode->StoreUserPointer(fbxNode->SerialId(), node);
-}

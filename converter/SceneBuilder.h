@@ -5,6 +5,7 @@
 // the settings and the animation export rely on.
 
 #include "converter/ConversionOptions.h"
+#include "converter/UrhoNodeLink.h"
 #include "engine/Node.h"
 #include "engine/XMLFile.h"
 
@@ -37,8 +38,3 @@ void CreateStaticModelFromFbx(Urho3D::Node* node, kit::FbxMesh* mesh, kit::FbxNo
 
 // Adds the Zone that lights the whole scene with the scene's ambient colour.
 void CreateZone(Urho3D::Node* root, kit::FbxScene* scene);
-
-// The engine node linked to the FBX node; null for null or an unlinked node.
-Urho3D::Node* UrhoNodeOf(const kit::FbxNode* node);
-// Links the engine node to the FBX node (not owned: its engine parent owns it).
-void LinkUrhoNode(kit::FbxNode* fbxNode, Urho3D::Node* node);

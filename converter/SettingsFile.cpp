@@ -3,7 +3,8 @@
 #include "converter/AnimationExport.h"
 #include "converter/FbxImporterException.h"
 #include "converter/RunGlobals.h"
-#include "converter/SceneBuilder.h"
+#include "converter/UrhoNodeLink.h"
+#include "engine/ResourceCache.h"
 #include "engine/XMLFile.h"
 #include "scene/FbxNode.h"
 #include "scene/FbxScene.h"
@@ -11,8 +12,42 @@
 using namespace Urho3D;
 using namespace kit;
 
+namespace
+{
+
+// Whether resource names that the entries give may be looked up relative to the working
+// directory, for as long as the entries apply.
+class WorkingDirectorySearch
+{
+public:
+    explicit WorkingDirectorySearch(bool enable)
+        : cache_(Globals().context->GetSubsystem<ResourceCache>())
+    {
+        if (!cache_)
+            return;
+        before_ = cache_->GetSearchWorkingDirectory();
+        cache_->SetSearchWorkingDirectory(enable);
+    }
+    ~WorkingDirectorySearch()
+    {
+        if (cache_)
+            cache_->SetSearchWorkingDirectory(before_);
+    }
+    WorkingDirectorySearch(const WorkingDirectorySearch&) = delete;
+    WorkingDirectorySearch& operator=(const WorkingDirectorySearch&) = delete;
+
+private:
+    ResourceCache* cache_;
+    bool before_ = false;
+};
+
+} // namespace
+
 void ApplyUserProperties(FbxScene* scene, const ConversionOptions& options)
 {
+    // Whoever made the input wrote these texts: the resources they name are this run's own or
+    // the shipped data's, never files of the machine that converts.
+    const WorkingDirectorySearch search(false);
     const int count = scene->CountNodes();
     for (int i = 0; i < count; ++i)
     {
@@ -39,6 +74,8 @@ void ApplySettingsFile(FbxScene* scene, const XMLElement& root, const Conversion
 {
     if (root.IsNull())
         return;
+    // The user's own file: a resource it names may also lie in the working directory.
+    const WorkingDirectorySearch search(true);
     for (XMLElement entry = root.GetChild(); entry; entry = entry.GetNext())
     {
         const String name = entry.GetAttribute("node");

@@ -16,11 +16,14 @@ class FbxScene;
 } // namespace kit
 
 // Applies every node's "UDP3DSMAX" text, node by node in the scene's order: each top-level
-// element one entry. A text that is not XML is skipped without a word.
+// element one entry. A text that is not XML is skipped without a word. The input's author
+// wrote these texts, so the resources their components name are found only among the run's
+// own and in the shipped data; any other name is not found.
 void ApplyUserProperties(kit::FbxScene* scene, const ConversionOptions& options);
 
 // Applies each child element of the settings root (null: nothing) to the node its "node"
 // attribute names, the scene's root node when empty; of several nodes of one name, the first.
+// The resources its components name may also be found relative to the working directory.
 // Throws FbxImporterException "Can't appy settings file to node '" + name + "'" when no
 // converted node has that name.
 void ApplySettingsFile(kit::FbxScene* scene, const Urho3D::XMLElement& root,

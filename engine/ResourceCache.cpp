@@ -57,6 +57,17 @@ bool ResourceCache::AddResourceDir(const String& pathName, unsigned priority)
     return true;
 }
 
+bool ResourceCache::AddManualResource(Resource* resource)
+{
+    if (!resource)
+        return false;
+    const String clean = CleanName(resource->GetName());
+    if (clean.empty())
+        return false;
+    resources_[resource->GetType()][clean] = Kept{SharedPtr<Resource>(resource), false};
+    return true;
+}
+
 Resource* ResourceCache::GetResource(StringHash type, const String& name)
 {
     const String clean = CleanName(name);
@@ -65,15 +76,19 @@ Resource* ResourceCache::GetResource(StringHash type, const String& name)
     auto& ofType = resources_[type];
     auto found = ofType.find(clean);
     if (found != ofType.end())
-        return found->second;
-    SharedPtr<Resource> resource = LoadResource(type, clean);
+        return searchWorkingDirectory_ || !found->second.fromWorkingDirectory
+                   ? found->second.resource.Get()
+                   : nullptr;
+    bool fromWorkingDirectory = false;
+    SharedPtr<Resource> resource = LoadResource(type, clean, fromWorkingDirectory);
     if (!resource)
         return nullptr;
-    ofType.emplace(clean, resource);
+    ofType.emplace(clean, Kept{resource, fromWorkingDirectory});
     return resource;
 }
 
-SharedPtr<Resource> ResourceCache::LoadResource(StringHash type, const String& name)
+SharedPtr<Resource> ResourceCache::LoadResource(StringHash type, const String& name,
+                                                bool& fromWorkingDirectory)
 {
     SharedPtr<File> file(new File(context_));
     bool opened = false;
@@ -85,7 +100,10 @@ SharedPtr<Resource> ResourceCache::LoadResource(StringHash type, const String& n
             break;
         }
     }
-    if (!opened && !file->Open(name))
+    if (!opened && searchWorkingDirectory_)
+        opened = fromWorkingDirectory = file->Open(name);
+    // The size is that of the file opened, which is the one read.
+    if (!opened || file->GetSize() > MAX_RESOURCE_FILE_SIZE)
         return nullptr;
 
     SharedPtr<Object> object = context_->CreateObject(type);

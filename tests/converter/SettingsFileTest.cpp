@@ -7,6 +7,7 @@
 #include "objects/DataTypeRegistry.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 
 using namespace kit;
@@ -202,4 +203,42 @@ TEST_F(SettingsFileTest, UserTextsExpandNoEntities)
     const SharedPtr<Node> root = BuildWith("<s />");
     // The document type is skipped and its entity never expanded; predefined ones are.
     EXPECT_EQ(NamesOf(UrhoNodeOf(door)), StringVector{"&e;<"});
+}
+
+TEST_F(SettingsFileTest, UserTextsNameOnlyTheRunsOwnAnimationsAndTheShippedData)
+{
+    // The same controller entry, in the node's own text and in the settings file, naming the
+    // run's own animation, a shipped file and a file in the working folder.
+    folder.Write("here.xml", "<objectanimation />");
+    struct WorkingFolder
+    {
+        const std::filesystem::path before = std::filesystem::current_path();
+        explicit WorkingFolder(const std::string& path) { std::filesystem::current_path(path); }
+        ~WorkingFolder() { std::filesystem::current_path(before); }
+    } working(folder.Path());
+    const std::string controller =
+        "type=\"NodeAnimationController\"><attribute name=\"Animations\" value=\"ObjectAnimation;"
+        "scene_Data/Animations/Door_open.xml;Techniques/Diff.xml;here.xml\" />"
+        "<attribute name=\"Default Animation\" value=\"ObjectAnimation;here.xml\" /></component>";
+    FbxNode* door = AddNode("Door");
+    SetUserText(door, ("<animation name=\"open\" /><component " + controller).c_str());
+    const SharedPtr<Node> root = BuildWith("<s><component node=\"Door\" " + controller + "</s>");
+
+    const Vector<SharedPtr<Component>>& components = UrhoNodeOf(door)->GetComponents();
+    ASSERT_EQ(components.size(), 3u);
+    const auto* made = static_cast<NodeAnimationController*>(components[0].Get());
+    const auto* fromUserText = static_cast<NodeAnimationController*>(components[1].Get());
+    const auto* fromSettings = static_cast<NodeAnimationController*>(components[2].Get());
+    ASSERT_EQ(made->GetAnimations().size(), 1u);
+    ObjectAnimation* own = made->GetAnimations()[0];
+    for (const NodeAnimationController* named : {fromUserText, fromSettings})
+    {
+        ASSERT_EQ(named->GetAnimations().size(), 3u);
+        EXPECT_EQ(named->GetAnimations()[0], own);
+        ASSERT_NE(named->GetAnimations()[1], nullptr);
+    }
+    EXPECT_EQ(fromUserText->GetAnimations()[2], nullptr);
+    EXPECT_EQ(fromUserText->GetDefaultAnimation(), nullptr);
+    ASSERT_NE(fromSettings->GetAnimations()[2], nullptr);
+    EXPECT_EQ(fromSettings->GetDefaultAnimation(), fromSettings->GetAnimations()[2]);
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -59,9 +61,18 @@ TEST_F(ResourceCacheTest, DirectoriesAreSearchedInPriorityOrder)
     EXPECT_NE(cache.GetResource<Technique>("Techniques\\OnlyB.xml"), nullptr);
     EXPECT_EQ(cache.GetResource<Technique>("Techniques/Missing.xml"), nullptr);
 
-    // After the directories, a name is tried relative to the working directory.
+    // After the directories, a name is tried relative to the working directory, but only
+    // while that search is on; what was found there is not handed out while it is off.
+    const std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::current_path(root_);
+    EXPECT_FALSE(cache.GetSearchWorkingDirectory());
+    EXPECT_EQ(cache.GetResource<Technique>("b/Techniques/T.xml"), nullptr);
+    cache.SetSearchWorkingDirectory(true);
     EXPECT_NE(cache.GetResource<Technique>("b/Techniques/T.xml"), nullptr);
+    cache.SetSearchWorkingDirectory(false);
+    EXPECT_EQ(cache.GetResource<Technique>("b/Techniques/T.xml"), nullptr);
+    EXPECT_NE(cache.GetResource<Technique>("Techniques/T.xml"), nullptr);
+    std::filesystem::current_path(before);
 }
 
 TEST_F(ResourceCacheTest, BadFilesAndEscapingNamesAreRefused)
@@ -85,6 +96,54 @@ TEST_F(ResourceCacheTest, BadFilesAndEscapingNamesAreRefused)
     EXPECT_EQ(cache.GetResource(StringHash("Unregistered"), "Techniques/Dir.xml/inner.xml"),
               nullptr)
         << "a type without factory";
+}
+
+TEST_F(ResourceCacheTest, ResourcesAddedByHandComeBeforeFiles)
+{
+    Write("data/Techniques/T.xml", "<technique />");
+    ResourceCache cache(context_);
+    ASSERT_TRUE(cache.AddResourceDir((root_ / "data").string()));
+    Technique* loaded = cache.GetResource<Technique>("Techniques/T.xml");
+    ASSERT_NE(loaded, nullptr);
+
+    SharedPtr<Technique> made(new Technique(context_));
+    made->SetName("Techniques\\T.xml");
+    ASSERT_TRUE(cache.AddManualResource(made));
+    EXPECT_EQ(cache.GetResource<Technique>("Techniques/T.xml"), made) << "replaces the loaded one";
+    SharedPtr<Technique> unwritten(new Technique(context_));
+    unwritten->SetName("Techniques/NotOnDisk.xml");
+    ASSERT_TRUE(cache.AddManualResource(unwritten));
+    EXPECT_EQ(cache.GetResource<Technique>("Techniques/NotOnDisk.xml"), unwritten);
+
+    EXPECT_FALSE(cache.AddManualResource(nullptr));
+    for (const char* name : {"", "../T.xml", "/T.xml"})
+    {
+        SharedPtr<Technique> badlyNamed(new Technique(context_));
+        badlyNamed->SetName(name);
+        EXPECT_FALSE(cache.AddManualResource(badlyNamed)) << name;
+    }
+}
+
+TEST_F(ResourceCacheTest, FilesOverTheSizeBoundAreRefused)
+{
+    // Valid XML at the start, the rest a hole: one at the bound loads, one byte more does not,
+    // in a resource directory and in the working directory alike. A FIFO is refused without
+    // waiting for a writer.
+    const uint64_t bound = ResourceCache::MAX_RESOURCE_FILE_SIZE;
+    std::filesystem::resize_file(Write("data/Techniques/AtBound.xml", "<technique />"), bound);
+    std::filesystem::resize_file(Write("data/Techniques/Over.xml", "<technique />"), bound + 1);
+    std::filesystem::resize_file(Write("Over.xml", "<technique />"), bound + 1);
+    ASSERT_EQ(mkfifo((root_ / "data/Techniques/Fifo.xml").c_str(), 0600), 0);
+    ResourceCache cache(context_);
+    ASSERT_TRUE(cache.AddResourceDir((root_ / "data").string()));
+    EXPECT_NE(cache.GetResource<Technique>("Techniques/AtBound.xml"), nullptr);
+    EXPECT_EQ(cache.GetResource<Technique>("Techniques/Over.xml"), nullptr);
+    EXPECT_EQ(cache.GetResource<Technique>("Techniques/Fifo.xml"), nullptr);
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(root_);
+    cache.SetSearchWorkingDirectory(true);
+    EXPECT_EQ(cache.GetResource<Technique>("Over.xml"), nullptr);
+    std::filesystem::current_path(before);
 }
 
 TEST_F(ResourceCacheTest, EveryConverterTechniqueIsShippedBesideTheProgram)
