@@ -98,6 +98,8 @@ void FieldFile::ResetState()
     openedPath_ = KitString();
     mediaFolder_ = KitString();
     mediaHandle_.Close();
+    RemoveMadeMediaFolder();
+    noMediaFolder_ = false;
     otherFolder_ = KitString();
     otherHandle_.Close();
     skippedMedia_ = 0;

@@ -364,7 +364,9 @@ public:
     const char* MediaFolderText() const { return mediaFolder_; }
     // The folder that embedded media are extracted into, established once per open file when
     // create is set (see FindMediaFolder, else the ".fbm" folder beside the file, or the private
-    // one when a link stands in that folder's place).
+    // one when that folder cannot be made or a link stands in its place); "" when none can be
+    // made, which is not tried again. A media folder the file made is removed when the file
+    // closes if it is empty then.
     KitString MediaFolder(bool create, const char* extractFolder);
     // Tries, in order: the cached folder, the extract folder, the manager's
     // "EmbeddedFileProject" folder, the ".fbm" folder beside the file, the manager's
@@ -387,12 +389,14 @@ public:
     // into; where the folder takes no new file, a regular file already there is the result. A
     // symbolic link under the name skips the file: nothing is written, the names stay, the
     // skip is noted (NoteSkippedMedia) and the answer is false. A name already extracted for
-    // another path goes to "<k>/" below the folder.
+    // another path goes to "<k>/" below the folder. Content that cannot be written (a name
+    // that names no file, no folder, no room) skips the file the same way, with the reason.
     virtual bool ExtractEmbeddedMedia(KitString& path, KitString& relativeName,
                                       const char* targetFolder, bool* written);
-    // An embedded file not written because a link stands under its name in the media folder:
-    // counted, and told to the notification log of the import that reads the file.
-    void NoteSkippedMedia(const char* path);
+    // An embedded file not written, named by its path or as the file gives it (NamedMedia), for
+    // a reason (a phrase): counted, and told to the notification log of the import that reads
+    // the file as "The embedded file <file> was not written: <reason>."
+    void NoteSkippedMedia(const char* file, const char* reason);
     int SkippedMediaCount() const { return skippedMedia_; }
     // folder + name, or folder + "<k>/" + name for the smallest k whose path was not extracted
     // yet (that folder made when create is set).
@@ -459,6 +463,8 @@ private:
     // Makes the folder when missing and, when it opens as a real folder, caches it as the media
     // folder with its handle.
     bool UseMediaFolder(const KitString& folder);
+    // Removes the media folder this file made when nothing was left in it.
+    void RemoveMadeMediaFolder();
     // The file's name with the extension ".fbm".
     KitString MediaFolderName() const;
     // The media folder of that name inside the private temporary folder.
@@ -514,6 +520,9 @@ private:
     TempFolderList ownTempFolders_;
     KitString mediaFolder_;
     FolderHandle mediaHandle_;
+    // The media folder when this file made it, "" otherwise; and whether none could be made.
+    KitString madeMediaFolder_;
+    bool noMediaFolder_ = false;
     KitString privateTemp_;
     FolderHandle privateHandle_;
     KitString otherFolder_;

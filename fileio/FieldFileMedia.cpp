@@ -1,6 +1,7 @@
 // The folders that belong to an open file, and the extraction of its embedded media.
 #include "fileio/FieldFile.h"
 #include "fileio/MediaExtractionScope.h"
+#include "fileio/MediaRecords.h"
 #include "objects/XRefManager.h"
 #include "foundation/KitFileUtil.h"
 #include "foundation/KitMemory.h"
@@ -10,8 +11,10 @@
 #include "foundation/UserNotification.h"
 
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
+#include <unistd.h>
 #include <zlib.h>
 
 namespace kit
@@ -42,15 +45,20 @@ KitString PathChecksumName(const char* path)
     return KitString(text);
 }
 
-// The last component of a path named by a file, or "" when it is not a usable file name.
-KitString SafeFileName(const char* path)
+// The last component of a path named by a file, or "" when it is not a usable file name, with
+// the reason in fault.
+KitString SafeFileName(const char* path, const char*& fault)
 {
     KitString name = KitPath::NamePart(path, true);
-    if (name.IsEmptyText() || name == "." || name == "..")
+    fault = MediaNameFault(name);
+    if (fault)
         return KitString();
     for (const char* c = name; *c; ++c)
         if (static_cast<unsigned char>(*c) < 0x20 || *c == 0x7f)
+        {
+            fault = "its name holds control characters";
             return KitString();
+        }
     return name;
 }
 
@@ -120,10 +128,24 @@ KitString FieldFile::PrivateTempFolder()
 
 bool FieldFile::UseMediaFolder(const KitString& folder)
 {
-    if (folder.IsEmptyText() || !KitPath::MakeFolders(folder) || !mediaHandle_.Open(folder))
+    if (folder.IsEmptyText())
+        return false;
+    const bool existed = KitFileUtil::PathExists(folder);
+    if (!KitPath::MakeFolders(folder) || !mediaHandle_.Open(folder))
         return false;
     mediaFolder_ = WithTrailingSlash(folder);
+    madeMediaFolder_ = existed ? KitString() : mediaFolder_;
     return true;
+}
+
+void FieldFile::RemoveMadeMediaFolder()
+{
+    // Only an empty folder is removed; one that holds anything, or a link put in its place,
+    // stays.
+    std::string system;
+    if (!madeMediaFolder_.IsEmptyText() && KitPath::SystemPath(madeMediaFolder_, system))
+        ::rmdir(system.c_str());
+    madeMediaFolder_ = KitString();
 }
 
 KitString FieldFile::MediaFolderName() const
@@ -159,7 +181,7 @@ const FolderHandle* FieldFile::MediaFolderHandle()
     return mediaFolder_.IsEmptyText() ? nullptr : FolderFor(mediaFolder_);
 }
 
-void FieldFile::NoteSkippedMedia(const char* path)
+void FieldFile::NoteSkippedMedia(const char* file, const char* reason)
 {
     ++skippedMedia_;
     MediaExtractionScope* scope = MediaExtractionScope::Current();
@@ -170,9 +192,8 @@ void FieldFile::NoteSkippedMedia(const char* path)
                        "While reading or writing a file the following notifications have been "
                        "raised.",
                        kWarningLevel);
-    KitString detail = KitString("The embedded file ") + path +
-                       " was not written: a symbolic link stands under its name in the media "
-                       "folder.";
+    KitString detail =
+        KitString("The embedded file ") + file + " was not written: " + reason + ".";
     log->AppendDetail(kReadingFileEntry, detail);
 }
 
@@ -216,18 +237,17 @@ bool FieldFile::FindMediaFolder(kit::XRefManager* manager, KitString& path,
 
 KitString FieldFile::MediaFolder(bool create, const char* extractFolder)
 {
-    if (create && mediaFolder_.IsEmptyText())
+    if (create && mediaFolder_.IsEmptyText() && !noMediaFolder_)
     {
         KitString found;
-        if (!xrefs_ || !FindMediaFolder(xrefs_, found, extractFolder))
-        {
-            KitString beside = DataFolder(true, ".fbm");
-            // A folder that is there but opens as no real folder (a link in its place) takes no
-            // media; one that could not be made stays the answer, as the status says.
-            if (!UseMediaFolder(beside) && !(KitPath::IsExistingFolder(beside) &&
-                                             UsePrivateMediaFolder()))
-                mediaFolder_ = beside;
-        }
+        // A folder beside the file that cannot be made (no room, no rights) or opens as no real
+        // folder (a link in its place) takes no media: they go to the private folder. Where
+        // neither can be made, the media are skipped; the file itself is sound.
+        noMediaFolder_ =
+            !(xrefs_ && FindMediaFolder(xrefs_, found, extractFolder)) &&
+            !(!givenPath_.IsEmptyText() &&
+              (UseMediaFolder(KitPath::ReplaceExtension(givenPath_, ".fbm")) ||
+               UsePrivateMediaFolder()));
     }
     return mediaFolder_;
 }
@@ -313,9 +333,13 @@ bool FieldFile::ExtractEmbeddedMedia(KitString& path, KitString& relativeName,
 {
     if (written)
         *written = false;
-    KitString name = SafeFileName(path);
-    if (name.IsEmptyText())
+    const char* fault = nullptr;
+    KitString name = SafeFileName(path, fault);
+    if (fault)
+    {
+        NoteSkippedMedia(NamedMedia(path), fault);
         return false;
+    }
 
     KitString folder;
     if (targetFolder && *targetFolder)
@@ -333,6 +357,9 @@ bool FieldFile::ExtractEmbeddedMedia(KitString& path, KitString& relativeName,
     bool haveResult = false;
     bool skipped = false;
     KitString target;
+    // Where a new file was refused last, and why ("" while none was).
+    KitString refused;
+    KitString refusal;
     FolderHandle numberedFolder;
     std::optional<ReplacingFile> file;
     auto tryFolder = [&](const KitString& into) {
@@ -360,49 +387,61 @@ bool FieldFile::ExtractEmbeddedMedia(KitString& path, KitString& relativeName,
             return;
         }
         if (kind == FolderHandle::EntryKind::Other)
+        {
+            refused = target;
+            refusal = "something that is no file stands under its name";
             return;
+        }
         file.emplace(*in, name);
         if (file->Begin())
         {
             haveResult = true;
             return;
         }
+        refused = target;
+        refusal = std::strerror(file->Error());
         file.reset();
         if (status_->Code() != KitStatus::InvalidFile)
             status_->Reset();
         // A folder that takes no new file keeps a file left by an earlier run as the result.
         haveResult = kind == FolderHandle::EntryKind::File;
     };
+    bool extractedBefore = false;
     if (const char* before = extracted_.Lookup(path))
     {
         target = before;
         haveResult = true;
+        extractedBefore = true;
     }
     else
     {
         tryFolder(folder);
     }
-    if (!skipped && (!haveResult || !(file || KitFileUtil::PathExists(target) ||
-                                      KitFileUtil::PathExists(path))))
-    {
-        if (!haveResult)
-            tryFolder(PrivateTempFolder());
-        if (!haveResult && !skipped)
-        {
-            if (KitFileUtil::PathExists(path))
-            {
-                relativeName = ResolveRelativePath(path);
-                return true;
-            }
-            target = KitPath::JoinFolderAndName(KitPath::WorkingFolder(), relativeName, false);
-            if (!KitFileUtil::PathExists(target))
-                return false;
-        }
-    }
+    if (!skipped && !haveResult)
+        tryFolder(PrivateTempFolder());
     if (skipped)
     {
-        NoteSkippedMedia(target);
+        NoteSkippedMedia(target, kLinkInPlaceOfMedia);
         return false;
+    }
+    // What follows may still find a file of that name, but not this content.
+    if (!extractedBefore && !file)
+    {
+        if (!refusal.IsEmptyText())
+            NoteSkippedMedia(refused, refusal);
+        else
+            NoteSkippedMedia(NamedMedia(path), kNoMediaFolder);
+    }
+    if (!haveResult)
+    {
+        if (KitFileUtil::PathExists(path))
+        {
+            relativeName = ResolveRelativePath(path);
+            return true;
+        }
+        target = KitPath::JoinFolderAndName(KitPath::WorkingFolder(), relativeName, false);
+        if (!KitFileUtil::PathExists(target))
+            return false;
     }
 
     if (file)
@@ -417,15 +456,17 @@ bool FieldFile::ExtractEmbeddedMedia(KitString& path, KitString& relativeName,
             int32_t length = 0;
             const uint8_t* bytes = NextBytes(&length);
             lastHeldBytes = length > 0;
-            if (lastHeldBytes && !file->Write(bytes, size_t(length)))
+            if (lastHeldBytes && !writeFailed && !file->Write(bytes, size_t(length)))
                 writeFailed = true;
         }
-        if (!lastHeldBytes || writeFailed || !file->Commit())
+        if (writeFailed || !lastHeldBytes || !file->Commit())
         {
             // A record without content, or a failed write: the file under the name stays as it
             // was, and nothing else is left behind.
             ForgetExtraction(path);
             ForgetExtraction(target);
+            if (writeFailed || lastHeldBytes)
+                NoteSkippedMedia(target, std::strerror(file->Error()));
             return false;
         }
         if (written)

@@ -4,8 +4,26 @@
 #include "fileio/FilePresence.h"
 #include "foundation/KitPath.h"
 
+#include <climits>
+#include <cstring>
+
 namespace kit
 {
+
+KitString NamedMedia(const char* name)
+{
+    return KitString("named \"") + (name ? name : "") + "\"";
+}
+
+const char* MediaNameFault(const char* lastComponent)
+{
+    if (!lastComponent || !*lastComponent || std::strcmp(lastComponent, ".") == 0 ||
+        std::strcmp(lastComponent, "..") == 0)
+        return "its name names no file";
+    if (std::strlen(lastComponent) > NAME_MAX)
+        return "its name is longer than a file name may be";
+    return nullptr;
+}
 
 KitString MissingFileBesideFbx(FieldFile& file, FilePresence& presence, const char* fileName,
                                const char* relativeName)

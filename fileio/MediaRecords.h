@@ -17,6 +17,20 @@ constexpr const char* kExtractEmbeddedDataOption =
 // The folder embedded media go to; empty for the one beside the FBX file.
 constexpr const char* kExtractFolderOption = "Import|IncludeGrp|EmbedTexture|ExtractFolder";
 
+// The reasons of the notifications of embedded files that were not written, beside the
+// system's own (FieldFile::NoteSkippedMedia).
+constexpr const char* kLinkInPlaceOfMedia =
+    "a symbolic link stands under its name in the media folder";
+constexpr const char* kNoMediaFolder = "no folder for embedded media could be made";
+
+// An embedded file named as the file gives it, for a notification: named "<name>".
+KitString NamedMedia(const char* name);
+
+// Why the last component of an embedded file's name cannot name a file in the media folder
+// (empty, as when the name ends with a separator; "." or ".."; longer than the file system
+// takes), as a phrase for a notification; null when it can.
+const char* MediaNameFault(const char* lastComponent);
+
 // Where a texture or video finds its file when the file it names is missing: the relative name
 // put in the FBX file's folder and normalised, when something that is not a folder exists there.
 // "" when the named file exists or nothing is found (an empty relative name names the folder

@@ -33,7 +33,10 @@ bool ReplacingFile::Begin()
 {
     Discard();
     if (folder_ < 0)
+    {
+        error_ = EBADF;
         return false;
+    }
     for (int attempt = 0; attempt < kNameTries; ++attempt)
     {
         std::snprintf(temporary_, sizeof temporary_, ".kestrova-%ld-%u.part", long(::getpid()),
@@ -45,6 +48,7 @@ bool ReplacingFile::Begin()
         if (errno != EEXIST)
             break;
     }
+    error_ = errno;
     temporary_[0] = '\0';
     return false;
 }
@@ -52,7 +56,10 @@ bool ReplacingFile::Begin()
 bool ReplacingFile::Write(const void* bytes, size_t length)
 {
     if (descriptor_ < 0)
+    {
+        error_ = EBADF;
         return false;
+    }
     const char* next = static_cast<const char*>(bytes);
     while (length > 0)
     {
@@ -60,7 +67,11 @@ bool ReplacingFile::Write(const void* bytes, size_t length)
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
+        {
+            // A write that takes nothing without saying why found no room.
+            error_ = written < 0 ? errno : ENOSPC;
             return false;
+        }
         next += written;
         length -= size_t(written);
     }
@@ -70,11 +81,15 @@ bool ReplacingFile::Write(const void* bytes, size_t length)
 bool ReplacingFile::Commit()
 {
     if (descriptor_ < 0)
+    {
+        error_ = EBADF;
         return false;
+    }
     const bool closed = ::close(descriptor_) == 0;
     descriptor_ = -1;
     if (!closed || ::renameat(folder_, temporary_, folder_, name_.ConstChars()) != 0)
     {
+        error_ = errno;
         Discard();
         return false;
     }

@@ -32,6 +32,9 @@ public:
     // Closes the file and renames it over the final name; false when either fails, and then
     // the temporary file is gone and the final name untouched.
     bool Commit();
+    // The system's error number of the last call that failed (ENOSPC, ENAMETOOLONG ...), 0 when
+    // none did.
+    int Error() const { return error_; }
 
 private:
     void Discard();
@@ -41,6 +44,7 @@ private:
     // The temporary name while a file is begun, "" otherwise.
     char temporary_[64] = {};
     int descriptor_ = -1;
+    int error_ = 0;
 };
 
 } // namespace kit

@@ -11,6 +11,8 @@
 #include "readers/fbx7/FileDataSink.h"
 #include "readers/fbx7/PathListEntry.h"
 
+#include <cstring>
+
 namespace kit
 {
 
@@ -19,10 +21,9 @@ namespace
 
 // Where an embedded file goes: its last name component, inside the folder. A name from the
 // file never leads out of the folder, whether it is absolute or climbs with "..".
-bool MediaPathOf(const KitString& folder, const char* name, KitString& last, KitString& path)
+bool MediaPathOf(const KitString& folder, const KitString& last, KitString& path)
 {
-    last = KitPath::NamePart(name, true);
-    return !last.IsEmptyText() && KitPath::JoinInsideFolder(folder.ConstChars(), last.ConstChars(), path);
+    return KitPath::JoinInsideFolder(folder.ConstChars(), last.ConstChars(), path);
 }
 
 } // namespace
@@ -77,47 +78,50 @@ bool Fbx7ReaderImpl::ReadEmbeddedMedia()
         file.ReleaseField();
         return Status().Code() == 0;
     }
-    KitString folder;
+    // Embedded media are extras of a sound file: one that cannot be written (a name that names
+    // no file, no media folder, no room) is skipped with a notification, and the read goes on.
+    const KitString& extractFolder = objectOptions_.extractFolder;
     while (Status().Code() == 0 && file.SelectField("File"))
     {
-        if (folder.IsEmptyText())
-        {
-            const KitString& extractFolder = objectOptions_.extractFolder;
-            folder = file.MediaFolder(
-                true, extractFolder.IsEmptyText() ? nullptr : extractFolder.ConstChars());
-            if (folder.IsEmptyText())
-            {
-                file.ReleaseField();
-                Status().SetFormatted(KitStatus::UnknownError,
-                                      "Unable to create .fbm folder to extract embedded files");
-                break;
-            }
-        }
         if (file.EnterChildren())
         {
             const KitString name = file.StringOf("Filename", "");
             if (file.SelectField("Content"))
             {
-                KitString last;
+                const KitString last = KitPath::NamePart(name, true);
+                const char* fault = MediaNameFault(last);
+                // The folder is made once, for the first file that can go there.
+                const KitString folder =
+                    fault ? KitString()
+                          : file.MediaFolder(true, extractFolder.IsEmptyText()
+                                                       ? nullptr
+                                                       : extractFolder.ConstChars());
+                const FolderHandle* media =
+                    folder.IsEmptyText() ? nullptr : file.MediaFolderHandle();
                 KitString path;
-                const FolderHandle* media = file.MediaFolderHandle();
-                if (!media || !MediaPathOf(folder, name.ConstChars(), last, path))
+                if (fault)
                 {
-                    Status().SetFormatted(KitStatus::UnknownError,
-                                          "Error decoding binary data chunk. Cannot write data.");
+                    file.NoteSkippedMedia(NamedMedia(name), fault);
+                }
+                else if (!media)
+                {
+                    file.NoteSkippedMedia(NamedMedia(name), kNoMediaFolder);
+                }
+                else if (!MediaPathOf(folder, last, path))
+                {
+                    file.NoteSkippedMedia(NamedMedia(name), "its name names no file");
                 }
                 else if (media->KindOf(last) == FolderHandle::EntryKind::Link)
                 {
                     // What a link there leads to is no one's to write: the file is skipped.
-                    file.NoteSkippedMedia(path);
+                    file.NoteSkippedMedia(path, kLinkInPlaceOfMedia);
                 }
                 else
                 {
                     // A write that fails leaves the file under the name as it was.
                     FileDataSink sink(*media, last.ConstChars());
                     if (ReadBinaryData(sink) && !sink.Commit())
-                        Status().SetFormatted(KitStatus::UnknownError,
-                                              "Error decoding binary data chunk. Cannot write data.");
+                        file.NoteSkippedMedia(path, std::strerror(sink.Error()));
                 }
                 file.ReleaseField();
             }

@@ -1,6 +1,8 @@
 // The "BinaryData" chunks of an embedded file written into a file of an opened folder: under a
 // temporary name, renamed over the file's name by Commit once every chunk is in, so that a file
 // already there is replaced, never written into. A file not committed leaves nothing behind.
+// The file's own failures (no room, a name too long) do not refuse the data, which is still
+// read and checked: they fail Commit, with the system's reason in Error.
 #pragma once
 
 #include "fileio/BinaryDataSink.h"
@@ -19,10 +21,13 @@ public:
 
     bool Begin(int64_t total) override;
     bool Write(const uint8_t* bytes, int64_t length) override;
-    bool Commit() { return file_.Commit(); }
+    bool Commit();
+    // The system's error number of the first failure of the file, 0 while there is none.
+    int Error() const { return error_; }
 
 private:
     ReplacingFile file_;
+    int error_ = 0;
 };
 
 } // namespace kit

@@ -13,9 +13,13 @@
 #include "objects/FbxDocument.h"
 #include "objects/FbxDocumentInfo.h"
 #include "support/FailingHeap.h"
+#include "support/FileSizeLimit.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <new>
+#include <optional>
 #include <string>
 
 using namespace kit;
@@ -444,4 +448,51 @@ TEST_F(ImporterTest, AMediaFileSkippedForALinkIsToldToTheLog)
     EXPECT_EQ(std::string(entry->DetailAt(0)->ConstChars()),
               "The embedded file " + scratch / "scene.fbm/image.png" +
                   " was not written: a symbolic link stands under its name in the media folder.");
+}
+
+// An embedded file that cannot be written is skipped, told to the log with the reason, and the
+// import goes on; the media folder the read made and left empty goes with the reader.
+TEST_F(ImporterTest, AMediaFileThatCannotBeWrittenIsSkippedAndToldToTheLog)
+{
+    UserNotification* log = manager->GetUserNotification("", "import");
+    ASSERT_NE(log, nullptr);
+    const struct
+    {
+        const char* name;
+        rlim_t sizeLimit; // 0: none
+        std::string note;
+    } rows[] = {
+        {"..", 0, "named \"..\" was not written: its name names no file"},
+        {"image.png", 1024,
+         "scene.fbm/image.png was not written: " + std::string(std::strerror(EFBIG))},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        ScratchFolder scratch;
+        gScript.mediaPath = scratch.Write(
+            "scene.fbx", kit_test::BinaryFile(6100, [](kit_test::BinaryFbxWriter& f) {
+                f.Begin("Content").Raw(std::string(4096, 'b')).End();
+            }));
+        gScript.mediaName = row.name;
+        gExtracted.clear();
+        FbxDocument* document = FbxDocument::MakeInManager(manager, "doc");
+        ASSERT_TRUE(importer->PrepareFile("scene.fbx", -1, nullptr));
+        {
+            std::optional<kit_test::FileSizeLimit> limit;
+            if (row.sizeLimit)
+                limit.emplace(row.sizeLimit);
+            EXPECT_TRUE(importer->RunImport(document));
+        }
+        EXPECT_EQ(gExtracted, "");
+        UserNotificationEntry* entry = log->EntryById(7);
+        ASSERT_NE(entry, nullptr);
+        ASSERT_GT(entry->DetailCount(), 0);
+        const std::string note = entry->DetailAt(entry->DetailCount() - 1)->ConstChars();
+        const std::string named =
+            row.sizeLimit ? scratch.Path() + "/" + row.note : std::string(row.note);
+        EXPECT_EQ(note, "The embedded file " + named + ".");
+        ASSERT_TRUE(importer->PrepareFile("other.fbx", -1, nullptr));
+        EXPECT_FALSE(std::filesystem::exists(scratch / "scene.fbm"));
+    }
 }

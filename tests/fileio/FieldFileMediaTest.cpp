@@ -3,13 +3,18 @@
 #include "../foundation/ScratchFolder.h"
 #include "FieldFileFixture.h"
 #include "FixtureTable.h"
+#include "SkippedMediaLog.h"
 #include "fileio/MediaExtractionScope.h"
 #include "foundation/TempFolderList.h"
 #include "objects/XRefManager.h"
+#include "support/FileSizeLimit.h"
+#include "support/TempFolderOverride.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <sys/stat.h>
 #include <zlib.h>
@@ -51,6 +56,7 @@ public:
     }
 
     FieldFile& File() { return file_; }
+    const KitStatus& Status() const { return status_; }
     const std::string& Path() const { return path_; }
 
 private:
@@ -69,6 +75,7 @@ bool Inside(const std::string& path, const std::string& folder)
 {
     return path.rfind(folder, 0) == 0 && path.find("/../") == std::string::npos;
 }
+
 } // namespace
 
 TEST(FieldFileMedia, MediaFolderUnderTheProjectFolderIsNamedByPathChecksum)
@@ -314,4 +321,107 @@ TEST(FieldFileMedia, InsideAnImportThePrivateFoldersAreTheImports)
     EXPECT_EQ(ReadWholeFile(written), "data");
     importFolders.RemoveAll();
     EXPECT_FALSE(std::filesystem::exists(written));
+}
+
+// Content that cannot be written (a name that names no file, no room on the disk) skips its file
+// alone, told to the log with the reason; nothing of it is left and the next file is written.
+TEST(FieldFileMedia, ContentThatCannotBeWrittenSkipsThatFileAlone)
+{
+    ScratchFolder scratch;
+    const std::string longName = "C:/art/" + std::string(NAME_MAX + 1, 'n');
+    const struct
+    {
+        std::string stored;
+        std::string note;
+    } unnamed[] = {
+        {"", "named \"\" was not written: its name names no file"},
+        {"art/", "named \"art/\" was not written: its name names no file"},
+        {"..", "named \"..\" was not written: its name names no file"},
+        {longName, "named \"" + longName + "\" was not written: its name is longer than a file "
+                                             "name may be"},
+    };
+    MediaFile media(scratch, {"payload", "payload", "payload", "payload",
+                              std::string(4096, 'b'), "payload"});
+    SkippedMediaLog log;
+    std::vector<std::string> expected;
+    int index = 0;
+    for (const auto& row : unnamed)
+    {
+        EXPECT_EQ(media.Extract(index++, row.stored.c_str()), "") << row.stored;
+        expected.push_back("The embedded file " + row.note + ".");
+    }
+    const std::string folder = scratch / "Scene.fbm/";
+    {
+        const FileSizeLimit limit(1024);
+        ASSERT_TRUE(limit.IsSet());
+        EXPECT_EQ(media.Extract(index++, "C:/art/large.png"), "");
+    }
+    expected.push_back("The embedded file " + folder + "large.png was not written: " +
+                       std::strerror(EFBIG) + ".");
+    EXPECT_EQ(media.Extract(index++, "C:/art/next.png"), folder + "next.png");
+    EXPECT_EQ(log.Notes(), expected);
+    EXPECT_EQ(media.File().SkippedMediaCount(), 5);
+    EXPECT_EQ(media.Status().Code(), 0);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"next.png"});
+}
+
+// Where no media folder can be made beside the file, the private one takes the media; where that
+// cannot be made either, the content is skipped, and the read is not failed for it.
+TEST(FieldFileMedia, WithoutAnyMediaFolderContentIsSkipped)
+{
+    for (bool temporaryUsable : {true, false})
+    {
+        SCOPED_TRACE(temporaryUsable);
+        ScratchFolder scratch;
+        scratch.Write("Scene.fbm", "not a folder");
+        const TempFolderOverride temporary(temporaryUsable ? scratch.Path()
+                                                                : scratch / "missing");
+        MediaFile media(scratch, {"payload"});
+        SkippedMediaLog log;
+        const std::string folder = media.File().MediaFolder(true, nullptr).ConstChars();
+        const std::string written = media.Extract(0, "image.png");
+        if (temporaryUsable)
+        {
+            EXPECT_EQ(folder.find(scratch / "kestrova-media-"), 0u) << folder;
+            EXPECT_EQ(written, folder + "image.png");
+            EXPECT_EQ(log.Notes(), std::vector<std::string>{});
+        }
+        else
+        {
+            EXPECT_EQ(folder, "");
+            EXPECT_EQ(written, "");
+            EXPECT_EQ(log.Notes(),
+                      std::vector<std::string>{"The embedded file named \"image.png\" was not "
+                                               "written: no folder for embedded media could be "
+                                               "made."});
+            EXPECT_FALSE(std::filesystem::exists(scratch / "missing"));
+        }
+        EXPECT_EQ(media.Status().Code(), 0);
+        EXPECT_EQ(ReadWholeFile(scratch / "Scene.fbm"), "not a folder");
+    }
+}
+
+// A media folder that the file made and nothing was written into goes when the file closes; one
+// that was there before stays.
+TEST(FieldFileMedia, AMediaFolderMadeAndLeftEmptyIsRemovedOnClose)
+{
+    for (bool wasThere : {false, true})
+    {
+        SCOPED_TRACE(wasThere);
+        ScratchFolder scratch;
+        if (wasThere)
+            std::filesystem::create_directory(scratch / "Scene.fbm");
+        MediaFile media(scratch, {std::string(4096, 'b')});
+        {
+            const FileSizeLimit limit(1024);
+            ASSERT_TRUE(limit.IsSet());
+            EXPECT_EQ(media.Extract(0, "large.png"), "");
+        }
+        EXPECT_TRUE(std::filesystem::is_empty(scratch / "Scene.fbm"));
+        media.File().CloseFile();
+        EXPECT_EQ(std::filesystem::exists(scratch / "Scene.fbm"), wasThere);
+    }
 }

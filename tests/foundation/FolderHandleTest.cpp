@@ -4,10 +4,13 @@
 #include "foundation/ReplacingFile.h"
 
 #include "ScratchFolder.h"
+#include "support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -166,4 +169,30 @@ TEST_F(ReplacingFileTest, AFileNotCommittedLeavesNothingBehind)
     EXPECT_FALSE(file.Write("x", 1));
     EXPECT_EQ(Listing(scratch / "media"), "kept.png taken.png ");
     EXPECT_FALSE(ReplacingFile(FolderHandle(), "x").Begin());
+}
+
+// A file that cannot be written says why, as the system told it, and leaves nothing behind.
+TEST_F(ReplacingFileTest, AFailureKeepsTheSystemsReason)
+{
+    {
+        const std::string longName(NAME_MAX + 1, 'n');
+        ReplacingFile named(folder, longName.c_str());
+        ASSERT_TRUE(named.Begin());
+        EXPECT_EQ(named.Error(), 0);
+        ASSERT_TRUE(named.Write("abc", 3));
+        EXPECT_FALSE(named.Commit());
+        EXPECT_EQ(named.Error(), ENAMETOOLONG);
+
+        ReplacingFile large(folder, "large.png");
+        const kit_test::FileSizeLimit limit(2);
+        ASSERT_TRUE(limit.IsSet());
+        ASSERT_TRUE(large.Begin());
+        EXPECT_FALSE(large.Write("abc", 3));
+        EXPECT_EQ(large.Error(), EFBIG);
+
+        ReplacingFile unopened(FolderHandle(), "x");
+        EXPECT_FALSE(unopened.Begin());
+        EXPECT_EQ(unopened.Error(), EBADF);
+    }
+    EXPECT_EQ(Listing(scratch / "media"), "");
 }

@@ -1,6 +1,7 @@
 // Takes and embedded media of 7.x files: the take list offered before the read, take files,
 // and media written into the media folder only.
 #include "Fbx7ReadFixture.h"
+#include "fileio/SkippedMediaLog.h"
 
 #include "animation/FbxAnimStack.h"
 #include "fileio/FbxIOSettings.h"
@@ -8,9 +9,15 @@
 #include "foundation/TakeRecord.h"
 #include "objects/FbxObject.h"
 #include "readers/fbx7/PathListEntry.h"
+#include "support/FileSizeLimit.h"
+#include "support/TempFolderOverride.h"
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -46,19 +53,43 @@ protected:
     // Reads a file whose "Embedding" holds the three bytes "abc" under each name.
     bool ReadEmbedded(const std::vector<std::string>& names)
     {
-        return ReadBinary(7400, [&](BinaryFbxWriter& writer) {
+        std::vector<EmbeddedFile> files;
+        for (const std::string& name : names)
+            files.push_back({name, "abc"});
+        return Read(EmbeddingFile(files));
+    }
+
+    struct EmbeddedFile
+    {
+        std::string name;
+        std::string content;
+    };
+    // A file whose "Embedding" holds each content under its name.
+    static std::string EmbeddingFile(const std::vector<EmbeddedFile>& files)
+    {
+        return kit_test::BinaryFile(7400, [&](BinaryFbxWriter& writer) {
             writer.Begin("Embedding");
-            for (const std::string& name : names)
+            for (const EmbeddedFile& file : files)
             {
                 writer.Begin("File");
-                writer.Begin("Filename").String(name).End();
-                writer.Begin("Content").Int(3);
-                writer.Begin("BinaryData").Raw("abc").End();
+                writer.Begin("Filename").String(file.name).End();
+                writer.Begin("Content").Int(int32_t(file.content.size()));
+                writer.Begin("BinaryData").Raw(file.content).End();
                 writer.End();
                 writer.End();
             }
             writer.End();
         });
+    }
+
+    // The names in the media folder beside the file, sorted.
+    std::vector<std::string> MediaFolderListing()
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder / "scene.fbm"))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
     }
 
     // Offers the file's takes, lets the caller select among them, and stores the selected
@@ -289,4 +320,97 @@ TEST_F(TakesAndMediaReadTest, AMediaFolderThatIsALinkTakesNothing)
     const std::string media = reader->State().File()->MediaFolderText();
     EXPECT_NE(media.find("/kestrova-media-"), std::string::npos) << media;
     EXPECT_EQ(std::filesystem::file_size(media + "wood.png"), 3u);
+}
+
+// A name that names no file skips that file alone, told to the log; the others are written and
+// the read succeeds.
+TEST_F(TakesAndMediaReadTest, EmbeddedFilesWhoseNamesNameNoFileAreSkippedAlone)
+{
+    const std::string longName = "C:\\art\\" + std::string(NAME_MAX + 1, 'n');
+    const struct
+    {
+        std::string name;
+        const char* reason;
+    } unusable[] = {
+        {"", "its name names no file"},   {".", "its name names no file"},
+        {"..", "its name names no file"}, {"/", "its name names no file"},
+        {"a/", "its name names no file"}, {longName, "its name is longer than a file name may be"},
+    };
+    std::vector<std::string> names;
+    std::vector<std::string> notes;
+    for (const auto& row : unusable)
+    {
+        names.push_back(row.name);
+        notes.push_back("The embedded file named \"" + row.name + "\" was not written: " +
+                        row.reason + ".");
+    }
+    names.push_back("wood.png");
+    kit_test::SkippedMediaLog log;
+    ASSERT_TRUE(ReadEmbedded(names)) << status.MessageText();
+    EXPECT_EQ(status.Code(), 0);
+    EXPECT_EQ(log.Notes(), notes);
+    EXPECT_EQ(reader->State().File()->SkippedMediaCount(), 6);
+    EXPECT_EQ(MediaFolderListing(), std::vector<std::string>{"wood.png"});
+    EXPECT_EQ(std::filesystem::file_size(folder / "scene.fbm/wood.png"), 3u);
+}
+
+// A file that finds no room on the disk is skipped alone, nothing of it left behind.
+TEST_F(TakesAndMediaReadTest, AnEmbeddedFileThatFindsNoRoomIsSkippedAlone)
+{
+    ASSERT_TRUE(Open(EmbeddingFile({{"large.png", std::string(4096, 'b')}, {"small.png", "abc"}})));
+    kit_test::SkippedMediaLog log;
+    {
+        const kit_test::FileSizeLimit limit(1024);
+        ASSERT_TRUE(limit.IsSet());
+        ASSERT_TRUE(reader->ReadInto(document)) << status.MessageText();
+    }
+    EXPECT_EQ(status.Code(), 0);
+    EXPECT_EQ(log.Notes(), std::vector<std::string>{"The embedded file " + folder /
+                                                    "scene.fbm/large.png was not written: " +
+                                                    std::strerror(EFBIG) + "."});
+    EXPECT_EQ(MediaFolderListing(), std::vector<std::string>{"small.png"});
+}
+
+// Where no media folder can be made (a file in the place of the one beside the file, and no
+// temporary folder), the embedded files are skipped and the read succeeds.
+TEST_F(TakesAndMediaReadTest, WithoutAnyMediaFolderEmbeddedFilesAreSkipped)
+{
+    std::ofstream(folder / "scene.fbm") << "not a folder";
+    const kit_test::TempFolderOverride temporary(folder / "missing");
+    kit_test::SkippedMediaLog log;
+    ASSERT_TRUE(ReadEmbedded({"wood.png", "stone.png"})) << status.MessageText();
+    EXPECT_EQ(status.Code(), 0);
+    EXPECT_EQ(log.Notes(),
+              (std::vector<std::string>{
+                  "The embedded file named \"wood.png\" was not written: no folder for embedded "
+                  "media could be made.",
+                  "The embedded file named \"stone.png\" was not written: no folder for embedded "
+                  "media could be made."}));
+    EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
+    EXPECT_EQ(std::filesystem::file_size(folder / "scene.fbm"), 12u);
+}
+
+// Through the importer: the import succeeds, its log tells the skipped file, and the media
+// folder that the read made and left empty goes with the reader.
+TEST_F(TakesAndMediaReadTest, AnImportRemovesTheMediaFolderItMadeAndLeftEmpty)
+{
+    UserNotification* log = manager->GetUserNotification("", "import");
+    ASSERT_NE(log, nullptr);
+    path = folder.Write("scene.fbx", EmbeddingFile({{"large.png", std::string(4096, 'b')}}));
+    FbxScene* scene = FbxScene::MakeInManager(manager, "scene");
+    ASSERT_TRUE(importer->PrepareFile(path.c_str(), -1, nullptr));
+    {
+        const kit_test::FileSizeLimit limit(1024);
+        ASSERT_TRUE(limit.IsSet());
+        ASSERT_TRUE(importer->RunImport(scene)) << importer->Status().MessageText();
+    }
+    const UserNotificationEntry* entry = log->EntryById(kit_test::SkippedMediaLog::kReadingFileEntry);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_EQ(entry->DetailCount(), 1);
+    EXPECT_EQ(std::string(entry->DetailAt(0)->ConstChars()),
+              "The embedded file " + folder / "scene.fbm/large.png" + " was not written: " +
+                  std::strerror(EFBIG) + ".");
+    importer->DropObject(false);
+    importer = nullptr;
+    EXPECT_FALSE(std::filesystem::exists(folder / "scene.fbm"));
 }

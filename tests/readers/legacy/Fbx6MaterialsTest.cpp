@@ -4,6 +4,7 @@
 #include "Fbx6ReadFixture.h"
 
 #include "fileio/MediaRecords.h"
+#include "fileio/SkippedMediaLog.h"
 #include "foundation/KitStatus.h"
 #include "geometry/FbxFileTexture.h"
 #include "geometry/FbxSurfacePhong.h"
@@ -12,7 +13,10 @@
 #include "objects/ObjectCast.h"
 #include "support/Fbx6ArrayValues.h"
 #include "support/FileContents.h"
+#include "support/FileSizeLimit.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -402,4 +406,52 @@ TEST_P(Fbx6MaterialsTest, CustomThumbnailSizesAreCapped)
         ASSERT_NE(thumbnail, nullptr);
         EXPECT_EQ(thumbnail->ImageByteCount(), c.bytes);
     }
+}
+
+// Content that cannot be written (a name that names no file, no room on the disk) skips the
+// video's file alone: its names stay as read, so a texture using them finds no file, the read
+// succeeds, the log tells why, and a media folder the read made and left empty goes with it.
+TEST_P(Fbx6MaterialsTest, EmbeddedVideoContentThatCannotBeWrittenIsSkipped)
+{
+    kit_test::SkippedMediaLog log;
+    FbxVideo* video = ReadVideo("C:/art/", "art/", "BYTES");
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(std::string(video->FileName()), "C:/art/");
+    EXPECT_STREQ(video->RelativeFileName(), "art/");
+    reader.reset();
+    EXPECT_FALSE(std::filesystem::exists(MediaFolder()));
+
+    ASSERT_TRUE(Open(File(
+        [](auto& w)
+        {
+            WriteDefinitions(w, {"Video"});
+            w.Begin("Objects");
+            BeginObject(w, "Video", "clip", "Clip");
+            w.Begin("Type").String("Clip").End();
+            w.Begin("RelativeFilename").String("art/large.png").End();
+            w.Begin("Properties60");
+            BeginProperty(w, "Path", "charptr", nullptr, "").String("C:/art/large.png").End();
+            w.End();
+            w.Begin("Content").Raw(std::string(4096, 'b')).End();
+            w.End();
+            w.End();
+        })));
+    ASSERT_TRUE(reader->LoadReadOptions(true));
+    {
+        const kit_test::FileSizeLimit limit(1024);
+        ASSERT_TRUE(limit.IsSet());
+        ASSERT_TRUE(reader->ReadInto(document)) << status.MessageText();
+    }
+    video = ObjectCast<FbxVideo>(ObjectNamed("Video::clip"));
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(std::string(video->FileName()), "C:/art/large.png");
+    EXPECT_STREQ(video->RelativeFileName(), "art/large.png");
+    EXPECT_TRUE(std::filesystem::is_empty(MediaFolder()));
+    reader.reset();
+    EXPECT_FALSE(std::filesystem::exists(MediaFolder()));
+    EXPECT_EQ(log.Notes(),
+              (std::vector<std::string>{
+                  "The embedded file named \"C:/art/\" was not written: its name names no file.",
+                  "The embedded file " + MediaFolder() + "/large.png was not written: " +
+                      std::strerror(EFBIG) + "."}));
 }
