@@ -1,5 +1,6 @@
 #include "engine/XMLFile.h"
 
+#include "engine/SafeText.h"
 #include "engine/Serializer.h"
 
 #include <pugixml.hpp>
@@ -70,24 +71,41 @@ private:
     bool ok_ = true;
 };
 
-// Escapes as the engine's writer does: the markup characters by name, control bytes other
-// than TAB as two-digit decimal references, everything else (bytes >= 0x80 too) unchanged.
+// Escapes as the engine's writer does: the markup characters by name, LF and CR as decimal
+// references, everything else XML carries unchanged (TAB and UTF-8 too). A character XML
+// cannot carry, such as another control byte, and invalid UTF-8 become U+FFFD, so that any
+// XML reader takes the file.
 void PutEscaped(ChunkedTextWriter& out, const char* text, bool attribute)
 {
     const auto plain = [attribute](unsigned char c)
     {
-        return c != '&' && c != '<' && c != '>' && (c != '"' || !attribute) &&
-               (c >= 0x20 || c == '\t');
+        return (c >= 0x20 || c == '\t') && c < 0x80 && c != '&' && c != '<' && c != '>' &&
+               (c != '"' || !attribute);
     };
-    while (*text)
+    const char* run = text;
+    for (;;)
     {
-        const char* run = text;
-        while (*text && plain(static_cast<unsigned char>(*text)))
+        const unsigned char c = static_cast<unsigned char>(*text);
+        if (plain(c))
+        {
             ++text;
+            continue;
+        }
+        // The bytes the character takes, for one that is replaced.
+        unsigned length = 1;
+        if (c >= 0x80)
+        {
+            const Utf8Character character = DecodeUtf8(text);
+            if (character.valid && IsXmlCharacter(character.code))
+            {
+                text += character.length;
+                continue;
+            }
+            length = character.length;
+        }
         out.Put(run, static_cast<std::size_t>(text - run));
-        if (!*text)
+        if (!c)
             return;
-        const unsigned char c = static_cast<unsigned char>(*text++);
         switch (c)
         {
         case '&':
@@ -102,12 +120,17 @@ void PutEscaped(ChunkedTextWriter& out, const char* text, bool attribute)
         case '"':
             out.Put("&quot;");
             break;
+        case '\n':
+            out.Put("&#10;");
+            break;
+        case '\r':
+            out.Put("&#13;");
+            break;
         default:
-            out.Put("&#", 2);
-            out.Put(static_cast<char>('0' + c / 10));
-            out.Put(static_cast<char>('0' + c % 10));
-            out.Put(';');
+            out.Put(kReplacementCharacter, sizeof kReplacementCharacter - 1);
         }
+        text += length;
+        run = text;
     }
 }
 
