@@ -72,15 +72,16 @@ private:
 };
 
 // Escapes as the engine's writer does: the markup characters by name, LF and CR as decimal
-// references, everything else XML carries unchanged (TAB and UTF-8 too). A character XML
-// cannot carry, such as another control byte, and invalid UTF-8 become U+FFFD, so that any
-// XML reader takes the file.
+// references, everything else XML carries unchanged (UTF-8 too). A TAB in an attribute value is
+// a reference as well, since a reader turns a literal one into a blank (and a resource name
+// would then name another file). A character XML cannot carry, such as another control byte,
+// and invalid UTF-8 become U+FFFD, so that any XML reader takes the file.
 void PutEscaped(ChunkedTextWriter& out, const char* text, bool attribute)
 {
     const auto plain = [attribute](unsigned char c)
     {
-        return (c >= 0x20 || c == '\t') && c < 0x80 && c != '&' && c != '<' && c != '>' &&
-               (c != '"' || !attribute);
+        return (c >= 0x20 || (c == '\t' && !attribute)) && c < 0x80 && c != '&' && c != '<' &&
+               c != '>' && (c != '"' || !attribute);
     };
     const char* run = text;
     for (;;)
@@ -119,6 +120,9 @@ void PutEscaped(ChunkedTextWriter& out, const char* text, bool attribute)
             break;
         case '"':
             out.Put("&quot;");
+            break;
+        case '\t':
+            out.Put("&#9;");
             break;
         case '\n':
             out.Put("&#10;");

@@ -123,7 +123,7 @@ TEST_F(XMLFileTest, WriterEscapesAndLaysOutAsTheEngine)
               "\t<address coord=\"v\" mode=\"border\" />\n"
               "\t<mipmap enabled=\"false\" />\n"
               "\t<border color=\"0 0 0 1\" />\n"
-              "\t<text value=\"a&amp;b&lt;c&gt;d&quot;e'f\tg&#10;h&#13;i\xef\xbf\xbdj\xc3\xa9\" />\n"
+              "\t<text value=\"a&amp;b&lt;c&gt;d&quot;e'f&#9;g&#10;h&#13;i\xef\xbf\xbdj\xc3\xa9\" />\n"
               "\t<outer>\n"
               "\t\t<inner>\n"
               "\t\t\t<leaf />\n"

@@ -56,7 +56,9 @@ void Collect(xmlNode* element, const char* name, std::vector<xmlNode*>& found)
 }
 
 // Names holding every control byte, every byte from 0x80 on alone (none of them is UTF-8 by
-// itself), cut and overlong sequences, surrogates, U+FFFE, and characters XML carries.
+// itself), cut and overlong sequences, surrogates, U+FFFE, and characters XML carries. A reader
+// gives each back as XmlSafeText makes it: TAB, LF and CR as they are, what XML cannot carry as
+// U+FFFD.
 std::vector<std::string> HostileNames()
 {
     std::vector<std::string> names;
@@ -70,18 +72,6 @@ std::vector<std::string> HostileNames()
           "\xE4\xB8\x80", "\xF0\x9F\x98\x80", "&<>\"'"})
         names.push_back(std::string("n") + sequence + "x");
     return names;
-}
-
-// What a reader gives back for a name the engine wrote: what XML cannot carry is U+FFFD, and
-// a literal TAB in an attribute value comes back as a blank (attribute normalisation; the
-// engine writes TAB as it is, as its reader and writer always did).
-std::string ReadBack(const std::string& name)
-{
-    std::string text = XmlSafeText(name);
-    for (char& c : text)
-        if (c == '\t')
-            c = ' ';
-    return text;
 }
 
 } // namespace
@@ -110,12 +100,19 @@ TEST_F(XmlWellFormedTest, AttributesAndTextAreAlwaysWellFormed)
     ASSERT_EQ(elements.size(), names.size());
     for (std::size_t i = 0; i < names.size(); ++i)
     {
-        EXPECT_EQ(PropertyOf(elements[i], "value"), ReadBack(names[i])) << i;
+        EXPECT_EQ(PropertyOf(elements[i], "value"), XmlSafeText(names[i])) << i;
         xmlChar* content = xmlNodeGetContent(elements[i]);
-        // Text keeps its TAB.
         EXPECT_EQ(reinterpret_cast<const char*>(content), XmlSafeText(names[i])) << i;
         xmlFree(content);
     }
+    // The engine's own reader gives the same values back.
+    SharedPtr<XMLFile> reread(new XMLFile(context_));
+    ASSERT_TRUE(reread->FromString(text));
+    std::size_t i = 0;
+    for (XMLElement element = reread->GetRoot().GetChild("name"); element;
+         element = element.GetNext("name"), ++i)
+        EXPECT_EQ(element.GetAttribute("value"), XmlSafeText(names[i])) << i;
+    EXPECT_EQ(i, names.size());
 }
 
 TEST_F(XmlWellFormedTest, SceneOfHostileNamesReadsBack)
@@ -160,8 +157,8 @@ TEST_F(XmlWellFormedTest, SceneOfHostileNamesReadsBack)
     ASSERT_EQ(materials.size(), names.size());
     for (std::size_t i = 0; i < names.size(); ++i)
     {
-        EXPECT_EQ(nodeNames[i + 1], ReadBack(names[i])) << i;
-        EXPECT_EQ(models[i], "Model;" + ReadBack(names[i]) + ".mdl") << i;
-        EXPECT_EQ(materials[i], "Material;" + ReadBack(names[i]) + ".xml") << i;
+        EXPECT_EQ(nodeNames[i + 1], XmlSafeText(names[i])) << i;
+        EXPECT_EQ(models[i], "Model;" + XmlSafeText(names[i]) + ".mdl") << i;
+        EXPECT_EQ(materials[i], "Material;" + XmlSafeText(names[i]) + ".xml") << i;
     }
 }
