@@ -269,3 +269,39 @@ TEST_F(HostileNamesTest, HostileNamesGiveAWellFormedScene)
     for (const auto& entry : fs::recursive_directory_iterator(work / "out_Data"))
         EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
 }
+
+// A copied image keeps its file's name as far as XML can carry it, and never as a hidden file:
+// the name the material stores is the file that was written.
+TEST_F(HostileNamesTest, CopiedImagesAreStoredUnderTheNamesTheMaterialsHold)
+{
+    work.Write("t\x01\t\xFF.png", "image one");
+    work.Write(".png", "image two");
+    work.Write("in.fbx", MeshesFbx({{"a", "t\x01\t\xFF.png"}, {"b", ".png"}}));
+    const ProgramRun run = Run({"in.fbx", "out.xml"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+
+    const struct
+    {
+        const char* material;
+        std::string texture;
+        const char* bytes;
+    } cases[] = {
+        {"out_Data/Materials/a.xml", "out_Data/Textures/t" + kFFFD + "\t" + kFFFD + ".png",
+         "image one"},
+        {"out_Data/Materials/b.xml", "out_Data/Textures/_1.png", "image two"},
+    };
+    for (const auto& c : cases)
+    {
+        const StrictDocument material = ReadStrict(work / c.material);
+        ASSERT_TRUE(material) << c.material;
+        std::string texture;
+        for (xmlNode* child = xmlDocGetRootElement(material.get())->children; child;
+             child = child->next)
+            if (child->type == XML_ELEMENT_NODE &&
+                xmlStrEqual(child->name, reinterpret_cast<const xmlChar*>("texture")))
+                texture = PropertyOf(child, "name");
+        EXPECT_EQ(texture, c.texture) << c.material;
+        EXPECT_EQ(ReadWhole(work / texture), c.bytes) << c.material;
+    }
+}
