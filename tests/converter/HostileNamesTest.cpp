@@ -197,8 +197,9 @@ TEST_F(HostileNamesTest, FailuresQuotingNamesAreOneLine)
 // A texture path cannot forge report lines nor command the terminal: its report is one line.
 TEST_F(HostileNamesTest, TextureReportsAreOneLine)
 {
-    work.Write("in.fbx",
-               MeshesFbx({{"Cube", "tex\x1b[31m\nCan't find texture: 'forged.png'\n\xC2\x9B.png"}}));
+    work.Write(
+        "in.fbx",
+        MeshesFbx({{"Cube", "tex\x1b[31m\nCan't find texture: 'forged.png'\n\xC2\x9B.png"}}));
     const ProgramRun run = Run({"in.fbx", "out.xml"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "");
