@@ -138,11 +138,27 @@ void PutEscaped(ChunkedTextWriter& out, const char* text, bool attribute)
     }
 }
 
-void PutIndent(ChunkedTextWriter& out, const String& indentation, unsigned depth)
+// The indentation of every depth, made once per document: a line's indentation is one piece of
+// it, not one piece per level.
+class Indentation
 {
-    for (unsigned i = std::min(depth, maxIndentDepth); i > 0; --i)
-        out.Put(indentation);
-}
+public:
+    explicit Indentation(const String& unit) : unit_(unit.size())
+    {
+        deepest_.reserve(unit.size() * maxIndentDepth);
+        for (unsigned i = 0; i < maxIndentDepth; ++i)
+            deepest_ += unit;
+    }
+
+    void Put(ChunkedTextWriter& out, unsigned depth) const
+    {
+        out.Put(deepest_.data(), unit_ * std::min(depth, maxIndentDepth));
+    }
+
+private:
+    std::size_t unit_;
+    String deepest_;
+};
 
 bool IsText(const pugi::xml_node& node)
 {
@@ -160,10 +176,10 @@ bool HasOnlyText(const pugi::xml_node& node)
 }
 
 // Writes one node's opening line; returns true when its children follow on their own lines.
-bool PutNodeStart(ChunkedTextWriter& out, const pugi::xml_node& node, const String& indentation,
-                  unsigned depth)
+bool PutNodeStart(ChunkedTextWriter& out, const pugi::xml_node& node,
+                  const Indentation& indentation, unsigned depth)
 {
-    PutIndent(out, indentation, depth);
+    indentation.Put(out, depth);
     if (IsText(node))
     {
         PutEscaped(out, node.value(), false);
@@ -199,18 +215,19 @@ bool PutNodeStart(ChunkedTextWriter& out, const pugi::xml_node& node, const Stri
     return true;
 }
 
-void PutNodeEnd(ChunkedTextWriter& out, const pugi::xml_node& node, const String& indentation,
+void PutNodeEnd(ChunkedTextWriter& out, const pugi::xml_node& node, const Indentation& indentation,
                 unsigned depth)
 {
-    PutIndent(out, indentation, depth);
+    indentation.Put(out, depth);
     out.Put("</", 2);
     out.Put(node.name());
     out.Put(">\n", 2);
 }
 
 // Streams the whole document, walked without recursion (element depth is unbounded).
-bool WriteDocument(const pugi::xml_document& document, const String& indentation, Serializer& dest)
+bool WriteDocument(const pugi::xml_document& document, const String& unit, Serializer& dest)
 {
+    const Indentation indentation(unit);
     ChunkedTextWriter out(dest);
     out.Put("<?xml version=\"1.0\"?>\n");
     pugi::xml_node node = document.first_child();
