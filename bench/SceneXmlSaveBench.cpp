@@ -1,9 +1,10 @@
 // The scene XML save at the two shapes that stress it: a chain of 10 000 nested nodes (each
-// level one indentation deeper) and 10^5 nodes side by side under the root. Each node carries a
-// static model, as a converted mesh node does. The scene is built outside the timing; the save
-// writes into a file in the temporary folder. `MiB_written` is the file's size, `peak_MiB` the
-// process's peak resident memory during the save and `save_MiB` how far that peak rose above
-// what the built scene already held.
+// level one indentation deeper) and 10^5 nodes side by side under the root, the latter also
+// with names and resource names in UTF-8 beyond ASCII, whose every character the writer checks.
+// Each node carries a static model, as a converted mesh node does. The scene is built outside the
+// timing; the save writes into a file in the temporary folder. `MiB_written` is the file's size,
+// `peak_MiB` the process's peak resident memory during the save and `save_MiB` how far that peak
+// rose above what the built scene already held.
 #include "engine/Context.h"
 #include "engine/DebugRenderer.h"
 #include "engine/File.h"
@@ -48,20 +49,20 @@ void ResetPeakResident()
 }
 
 // A scene as the converter builds it; with `chained` every node is the child of the one before,
-// otherwise all are children of the root.
-SharedPtr<Scene> MakeScene(Context* context, int nodes, bool chained)
+// otherwise all are children of the root. Names start with the prefix.
+SharedPtr<Scene> MakeScene(Context* context, int nodes, bool chained, const std::string& prefix)
 {
     SharedPtr<Scene> scene(new Scene(context));
     scene->CreateComponent<Octree>();
     scene->CreateComponent<DebugRenderer>();
     SharedPtr<Resource> model(new Resource(context));
-    model->SetName("level_Data/Models/Box.mdl");
+    model->SetName("level_Data/Models/" + prefix + "Box.mdl");
     SharedPtr<Resource> material(new Resource(context));
-    material->SetName("level_Data/Materials/Wood.xml");
+    material->SetName("level_Data/Materials/" + prefix + "Wood.xml");
     Node* parent = scene;
     for (int i = 0; i < nodes; ++i)
     {
-        Node* node = parent->CreateChild("Node" + std::to_string(i));
+        Node* node = parent->CreateChild(prefix + "Node" + std::to_string(i));
         node->SetPosition(Vector3(float(i % 7), 0.5f, -float(i % 11)));
         auto* staticModel = node->CreateComponent<StaticModel>();
         staticModel->SetModel(model, 1);
@@ -72,12 +73,12 @@ SharedPtr<Scene> MakeScene(Context* context, int nodes, bool chained)
     return scene;
 }
 
-void SaveRounds(benchmark::State& state, bool chained)
+void SaveRounds(benchmark::State& state, bool chained, const std::string& prefix = "")
 {
     SharedPtr<Context> context(new Context());
     RegisterSceneLibrary(context);
     RegisterGraphicsLibrary(context);
-    const SharedPtr<Scene> scene = MakeScene(context, int(state.range(0)), chained);
+    const SharedPtr<Scene> scene = MakeScene(context, int(state.range(0)), chained, prefix);
     const fs::path path = fs::temp_directory_path() / "kestrova-bench-scene.xml";
     double peak = 0;
     double rise = 0;
@@ -115,5 +116,12 @@ void BM_SaveFlat(benchmark::State& state)
     SaveRounds(state, false);
 }
 BENCHMARK(BM_SaveFlat)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// "Würfel-立方体-" before every name: two- and three-byte characters.
+void BM_SaveFlatUtf8(benchmark::State& state)
+{
+    SaveRounds(state, false, "W\xC3\xBCrfel-\xE7\xAB\x8B\xE6\x96\xB9\xE4\xBD\x93-");
+}
+BENCHMARK(BM_SaveFlatUtf8)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "converter/ResourceNames.h"
 
+#include "engine/SafeText.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -52,6 +54,21 @@ String Companion(const String& name, const char* extension)
     return name.substr(0, PartsOf(name).extension) + extension;
 }
 
+// The candidate with its file part under the XML text rule; the directory part is the run's
+// own and names a folder that exists as it is.
+String WithSafeFilePart(const String& candidate)
+{
+    const std::size_t fileStart = PartsOf(candidate).fileStart;
+    const String filePart = candidate.substr(fileStart);
+    const String safe = Urho3D::XmlSafeText(filePart);
+    return safe == filePart ? candidate : candidate.substr(0, fileStart) + safe;
+}
+
+bool IsHidden(const String& name)
+{
+    return name[PartsOf(name).fileStart] == '.';
+}
+
 } // namespace
 
 String Utf8Prefix(const String& text, std::size_t maxBytes)
@@ -68,7 +85,7 @@ String Utf8Prefix(const String& text, std::size_t maxBytes)
 
 String SanitizeName(const String& name)
 {
-    String sanitized = name;
+    String sanitized = Urho3D::XmlSafeText(name);
     for (char& c : sanitized)
         switch (c)
         {
@@ -91,12 +108,13 @@ String SanitizeName(const String& name)
     return sanitized;
 }
 
-String ResourceNameSet::MakeUnique(const String& candidate, const char* companionExtension)
+String ResourceNameSet::MakeUnique(const String& given, const char* companionExtension)
 {
+    const String candidate = WithSafeFilePart(given);
     const std::size_t companionBytes = companionExtension ? std::strlen(companionExtension) : 0;
     const auto take = [&](const String& name)
     {
-        if (names_.count(name) != 0 ||
+        if (IsHidden(name) || names_.count(name) != 0 ||
             (companionExtension && !names_.insert(Companion(name, companionExtension)).second))
             return false;
         names_.insert(name);
@@ -105,7 +123,8 @@ String ResourceNameSet::MakeUnique(const String& candidate, const char* companio
     String name = Variant(candidate, 0, companionBytes);
     if (take(name))
         return name;
-    // Variants of distinct n differ in their last "_n", so the search ends.
+    // Variants of distinct n differ in their last "_n" and never start with ".", so the search
+    // ends.
     unsigned& next = nextVariant_.try_emplace(candidate, 1u).first->second;
     for (;; ++next)
     {

@@ -13,8 +13,10 @@
 // The longest file name (one path component) the file systems take, in bytes.
 constexpr std::size_t kMaxFileNameBytes = 255;
 
-// The name with each of \ / : * ? " < > | ; and . replaced by "_"; every other byte stays. The
-// ";" would split the name where the scene lists resources ("Model;<name>").
+// The name with each of \ / : * ? " < > | ; and . replaced by "_", and each character XML
+// cannot carry (control bytes but TAB, LF and CR) and each invalid UTF-8 sequence by U+FFFD, as
+// the scene would write them; every other byte stays. The ";" would split the name where the
+// scene lists resources ("Model;<name>").
 Urho3D::String SanitizeName(const Urho3D::String& name);
 
 // The text cut to at most maxBytes bytes, before a UTF-8 character rather than inside it.
@@ -31,6 +33,10 @@ public:
     // extension (from the last "."). With a companion extension, the companion name (the
     // name with that extension instead of its own) must not be held either and is held along
     // with the name, cut to fit too. The name returned is held from then on.
+    // The file part keeps the characters the XML files can carry (the others become U+FFFD as
+    // SanitizeName makes them), so the name a scene or material stores is the file's name. A
+    // file part starting with "." (the empty name's ".mdl") would be a hidden file and counts
+    // as held: its first variant is taken (_1.mdl).
     Urho3D::String MakeUnique(const Urho3D::String& candidate,
                               const char* companionExtension = nullptr);
     bool Contains(const Urho3D::String& name) const { return names_.count(name) != 0; }

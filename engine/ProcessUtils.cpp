@@ -1,24 +1,34 @@
 #include "engine/ProcessUtils.h"
 
+#include "engine/SafeText.h"
+
 #include <cstdio>
 #include <cstdlib>
 
 namespace Urho3D
 {
 
+namespace
+{
+
+void WriteLine(const String& text, std::FILE* stream)
+{
+    const String line = ConsoleLine(text);
+    std::fwrite(line.data(), 1, line.size(), stream);
+    std::fputc('\n', stream);
+}
+
+} // namespace
+
 void PrintLine(const String& text)
 {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fputc('\n', stdout);
+    WriteLine(text, stdout);
 }
 
 void ErrorExit(const String& message, int exitCode)
 {
     if (!message.empty())
-    {
-        std::fwrite(message.data(), 1, message.size(), stderr);
-        std::fputc('\n', stderr);
-    }
+        WriteLine(message, stderr);
     // Nothing is left to release that the system does not take back at once: only the
     // buffered output needs writing.
     std::fflush(nullptr);

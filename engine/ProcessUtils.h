@@ -1,6 +1,7 @@
 #pragma once
 // Console output of the program: a line on standard output, or a fatal message on
-// standard error followed by the process exit.
+// standard error followed by the process exit. Both write the text as one console line
+// (ConsoleLine): names quoted in it can neither break the line nor command the terminal.
 
 #include "engine/Containers.h"
 

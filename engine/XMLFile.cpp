@@ -1,5 +1,6 @@
 #include "engine/XMLFile.h"
 
+#include "engine/SafeText.h"
 #include "engine/Serializer.h"
 
 #include <pugixml.hpp>
@@ -70,24 +71,42 @@ private:
     bool ok_ = true;
 };
 
-// Escapes as the engine's writer does: the markup characters by name, control bytes other
-// than TAB as two-digit decimal references, everything else (bytes >= 0x80 too) unchanged.
+// Escapes as the engine's writer does: the markup characters by name, LF and CR as decimal
+// references, everything else XML carries unchanged (UTF-8 too). A TAB in an attribute value is
+// a reference as well, since a reader turns a literal one into a blank (and a resource name
+// would then name another file). A character XML cannot carry, such as another control byte,
+// and invalid UTF-8 become U+FFFD, so that any XML reader takes the file.
 void PutEscaped(ChunkedTextWriter& out, const char* text, bool attribute)
 {
     const auto plain = [attribute](unsigned char c)
     {
-        return c != '&' && c != '<' && c != '>' && (c != '"' || !attribute) &&
-               (c >= 0x20 || c == '\t');
+        return (c >= 0x20 || (c == '\t' && !attribute)) && c < 0x80 && c != '&' && c != '<' &&
+               c != '>' && (c != '"' || !attribute);
     };
-    while (*text)
+    const char* run = text;
+    for (;;)
     {
-        const char* run = text;
-        while (*text && plain(static_cast<unsigned char>(*text)))
+        const unsigned char c = static_cast<unsigned char>(*text);
+        if (plain(c))
+        {
             ++text;
+            continue;
+        }
+        // The bytes the character takes, for one that is replaced.
+        unsigned length = 1;
+        if (c >= 0x80)
+        {
+            const Utf8Character character = DecodeUtf8(text);
+            if (character.valid && IsXmlCharacter(character.code))
+            {
+                text += character.length;
+                continue;
+            }
+            length = character.length;
+        }
         out.Put(run, static_cast<std::size_t>(text - run));
-        if (!*text)
+        if (!c)
             return;
-        const unsigned char c = static_cast<unsigned char>(*text++);
         switch (c)
         {
         case '&':
@@ -102,20 +121,44 @@ void PutEscaped(ChunkedTextWriter& out, const char* text, bool attribute)
         case '"':
             out.Put("&quot;");
             break;
+        case '\t':
+            out.Put("&#9;");
+            break;
+        case '\n':
+            out.Put("&#10;");
+            break;
+        case '\r':
+            out.Put("&#13;");
+            break;
         default:
-            out.Put("&#", 2);
-            out.Put(static_cast<char>('0' + c / 10));
-            out.Put(static_cast<char>('0' + c % 10));
-            out.Put(';');
+            out.Put(kReplacementCharacter, sizeof kReplacementCharacter - 1);
         }
+        text += length;
+        run = text;
     }
 }
 
-void PutIndent(ChunkedTextWriter& out, const String& indentation, unsigned depth)
+// The indentation of every depth, made once per document: a line's indentation is one piece of
+// it, not one piece per level.
+class Indentation
 {
-    for (unsigned i = std::min(depth, maxIndentDepth); i > 0; --i)
-        out.Put(indentation);
-}
+public:
+    explicit Indentation(const String& unit) : unit_(unit.size())
+    {
+        deepest_.reserve(unit.size() * maxIndentDepth);
+        for (unsigned i = 0; i < maxIndentDepth; ++i)
+            deepest_ += unit;
+    }
+
+    void Put(ChunkedTextWriter& out, unsigned depth) const
+    {
+        out.Put(deepest_.data(), unit_ * std::min(depth, maxIndentDepth));
+    }
+
+private:
+    std::size_t unit_;
+    String deepest_;
+};
 
 bool IsText(const pugi::xml_node& node)
 {
@@ -133,10 +176,10 @@ bool HasOnlyText(const pugi::xml_node& node)
 }
 
 // Writes one node's opening line; returns true when its children follow on their own lines.
-bool PutNodeStart(ChunkedTextWriter& out, const pugi::xml_node& node, const String& indentation,
-                  unsigned depth)
+bool PutNodeStart(ChunkedTextWriter& out, const pugi::xml_node& node,
+                  const Indentation& indentation, unsigned depth)
 {
-    PutIndent(out, indentation, depth);
+    indentation.Put(out, depth);
     if (IsText(node))
     {
         PutEscaped(out, node.value(), false);
@@ -172,18 +215,19 @@ bool PutNodeStart(ChunkedTextWriter& out, const pugi::xml_node& node, const Stri
     return true;
 }
 
-void PutNodeEnd(ChunkedTextWriter& out, const pugi::xml_node& node, const String& indentation,
+void PutNodeEnd(ChunkedTextWriter& out, const pugi::xml_node& node, const Indentation& indentation,
                 unsigned depth)
 {
-    PutIndent(out, indentation, depth);
+    indentation.Put(out, depth);
     out.Put("</", 2);
     out.Put(node.name());
     out.Put(">\n", 2);
 }
 
 // Streams the whole document, walked without recursion (element depth is unbounded).
-bool WriteDocument(const pugi::xml_document& document, const String& indentation, Serializer& dest)
+bool WriteDocument(const pugi::xml_document& document, const String& unit, Serializer& dest)
 {
+    const Indentation indentation(unit);
     ChunkedTextWriter out(dest);
     out.Put("<?xml version=\"1.0\"?>\n");
     pugi::xml_node node = document.first_child();

@@ -4,7 +4,10 @@
 // declaration dropped, several top-level elements allowed (text between them is dropped).
 // Saving writes the engine's layout: declaration line, one element per line indented by the
 // given text per level (up to 64 levels; deeper elements keep that indentation), " />" for
-// empty elements, LF line ends. The text goes to the destination in chunks as it is made.
+// empty elements, LF line ends. In attribute values and text, characters XML 1.0 cannot carry
+// and invalid UTF-8 are written as U+FFFD, so the file is always well-formed; TAB, LF and CR in
+// attribute values are character references, so that they read back as written. The text goes
+// to the destination in chunks as it is made.
 
 #include "engine/Resource.h"
 #include "engine/XMLElement.h"

@@ -19,6 +19,27 @@ TEST(SanitizeName, ReplacesTheFileNameAndResourceListCharacters)
         EXPECT_EQ(SanitizeName(c.name), c.expected) << c.name;
 }
 
+// Names are written into the scene and the materials: what XML cannot carry is replaced there
+// and in the file name alike.
+TEST(SanitizeName, ReplacesWhatXmlCannotCarry)
+{
+    const struct
+    {
+        const char* name;
+        const char* expected;
+    } cases[] = {
+        {"a\x01"
+         "b\x1b[2J",
+         "a\xEF\xBF\xBD"
+         "b\xEF\xBF\xBD[2J"},
+        {"Door\nopen\tnow", "Door\nopen\tnow"},
+        {"bad\xFF\xC3.x", "bad\xEF\xBF\xBD\xEF\xBF\xBD_x"},
+        {"\xEF\xBF\xBF", "\xEF\xBF\xBD"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SanitizeName(c.name), c.expected) << c.name;
+}
+
 TEST(ResourceNameSet, CountsUpInTheFilePartOnly)
 {
     ResourceNameSet names;
@@ -43,6 +64,48 @@ TEST(ResourceNameSet, CountsUpInTheFilePartOnly)
     };
     for (const auto& c : cases)
         EXPECT_EQ(names.MakeUnique(c.candidate), c.expected) << c.candidate;
+}
+
+// An empty name would give a hidden file (Models/.mdl): it takes its first variant instead.
+TEST(ResourceNameSet, HiddenFilePartsTakeTheirFirstVariant)
+{
+    ResourceNameSet names;
+    const struct
+    {
+        const char* candidate;
+        const char* companion;
+        const char* expected;
+    } cases[] = {
+        {"scene_Data/Models/.mdl", nullptr, "scene_Data/Models/_1.mdl"},
+        {"scene_Data/Models/.mdl", nullptr, "scene_Data/Models/_2.mdl"},
+        {"scene_Data/Models/_1.mdl", nullptr, "scene_Data/Models/_1_1.mdl"},
+        {"scene_Data/Textures/.hidden.png", ".xml", "scene_Data/Textures/_1.hidden_1.png"},
+        // Dots in the directory part are no concern.
+        {".out_Data/Models/Box.mdl", nullptr, ".out_Data/Models/Box.mdl"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(names.MakeUnique(c.candidate, c.companion), c.expected) << c.candidate;
+    EXPECT_TRUE(names.Contains("scene_Data/Textures/_1.hidden_1.xml"));
+    EXPECT_FALSE(names.Contains("scene_Data/Models/.mdl"));
+}
+
+// A copied image keeps its file's name; what XML cannot carry in it is replaced as the scene
+// would write it, the directory part (the run's own folder) stays as it is.
+TEST(ResourceNameSet, FilePartsKeepOnlyWhatXmlCarries)
+{
+    ResourceNameSet names;
+    EXPECT_EQ(names.MakeUnique("out\x01_Data/Textures/a\x1b[2J\xFF.png", ".xml"),
+              "out\x01_Data/Textures/a\xEF\xBF\xBD[2J\xEF\xBF\xBD.png");
+    EXPECT_EQ(names.MakeUnique("out\x01_Data/Textures/a\x1b[2J\xFE.png", ".xml"),
+              "out\x01_Data/Textures/a\xEF\xBF\xBD[2J\xEF\xBF\xBD_1.png");
+    EXPECT_TRUE(names.Contains("out\x01_Data/Textures/a\xEF\xBF\xBD[2J\xEF\xBF\xBD.xml"));
+    // The replacement counts toward the length bound: the name is cut after it, before a
+    // character.
+    const std::string controls(200, '\x02');
+    std::string replaced;
+    for (int i = 0; i < 83; ++i)
+        replaced += "\xEF\xBF\xBD";
+    EXPECT_EQ(names.MakeUnique("T/" + controls + ".png"), "T/" + replaced + ".png");
 }
 
 TEST(ResourceNameSet, ManyNodesOfOneNameGetConsecutiveCounters)

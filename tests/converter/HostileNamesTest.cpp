@@ -1,0 +1,308 @@
+// Names from the input (node names, texture paths, the settings file's values, the input's own
+// name) may hold any byte. Every failure that quotes one is still one line on standard error,
+// every report one line on standard output, neither prints a control character, and the scene
+// and its resources stay XML that a strict reader takes, under names the scene can store.
+#include "ProgramRun.h"
+
+#include "foundation/ScratchFolder.h"
+#include "support/BinaryFbxWriter.h"
+#include "support/SampleScene.h"
+
+#include <gtest/gtest.h>
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <filesystem>
+#include <memory>
+
+using converter_test::ProgramRun;
+using converter_test::ReadWhole;
+using converter_test::RunProgram;
+using converter_test::TreeOf;
+namespace fs = std::filesystem;
+
+namespace
+{
+
+const std::string kFFFD = "\xEF\xBF\xBD";
+
+// A node showing a triangle mesh of its own, with a material of its own; optionally a texture
+// file on the material's diffuse colour and the node's "UDP3DSMAX" text.
+struct MeshNode
+{
+    std::string name;
+    std::string texture = "";
+    std::string userText = "";
+};
+
+std::string MeshesFbx(const std::vector<MeshNode>& nodes)
+{
+    using namespace kit_test::sample_scene;
+    kit_test::BinaryFbxWriter file;
+    file.HeaderExtension(7400);
+    file.Identity("Kestrova file id", "2021-08-01 20:03:08:413");
+    file.Begin("Definitions");
+    for (const char* type : {"Model", "Geometry", "Material", "Texture"})
+        file.Begin("ObjectType").String(type).Begin("Count").Int(1).End().End();
+    file.End();
+    file.Begin("Objects");
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+    {
+        const int64_t id = 1000 + 10 * int64_t(i);
+        const MeshNode& node = nodes[i];
+        BeginObject(file, "Model", id, node.name, "Model", "Mesh");
+        file.Begin("Version").Int(232).End();
+        file.Begin("Properties70");
+        if (!node.userText.empty())
+            P(file, "UDP3DSMAX", "KString", "", "U").String(node.userText).End();
+        file.End();
+        file.End();
+        BeginObject(file, "Geometry", id + 1, "", "Geometry", "Mesh");
+        file.Begin("Vertices").DoubleArray({0, 0, 0, 1, 0, 0, 0, 1, 0}).End();
+        file.Begin("PolygonVertexIndex").IntArray({0, 1, -3}).End();
+        BeginElement(file, "LayerElementMaterial", 101, "AllSame", "IndexToDirect");
+        file.Begin("Materials").IntArray({0}).End();
+        file.End();
+        file.Begin("Layer").Int(0);
+        file.Begin("Version").Int(100).End();
+        LayerEntry(file, "LayerElementMaterial");
+        file.End();
+        file.End();
+        BeginObject(file, "Material", id + 2, node.name, "Material", "");
+        file.Begin("ShadingModel").String("lambert").End();
+        file.End();
+        if (node.texture.empty())
+            continue;
+        BeginObject(file, "Texture", id + 3, "Map", "Texture", "");
+        file.Begin("FileName").String(node.texture).End();
+        file.Begin("RelativeFilename").String(node.texture).End();
+        file.End();
+    }
+    file.End();
+    file.Begin("Connections");
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+    {
+        const int64_t id = 1000 + 10 * int64_t(i);
+        Connect(file, "OO", id, 0);
+        Connect(file, "OO", id + 1, id);
+        Connect(file, "OO", id + 2, id);
+        if (!nodes[i].texture.empty())
+            Connect(file, "OP", id + 3, id + 2, "DiffuseColor");
+    }
+    file.End();
+    return file.Finish();
+}
+
+// The text holds exactly one line, and no control byte but its line end.
+void ExpectOneCleanLine(const std::string& text, const std::string& what)
+{
+    ASSERT_FALSE(text.empty()) << what;
+    EXPECT_EQ(text.find('\n'), text.size() - 1) << what << ": " << text;
+    for (const char c : text.substr(0, text.size() - 1))
+        EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            << what << ": byte " << int(c) << " in " << text;
+}
+
+struct XmlDocFree
+{
+    void operator()(xmlDoc* document) const { xmlFreeDoc(document); }
+};
+using StrictDocument = std::unique_ptr<xmlDoc, XmlDocFree>;
+
+// Parses as a strict reader does: no recovery, no network, errors kept quiet.
+StrictDocument ReadStrict(const std::string& path)
+{
+    return StrictDocument(xmlReadFile(path.c_str(), nullptr,
+                                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+}
+
+std::string PropertyOf(xmlNode* element, const char* name)
+{
+    xmlChar* value = xmlGetProp(element, reinterpret_cast<const xmlChar*>(name));
+    std::string text = value ? reinterpret_cast<const char*>(value) : "";
+    xmlFree(value);
+    return text;
+}
+
+// The values of the "attribute" elements of that name, in document order.
+void CollectAttributes(xmlNode* element, const std::string& name, std::vector<std::string>& values)
+{
+    for (xmlNode* child = element->children; child; child = child->next)
+    {
+        if (child->type != XML_ELEMENT_NODE)
+            continue;
+        if (xmlStrEqual(child->name, reinterpret_cast<const xmlChar*>("attribute")) &&
+            PropertyOf(child, "name") == name)
+            values.push_back(PropertyOf(child, "value"));
+        CollectAttributes(child, name, values);
+    }
+}
+
+} // namespace
+
+class HostileNamesTest : public ::testing::Test
+{
+protected:
+    ProgramRun Run(const std::vector<std::string>& arguments)
+    {
+        return RunProgram(arguments, work.Path(), capture.Path());
+    }
+
+    ScratchFolder work;
+    ScratchFolder capture;
+};
+
+// Each failure quotes a name holding a line break or a terminal command: one line, exit code
+// 1, and the output of an earlier run untouched.
+TEST_F(HostileNamesTest, FailuresQuotingNamesAreOneLine)
+{
+    work.Write("good.fbx", MeshesFbx({{"Cube"}}));
+    work.Write("udp.fbx", MeshesFbx({{"Cu\x1b]0;owned\x07"
+                                      "be\nX\xFF",
+                                      "", "<component type=\"Nope\"/>"}}));
+    work.Write("settings-node.xml", "<settings><component node=\"a&#10;b\" type=\"Zone\"/>"
+                                    "</settings>");
+    work.Write("settings-type.xml", "<settings><component node=\"Cube\" "
+                                    "type=\"No&#27;[2J&#13;Such\"/></settings>");
+    const ProgramRun first = Run({"good.fbx", "out.xml"});
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    const auto before = TreeOf(work.Path());
+
+    const struct
+    {
+        std::vector<std::string> arguments;
+        std::string line;
+    } cases[] = {
+        {{"good.fbx", "out.xml", "settings-node.xml"},
+         "Can't appy settings file to node 'a\\nb'\n"},
+        {{"good.fbx", "out.xml", "settings-type.xml"},
+         "Can't create component 'No\\x1b[2J\\rSuch'for node 'Cube'\n"},
+        {{"udp.fbx", "out.xml"},
+         "Can't create component 'Nope'for node 'Cu\\x1b]0;owned\\x07be\\nX" + kFFFD + "'\n"},
+        {{"in\nput\x1b[2J.fbx", "out.xml"},
+         "Failed to open input file in\\nput\\x1b[2J.fbx: No such file or directory\n"},
+    };
+    for (const auto& c : cases)
+    {
+        const ProgramRun run = Run(c.arguments);
+        EXPECT_EQ(run.exitCode, 1) << c.line;
+        EXPECT_EQ(run.err, c.line);
+        ExpectOneCleanLine(run.err, c.line);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(TreeOf(work.Path()), before) << c.line;
+    }
+}
+
+// A texture path cannot forge report lines nor command the terminal: its report is one line.
+TEST_F(HostileNamesTest, TextureReportsAreOneLine)
+{
+    work.Write(
+        "in.fbx",
+        MeshesFbx({{"Cube", "tex\x1b[31m\nCan't find texture: 'forged.png'\n\xC2\x9B.png"}}));
+    const ProgramRun run = Run({"in.fbx", "out.xml"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    ExpectOneCleanLine(run.out, "report");
+    EXPECT_EQ(run.out.rfind("Can't find texture: '", 0), 0u) << run.out;
+    EXPECT_NE(run.out.find("tex\\x1b[31m\\nCan't find texture: 'forged.png'\\n\\u009b.png'\n"),
+              std::string::npos)
+        << run.out;
+}
+
+// Nodes and materials named with every control byte, bytes that are no UTF-8, and nothing at
+// all: the scene and every material are XML a strict reader takes, the names read back as
+// written wherever XML can carry them, and each resource name the scene stores is a visible
+// file of that name.
+TEST_F(HostileNamesTest, HostileNamesGiveAWellFormedScene)
+{
+    // Each name and how a reader gives it back: what XML cannot carry as U+FFFD (one for each
+    // invalid part of a sequence).
+    std::vector<std::pair<std::string, std::string>> cases;
+    for (int byte = 1; byte < 0x20; ++byte)
+    {
+        const std::string name = "n" + std::string(1, char(byte)) + "x";
+        cases.push_back(
+            {name, byte == '\t' || byte == '\n' || byte == '\r' ? name : "n" + kFFFD + "x"});
+    }
+    for (const char* kept : {"\x7f", "\xC2\x85", "\xC3\xA9", "&<>\"'"})
+        cases.push_back({std::string("n") + kept + "x", std::string("n") + kept + "x"});
+    cases.push_back({"n\xFFx", "n" + kFFFD + "x"});
+    cases.push_back({"n\xC3x", "n" + kFFFD + "x"});
+    cases.push_back({"n\xE4\xB8x", "n" + kFFFD + "x"});
+    cases.push_back({"n\xEF\xBF\xBFx", "n" + kFFFD + "x"});
+    cases.push_back({"n\xED\xA0\x80x", "n" + kFFFD + kFFFD + kFFFD + "x"});
+    cases.push_back({"", ""});
+    std::vector<MeshNode> nodes;
+    for (const auto& c : cases)
+        nodes.push_back({c.first});
+    work.Write("in.fbx", MeshesFbx(nodes));
+    const ProgramRun run = Run({"in.fbx", "out.xml"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+
+    const StrictDocument scene = ReadStrict(work / "out.xml");
+    ASSERT_TRUE(scene) << ReadWhole(work / "out.xml");
+    std::vector<std::string> nodeNames;
+    CollectAttributes(xmlDocGetRootElement(scene.get()), "Name", nodeNames);
+    // The scene's own name comes first.
+    ASSERT_EQ(nodeNames.size(), cases.size() + 1);
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(nodeNames[i + 1], cases[i].second) << i;
+
+    std::vector<std::string> models;
+    std::vector<std::string> materials;
+    CollectAttributes(xmlDocGetRootElement(scene.get()), "Model", models);
+    CollectAttributes(xmlDocGetRootElement(scene.get()), "Material", materials);
+    ASSERT_EQ(models.size(), cases.size());
+    ASSERT_EQ(materials.size(), cases.size());
+    EXPECT_EQ(models.back(), "Model;out_Data/Models/_1.mdl");
+    EXPECT_EQ(materials.back(), "Material;out_Data/Materials/_1.xml");
+    for (std::size_t i = 0; i < cases.size(); ++i)
+    {
+        for (const std::string& reference : {models[i], materials[i]})
+        {
+            const std::string resource = reference.substr(reference.find(';') + 1);
+            EXPECT_TRUE(fs::is_regular_file(work / resource)) << resource;
+        }
+        const std::string material = materials[i].substr(materials[i].find(';') + 1);
+        EXPECT_TRUE(ReadStrict(work / material)) << material;
+    }
+    for (const auto& entry : fs::recursive_directory_iterator(work / "out_Data"))
+        EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+}
+
+// A copied image keeps its file's name as far as XML can carry it, and never as a hidden file:
+// the name the material stores is the file that was written.
+TEST_F(HostileNamesTest, CopiedImagesAreStoredUnderTheNamesTheMaterialsHold)
+{
+    work.Write("t\x01\t\xFF.png", "image one");
+    work.Write(".png", "image two");
+    work.Write("in.fbx", MeshesFbx({{"a", "t\x01\t\xFF.png"}, {"b", ".png"}}));
+    const ProgramRun run = Run({"in.fbx", "out.xml"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+
+    const struct
+    {
+        const char* material;
+        std::string texture;
+        const char* bytes;
+    } cases[] = {
+        {"out_Data/Materials/a.xml", "out_Data/Textures/t" + kFFFD + "\t" + kFFFD + ".png",
+         "image one"},
+        {"out_Data/Materials/b.xml", "out_Data/Textures/_1.png", "image two"},
+    };
+    for (const auto& c : cases)
+    {
+        const StrictDocument material = ReadStrict(work / c.material);
+        ASSERT_TRUE(material) << c.material;
+        std::string texture;
+        for (xmlNode* child = xmlDocGetRootElement(material.get())->children; child;
+             child = child->next)
+            if (child->type == XML_ELEMENT_NODE &&
+                xmlStrEqual(child->name, reinterpret_cast<const xmlChar*>("texture")))
+                texture = PropertyOf(child, "name");
+        EXPECT_EQ(texture, c.texture) << c.material;
+        EXPECT_EQ(ReadWhole(work / texture), c.bytes) << c.material;
+    }
+}
