@@ -2,8 +2,10 @@
 
 #include "converter/FbxImporterException.h"
 #include "converter/ResourceNames.h"
+#include "converter/SystemReason.h"
 #include "engine/FileSystem.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <random>
 #include <sys/stat.h>
@@ -42,7 +44,8 @@ String ParentOf(const String& path)
 
 OutputStaging::OutputStaging(Context* context, const RunDirectories& directories,
                              const String& sceneFile)
-    : context_(context), sceneFile_(sceneFile), resource_(directories.resource)
+    : context_(context), sceneFile_(sceneFile), resource_(directories.resource),
+      shownResource_(directories.shownScene + directories.relativeResource)
 {
     // Named after the resource directory, as far as the 255 bytes of a file name leave room
     // beside the two dots and the suffix.
@@ -77,12 +80,12 @@ void OutputStaging::Begin()
         madeDirectories_.push_back(missing);
     FileSystem fileSystem(context_);
     if (!madeDirectories_.empty() && !fileSystem.CreateDir(parent))
-        throw FbxImporterException("Failed create resource directory");
+        throw ResourceFailure(errno);
     // Only this run's own folder will do; the run's files are nobody else's business until
     // they are in place.
     stagingMade_ = mkdir(staging_.c_str(), 0700) == 0;
     if (!stagingMade_ || !fileSystem.CreateDir(newResource_))
-        throw FbxImporterException("Failed create resource directory");
+        throw ResourceFailure(errno);
 }
 
 void OutputStaging::Commit(bool withSceneFile)
@@ -92,19 +95,27 @@ void OutputStaging::Commit(bool withSceneFile)
     const bool movedAside = fileSystem.Rename(resource_, oldResource_);
     if (!fileSystem.Rename(newResource_, resource_))
     {
+        const int error = errno;
         if (movedAside)
             fileSystem.Rename(oldResource_, resource_);
-        throw FbxImporterException("Failed create resource directory");
+        throw ResourceFailure(error);
     }
     if (withSceneFile && !fileSystem.Rename(stagedSceneFile_, sceneFile_))
     {
+        const int error = errno;
         fileSystem.Rename(resource_, newResource_);
         if (movedAside)
             fileSystem.Rename(oldResource_, resource_);
-        throw FbxImporterException("Failed to open file " + sceneFile_);
+        throw FbxImporterException(WithSystemReason("Failed to open file " + sceneFile_, error));
     }
     committed_ = true;
     // The output is in place: what cannot be removed of the old resource directory stays
     // hidden in the staging folder.
     fileSystem.RemoveDir(staging_, true);
+}
+
+FbxImporterException OutputStaging::ResourceFailure(int error) const
+{
+    return FbxImporterException(
+        WithSystemReason("Failed create resource directory " + shownResource_, error));
 }

@@ -6,6 +6,7 @@
 // and resource directory as they were, and its staging folder and the directories it made
 // are removed again.
 
+#include "converter/FbxImporterException.h"
 #include "converter/RunDirectories.h"
 #include "engine/Context.h"
 
@@ -28,19 +29,25 @@ public:
 
     // Makes the missing directories up to the resource directory's parent, the staging
     // folder, and in it the new, empty resource directory. Throws FbxImporterException
-    // "Failed create resource directory".
+    // "Failed create resource directory <resource>: <reason>".
     void Begin();
     // Renames the old resource directory (whatever is at its name) into the staging folder,
     // the new one into its place and, when withSceneFile, the staged scene over the scene
     // file; then removes the staging folder with the old resource directory in it. A rename
     // that fails undoes those before it and throws FbxImporterException "Failed create
-    // resource directory", or "Failed to open file " + the scene file for the scene.
+    // resource directory <resource>: <reason>", or "Failed to open file <scene file>: <reason>"
+    // for the scene.
     void Commit(bool withSceneFile);
 
 private:
+    // "Failed create resource directory <resource>: <reason>", the resource directory named
+    // as the user named the output.
+    FbxImporterException ResourceFailure(int error) const;
+
     Urho3D::SharedPtr<Urho3D::Context> context_;
     Urho3D::String sceneFile_;
     Urho3D::String resource_;
+    Urho3D::String shownResource_;
     Urho3D::String staging_;
     Urho3D::String saveDirectory_;
     // The new resource directory below the save directory.

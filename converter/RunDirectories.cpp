@@ -22,6 +22,7 @@ RunDirectories ResolveRunDirectories(const ConversionOptions& options)
         throw FbxImporterException("Output name must be a file name: '" + output + "'");
 
     RunDirectories directories;
+    directories.shownScene = output.substr(0, slash == String::npos ? 0 : slash + 1);
     directories.scene = slash == String::npos ? String(".") : output.substr(0, slash);
     while (directories.scene.size() > 1 && directories.scene.back() == '/')
         directories.scene.pop_back();

@@ -14,6 +14,10 @@ struct RunDirectories
     // The resource directory with the scene directory in front of it cut off (scene_Data);
     // every resource name starts with it.
     Urho3D::String relativeResource;
+    // The output name's directory part as written, its last "/" included ("" for none): a
+    // message names an output file as this followed by its resource name, the path the user
+    // finds it at (the run writes below a staging folder until the end).
+    Urho3D::String shownScene;
 };
 
 // The directories of the output name exactly as the scene file is written to it: "/" is the

@@ -3,6 +3,7 @@
 #include "converter/FbxImporterException.h"
 #include "converter/LightTextures.h"
 #include "converter/RunDirectories.h"
+#include "converter/SystemReason.h"
 #include "engine/File.h"
 #include "engine/FileSystem.h"
 #include "engine/PathUtils.h"
@@ -13,6 +14,7 @@
 #include "scene/FbxLight.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <string_view>
 #include <sys/stat.h>
@@ -80,7 +82,8 @@ String ResolveTexturePath(const FbxFileTexture& texture)
 TextureManager::TextureManager(Context* context, const String& sceneDirectory,
                                const String& relativeResourceDirectory)
     : context_(context), sceneDirectory_(sceneDirectory),
-      subdirectory_(relativeResourceDirectory + "/Textures")
+      subdirectory_(relativeResourceDirectory + "/Textures"),
+      shownDirectory_(JoinPath(sceneDirectory, ""))
 {
 }
 
@@ -170,19 +173,27 @@ void TextureManager::SaveTextures()
 
 void TextureManager::SaveTexture(const TextureEntry& entry) const
 {
-    const String destination = JoinPath(sceneDirectory_, entry.texture->GetName());
+    const String& name = entry.texture->GetName();
+    const String destination = JoinPath(sceneDirectory_, name);
+    // The writers say only that they failed; the system's last error says why.
+    errno = 0;
     if (!entry.image)
     {
         // Streams regular files only: one swapped for a pipe since it was found fails here.
         if (!FileSystem(context_).Copy(entry.sourcePath, destination))
-            throw FbxImporterException("Failed to copy image file " + entry.sourcePath + " to " +
-                                       destination);
+            throw FbxImporterException(WithSystemReason("Failed to copy image file " +
+                                                            entry.sourcePath + " to " +
+                                                            shownDirectory_ + name,
+                                                        errno));
         return;
     }
     if (!entry.image->SavePNG(destination))
-        throw FbxImporterException("Failed to save png file " + destination);
-    const String path = ReplaceExtension(destination, ".xml");
+        throw FbxImporterException(
+            WithSystemReason("Failed to save png file " + shownDirectory_ + name, errno));
     File file(context_);
-    if (!file.Open(path, FILE_WRITE) || !entry.parameters->Save(file) || !file.Close())
-        throw FbxImporterException("Failed to write xml desc " + path);
+    if (!file.Open(ReplaceExtension(destination, ".xml"), FILE_WRITE) ||
+        !entry.parameters->Save(file) || !file.Close())
+        throw FbxImporterException(WithSystemReason(
+            "Failed to write xml desc " + ReplaceExtension(shownDirectory_ + name, ".xml"),
+            file.GetError()));
 }

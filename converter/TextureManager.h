@@ -46,10 +46,15 @@ public:
     Urho3D::SharedPtr<Urho3D::Texture2D> GetShapeTexture(const Urho3D::String& name,
                                                          const kit::FbxLight* light);
 
+    // Messages name a written file as this followed by its resource name (the scene directory
+    // as the user named it, while the files are written elsewhere until the run ends); by
+    // default the scene directory and "/".
+    void SetShownDirectory(const Urho3D::String& prefix) { shownDirectory_ = prefix; }
+
     // Copies the files and writes the generated images with their parameter files, in
     // creation order; nothing (not even the directory) without textures. Throws
-    // FbxImporterException "Failed to copy image file ", "Failed to save png file " or
-    // "Failed to write xml desc " with the paths.
+    // FbxImporterException "Failed to copy image file <source> to <file>", "Failed to save png
+    // file <file>" or "Failed to write xml desc <file>", each followed by ": " and the reason.
     void SaveTextures();
 
 private:
@@ -89,6 +94,7 @@ private:
     Urho3D::SharedPtr<Urho3D::Context> context_;
     Urho3D::String sceneDirectory_;
     Urho3D::String subdirectory_;
+    Urho3D::String shownDirectory_;
     Urho3D::Vector<TextureEntry> textures_;
     // File textures by their source file.
     std::unordered_map<FileIdentity, std::size_t, FileIdentityHash> bySource_;
