@@ -2,6 +2,7 @@
 
 #include "converter/ConverterComponents.h"
 #include "converter/FbxImporterException.h"
+#include "converter/OutputChecks.h"
 #include "converter/OutputStaging.h"
 #include "converter/RunDirectories.h"
 #include "converter/RunGlobals.h"
@@ -70,6 +71,7 @@ String OpenFailure(const String& path)
 void RunConversion(const ConversionOptions& options)
 {
     const RunDirectories directories = ResolveRunDirectories(options);
+    CheckOutputSparesInputs(options, directories);
     const RunGlobalsRelease release{options.keepRunAtEnd};
     RunGlobals& globals = Globals();
     globals.context = new Context();

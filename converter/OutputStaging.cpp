@@ -1,6 +1,7 @@
 #include "converter/OutputStaging.h"
 
 #include "converter/FbxImporterException.h"
+#include "converter/OutputChecks.h"
 #include "converter/ResourceNames.h"
 #include "converter/SystemReason.h"
 #include "engine/FileSystem.h"
@@ -44,7 +45,7 @@ String ParentOf(const String& path)
 
 OutputStaging::OutputStaging(Context* context, const RunDirectories& directories,
                              const String& sceneFile)
-    : context_(context), sceneFile_(sceneFile), resource_(directories.resource),
+    : context_(context), directories_(directories), sceneFile_(sceneFile), resource_(directories.resource),
       shownResource_(directories.shownScene + directories.relativeResource)
 {
     // Named after the resource directory, as far as the 255 bytes of a file name leave room
@@ -90,6 +91,8 @@ void OutputStaging::Begin()
 
 void OutputStaging::Commit(bool withSceneFile)
 {
+    // Something else may have come to the output's names since the run began.
+    CheckOutputKinds(withSceneFile ? sceneFile_ : String(), directories_);
     FileSystem fileSystem(context_);
     // Nothing there (or an empty directory, which the next rename replaces) is no failure.
     const bool movedAside = fileSystem.Rename(resource_, oldResource_);

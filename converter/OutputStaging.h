@@ -31,7 +31,8 @@ public:
     // folder, and in it the new, empty resource directory. Throws FbxImporterException
     // "Failed create resource directory <resource>: <reason>".
     void Begin();
-    // Renames the old resource directory (whatever is at its name) into the staging folder,
+    // Checks that the output's names are still a file and a folder (CheckOutputKinds), then
+    // renames the old resource directory (whatever is at its name) into the staging folder,
     // the new one into its place and, when withSceneFile, the staged scene over the scene
     // file; then removes the staging folder with the old resource directory in it. A rename
     // that fails undoes those before it and throws FbxImporterException "Failed create
@@ -45,6 +46,7 @@ private:
     FbxImporterException ResourceFailure(int error) const;
 
     Urho3D::SharedPtr<Urho3D::Context> context_;
+    RunDirectories directories_;
     Urho3D::String sceneFile_;
     Urho3D::String resource_;
     Urho3D::String shownResource_;
