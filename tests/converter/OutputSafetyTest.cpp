@@ -1,7 +1,11 @@
-// What a run may replace, tried with the program itself: the output never replaces the input,
-// the settings file or anything that is no file or folder.
+// What a run may replace and copy, tried with the program itself: the output never replaces
+// the input, the settings file or anything that is no file or folder, and texture names copy
+// only image files, judged by the file they lead to.
+#include "OutputScenes.h"
 #include "ProgramProcess.h"
+#include "ProgramRun.h"
 
+#include "converter/ImageSource.h"
 #include "foundation/ScratchFolder.h"
 #include "support/AsciiFbxWriter.h"
 #include "support/SampleScene.h"
@@ -16,7 +20,9 @@
 
 using converter_test::ProgramEnd;
 using converter_test::ProgramProcess;
+using converter_test::ReadWhole;
 using converter_test::StockOf;
+using converter_test::TexturedCubesFbx;
 namespace fs = std::filesystem;
 
 namespace
@@ -152,4 +158,62 @@ TEST_F(OutputSafetyTest, NamesOfSpecialFilesAreNeverReplaced)
         EXPECT_EQ(end.err, c.message + "\n");
         EXPECT_EQ(StockOf(work.Path()), before) << c.output;
     }
+}
+
+// A texture name is judged by the file it leads to, links resolved: a link named as an image
+// that leads to any other file is not copied; one that leads to an image is, under the name
+// the input uses.
+TEST_F(OutputSafetyTest, TextureLinksCopyOnlyTheImagesTheyLeadTo)
+{
+    fs::create_directories(work / "in");
+    fs::create_directories(work / "art");
+    work.Write("secret.txt", "secret");
+    work.Write("art/real.jpg", "a real image");
+    fs::create_symlink("../secret.txt", work / "in/wood.png");
+    fs::create_symlink("wood.png", work / "in/chained.png");
+    fs::create_symlink("../art/real.jpg", work / "in/x.png");
+    fs::create_symlink("/etc", work / "in/etc");
+    work.Write("in/scene.fbx", TexturedCubesFbx({{"A", "Wood", "wood.png"},
+                                                 {"B", "Chained", "chained.png"},
+                                                 {"C", "X", "x.png"},
+                                                 {"D", "Etc", "etc/hostname"}}));
+    const auto before = StockOf(work.Path());
+
+    const ProgramEnd end = Run({"in/scene.fbx", "out.xml"});
+    EXPECT_EQ(end.exitCode, 0) << end.err;
+    EXPECT_EQ(end.err, "");
+    EXPECT_EQ(end.out, "Can't find texture: 'in/wood.png'\n"
+                       "Can't find texture: 'in/chained.png'\n"
+                       "Can't find texture: 'in/etc/hostname'\n");
+    auto after = StockOf(work.Path(), "out_Data");
+    EXPECT_EQ(after.erase("out.xml") + after.erase("out_Data"), 2u);
+    EXPECT_EQ(after, before);
+    const auto textures = StockOf(work / "out_Data/Textures");
+    EXPECT_EQ(textures.size(), 1u);
+    EXPECT_EQ(ReadWhole(work / "out_Data/Textures/x.png"), "a real image");
+}
+
+// An image file larger than the bound (here a sparse one, which takes no room on disk) is
+// reported like a missing texture, with the reason, and not copied; the run goes on.
+TEST_F(OutputSafetyTest, ImagesLargerThanTheBoundAreLeftOut)
+{
+    fs::create_directories(work / "in");
+    work.Write("in/small.png", "small image");
+    work.Write("in/huge.png", "");
+    fs::resize_file(work / "in/huge.png", kMaxImageFileBytes + 1);
+    work.Write("in/scene.fbx",
+               TexturedCubesFbx({{"A", "Huge", "huge.png"}, {"B", "Small", "small.png"}}));
+    const auto before = StockOf(work.Path());
+
+    const ProgramEnd end = Run({"in/scene.fbx", "out.xml"});
+    EXPECT_EQ(end.exitCode, 0) << end.err;
+    EXPECT_EQ(end.err, "");
+    EXPECT_EQ(end.out, "Can't find texture: 'in/huge.png': File larger than 2 GiB\n");
+    auto after = StockOf(work.Path(), "out_Data");
+    EXPECT_EQ(after.erase("out.xml") + after.erase("out_Data"), 2u);
+    EXPECT_EQ(after, before);
+    const auto textures = StockOf(work / "out_Data/Textures");
+    EXPECT_EQ(textures.size(), 1u);
+    EXPECT_EQ(ReadWhole(work / "out_Data/Textures/small.png"), "small image");
+    EXPECT_TRUE(fs::is_regular_file(work / "out_Data/Materials/Huge.xml"));
 }
