@@ -4,7 +4,6 @@
 #include "converter/RunDirectories.h"
 #include "converter/SystemReason.h"
 #include "engine/File.h"
-#include "engine/FileSystem.h"
 
 using namespace Urho3D;
 
@@ -28,7 +27,7 @@ void AnimationManager::SaveAll()
 {
     if (animations_.empty())
         return;
-    FileSystem(context_).CreateDir(JoinPath(sceneDirectory_, subdirectory_));
+    MakeDirectoriesBelow(sceneDirectory_, subdirectory_);
     for (const SharedPtr<ObjectAnimation>& animation : animations_)
     {
         const String& name = animation->GetName();

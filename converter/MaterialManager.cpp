@@ -5,7 +5,6 @@
 #include "converter/RunDirectories.h"
 #include "converter/SystemReason.h"
 #include "engine/File.h"
-#include "engine/FileSystem.h"
 #include "engine/Matrix3x4.h"
 #include "engine/Quaternion.h"
 #include "engine/ResourceCache.h"
@@ -280,7 +279,7 @@ void MaterialManager::SaveMaterials()
 {
     if (materials_.empty())
         return;
-    FileSystem(context_).CreateDir(JoinPath(sceneDirectory_, subdirectory_));
+    MakeDirectoriesBelow(sceneDirectory_, subdirectory_);
     for (const SharedPtr<Material>& material : materials_)
     {
         const String& name = material->GetName();

@@ -6,7 +6,6 @@
 #include "converter/RunDirectories.h"
 #include "converter/SystemReason.h"
 #include "engine/File.h"
-#include "engine/FileSystem.h"
 #include "geometry/FbxMesh.h"
 #include "geometry/FbxSurfaceMaterial.h"
 #include "geometry/NodeMaterials.h"
@@ -159,7 +158,7 @@ void ModelManager::SaveModels()
 {
     if (models_.empty())
         return;
-    FileSystem(context_).CreateDir(JoinPath(sceneDirectory_, subdirectory_));
+    MakeDirectoriesBelow(sceneDirectory_, subdirectory_);
 
     // The work is split by mesh: a mesh's layer arrays take read locks, which are not shared
     // between threads.

@@ -30,3 +30,8 @@ RunDirectories ResolveRunDirectories(const ConversionOptions& options);
 // The name below the directory: one "/" between them (none added after a directory that ends
 // in "/", such as the root).
 Urho3D::String JoinPath(const Urho3D::String& directory, const Urho3D::String& name);
+
+// Makes the base directory and the missing directories of the relative path below it, but
+// never the base's parent: a base whose parent is gone (the staging folder of a run stopped
+// meanwhile) stays gone. False, with errno telling why, when one cannot be made.
+bool MakeDirectoriesBelow(const Urho3D::String& base, const Urho3D::String& relative);

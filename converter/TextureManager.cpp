@@ -5,7 +5,6 @@
 #include "converter/RunDirectories.h"
 #include "converter/SystemReason.h"
 #include "engine/File.h"
-#include "engine/FileSystem.h"
 #include "engine/PathUtils.h"
 #include "engine/ProcessUtils.h"
 #include "geometry/FbxFileTexture.h"
@@ -126,7 +125,7 @@ void TextureManager::SaveTextures()
 {
     if (textures_.empty())
         return;
-    FileSystem(context_).CreateDir(JoinPath(sceneDirectory_, subdirectory_));
+    MakeDirectoriesBelow(sceneDirectory_, subdirectory_);
     for (const TextureEntry& entry : textures_)
         SaveTexture(entry);
 }

@@ -38,6 +38,10 @@ struct ProgramStart
     std::vector<std::string> settings;
     // Writing a file beyond this many bytes fails with "File too large" (0: no limit).
     rlim_t fileSizeLimit = 0;
+    // The point of its commit at which the program stops itself ("staged", "committing"; the
+    // test builds' hook): WaitUntilStopped returns then. Continued (SIGCONT), it stays held
+    // until Resume, so that a signal sent meanwhile finds it there.
+    std::string holdAt;
 };
 
 class ProgramProcess
@@ -54,6 +58,12 @@ public:
         // The program restarts itself once to set up its heap unless the environment chose.
         std::vector<std::string> variables{"GLIBC_TUNABLES=glibc.malloc.hugetlb=0"};
         variables.insert(variables.end(), start.settings.begin(), start.settings.end());
+        if (!start.holdAt.empty())
+        {
+            mkfifo((captureFolder + "/resume").c_str(), 0600);
+            variables.push_back("KESTROVA_TEST_STOP=" + start.holdAt);
+            variables.push_back("KESTROVA_TEST_RESUME=" + captureFolder + "/resume");
+        }
         const std::size_t given = variables.size();
         for (char** variable = environ; *variable; ++variable)
         {
@@ -119,6 +129,17 @@ public:
         return false;
     }
     void Signal(int signal) { kill(pid_, signal); }
+    // Lets a program held at a point go on (ProgramStart::holdAt).
+    void Resume()
+    {
+        kill(pid_, SIGCONT);
+        const int fifo = open((capture_ + "/resume").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fifo >= 0)
+        {
+            [[maybe_unused]] const ssize_t written = write(fifo, "", 1);
+            close(fifo);
+        }
+    }
 
     // Waits for the end and collects what the program printed.
     const ProgramEnd& Finish()

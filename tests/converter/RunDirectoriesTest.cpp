@@ -1,8 +1,12 @@
 #include "converter/RunDirectories.h"
 #include "converter/FbxImporterException.h"
 
+#include "foundation/ScratchFolder.h"
+
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
 #include <string>
 
 TEST(RunDirectories, FollowTheOutputName)
@@ -93,4 +97,22 @@ TEST(JoinPath, AddsOneSlash)
     EXPECT_EQ(JoinPath("out", "a.mdl"), "out/a.mdl");
     EXPECT_EQ(JoinPath("/", "a.mdl"), "/a.mdl");
     EXPECT_EQ(JoinPath(".", "a_Data"), "./a_Data");
+}
+
+// The base and the directories below it are made, never the base's parent: a base whose parent
+// is gone stays gone.
+TEST(MakeDirectoriesBelow, NeverMakesTheBasesParent)
+{
+    const ScratchFolder folder;
+    EXPECT_TRUE(MakeDirectoriesBelow(folder / "new", "a_Data/Models"));
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "new/a_Data/Models"));
+    EXPECT_TRUE(MakeDirectoriesBelow(folder / "new", "a_Data/Models"));
+
+    errno = 0;
+    EXPECT_FALSE(MakeDirectoriesBelow(folder / "gone/new", "a_Data/Models"));
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_FALSE(std::filesystem::exists(folder / "gone"));
+    folder.Write("file", "");
+    EXPECT_FALSE(MakeDirectoriesBelow(folder.Path(), "file/Models"));
+    EXPECT_EQ(errno, ENOTDIR);
 }
