@@ -1,7 +1,5 @@
 #include "converter/AnimationExport.h"
 
-#include "animation/FbxAnimCurveNode.h"
-#include "animation/PropertyAnimation.h"
 #include "converter/FbxImporterException.h"
 #include "converter/NodeAnimationController.h"
 #include "converter/NodeTransform.h"
@@ -215,19 +213,6 @@ void AddAnimationFromDesc(Node* node, FbxNode* fbxNode, const AnimationDesc& ent
     BuildTracks(animation, fbxNode, String(), entry, &budget);
     controller->AddAnimation(animation);
     controller->AddAnimationName(entry.name);
-}
-
-bool HasTransformAnimation(FbxNode* node)
-{
-    for (const PropertyRef* property :
-         {&node->lclTranslation, &node->lclRotation, &node->lclScaling})
-    {
-        const FbxAnimCurveNode* curveNode =
-            PropertyAnimation::CurveNodeOfCurrentLayer(*property, false);
-        if (curveNode && curveNode->HasKeyedChannels(false))
-            return true;
-    }
-    return false;
 }
 
 void BuildNodeAnimationTracks(ObjectAnimation* animation, FbxNode* node, const String& prefix,

@@ -5,6 +5,7 @@
 // paths ("#0/#2/Position").
 
 #include "converter/AnimationDesc.h"
+#include "converter/TransformAnimation.h"
 #include "engine/Node.h"
 #include "engine/ObjectAnimation.h"
 
@@ -24,10 +25,6 @@ constexpr int64_t kMaxAnimationFrames = 1000000;
 // kMaxAnimationFrames and when the run's entries would sample more than kMaxSampledNodeFrames
 // node-frames (the nodes an entry samples times its frames, the default animation's included).
 void AddAnimationFromDesc(Urho3D::Node* node, kit::FbxNode* fbxNode, const AnimationDesc& entry);
-
-// Whether the node's own translation, rotation or scaling has a keyed curve in the first layer
-// of the scene's current stack; other animated properties do not count.
-bool HasTransformAnimation(kit::FbxNode* node);
 
 // Adds the tracks of the node (when it is animated) and, with the entry's children flag, of
 // every node below it, depth first, children in order. Deep trees take no stack.

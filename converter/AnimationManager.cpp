@@ -2,8 +2,8 @@
 
 #include "converter/FbxImporterException.h"
 #include "converter/RunDirectories.h"
+#include "converter/SystemReason.h"
 #include "engine/File.h"
-#include "engine/FileSystem.h"
 #include "engine/ResourceCache.h"
 
 using namespace Urho3D;
@@ -11,7 +11,8 @@ using namespace Urho3D;
 AnimationManager::AnimationManager(Context* context, const String& sceneDirectory,
                                    const String& relativeResourceDirectory)
     : context_(context), sceneDirectory_(sceneDirectory),
-      subdirectory_(JoinPath(relativeResourceDirectory, "Animations"))
+      subdirectory_(JoinPath(relativeResourceDirectory, "Animations")),
+      shownDirectory_(JoinPath(sceneDirectory, ""))
 {
 }
 
@@ -30,13 +31,15 @@ void AnimationManager::SaveAll()
 {
     if (animations_.empty())
         return;
-    FileSystem(context_).CreateDir(JoinPath(sceneDirectory_, subdirectory_));
+    MakeDirectoriesBelow(sceneDirectory_, subdirectory_);
     for (const SharedPtr<ObjectAnimation>& animation : animations_)
     {
-        const String path = JoinPath(sceneDirectory_, animation->GetName());
+        const String& name = animation->GetName();
         File file(context_);
         // A file that loses bytes fails like one that cannot be opened.
-        if (!file.Open(path, FILE_WRITE) || !animation->Save(file) || !file.Close())
-            throw FbxImporterException("Failed to write animation " + path);
+        if (!file.Open(JoinPath(sceneDirectory_, name), FILE_WRITE) || !animation->Save(file) ||
+            !file.Close())
+            throw FbxImporterException(WithSystemReason(
+                "Failed to write animation " + shownDirectory_ + name, file.GetError()));
     }
 }

@@ -20,9 +20,14 @@ public:
     // this run's animations), kept for SaveAll.
     Urho3D::SharedPtr<Urho3D::ObjectAnimation> CreateAnimation(const Urho3D::String& name);
 
+    // Messages name a written file as this followed by its resource name (the scene directory
+    // as the user named it, while the files are written elsewhere until the run ends); by
+    // default the scene directory and "/".
+    void SetShownDirectory(const Urho3D::String& prefix) { shownDirectory_ = prefix; }
+
     // Writes every animation, in creation order, below the scene directory; nothing (not even
     // the directory) when there is none. Throws FbxImporterException "Failed to write
-    // animation " + path when a file cannot be written.
+    // animation <file>: <reason>" when a file cannot be written.
     void SaveAll();
 
     const Urho3D::Vector<Urho3D::SharedPtr<Urho3D::ObjectAnimation>>& Animations() const
@@ -36,6 +41,7 @@ private:
     Urho3D::SharedPtr<Urho3D::Context> context_;
     Urho3D::String sceneDirectory_;
     Urho3D::String subdirectory_;
+    Urho3D::String shownDirectory_;
     Urho3D::Vector<Urho3D::SharedPtr<Urho3D::ObjectAnimation>> animations_;
     ResourceNameSet names_;
     SamplingBudget sampling_;

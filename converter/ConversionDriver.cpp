@@ -2,10 +2,12 @@
 
 #include "converter/ConverterComponents.h"
 #include "converter/FbxImporterException.h"
+#include "converter/OutputChecks.h"
 #include "converter/OutputStaging.h"
 #include "converter/RunDirectories.h"
 #include "converter/RunGlobals.h"
 #include "converter/SceneBuilder.h"
+#include "converter/SystemReason.h"
 #include "engine/File.h"
 #include "engine/FileSystem.h"
 #include "engine/GraphicsLibrary.h"
@@ -69,6 +71,7 @@ String OpenFailure(const String& path)
 void RunConversion(const ConversionOptions& options)
 {
     const RunDirectories directories = ResolveRunDirectories(options);
+    CheckOutputSparesInputs(options, directories);
     const RunGlobalsRelease release{options.keepRunAtEnd};
     RunGlobals& globals = Globals();
     globals.context = new Context();
@@ -84,6 +87,11 @@ void RunConversion(const ConversionOptions& options)
         globals.context, saveDirectory, directories.relativeResource, globals.textureManager);
     globals.animationManager =
         new AnimationManager(globals.context, saveDirectory, directories.relativeResource);
+    // Messages name the files where the user will look for them.
+    globals.modelManager->SetShownDirectory(directories.shownScene);
+    globals.textureManager->SetShownDirectory(directories.shownScene);
+    globals.materialManager->SetShownDirectory(directories.shownScene);
+    globals.animationManager->SetShownDirectory(directories.shownScene);
     globals.kitManager = FbxObjectManager::MakeManager();
     if (!globals.kitManager)
         throw std::bad_alloc();
@@ -163,7 +171,8 @@ void SaveScene(Node* root, const ConversionOptions& options, const String& fileN
     if (!destination)
     {
         if (!file.Open(fileName, FILE_WRITE))
-            throw FbxImporterException("Failed to open file " + options.outputName);
+            throw FbxImporterException(
+                WithSystemReason("Failed to open file " + options.outputName, file.GetError()));
         destination = &file;
     }
     // The root is written as a node even when it is a scene (root element "node").
@@ -171,5 +180,6 @@ void SaveScene(Node* root, const ConversionOptions& options, const String& fileN
         options.binaryOutput ? root->Save(*destination) : root->SaveXML(*destination, "\t");
     // A file that loses its last bytes on closing is not written either.
     if (!saved || (file.IsOpen() && !file.Close()))
-        throw FbxImporterException("Failed to write scene " + options.outputName);
+        throw FbxImporterException(
+            WithSystemReason("Failed to write scene " + options.outputName, file.GetError()));
 }

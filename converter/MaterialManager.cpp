@@ -3,8 +3,8 @@
 #include "converter/FbxImporterException.h"
 #include "converter/PropertyFloats.h"
 #include "converter/RunDirectories.h"
+#include "converter/SystemReason.h"
 #include "engine/File.h"
-#include "engine/FileSystem.h"
 #include "engine/Matrix3x4.h"
 #include "engine/Quaternion.h"
 #include "engine/ResourceCache.h"
@@ -210,7 +210,8 @@ MaterialManager::MaterialManager(Context* context, const String& sceneDirectory,
                                  const String& relativeResourceDirectory,
                                  TextureManager* textureManager)
     : context_(context), sceneDirectory_(sceneDirectory),
-      subdirectory_(relativeResourceDirectory + "/Materials"), textureManager_(textureManager)
+      subdirectory_(relativeResourceDirectory + "/Materials"),
+      shownDirectory_(JoinPath(sceneDirectory, "")), textureManager_(textureManager)
 {
 }
 
@@ -278,12 +279,14 @@ void MaterialManager::SaveMaterials()
 {
     if (materials_.empty())
         return;
-    FileSystem(context_).CreateDir(JoinPath(sceneDirectory_, subdirectory_));
+    MakeDirectoriesBelow(sceneDirectory_, subdirectory_);
     for (const SharedPtr<Material>& material : materials_)
     {
-        const String path = JoinPath(sceneDirectory_, material->GetName());
+        const String& name = material->GetName();
         File file(context_);
-        if (!file.Open(path, FILE_WRITE) || !material->Save(file) || !file.Close())
-            throw FbxImporterException("Failed to write material " + path);
+        if (!file.Open(JoinPath(sceneDirectory_, name), FILE_WRITE) || !material->Save(file) ||
+            !file.Close())
+            throw FbxImporterException(WithSystemReason(
+                "Failed to write material " + shownDirectory_ + name, file.GetError()));
     }
 }

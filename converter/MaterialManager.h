@@ -56,8 +56,13 @@ public:
     Urho3D::SharedPtr<Urho3D::Material> GetMaterial(const kit::FbxSurfaceMaterial* material,
                                                     bool mirrored);
 
+    // Messages name a written file as this followed by its resource name (the scene directory
+    // as the user named it, while the files are written elsewhere until the run ends); by
+    // default the scene directory and "/".
+    void SetShownDirectory(const Urho3D::String& prefix) { shownDirectory_ = prefix; }
+
     // Writes every material, in creation order; nothing (not even the directory) without
-    // one. Throws FbxImporterException "Failed to write material " + path.
+    // one. Throws FbxImporterException "Failed to write material <file>: <reason>".
     void SaveMaterials();
 
 private:
@@ -67,6 +72,7 @@ private:
     Urho3D::SharedPtr<Urho3D::Context> context_;
     Urho3D::String sceneDirectory_;
     Urho3D::String subdirectory_;
+    Urho3D::String shownDirectory_;
     Urho3D::SharedPtr<TextureManager> textureManager_;
     // In creation order.
     Urho3D::Vector<Urho3D::SharedPtr<Urho3D::Material>> materials_;

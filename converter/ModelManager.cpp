@@ -4,8 +4,8 @@
 #include "converter/MaterialTextures.h"
 #include "converter/MeshData.h"
 #include "converter/RunDirectories.h"
+#include "converter/SystemReason.h"
 #include "engine/File.h"
-#include "engine/FileSystem.h"
 #include "geometry/FbxMesh.h"
 #include "geometry/FbxSurfaceMaterial.h"
 #include "geometry/NodeMaterials.h"
@@ -72,7 +72,8 @@ void SetFilledRange(Geometry& geometry, const MeshGeometryGroup& group)
 ModelManager::ModelManager(Context* context, const String& sceneDirectory,
                            const String& relativeResourceDirectory)
     : context_(context), sceneDirectory_(sceneDirectory),
-      subdirectory_(relativeResourceDirectory + "/Models")
+      subdirectory_(relativeResourceDirectory + "/Models"),
+      shownDirectory_(JoinPath(sceneDirectory, ""))
 {
 }
 
@@ -157,7 +158,7 @@ void ModelManager::SaveModels()
 {
     if (models_.empty())
         return;
-    FileSystem(context_).CreateDir(JoinPath(sceneDirectory_, subdirectory_));
+    MakeDirectoriesBelow(sceneDirectory_, subdirectory_);
 
     // The work is split by mesh: a mesh's layer arrays take read locks, which are not shared
     // between threads.
@@ -233,11 +234,13 @@ void ModelManager::SaveModel(const ModelEntry& entry) const
             SetFilledRange(*entry.model->GetGeometry(unsigned(i), 0), data.GroupAt(i));
     }
 
-    const String path = JoinPath(sceneDirectory_, entry.model->GetName());
+    const String& name = entry.model->GetName();
     File file(context_);
     // A file that loses bytes fails like one that cannot be opened.
-    if (!file.Open(path, FILE_WRITE) || !entry.model->Save(file) || !file.Close())
-        throw FbxImporterException("Failed to write model " + path);
+    if (!file.Open(JoinPath(sceneDirectory_, name), FILE_WRITE) || !entry.model->Save(file) ||
+        !file.Close())
+        throw FbxImporterException(
+            WithSystemReason("Failed to write model " + shownDirectory_ + name, file.GetError()));
 
     // Written: the bytes go back to this thread's heap for the next model.
     entry.vertices->SetSize(0, entry.vertices->GetElementMask(), false);

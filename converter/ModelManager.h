@@ -46,9 +46,15 @@ public:
     // model has not been made.
     Urho3D::Vector<int32_t> GeometryMaterials(const kit::FbxMesh* mesh, const ModelKey& key) const;
 
+    // Messages name a written file as this followed by its resource name (the scene directory
+    // as the user named it, while the files are written elsewhere until the run ends); by
+    // default the scene directory and "/".
+    void SetShownDirectory(const Urho3D::String& prefix) { shownDirectory_ = prefix; }
+
     // Makes and writes every model below the scene directory, several at a time; nothing (not
     // even the directory) when there is none. Throws FbxImporterException "Failed to write
-    // model " + path when a file cannot be written (the earliest made of those that failed).
+    // model <file>: <reason>" when a file cannot be written (the earliest made of those that
+    // failed).
     // Only the files keep the vertices and indices: the models' buffers are empty afterwards.
     void SaveModels();
 
@@ -76,6 +82,7 @@ private:
     Urho3D::SharedPtr<Urho3D::Context> context_;
     Urho3D::String sceneDirectory_;
     Urho3D::String subdirectory_;
+    Urho3D::String shownDirectory_;
     // In creation order; a mesh's entries are listed by mesh so that finding one does not
     // scan the others.
     Urho3D::Vector<ModelEntry> models_;

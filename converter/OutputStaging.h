@@ -1,13 +1,21 @@
 #pragma once
 // Replaces a run's output only once all of it is written. The new scene file and resource
 // directory are made in a hidden staging folder beside the old ones (in the scene directory,
-// so that renaming them into place is atomic); Commit then puts them in place and removes the
-// old resource directory. A run that ends before, or whose Commit fails, leaves the old scene
-// and resource directory as they were, and its staging folder and the directories it made
-// are removed again.
+// so that renaming them into place is atomic); Commit then puts them in place and the old
+// resource directory goes with the staging folder. A run that ends before, or whose Commit
+// fails, leaves the old scene and resource directory as they were.
+//
+// Runs to one output may overlap. Each holds a lock on its own staging folder while it lasts,
+// so that a staging folder nobody holds is known to be left by a run that was killed: the next
+// run to the output removes it. The runs take turns (a lock on the scene directory) only while
+// one of them makes its staging folder or puts its output in place; the last to do so wins.
+// Whichever way a run ends (Ctrl-C included, see StopSignals), its staging folder goes, and so
+// do the directories it made.
 
+#include "converter/FbxImporterException.h"
 #include "converter/RunDirectories.h"
 #include "engine/Context.h"
+#include "engine/FileSystem.h"
 
 class OutputStaging
 {
@@ -26,30 +34,52 @@ public:
     // Where the scene is written before Commit moves it to the scene file.
     const Urho3D::String& StagedSceneFile() const { return stagedSceneFile_; }
 
-    // Makes the missing directories up to the resource directory's parent, the staging
-    // folder, and in it the new, empty resource directory. Throws FbxImporterException
-    // "Failed create resource directory".
+    // Makes the missing directories up to the resource directory's parent, removes the staging
+    // folders of this output that no run holds, makes this run's (held until it ends) and in it
+    // the new, empty resource directory. Throws FbxImporterException "Failed create resource
+    // directory <resource>: <reason>".
     void Begin();
-    // Renames the old resource directory (whatever is at its name) into the staging folder,
-    // the new one into its place and, when withSceneFile, the staged scene over the scene
-    // file; then removes the staging folder with the old resource directory in it. A rename
-    // that fails undoes those before it and throws FbxImporterException "Failed create
-    // resource directory", or "Failed to open file " + the scene file for the scene.
+    // In its turn among the runs to the output: checks that the output's names are still a
+    // file and a folder (CheckOutputKinds), puts the new resource directory in place of the
+    // old one (whatever is at its name) and, when withSceneFile, the staged scene over the
+    // scene file. A rename that fails undoes those before it and throws FbxImporterException
+    // "Failed create resource directory <resource>: <reason>", or "Failed to open file <scene
+    // file>: <reason>" for the scene.
     void Commit(bool withSceneFile);
 
+    // For a process about to end on a signal: removes the staging folder of every run in
+    // progress, and keeps every run from making, committing or removing one from then on.
+    static void RemoveAllForStop();
+
 private:
-    Urho3D::SharedPtr<Urho3D::Context> context_;
+    // Removes the staging folder (but for one that holds the old output) and gives up its lock,
+    // and, unless committed, the directories Begin made. On a stop the staging folder first
+    // moves to a fresh name, so that threads still writing into it find it gone instead of
+    // making it again.
+    void Clear(bool forStop);
+    // "Failed create resource directory <resource>: <reason>".
+    FbxImporterException ResourceFailure(int error) const;
+
+    Urho3D::SharedPtr<Urho3D::FileSystem> fileSystem_;
+    RunDirectories directories_;
     Urho3D::String sceneFile_;
-    Urho3D::String resource_;
+    // The staging folder's name up to its random part: "." + the resource directory's name + ".".
+    Urho3D::String stagingPrefix_;
     Urho3D::String staging_;
     Urho3D::String saveDirectory_;
-    // The new resource directory below the save directory.
+    // The new resource directory below the save directory; after the commit, the old one.
     Urho3D::String newResource_;
-    // Where the old resource directory waits while the new one is moved in.
+    // Where the old resource directory waits while the new one is moved in, where the file
+    // system cannot exchange two names at once.
     Urho3D::String oldResource_;
     Urho3D::String stagedSceneFile_;
     // Made by Begin, deepest first.
     Urho3D::StringVector madeDirectories_;
+    // The staging folder, open and locked while the run lasts; -1 before Begin and after.
+    int stagingLock_ = -1;
     bool stagingMade_ = false;
     bool committed_ = false;
+    // A failed commit could not put the old resource directory back: it stays in the staging
+    // folder, which then stays too.
+    bool holdsOldOutput_ = false;
 };

@@ -2,6 +2,9 @@
 
 #include "converter/FbxImporterException.h"
 
+#include <cerrno>
+#include <sys/stat.h>
+
 using namespace Urho3D;
 
 String JoinPath(const String& directory, const String& name)
@@ -9,6 +12,25 @@ String JoinPath(const String& directory, const String& name)
     if (!directory.empty() && directory.back() == '/')
         return directory + name;
     return directory + "/" + name;
+}
+
+bool MakeDirectoriesBelow(const String& base, const String& relative)
+{
+    // The base first (slash 0 stands for it), then each directory of the relative path.
+    for (std::size_t slash = 0;; slash = relative.find('/', slash + 1))
+    {
+        const String directory = slash == 0 ? base : JoinPath(base, relative.substr(0, slash));
+        struct stat info;
+        if (mkdir(directory.c_str(), 0777) != 0 &&
+            (errno != EEXIST || stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)))
+        {
+            if (errno == EEXIST)
+                errno = ENOTDIR;
+            return false;
+        }
+        if (slash == String::npos)
+            return true;
+    }
 }
 
 RunDirectories ResolveRunDirectories(const ConversionOptions& options)
@@ -22,6 +44,7 @@ RunDirectories ResolveRunDirectories(const ConversionOptions& options)
         throw FbxImporterException("Output name must be a file name: '" + output + "'");
 
     RunDirectories directories;
+    directories.shownScene = output.substr(0, slash == String::npos ? 0 : slash + 1);
     directories.scene = slash == String::npos ? String(".") : output.substr(0, slash);
     while (directories.scene.size() > 1 && directories.scene.back() == '/')
         directories.scene.pop_back();

@@ -1,6 +1,6 @@
 #include "converter/SamplingBudget.h"
 
-#include "converter/AnimationExport.h"
+#include "converter/TransformAnimation.h"
 #include "engine/Containers.h"
 #include "scene/FbxNode.h"
 

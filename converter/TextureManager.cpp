@@ -3,8 +3,8 @@
 #include "converter/FbxImporterException.h"
 #include "converter/LightTextures.h"
 #include "converter/RunDirectories.h"
+#include "converter/SystemReason.h"
 #include "engine/File.h"
-#include "engine/FileSystem.h"
 #include "engine/PathUtils.h"
 #include "engine/ProcessUtils.h"
 #include "geometry/FbxFileTexture.h"
@@ -12,10 +12,7 @@
 #include "objects/FbxDocumentInfo.h"
 #include "scene/FbxLight.h"
 
-#include <algorithm>
-#include <filesystem>
-#include <string_view>
-#include <sys/stat.h>
+#include <cerrno>
 
 using namespace Urho3D;
 using kit::FbxFileTexture;
@@ -24,42 +21,11 @@ using kit::FbxLight;
 namespace
 {
 
-// The formats the engine's image loader reads: only such files are copied as textures.
-constexpr const char* kImageExtensions[] = {".png", ".jpg", ".jpeg", ".tga", ".bmp", ".dds",
-                                            ".psd", ".gif", ".hdr",  ".pic", ".pnm", ".ppm",
-                                            ".pgm", ".ktx", ".pvr",  ".webp"};
-
-// The system's pseudo-file systems: what lives there is the running system's state (process
-// environments, kernel settings, devices), never an asset.
-constexpr std::string_view kSystemRoots[] = {"/proc", "/sys", "/dev"};
-
 // The name of the copy: the path's last name, unless that names no file.
 String CopyName(const String& path)
 {
     const String name = GetFileNameAndExtension(path);
     return name == "." || name == ".." ? String() : name;
-}
-
-bool HasImageExtension(const String& path)
-{
-    const String extension = GetExtension(path);
-    return std::any_of(std::begin(kImageExtensions), std::end(kImageExtensions),
-                       [&](const char* image) { return extension == image; });
-}
-
-// Whether the path, links resolved, lies in one of the system roots.
-bool IsInSystemRoot(const String& path)
-{
-    std::error_code error;
-    const String resolved = std::filesystem::canonical(path, error).string();
-    if (error)
-        return true;
-    return std::any_of(std::begin(kSystemRoots), std::end(kSystemRoots),
-                       [&](std::string_view root)
-                       {
-                           return resolved.compare(0, root.size(), root) == 0 &&
-                                  (resolved.size() == root.size() || resolved[root.size()] == '/');
-                       });
 }
 
 } // namespace
@@ -80,7 +46,8 @@ String ResolveTexturePath(const FbxFileTexture& texture)
 TextureManager::TextureManager(Context* context, const String& sceneDirectory,
                                const String& relativeResourceDirectory)
     : context_(context), sceneDirectory_(sceneDirectory),
-      subdirectory_(relativeResourceDirectory + "/Textures")
+      subdirectory_(relativeResourceDirectory + "/Textures"),
+      shownDirectory_(JoinPath(sceneDirectory, ""))
 {
 }
 
@@ -92,24 +59,19 @@ SharedPtr<Texture2D> TextureManager::GetTexture(const FbxFileTexture* texture)
     const String fileName = CopyName(path);
     // A folder, a device or a pipe named as an image is as good as missing (copying a device
     // would never end), and so is any file the engine could not load as an image.
-    struct stat info;
-    const bool isImageFile = !fileName.empty() && HasImageExtension(fileName) &&
-                             stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-    if (isImageFile)
+    ImageSource source;
+    String reason;
+    if (!fileName.empty() && IsImageFileName(fileName) && ImageSource::Find(path, source, reason))
     {
         // One file is one copy, however the texture names it.
-        const FileIdentity identity{std::uint64_t(info.st_dev), std::uint64_t(info.st_ino)};
-        const auto found = bySource_.find(identity);
-        if (found != bySource_.end())
+        const auto [found, added] = bySource_.emplace(source.Identity(), textures_.size());
+        if (!added)
             return textures_[found->second].texture;
-        if (!IsInSystemRoot(path))
-        {
-            bySource_.emplace(identity, textures_.size());
-            return AddTexture(fileName, {nullptr, nullptr, nullptr, path});
-        }
+        return AddTexture(fileName, {nullptr, nullptr, nullptr, path, source});
     }
     PrintLine("Can't find texture: '" +
-              (path.empty() ? String(texture->RelativeFileName()) : path) + "'");
+              (path.empty() ? String(texture->RelativeFileName()) : path) + "'" +
+              (reason.empty() ? String() : ": " + reason));
     return nullptr;
 }
 
@@ -156,33 +118,39 @@ SharedPtr<Texture2D> TextureManager::AddGeneratedTexture(const String& fileName,
     v.SetAttribute("mode", vMode);
     root.CreateChild("mipmap").SetBool("enabled", false);
     root.CreateChild("border").SetColor("color", Color::BLACK);
-    return AddTexture(fileName, {nullptr, image, parameters, String()});
+    return AddTexture(fileName, {nullptr, image, parameters, String(), ImageSource()});
 }
 
 void TextureManager::SaveTextures()
 {
     if (textures_.empty())
         return;
-    FileSystem(context_).CreateDir(JoinPath(sceneDirectory_, subdirectory_));
+    MakeDirectoriesBelow(sceneDirectory_, subdirectory_);
     for (const TextureEntry& entry : textures_)
         SaveTexture(entry);
 }
 
 void TextureManager::SaveTexture(const TextureEntry& entry) const
 {
-    const String destination = JoinPath(sceneDirectory_, entry.texture->GetName());
+    const String& name = entry.texture->GetName();
+    const String destination = JoinPath(sceneDirectory_, name);
     if (!entry.image)
     {
-        // Streams regular files only: one swapped for a pipe since it was found fails here.
-        if (!FileSystem(context_).Copy(entry.sourcePath, destination))
+        String reason;
+        if (!entry.source.CopyTo(destination, reason))
             throw FbxImporterException("Failed to copy image file " + entry.sourcePath + " to " +
-                                       destination);
+                                       shownDirectory_ + name + ": " + reason);
         return;
     }
+    // The writer says only that it failed; the system's last error says why.
+    errno = 0;
     if (!entry.image->SavePNG(destination))
-        throw FbxImporterException("Failed to save png file " + destination);
-    const String path = ReplaceExtension(destination, ".xml");
+        throw FbxImporterException(
+            WithSystemReason("Failed to save png file " + shownDirectory_ + name, errno));
     File file(context_);
-    if (!file.Open(path, FILE_WRITE) || !entry.parameters->Save(file) || !file.Close())
-        throw FbxImporterException("Failed to write xml desc " + path);
+    if (!file.Open(ReplaceExtension(destination, ".xml"), FILE_WRITE) ||
+        !entry.parameters->Save(file) || !file.Close())
+        throw FbxImporterException(WithSystemReason(
+            "Failed to write xml desc " + ReplaceExtension(shownDirectory_ + name, ".xml"),
+            file.GetError()));
 }

@@ -1,5 +1,6 @@
 #include "engine/File.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,15 +23,26 @@ File::~File()
 bool File::Open(const String& fileName, FileMode mode)
 {
     Close();
+    error_ = 0;
     if (fileName.empty())
+    {
+        error_ = ENOENT;
         return false;
+    }
     // Non-blocking open, so that naming a FIFO cannot hang the reader before the type check.
     const int flags = mode == FILE_READ ? O_RDONLY | O_NONBLOCK : O_WRONLY | O_CREAT | O_TRUNC;
     const int fd = ::open(fileName.c_str(), flags | O_CLOEXEC, 0666);
     if (fd < 0)
+    {
+        error_ = errno;
         return false;
+    }
     struct stat info;
-    if (fstat(fd, &info) != 0 || (mode == FILE_READ && !S_ISREG(info.st_mode)))
+    if (fstat(fd, &info) != 0)
+        error_ = errno;
+    else if (mode == FILE_READ && !S_ISREG(info.st_mode))
+        error_ = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    if (error_)
     {
         ::close(fd);
         return false;
@@ -40,6 +52,7 @@ bool File::Open(const String& fileName, FileMode mode)
     std::FILE* handle = fdopen(fd, mode == FILE_READ ? "rb" : "wb");
     if (!handle)
     {
+        error_ = errno;
         ::close(fd);
         return false;
     }
@@ -57,6 +70,8 @@ bool File::Close()
     if (handle_)
     {
         flushed = std::fclose(handle_) == 0;
+        if (!flushed && !error_)
+            error_ = errno;
         handle_ = nullptr;
     }
     position_ = 0;
@@ -69,6 +84,8 @@ std::size_t File::Write(const void* data, std::size_t size)
     if (!handle_ || mode_ != FILE_WRITE || !size)
         return 0;
     const std::size_t written = std::fwrite(data, 1, size, handle_);
+    if (written < size && !error_)
+        error_ = errno;
     position_ += written;
     if (position_ > size_)
         size_ = position_;

@@ -3,6 +3,7 @@
 // regular files only (a directory or device is refused); writing creates or truncates.
 // Open() returns false on failure and leaves the file closed; the destructor closes it.
 // Writes are buffered: a writer checks Close(), which is false when the last bytes were lost.
+// GetError() tells the system's reason for the first failure since Open.
 
 #include "engine/Deserializer.h"
 #include "engine/Object.h"
@@ -32,6 +33,9 @@ public:
     bool Close();
     bool IsOpen() const { return handle_ != nullptr; }
     const String& GetName() const { return fileName_; }
+    // The system's error number of the first open, write or close that failed since the last
+    // Open; 0 when none did.
+    int GetError() const { return error_; }
     FileMode GetMode() const { return mode_; }
 
     std::size_t Write(const void* data, std::size_t size) override;
@@ -42,6 +46,7 @@ private:
     std::FILE* handle_ = nullptr;
     String fileName_;
     FileMode mode_ = FILE_READ;
+    int error_ = 0;
 };
 
 } // namespace Urho3D

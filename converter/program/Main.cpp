@@ -2,6 +2,7 @@
 // its resources. Every failure prints one line on standard error and ends with exit code 1.
 #include "converter/ConversionDriver.h"
 #include "converter/FbxImporterException.h"
+#include "converter/StopSignals.h"
 #include "engine/ProcessUtils.h"
 #include "foundation/HugePageHeap.h"
 
@@ -18,6 +19,7 @@ int main(int argc, char** argv)
         ErrorExit("Fbx to Urho3D converter. Usage Kestrova.exe <inputName> <outputName> [descName]",
                   1);
     kit::PrepareSmallRunHeap();
+    HandleStopSignals();
 
     ConversionOptions options;
     options.inputName = argv[1];

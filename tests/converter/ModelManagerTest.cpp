@@ -210,6 +210,7 @@ TEST_F(ModelManagerTest, AModelThatCannotBeWrittenEndsTheRun)
     catch (const FbxImporterException& error)
     {
         EXPECT_EQ(error.Message(),
-                  "Failed to write model " + folder.Path() + "/scene_Data/Models/Box.mdl");
+                  "Failed to write model " + folder.Path() +
+                      "/scene_Data/Models/Box.mdl: Not a directory");
     }
 }

@@ -457,8 +457,10 @@ TEST_F(ProgramTest, ARunThatFailsLeavesTheOldOutputAsItWas)
          "Failed to open input file corrupt.fbx: File is corrupted corrupt.fbx"},
         {{"locked.fbx", "level.xml"}, "Failed to open input file locked.fbx: Wrong password"},
         {{"sample.fbx", "level.xml", "missing.xml"}, "Can't load settings file"},
-        {{"sample.fbx", "folder.xml"}, "Failed to open file folder.xml"},
-        {{"sample.fbx", longName}, "Failed create resource directory"},
+        {{"sample.fbx", "folder.xml"}, "Failed to open file folder.xml: Is a directory"},
+        {{"sample.fbx", longName},
+         "Failed create resource directory " + longName.substr(0, 251) +
+             "_Data: File name too long"},
     };
     for (const auto& c : cases)
     {

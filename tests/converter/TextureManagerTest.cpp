@@ -1,5 +1,6 @@
 #include "ConverterFixture.h"
 
+#include "converter/FbxImporterException.h"
 #include "converter/LightTextures.h"
 #include "converter/TextureManager.h"
 #include "engine/XMLFile.h"
@@ -12,6 +13,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 using namespace kit;
@@ -152,6 +154,109 @@ TEST_F(TextureManagerTest, WhatIsNoRegularImageFileIsNotFound)
     }
     Textures().SaveTextures();
     EXPECT_FALSE(fs::exists(folder / "scene_Data"));
+}
+
+// A name is judged by the file it leads to: a link named as an image copies only an image, and
+// under the name the input uses.
+TEST_F(TextureManagerTest, LinksAreJudgedByTheFileTheyLeadTo)
+{
+    folder.Write("secret.txt", "secret");
+    folder.Write("other/real.jpg", "real image");
+    fs::create_symlink(folder / "secret.txt", folder / "in/wood.png");
+    fs::create_symlink("wood.png", folder / "in/chained.png");
+    fs::create_symlink(folder / "other/real.jpg", folder / "in/x.png");
+    for (const char* name : {"wood.png", "chained.png"})
+    {
+        std::string printed;
+        EXPECT_EQ(Get(Texture(name), printed), nullptr) << name;
+        EXPECT_EQ(printed, "Can't find texture: '" + folder / "in/" + name + "'\n");
+    }
+    std::string printed;
+    EXPECT_EQ(Get(Texture("x.png"), printed)->GetName(), "scene_Data/Textures/x.png");
+    EXPECT_EQ(printed, "");
+    Textures().SaveTextures();
+    EXPECT_EQ(ReadWhole(folder / "scene_Data/Textures/x.png"), "real image");
+}
+
+// The file copied is the one found, checked again as the copy opens it: an image swapped for a
+// link to another file, or for another file, after it was found fails the run instead of
+// being copied.
+TEST_F(TextureManagerTest, AFileSwappedAfterItWasFoundIsNotCopied)
+{
+    folder.Write("secret.txt", "secret");
+    const struct
+    {
+        std::function<void(const std::string&)> swap;
+        const char* what;
+    } cases[] = {
+        {[&](const std::string& path)
+         {
+             fs::create_symlink(folder / "secret.txt", folder / "in/swapped");
+             fs::rename(folder / "in/swapped", path);
+         },
+         "a link to a secret"},
+        // Made while the first still exists: another file, not one that reuses its inode.
+        {[&](const std::string& path)
+         {
+             folder.Write("in/swapped", "another image");
+             fs::rename(folder / "in/swapped", path);
+         },
+         "another image"},
+    };
+    for (const auto& c : cases)
+    {
+        const SharedPtr<TextureManager> textures(
+            new TextureManager(Globals().context, folder.Path(), "scene_Data"));
+        fs::remove(folder / "in/wood.png");
+        folder.Write("in/wood.png", "wood");
+        ASSERT_TRUE(textures->GetTexture(Texture("wood.png"))) << c.what;
+        c.swap(folder / "in/wood.png");
+        try
+        {
+            textures->SaveTextures();
+            ADD_FAILURE() << "copied " << c.what;
+        }
+        catch (const FbxImporterException& error)
+        {
+            EXPECT_EQ(error.Message(), "Failed to copy image file " + folder / "in/wood.png" +
+                                           " to " + folder / "scene_Data/Textures/wood.png" +
+                                           ": File changed since the scene was built");
+        }
+        EXPECT_FALSE(fs::exists(folder / "scene_Data/Textures/wood.png")) << c.what;
+    }
+}
+
+// Image files above the bound are reported with the reason and not copied, whether they are
+// that large when found or grow before the copy; one of exactly the bound is found. The files
+// are sparse: they take no room.
+TEST_F(TextureManagerTest, ImagesAboveTheBoundAreNotCopied)
+{
+    folder.Write("in/edge.png", "");
+    fs::resize_file(folder / "in/edge.png", kMaxImageFileBytes);
+    folder.Write("in/huge.png", "");
+    fs::resize_file(folder / "in/huge.png", kMaxImageFileBytes + 1);
+    folder.Write("in/grows.png", "small");
+    std::string printed;
+    EXPECT_TRUE(Get(Texture("edge.png"), printed));
+    EXPECT_EQ(Get(Texture("huge.png"), printed), nullptr);
+    EXPECT_EQ(printed,
+              "Can't find texture: '" + folder / "in/huge.png" + "': File larger than 2 GiB\n");
+
+    const SharedPtr<TextureManager> textures(
+        new TextureManager(Globals().context, folder.Path(), "scene_Data"));
+    EXPECT_TRUE(textures->GetTexture(Texture("grows.png")));
+    fs::resize_file(folder / "in/grows.png", kMaxImageFileBytes + 1);
+    try
+    {
+        textures->SaveTextures();
+        ADD_FAILURE() << "copied";
+    }
+    catch (const FbxImporterException& error)
+    {
+        EXPECT_EQ(error.Message(), "Failed to copy image file " + folder / "in/grows.png" + " to " +
+                                       folder / "scene_Data/Textures/grows.png" +
+                                       ": File larger than 2 GiB");
+    }
 }
 
 TEST_F(TextureManagerTest, ALightReachesAsFarAsItsDecaySays)

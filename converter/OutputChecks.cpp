@@ -1,0 +1,89 @@
+#include "converter/OutputChecks.h"
+
+#include "converter/FbxImporterException.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <sys/stat.h>
+
+using namespace Urho3D;
+
+namespace
+{
+
+bool SameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether the directory (by identity) is one of the folders the file lies in, links resolved.
+bool LiesIn(const String& file, const struct stat& directory)
+{
+    char resolved[PATH_MAX];
+    if (!realpath(file.c_str(), resolved))
+        return false;
+    String path = resolved;
+    for (std::size_t slash = path.rfind('/'); slash != String::npos && slash > 0;
+         slash = path.rfind('/'))
+    {
+        path.resize(slash);
+        struct stat info;
+        if (stat(path.c_str(), &info) == 0 && SameFile(info, directory))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void CheckOutputSparesInputs(const ConversionOptions& options, const RunDirectories& directories)
+{
+    // Written to a stream, the scene replaces no file.
+    const String sceneFile = options.outputStream ? String() : options.outputName;
+    struct stat sceneEntry;
+    struct stat sceneTarget;
+    const bool sceneExists = !sceneFile.empty() && lstat(sceneFile.c_str(), &sceneEntry) == 0;
+    const bool sceneLeads = sceneExists && stat(options.outputName.c_str(), &sceneTarget) == 0;
+    // Only a real folder goes with its contents; a link in its place goes alone.
+    struct stat resource;
+    const bool resourceGoes =
+        lstat(directories.resource.c_str(), &resource) == 0 && S_ISDIR(resource.st_mode);
+    const struct
+    {
+        const String& name;
+        const char* what;
+        const char* What;
+    } inputs[] = {{options.inputName, "input", "Input"},
+                  {options.settingsName, "settings", "Settings"}};
+    for (const auto& input : inputs)
+    {
+        struct stat info;
+        if (input.name.empty() || stat(input.name.c_str(), &info) != 0)
+            continue;
+        if ((sceneExists && SameFile(info, sceneEntry)) ||
+            (sceneLeads && SameFile(info, sceneTarget)))
+            throw FbxImporterException(String("Output file is the ") + input.what + " file: '" +
+                                       options.outputName + "'");
+        if (resourceGoes && LiesIn(input.name, resource))
+            throw FbxImporterException(String(input.What) +
+                                       " file lies in the resource directory the output "
+                                       "replaces: '" +
+                                       directories.shownScene + directories.relativeResource + "'");
+    }
+    CheckOutputKinds(sceneFile, directories);
+}
+
+void CheckOutputKinds(const String& sceneFile, const RunDirectories& directories)
+{
+    struct stat info;
+    if (!sceneFile.empty() && lstat(sceneFile.c_str(), &info) == 0 && !S_ISREG(info.st_mode) &&
+        !S_ISLNK(info.st_mode))
+        throw FbxImporterException(
+            "Failed to open file " + sceneFile + ": " +
+            (S_ISDIR(info.st_mode) ? "Is a directory" : "Not a regular file"));
+    if (lstat(directories.resource.c_str(), &info) == 0 && !S_ISDIR(info.st_mode) &&
+        !S_ISLNK(info.st_mode))
+        throw FbxImporterException("Failed create resource directory " + directories.shownScene +
+                                   directories.relativeResource + ": Not a directory");
+}

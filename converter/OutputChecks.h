@@ -1,0 +1,22 @@
+#pragma once
+// What a run may replace: the scene file and the resource directory, and nothing the run reads
+// or anything else that happens to carry their names. Checked before anything is touched, and
+// the kinds again just before the output is put in place.
+
+#include "converter/RunDirectories.h"
+
+// Throws FbxImporterException unless replacing the output leaves the run's input and settings
+// files as they are: "Output file is the input file: '<output>'" (or "the settings file") when
+// the scene file is one of them by device and inode, however either is named, and "Input file
+// lies in the resource directory the output replaces: '<resource>'" (or "Settings file") when
+// the old resource directory, which goes as a whole, holds one. Then checks the kinds
+// (CheckOutputKinds). A scene written to the options' stream replaces no file.
+void CheckOutputSparesInputs(const ConversionOptions& options, const RunDirectories& directories);
+
+// Throws FbxImporterException "Failed to open file <output>: Is a directory" (or "Not a regular
+// file") when the scene file's name exists as anything but a regular file or a link (a folder,
+// device, pipe or socket), and "Failed create resource directory <resource>: Not a directory"
+// when the resource directory's name exists as anything but a folder or a link: replacing the
+// output must never replace such a thing (a device node in /dev, say). An empty scene file
+// name (a scene written to a stream) is not checked.
+void CheckOutputKinds(const Urho3D::String& sceneFile, const RunDirectories& directories);

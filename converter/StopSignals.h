@@ -1,0 +1,8 @@
+#pragma once
+// Ctrl-C (SIGINT), SIGTERM and SIGHUP end the program as they would end any, but not before the
+// run's staging folder is removed (OutputStaging): no thread of the program receives them, one
+// of its own waits for them. A signal the program was started with ignored stays ignored
+// (nohup, background jobs).
+
+// Call in main before any other thread starts: the threads inherit the blocked signals.
+void HandleStopSignals();

@@ -1,0 +1,219 @@
+// What a run may replace and copy, tried with the program itself: the output never replaces
+// the input, the settings file or anything that is no file or folder, and texture names copy
+// only image files, judged by the file they lead to.
+#include "OutputScenes.h"
+#include "ProgramProcess.h"
+#include "ProgramRun.h"
+
+#include "converter/ImageSource.h"
+#include "foundation/ScratchFolder.h"
+#include "support/AsciiFbxWriter.h"
+#include "support/SampleScene.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+
+#include <filesystem>
+
+using converter_test::ProgramEnd;
+using converter_test::ProgramProcess;
+using converter_test::ReadWhole;
+using converter_test::StockOf;
+using converter_test::TexturedCubesFbx;
+namespace fs = std::filesystem;
+
+namespace
+{
+
+std::string SampleFbx()
+{
+    kit_test::AsciiFbxWriter file("7.4.0");
+    file.HeaderExtension(7400);
+    kit_test::WriteSampleScene(file);
+    return file.Text();
+}
+
+// A socket file at the path, as a server leaves one.
+bool MakeSocket(const std::string& path)
+{
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (fd < 0 || path.size() >= sizeof address.sun_path)
+        return false;
+    path.copy(address.sun_path, path.size());
+    const bool made = bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    close(fd);
+    return made;
+}
+
+} // namespace
+
+class OutputSafetyTest : public ::testing::Test
+{
+protected:
+    ProgramEnd Run(const std::vector<std::string>& arguments)
+    {
+        ProgramProcess program(arguments, work.Path(), capture.Path());
+        return program.Finish();
+    }
+
+    ScratchFolder work;
+    ScratchFolder capture;
+};
+
+// However the scene file is named, it is never the input or the settings file, and the old
+// resource folder that goes as a whole holds neither; nothing at all is touched then.
+TEST_F(OutputSafetyTest, TheOutputNeverReplacesTheInputOrTheSettings)
+{
+    work.Write("in.fbx", SampleFbx());
+    work.Write("s.xml", "<settings />");
+    fs::create_hard_link(work / "in.fbx", work / "hard.xml");
+    fs::create_symlink("in.fbx", work / "link.xml");
+    fs::create_directories(work / "old_Data/deep");
+    work.Write("old_Data/in.fbx", SampleFbx());
+    work.Write("old_Data/deep/s.xml", "<settings />");
+    fs::create_directory_symlink("old_Data", work / "alias");
+    const auto before = StockOf(work.Path());
+    const struct
+    {
+        std::vector<std::string> arguments;
+        std::string message;
+    } cases[] = {
+        {{"in.fbx", "in.fbx"}, "Output file is the input file: 'in.fbx'"},
+        {{"in.fbx", "./in.fbx"}, "Output file is the input file: './in.fbx'"},
+        {{"./in.fbx", work / "in.fbx"}, "Output file is the input file: '" + work / "in.fbx'"},
+        {{"in.fbx", "hard.xml"}, "Output file is the input file: 'hard.xml'"},
+        {{"in.fbx", "link.xml"}, "Output file is the input file: 'link.xml'"},
+        {{"in.fbx", "s.xml", "s.xml"}, "Output file is the settings file: 's.xml'"},
+        {{"old_Data/in.fbx", "old.xml"},
+         "Input file lies in the resource directory the output replaces: 'old_Data'"},
+        {{"alias/in.fbx", "old.xml"},
+         "Input file lies in the resource directory the output replaces: 'old_Data'"},
+        {{"in.fbx", work / "old.xml", "alias/deep/s.xml"},
+         "Settings file lies in the resource directory the output replaces: '" +
+             work / "old_Data'"},
+    };
+    for (const auto& c : cases)
+    {
+        const ProgramEnd end = Run(c.arguments);
+        EXPECT_EQ(end.exitCode, 1) << c.message;
+        EXPECT_EQ(end.err, c.message + "\n");
+        EXPECT_EQ(end.out, "");
+        EXPECT_EQ(StockOf(work.Path()), before) << c.message;
+    }
+
+    // A link in the resource folder's place goes alone: what it leads to stays, input included.
+    fs::create_directory_symlink("old_Data", work / "linked_Data");
+    const ProgramEnd end = Run({"linked_Data/in.fbx", "linked.xml", "old_Data/deep/s.xml"});
+    EXPECT_EQ(end.exitCode, 0) << end.err;
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status(work / "linked_Data")));
+    EXPECT_TRUE(fs::is_regular_file(work / "linked_Data/Models/Cube.mdl"));
+    auto after = StockOf(work.Path(), "linked_Data");
+    after.erase("linked.xml");
+    after.erase("linked_Data");
+    EXPECT_EQ(after, before);
+}
+
+// A scene name that is a folder, a pipe, a socket or a device, and a resource folder name that
+// is a file, a pipe or a device, are refused before anything is touched: replacing them would
+// replace what they are (as root, "/dev/null" itself).
+TEST_F(OutputSafetyTest, NamesOfSpecialFilesAreNeverReplaced)
+{
+    work.Write("in.fbx", SampleFbx());
+    fs::create_directory(work / "folder.xml");
+    ASSERT_EQ(mkfifo((work / "pipe.xml").c_str(), 0600), 0);
+    ASSERT_TRUE(MakeSocket(work / "socket.xml"));
+    work.Write("file_Data", "a file");
+    ASSERT_EQ(mkfifo((work / "pipe_Data").c_str(), 0600), 0);
+    struct Case
+    {
+        std::string output;
+        std::string message;
+    };
+    std::vector<Case> cases = {
+        {"folder.xml", "Failed to open file folder.xml: Is a directory"},
+        {"pipe.xml", "Failed to open file pipe.xml: Not a regular file"},
+        {"socket.xml", "Failed to open file socket.xml: Not a regular file"},
+        {"file.xml", "Failed create resource directory file_Data: Not a directory"},
+        {"pipe", "Failed create resource directory pipe_Data: Not a directory"},
+    };
+    // A device node of its own (the null device's numbers) where the system allows making one.
+    if (mknod((work / "device.xml").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0 &&
+        mknod((work / "device_Data").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0)
+    {
+        cases.push_back({"device.xml", "Failed to open file device.xml: Not a regular file"});
+        cases.push_back({"sub/../device.nul",
+                         "Failed create resource directory sub/../device_Data: Not a directory"});
+        fs::create_directory(work / "sub");
+    }
+    const auto before = StockOf(work.Path());
+    for (const Case& c : cases)
+    {
+        const ProgramEnd end = Run({"in.fbx", c.output});
+        EXPECT_EQ(end.exitCode, 1) << c.output;
+        EXPECT_EQ(end.err, c.message + "\n");
+        EXPECT_EQ(StockOf(work.Path()), before) << c.output;
+    }
+}
+
+// A texture name is judged by the file it leads to, links resolved: a link named as an image
+// that leads to any other file is not copied; one that leads to an image is, under the name
+// the input uses.
+TEST_F(OutputSafetyTest, TextureLinksCopyOnlyTheImagesTheyLeadTo)
+{
+    fs::create_directories(work / "in");
+    fs::create_directories(work / "art");
+    work.Write("secret.txt", "secret");
+    work.Write("art/real.jpg", "a real image");
+    fs::create_symlink("../secret.txt", work / "in/wood.png");
+    fs::create_symlink("wood.png", work / "in/chained.png");
+    fs::create_symlink("../art/real.jpg", work / "in/x.png");
+    fs::create_symlink("/etc", work / "in/etc");
+    work.Write("in/scene.fbx", TexturedCubesFbx({{"A", "Wood", "wood.png"},
+                                                 {"B", "Chained", "chained.png"},
+                                                 {"C", "X", "x.png"},
+                                                 {"D", "Etc", "etc/hostname"}}));
+    const auto before = StockOf(work.Path());
+
+    const ProgramEnd end = Run({"in/scene.fbx", "out.xml"});
+    EXPECT_EQ(end.exitCode, 0) << end.err;
+    EXPECT_EQ(end.err, "");
+    EXPECT_EQ(end.out, "Can't find texture: 'in/wood.png'\n"
+                       "Can't find texture: 'in/chained.png'\n"
+                       "Can't find texture: 'in/etc/hostname'\n");
+    auto after = StockOf(work.Path(), "out_Data");
+    EXPECT_EQ(after.erase("out.xml") + after.erase("out_Data"), 2u);
+    EXPECT_EQ(after, before);
+    const auto textures = StockOf(work / "out_Data/Textures");
+    EXPECT_EQ(textures.size(), 1u);
+    EXPECT_EQ(ReadWhole(work / "out_Data/Textures/x.png"), "a real image");
+}
+
+// An image file larger than the bound (here a sparse one, which takes no room on disk) is
+// reported like a missing texture, with the reason, and not copied; the run goes on.
+TEST_F(OutputSafetyTest, ImagesLargerThanTheBoundAreLeftOut)
+{
+    fs::create_directories(work / "in");
+    work.Write("in/small.png", "small image");
+    work.Write("in/huge.png", "");
+    fs::resize_file(work / "in/huge.png", kMaxImageFileBytes + 1);
+    work.Write("in/scene.fbx",
+               TexturedCubesFbx({{"A", "Huge", "huge.png"}, {"B", "Small", "small.png"}}));
+    const auto before = StockOf(work.Path());
+
+    const ProgramEnd end = Run({"in/scene.fbx", "out.xml"});
+    EXPECT_EQ(end.exitCode, 0) << end.err;
+    EXPECT_EQ(end.err, "");
+    EXPECT_EQ(end.out, "Can't find texture: 'in/huge.png': File larger than 2 GiB\n");
+    auto after = StockOf(work.Path(), "out_Data");
+    EXPECT_EQ(after.erase("out.xml") + after.erase("out_Data"), 2u);
+    EXPECT_EQ(after, before);
+    const auto textures = StockOf(work / "out_Data/Textures");
+    EXPECT_EQ(textures.size(), 1u);
+    EXPECT_EQ(ReadWhole(work / "out_Data/Textures/small.png"), "small image");
+    EXPECT_TRUE(fs::is_regular_file(work / "out_Data/Materials/Huge.xml"));
+}

@@ -1,0 +1,237 @@
+#pragma once
+// Runs of the converter program that a test can hold at a point, race, interrupt, kill or run
+// short of disk space (a limit on the size of the files it writes), and a stock-taking of a
+// folder that tells devices, pipes and sockets from files without opening them.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace converter_test
+{
+
+struct ProgramEnd
+{
+    // The exit code, or -1 when a signal ended it.
+    int exitCode = -1;
+    // The signal that ended it, or 0.
+    int signal = 0;
+    std::string out;
+    std::string err;
+};
+
+struct ProgramStart
+{
+    // The environment settings ("NAME=value") over the test's own.
+    std::vector<std::string> settings;
+    // Writing a file beyond this many bytes fails with "File too large" (0: no limit).
+    rlim_t fileSizeLimit = 0;
+    // The point of its commit at which the program stops itself ("staged", "committing"; the
+    // test builds' hook): WaitUntilStopped returns then. Continued (SIGCONT), it stays held
+    // until Resume, so that a signal sent meanwhile finds it there.
+    std::string holdAt;
+};
+
+class ProgramProcess
+{
+public:
+    // Starts the program with the arguments in the working folder; its output streams go to
+    // files of the capture folder, which holds nothing else of it.
+    ProgramProcess(const std::vector<std::string>& arguments, const std::string& workingFolder,
+                   const std::string& captureFolder, const ProgramStart& start = {})
+        : capture_(captureFolder)
+    {
+        std::vector<std::string> words{KESTROVA_PROGRAM};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        // The program restarts itself once to set up its heap unless the environment chose.
+        std::vector<std::string> variables{"GLIBC_TUNABLES=glibc.malloc.hugetlb=0"};
+        variables.insert(variables.end(), start.settings.begin(), start.settings.end());
+        if (!start.holdAt.empty())
+        {
+            mkfifo((captureFolder + "/resume").c_str(), 0600);
+            variables.push_back("KESTROVA_TEST_STOP=" + start.holdAt);
+            variables.push_back("KESTROVA_TEST_RESUME=" + captureFolder + "/resume");
+        }
+        const std::size_t given = variables.size();
+        for (char** variable = environ; *variable; ++variable)
+        {
+            const std::string text = *variable;
+            const std::string name = text.substr(0, text.find('=') + 1);
+            bool set = false;
+            for (std::size_t i = 0; i < given; ++i)
+                set |= variables[i].rfind(name, 0) == 0;
+            if (!set)
+                variables.push_back(text);
+        }
+        std::vector<char*> argv;
+        for (std::string& word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        std::vector<char*> envp;
+        for (std::string& variable : variables)
+            envp.push_back(variable.data());
+        envp.push_back(nullptr);
+        const std::string outPath = captureFolder + "/out.txt";
+        const std::string errPath = captureFolder + "/err.txt";
+
+        pid_ = fork();
+        if (pid_ != 0)
+            return;
+        // The child: only calls that are safe after a fork.
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
+            chdir(workingFolder.c_str()) != 0)
+            _exit(127);
+        if (start.fileSizeLimit)
+        {
+            // Past the limit a write fails with EFBIG, as on a full disk, instead of the
+            // signal ending the program.
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{start.fileSizeLimit, start.fileSizeLimit};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    ~ProgramProcess()
+    {
+        if (!ended_ && pid_ > 0)
+        {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    ProgramProcess(const ProgramProcess&) = delete;
+    ProgramProcess& operator=(const ProgramProcess&) = delete;
+
+    // Waits until the program stops itself (true) or ends (false).
+    bool WaitUntilStopped()
+    {
+        int status = 0;
+        if (waitpid(pid_, &status, WUNTRACED) != pid_)
+            return false;
+        if (WIFSTOPPED(status))
+            return true;
+        Ended(status);
+        return false;
+    }
+    void Signal(int signal) { kill(pid_, signal); }
+    // Lets a program held at a point go on (ProgramStart::holdAt).
+    void Resume()
+    {
+        kill(pid_, SIGCONT);
+        const int fifo = open((capture_ + "/resume").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fifo >= 0)
+        {
+            [[maybe_unused]] const ssize_t written = write(fifo, "", 1);
+            close(fifo);
+        }
+    }
+
+    // Waits for the end and collects what the program printed.
+    const ProgramEnd& Finish()
+    {
+        if (!ended_)
+        {
+            int status = 0;
+            while (waitpid(pid_, &status, 0) == pid_ && WIFSTOPPED(status))
+            {
+            }
+            Ended(status);
+        }
+        return end_;
+    }
+
+private:
+    void Ended(int status)
+    {
+        ended_ = true;
+        end_.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        end_.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+        end_.out = ReadFile(capture_ + "/out.txt");
+        end_.err = ReadFile(capture_ + "/err.txt");
+    }
+    static std::string ReadFile(const std::string& path)
+    {
+        std::ifstream file(path, std::ios::binary);
+        std::ostringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+
+    std::string capture_;
+    pid_t pid_ = -1;
+    bool ended_ = false;
+    ProgramEnd end_;
+};
+
+// Every entry below the folder (links not followed) with what it is: "dir", the link's
+// target, a hash of a regular file's bytes (the size and time of change of one over 1 MiB),
+// or the kind and inode of a device, pipe or socket (which is never opened). Entries below the
+// skipped folder (relative to the folder) are left out, that folder itself not.
+inline std::map<std::string, std::string> StockOf(const std::string& folder,
+                                                  const std::string& skipped = "")
+{
+    namespace fs = std::filesystem;
+    std::map<std::string, std::string> stock;
+    for (auto entry = fs::recursive_directory_iterator(folder);
+         entry != fs::recursive_directory_iterator(); ++entry)
+    {
+        const std::string name = fs::relative(entry->path(), folder).string();
+        struct stat info;
+        lstat(entry->path().c_str(), &info);
+        std::string& kind = stock[name];
+        if (S_ISLNK(info.st_mode))
+            kind = "link to " + fs::read_symlink(entry->path()).string();
+        else if (S_ISDIR(info.st_mode))
+        {
+            kind = "dir";
+            if (name == skipped)
+                entry.disable_recursion_pending();
+        }
+        else if (S_ISREG(info.st_mode) && info.st_size > (1 << 20))
+            // Large (sparse) files are told by size and time of change, not read.
+            kind = "file of " + std::to_string(info.st_size) + " bytes changed at " +
+                   std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec);
+        else if (S_ISREG(info.st_mode))
+        {
+            std::ifstream file(entry->path(), std::ios::binary);
+            std::ostringstream bytes;
+            bytes << file.rdbuf();
+            kind = "file " + std::to_string(std::hash<std::string>()(bytes.str()));
+        }
+        else
+            kind = "special " + std::to_string(info.st_mode & S_IFMT) + " inode " +
+                   std::to_string(info.st_ino);
+    }
+    return stock;
+}
+
+// The hidden staging folders in the folder (".<name>_Data.<16 hex digits>").
+inline std::vector<std::string> StagingFoldersIn(const std::string& folder)
+{
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+    {
+        const std::string name = entry.path().filename().string();
+        if (name.size() > 17 && name[0] == '.' && name[name.size() - 17] == '.' &&
+            name.find("_Data.") != std::string::npos)
+            found.push_back(name);
+    }
+    return found;
+}
+
+} // namespace converter_test
