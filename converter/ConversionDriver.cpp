@@ -45,16 +45,6 @@ struct RunGlobalsRelease
     }
 };
 
-// The importer's reason as part of the program's one line: it may quote the file's text.
-String OneLine(const char* text)
-{
-    String line = text;
-    for (char& c : line)
-        if (c == '\n' || c == '\r')
-            c = ' ';
-    return line;
-}
-
 // Why the file cannot be opened at all, in the system's words; empty when it can. The
 // importer tells only that no reader took it, as for a file of another kind.
 String OpenFailure(const String& path)
@@ -137,7 +127,7 @@ FbxScene* OpenInputFile(const ConversionOptions& options, TempFolderList* mediaF
     importer->PrepareFile(options.inputName.c_str(), -1, nullptr);
     const bool imported = importer->RunImport(scene);
     const bool outOfMemory = importer->Status().Code() == KitStatus::InsufficientMemory;
-    const String importerReason = OneLine(importer->Status().MessageText());
+    const String importerReason = importer->Status().MessageText();
     if (mediaFolders)
     {
         TempFolderList taken = importer->TakeTempFolders();
