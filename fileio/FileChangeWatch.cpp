@@ -55,14 +55,13 @@ bool ZeroFillFrom(uintptr_t address)
         const uintptr_t end = registration.end.load(std::memory_order_relaxed);
         if (address < begin || address >= end)
             continue;
+        // Marked before the zeros are there: a thread that reads them (a warming thread may
+        // have met the cut first) and then asks its watch must hear of the change.
+        registration.cut.store(true, std::memory_order_seq_cst);
         const uintptr_t page = address & ~(gPageSize - 1);
         // The system call itself: a sanitizer's wrapper of mmap need not be safe in a handler.
-        const long mapped = ::syscall(SYS_mmap, page, end - page, PROT_READ,
-                                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
-        if (mapped == -1)
-            return false;
-        registration.cut.store(true, std::memory_order_relaxed);
-        return true;
+        return ::syscall(SYS_mmap, page, end - page, PROT_READ,
+                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) != -1;
     }
     return false;
 }
@@ -130,7 +129,7 @@ bool FileChangeWatch::Changed() const
     for (const Registration& registration : gRegistrations)
         if (registration.state.load(std::memory_order_acquire) == kLive &&
             registration.watch.load(std::memory_order_relaxed) == this &&
-            registration.cut.load(std::memory_order_relaxed))
+            registration.cut.load(std::memory_order_seq_cst))
             return true;
     return false;
 }
