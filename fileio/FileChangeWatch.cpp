@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <span>
 #include <sys/mman.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -35,11 +36,20 @@ static_assert(std::atomic<uintptr_t>::is_always_lock_free &&
               std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
 
 Registration gRegistrations[kMaxWatchedMappings];
+// The registrations below this index are or were in use: the walks stop there, since a process
+// mostly maps a file or two at a time.
+std::atomic<int> gEverUsed{0};
 uintptr_t gPageSize = 0;
 // The handler that was in place before ours, for the faults that are not ours.
 struct sigaction gEarlierAction;
 
 thread_local FileChangeWatch* tCurrent = nullptr;
+
+std::span<Registration> UsedRegistrations()
+{
+    return std::span<Registration>(gRegistrations,
+                                   size_t(gEverUsed.load(std::memory_order_acquire)));
+}
 
 // Maps zero pages from the faulting page to the end of the registered mapping that holds the
 // address, and marks the registration: every page after the first one past the file's new end
@@ -47,7 +57,7 @@ thread_local FileChangeWatch* tCurrent = nullptr;
 // address or the pages cannot be mapped.
 bool ZeroFillFrom(uintptr_t address)
 {
-    for (Registration& registration : gRegistrations)
+    for (Registration& registration : UsedRegistrations())
     {
         if (registration.state.load(std::memory_order_acquire) != kLive)
             continue;
@@ -126,7 +136,7 @@ bool FileChangeWatch::Changed() const
 {
     if (changed_.load(std::memory_order_relaxed))
         return true;
-    for (const Registration& registration : gRegistrations)
+    for (const Registration& registration : UsedRegistrations())
         if (registration.state.load(std::memory_order_acquire) == kLive &&
             registration.watch.load(std::memory_order_relaxed) == this &&
             registration.cut.load(std::memory_order_seq_cst))
@@ -136,10 +146,11 @@ bool FileChangeWatch::Changed() const
 
 void FileChangeWatch::Reset()
 {
-    for (Registration& registration : gRegistrations)
+    for (Registration& registration : UsedRegistrations())
     {
         FileChangeWatch* mine = this;
-        registration.watch.compare_exchange_strong(mine, nullptr, std::memory_order_relaxed);
+        if (registration.watch.load(std::memory_order_relaxed) == mine)
+            registration.watch.compare_exchange_strong(mine, nullptr, std::memory_order_relaxed);
     }
     changed_.store(false, std::memory_order_relaxed);
 }
@@ -176,6 +187,12 @@ int RegisterMappedFile(const void* bytes, size_t length)
                                std::memory_order_relaxed);
         registration.cut.store(false, std::memory_order_relaxed);
         registration.watch.store(tCurrent, std::memory_order_relaxed);
+        // The walks must reach this registration before anything reads its mapping.
+        int used = gEverUsed.load(std::memory_order_relaxed);
+        while (used <= i &&
+               !gEverUsed.compare_exchange_weak(used, i + 1, std::memory_order_release))
+        {
+        }
         registration.state.store(kLive, std::memory_order_release);
         return i;
     }
