@@ -75,6 +75,7 @@ void FbxImporter::ResetForPrepare()
     versionMajor_ = versionMinor_ = versionRevision_ = 0;
     fileName_ = KitString();
     status_.Reset();
+    fileWatch_.Reset();
     if (headerInfo_)
         headerInfo_->Reset();
     pluginExtension_ = PluginExtensionInfo();
@@ -130,18 +131,26 @@ void FbxImporter::BeginPrepare(const char* name, int formatId, FbxIOSettings* se
     FbxIOBase::SetFileName(name, formatId, settings);
 }
 
-template <class Step> bool FbxImporter::WithinMemory(Step&& step)
+template <class Step> bool FbxImporter::CheckedStep(Step&& step)
 {
     const uint64_t failures = KitAllocationFailures();
     bool done = false;
     try
     {
+        FileChangeWatch::Scope watching(fileWatch_);
         done = step();
     }
     catch (const std::bad_alloc&)
     {
         // Memory that standard containers below the reader did not get.
         KitNoteAllocationFailure();
+    }
+    if (fileWatch_.Changed())
+    {
+        // Whatever was read from the file may be zeros in place of its bytes.
+        ReleaseReader();
+        status_.SetFormatted(KitStatus::UnknownError, "File changed while it was read");
+        return false;
     }
     if (KitAllocationFailures() == failures)
         return done;
@@ -154,7 +163,7 @@ template <class Step> bool FbxImporter::WithinMemory(Step&& step)
 
 bool FbxImporter::PrepareFile(const char* name, int formatId, FbxIOSettings* settings)
 {
-    bool prepared = WithinMemory(
+    bool prepared = CheckedStep(
         [&]
         {
             BeginPrepare(name, formatId < 0 ? ReaderIdForFile(name) : formatId, settings);
@@ -181,7 +190,7 @@ bool FbxImporter::PrepareStreamInput(CallerStream* stream, void* userData, int f
     // A stream that does not know its format is read as the native one, whose reader probes it.
     if (formatId < 0)
         formatId = ReaderIdForFile("");
-    return WithinMemory(
+    return CheckedStep(
         [&]
         {
             BeginPrepare("", formatId, settings);
@@ -191,7 +200,7 @@ bool FbxImporter::PrepareStreamInput(CallerStream* stream, void* userData, int f
 
 bool FbxImporter::PrepareNativeStreamObject(KitFile* stream, FbxIOSettings* settings)
 {
-    return WithinMemory(
+    return CheckedStep(
         [&]
         {
             BeginPrepare("", 0, settings);
@@ -305,7 +314,7 @@ bool FbxImporter::DoImport(FbxDocument* document)
     // Embedded media that could go nowhere else go to private temporary folders of this
     // importer; skipped ones are told to the manager's log.
     MediaExtractionScope media(tempFolders_, OwnerManager()->UserNotificationField());
-    return WithinMemory([&] { return ReadDocument(document); });
+    return CheckedStep([&] { return ReadDocument(document); });
 }
 
 TempFolderList FbxImporter::TakeTempFolders()
@@ -386,6 +395,8 @@ bool FbxImporter::EnsureReadOptions()
 {
     if (readOptionsCollected_)
         return true;
+    // A file opened here stays open for the import, which must hear of its change.
+    FileChangeWatch::Scope watching(fileWatch_);
     if (!reader_ && !PrepareFromPath(nullptr))
         return false;
     if (!reader_->LoadReadOptions(true))
@@ -400,6 +411,8 @@ bool FbxImporter::EnsureReadOptions()
 
 bool FbxImporter::LoadImportOptions(bool flag)
 {
+    // As in EnsureReadOptions.
+    FileChangeWatch::Scope watching(fileWatch_);
     if (!reader_ && !PrepareFromPath(nullptr))
         return false;
     if (!reader_->LoadReadOptions(!flag))

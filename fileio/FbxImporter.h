@@ -3,13 +3,16 @@
 // version and facts; RunImport has the reader load its read options and read the file into the
 // document, then records the file's path in the document's "SrcDocumentUrl". The importer owns
 // its reader and, unless the caller gives one, its own default settings "IOSRoot". Every failure
-// is a false result with the reason in Status(). Imports run on the caller's thread.
+// is a false result with the reason in Status(); a file cut short while it is read (see
+// FileChangeWatch) fails with "File changed while it was read". Imports run on the caller's
+// thread.
 // Embedded media that could be extracted nowhere else (no folder beside the file could be made)
 // go to private temporary folders, which the importer owns and removes when it is destroyed,
 // unless the caller takes them over first (TakeTempFolders).
 #pragma once
 
 #include "fileio/FbxIOBase.h"
+#include "fileio/FileChangeWatch.h"
 #include "fileio/FileReader.h"
 #include "foundation/KitArray.h"
 #include "foundation/ProgressReport.h"
@@ -134,8 +137,9 @@ private:
     bool PrepareFromStream(CallerStream* stream, void* userData);
     // Runs a step of an open or an import. A block the kit's heap refused meanwhile, or a
     // std::bad_alloc, fails it with code 2: the kit reports by status, never by exception, and
-    // nothing half-read passes for a success.
-    template <class Step> bool WithinMemory(Step&& step);
+    // nothing half-read passes for a success. A file of the import found cut short while it was
+    // read fails it with code 1, whatever the step returned: what was read past the cut is zeros.
+    template <class Step> bool CheckedStep(Step&& step);
     // Makes the reader of the format id; false with "Unexpected file type" when there is none.
     bool MakeReader();
     // The facts of step 5 and the native-format checks of an open.
@@ -172,6 +176,8 @@ private:
     FbxIOSettings* settings_ = nullptr;
     bool ownsSettings_ = false;
     TempFolderList tempFolders_;
+    // The files this importer's reader maps report here when they are cut short.
+    FileChangeWatch fileWatch_;
 };
 
 } // namespace kit

@@ -1,5 +1,6 @@
 #include "fileio/MappedFile.h"
 
+#include "fileio/FileChangeWatch.h"
 #include "foundation/KitMemory.h"
 #include "foundation/KitPath.h"
 
@@ -25,7 +26,11 @@ void MappedFile::Unmap()
     if (copied_)
         KitFree(mapping_);
     else if (mapping_)
+    {
+        UnregisterMappedFile(registration_);
         ::munmap(mapping_, mappedSize_);
+    }
+    registration_ = -1;
     mapping_ = nullptr;
     mappedSize_ = 0;
     copied_ = false;
@@ -79,7 +84,20 @@ bool MappedFile::OpenPath(const char* path, int mode, bool)
     ::close(descriptor);
     if (mapping == MAP_FAILED)
         return false;
+    int registration = -1;
+    if (!copied)
+    {
+        // A read past the end of a file cut short meanwhile would end the process unless the
+        // fault is caught: a file whose faults cannot be is read through a buffer instead.
+        registration = RegisterMappedFile(mapping, size_t(status.st_size));
+        if (registration < 0)
+        {
+            ::munmap(mapping, size_t(status.st_size));
+            return false;
+        }
+    }
     mapping_ = mapping;
+    registration_ = registration;
     mappedSize_ = uint64_t(status.st_size);
     copied_ = copied;
     if (!copied_)

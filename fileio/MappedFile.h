@@ -1,7 +1,9 @@
 // A regular disk file mapped read-only into memory (a small one copied whole instead): reads copy out of the mapping, and
 // KitStream::MemoryView hands the whole file to the parser without any copy. Only mode 1
 // ("r") opens; empty files, folders and special files are refused, so the caller falls back
-// to a buffered file.
+// to a buffered file. A file cut short while it is mapped reads as zeros past its new end and
+// tells the FileChangeWatch current when it was opened (see FileChangeWatch.h); a file whose
+// mapping cannot be watched so is refused too.
 #pragma once
 
 #include "foundation/MemoryStream.h"
@@ -34,6 +36,8 @@ private:
     uint64_t mappedSize_ = 0;
     // The bytes are a heap copy (a small file) rather than a mapping.
     bool copied_ = false;
+    // The mapping's registration with the fault handler, -1 for none.
+    int registration_ = -1;
 };
 
 } // namespace kit

@@ -1,0 +1,398 @@
+// Files cut short while they are mapped, as an exporter or a sync tool rewriting them in place
+// does: reads past the new end find zeros instead of ending the process, the watch current when
+// the file was mapped learns of it, and an import of such a file fails with that reason. Faults
+// that no watched mapping explains still end the process.
+#include "../foundation/ScratchFolder.h"
+#include "FieldFileFixture.h"
+#include "FileIoManagerFixture.h"
+
+#include "fileio/FileChangeWatch.h"
+#include "fileio/KitStream.h"
+#include "fileio/PageWarmer.h"
+#include "foundation/KitMemory.h"
+#include "scene/FbxScene.h"
+#include "support/BinaryFbxWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdint>
+#include <fcntl.h>
+#include <string>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace kit;
+using kit_test::BinaryFbxWriter;
+
+namespace
+{
+
+constexpr size_t kFileSize = size_t(256) << 10;
+
+size_t PageSize()
+{
+    return size_t(::sysconf(_SC_PAGESIZE));
+}
+
+// Bytes none of which is zero, so that zeros read in their place show.
+std::string Pattern(size_t size)
+{
+    std::string text(size, '\0');
+    for (size_t i = 0; i < size; ++i)
+        text[i] = char('a' + i % 23);
+    return text;
+}
+
+// Cuts the file to size bytes, as a program rewriting it in place does first.
+void Cut(const std::string& path, size_t size)
+{
+    ASSERT_EQ(::truncate(path.c_str(), off_t(size)), 0);
+}
+
+// Opens the file as a stream that maps it, with the watch current when given.
+void OpenMapped(KitStream& stream, const std::string& path, FileChangeWatch* watch)
+{
+    if (watch)
+    {
+        FileChangeWatch::Scope watching(*watch);
+        ASSERT_TRUE(stream.OpenCached(path.c_str(), 1, true, 8));
+    }
+    else
+        ASSERT_TRUE(stream.OpenCached(path.c_str(), 1, true, 8));
+    ASSERT_TRUE(stream.ReadsMappedFile());
+}
+
+// The stream's bytes [from, from + count) read in place; count runs to the end by default.
+std::string ReadInPlace(const KitStream& stream, size_t from, size_t count = SIZE_MAX)
+{
+    uint64_t size = 0;
+    const uint8_t* bytes = stream.MemoryView(&size);
+    return std::string(reinterpret_cast<const char*>(bytes) + from,
+                       std::min(count, size_t(size) - from));
+}
+
+std::string Zeros(size_t count)
+{
+    return std::string(count, '\0');
+}
+
+} // namespace
+
+// Cut at the start, at a page's start, inside a page and one page before the end: the bytes
+// before the cut read as they were, those after it as zeros, through a copy and in place alike,
+// and only a read past the cut tells the watch, which remembers it once the file is closed.
+TEST(FileChangeWatch, ReadsPastTheNewEndFindZerosAndTellTheWatch)
+{
+    ScratchFolder scratch;
+    const std::string text = Pattern(kFileSize);
+    const size_t page = PageSize();
+    for (const size_t cut : {size_t(0), 5 * page, 5 * page + 123, kFileSize - page})
+    {
+        SCOPED_TRACE(cut);
+        const std::string path = scratch.Write("cut.fbx", text);
+        FileChangeWatch watch;
+        KitStream stream;
+        OpenMapped(stream, path, &watch);
+        Cut(path, cut);
+
+        EXPECT_EQ(ReadInPlace(stream, 0, cut), text.substr(0, cut));
+        EXPECT_FALSE(watch.Changed());
+        std::string copied(kFileSize - cut, 'x');
+        ASSERT_EQ(stream.Seek(int64_t(cut), 0), 0);
+        EXPECT_EQ(stream.Read(copied.data(), copied.size()), copied.size());
+        EXPECT_EQ(copied, Zeros(kFileSize - cut));
+        EXPECT_EQ(ReadInPlace(stream, cut), Zeros(kFileSize - cut));
+        EXPECT_TRUE(watch.Changed());
+
+        stream.Close();
+        EXPECT_TRUE(watch.Changed());
+        watch.Reset();
+        EXPECT_FALSE(watch.Changed());
+    }
+}
+
+// The page-warming thread, not the reader, is the first to read past the cut.
+TEST(FileChangeWatch, ReadsOnOtherThreadsTellTheWatchOfTheFile)
+{
+    ScratchFolder scratch;
+    const std::string path = scratch.Write("cut.fbx", Pattern(kFileSize));
+    FileChangeWatch watch;
+    KitStream stream;
+    OpenMapped(stream, path, &watch);
+    Cut(path, kFileSize / 2);
+    uint64_t size = 0;
+    const uint8_t* bytes = stream.MemoryView(&size);
+    {
+        PageWarmer warmer;
+        ASSERT_TRUE(warmer.Warm(bytes, size_t(size)));
+        warmer.WaitIdle();
+    }
+    EXPECT_TRUE(watch.Changed());
+    EXPECT_EQ(ReadInPlace(stream, kFileSize / 2), Zeros(kFileSize / 2));
+}
+
+// Each watch hears of the files mapped while it was current and of no others; a file mapped
+// outside every watch reads as zeros past its cut all the same.
+TEST(FileChangeWatch, EachWatchLearnsOfItsOwnFilesOnly)
+{
+    ScratchFolder scratch;
+    const std::string text = Pattern(kFileSize);
+    const std::string cutPath = scratch.Write("cut.fbx", text);
+    const std::string wholePath = scratch.Write("whole.fbx", text);
+    const std::string unwatchedPath = scratch.Write("unwatched.fbx", text);
+    FileChangeWatch cutWatch;
+    FileChangeWatch wholeWatch;
+    KitStream cut;
+    KitStream whole;
+    KitStream unwatched;
+    {
+        FileChangeWatch::Scope outer(wholeWatch);
+        OpenMapped(cut, cutPath, &cutWatch);
+        ASSERT_TRUE(whole.OpenCached(wholePath.c_str(), 1, true, 8));
+    }
+    OpenMapped(unwatched, unwatchedPath, nullptr);
+    Cut(cutPath, 0);
+    Cut(unwatchedPath, 0);
+
+    EXPECT_EQ(ReadInPlace(cut, 0), Zeros(kFileSize));
+    EXPECT_EQ(ReadInPlace(whole, 0), text);
+    EXPECT_EQ(ReadInPlace(unwatched, 0), Zeros(kFileSize));
+    EXPECT_TRUE(cutWatch.Changed());
+    EXPECT_FALSE(wholeWatch.Changed());
+}
+
+// With every registration taken, a file is read through a buffer rather than mapped unwatched.
+TEST(FileChangeWatch, FilesAreBufferedWhenNoMoreMappingsCanBeWatched)
+{
+    ScratchFolder scratch;
+    const std::string text = Pattern(kFileSize);
+    const std::string path = scratch.Write("file.fbx", text);
+    const uint8_t someBytes[1] = {0};
+    std::vector<int> taken;
+    for (int registration; (registration = RegisterMappedFile(someBytes, 1)) >= 0;)
+        taken.push_back(registration);
+    EXPECT_LE(taken.size(), size_t(kMaxWatchedMappings));
+
+    KitStream buffered;
+    ASSERT_TRUE(buffered.OpenCached(path.c_str(), 1, true, 8));
+    EXPECT_FALSE(buffered.ReadsMappedFile());
+    std::string read(kFileSize, 'x');
+    EXPECT_EQ(buffered.Read(read.data(), read.size()), read.size());
+    EXPECT_EQ(read, text);
+
+    for (const int registration : taken)
+        UnregisterMappedFile(registration);
+    KitStream mapped;
+    ASSERT_TRUE(mapped.OpenCached(path.c_str(), 1, true, 8));
+    EXPECT_TRUE(mapped.ReadsMappedFile());
+}
+
+namespace
+{
+
+// Maps the file, cuts it to nothing and reads its first byte: a fault in a mapping that no
+// one registered.
+void ReadPastTheCutOfAnUnwatchedMapping(const std::string& path)
+{
+    const int descriptor = ::open(path.c_str(), O_RDONLY);
+    void* bytes = ::mmap(nullptr, kFileSize, PROT_READ, MAP_PRIVATE, descriptor, 0);
+    ::close(descriptor);
+    if (bytes == MAP_FAILED || ::truncate(path.c_str(), 0) != 0)
+        std::_Exit(3);
+    (void)*static_cast<volatile const uint8_t*>(bytes);
+}
+
+// Has the fault handler installed, as the first mapped file does.
+void WatchAFile(const std::string& path)
+{
+    KitStream stream;
+    if (!stream.OpenCached(path.c_str(), 1, true, 8) || !stream.ReadsMappedFile())
+        std::_Exit(4);
+}
+
+void ExitWith42(int)
+{
+    std::_Exit(42);
+}
+
+} // namespace
+
+// Each case runs in a fresh process, so that its handler is installed over the one the case
+// sets up: the default action ends the process with the signal, and a handler of the program's
+// own gets the faults that are not ours.
+TEST(FileChangeWatchDeathTest, FaultsOutsideWatchedMappingsAreNotCaught)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ScratchFolder scratch;
+    const std::string watched = scratch.Write("watched.fbx", Pattern(kFileSize));
+    const std::string path = scratch.Write("unwatched.fbx", Pattern(kFileSize));
+
+    EXPECT_EXIT(
+        {
+            std::signal(SIGBUS, SIG_DFL);
+            WatchAFile(watched);
+            ReadPastTheCutOfAnUnwatchedMapping(path);
+        },
+        testing::KilledBySignal(SIGBUS), "");
+    EXPECT_EXIT(
+        {
+            std::signal(SIGBUS, SIG_DFL);
+            WatchAFile(watched);
+            std::raise(SIGBUS);
+        },
+        testing::KilledBySignal(SIGBUS), "");
+    EXPECT_EXIT(
+        {
+            std::signal(SIGBUS, ExitWith42);
+            WatchAFile(watched);
+            ReadPastTheCutOfAnUnwatchedMapping(path);
+        },
+        testing::ExitedWithCode(42), "");
+}
+
+namespace
+{
+
+constexpr int kPoints = 20000;
+
+// A 7500 file of two meshes, each with kPoints points (uncompressed, 480 KB): enough to read
+// past a cut made while the first is read.
+std::string TwoMeshFile()
+{
+    return kit_test::BinaryFile(
+        7500,
+        [](BinaryFbxWriter& writer)
+        {
+            writer.Begin("Definitions");
+            writer.Begin("Version").Int(100).End();
+            writer.Begin("ObjectType").String("Geometry").Begin("Count").Int(2).End().End();
+            writer.End();
+            writer.Begin("Objects");
+            for (const int64_t id : {5, 6})
+            {
+                writer.Begin("Geometry").Long(id).String("Mesh", "Geometry").String("Mesh");
+                writer.Begin("Vertices").DoubleArray(std::vector<double>(3 * kPoints, 1.0), false);
+                writer.End();
+                writer.Begin("PolygonVertexIndex").IntArray({0, 1, -3}).End();
+                writer.End();
+            }
+            writer.End();
+        });
+}
+
+// Cuts a file to nothing when the kit's heap is first asked for a block of at least a size,
+// leaving every request to the handlers it replaced.
+class CutOnRequest
+{
+public:
+    CutOnRequest(const std::string& file, size_t size)
+        : malloc_(MemoryHooks::CurrentMalloc()), calloc_(MemoryHooks::CurrentCalloc()),
+          realloc_(MemoryHooks::CurrentRealloc())
+    {
+        State() = {file, size, malloc_, calloc_, realloc_};
+        MemoryHooks::SetMalloc(
+            [](size_t size)
+            {
+                Seen(size);
+                return State().malloc(size);
+            });
+        MemoryHooks::SetCalloc(
+            [](size_t count, size_t size)
+            {
+                Seen(count * size);
+                return State().calloc(count, size);
+            });
+        MemoryHooks::SetRealloc(
+            [](void* block, size_t size)
+            {
+                Seen(size);
+                return State().realloc(block, size);
+            });
+    }
+    ~CutOnRequest()
+    {
+        MemoryHooks::SetMalloc(malloc_);
+        MemoryHooks::SetCalloc(calloc_);
+        MemoryHooks::SetRealloc(realloc_);
+    }
+    CutOnRequest(const CutOnRequest&) = delete;
+    CutOnRequest& operator=(const CutOnRequest&) = delete;
+
+    // Whether the file was cut.
+    bool Cut() const { return State().path.empty(); }
+
+private:
+    struct Hooked
+    {
+        std::string path;
+        size_t size;
+        MallocHandler malloc;
+        CallocHandler calloc;
+        ReallocHandler realloc;
+    };
+    static Hooked& State()
+    {
+        static Hooked state;
+        return state;
+    }
+    static void Seen(size_t size)
+    {
+        if (size >= State().size && !State().path.empty())
+        {
+            (void)::truncate(State().path.c_str(), 0);
+            State().path.clear();
+        }
+    }
+
+    MallocHandler malloc_;
+    CallocHandler calloc_;
+    ReallocHandler realloc_;
+};
+
+} // namespace
+
+class CutFileImportTest : public FileIoManagerTest
+{
+protected:
+    // Prepares and runs an import of the file into a fresh scene.
+    bool Import(const std::string& file, FbxImporter* importer)
+    {
+        FbxScene* scene = FbxScene::MakeInManager(manager, "");
+        return importer->PrepareFile(file.c_str(), -1, nullptr) && importer->RunImport(scene);
+    }
+
+    ScratchFolder scratch;
+};
+
+// The file is cut once it is open, before the import reads its objects, or while it reads the
+// first mesh's points (when the reader asks for their room): the import fails with the reason,
+// whatever it made of the zeros it read. Whole, the same file imports.
+TEST_F(CutFileImportTest, AFileCutShortWhileItIsReadFailsTheImport)
+{
+    const std::string bytes = TwoMeshFile();
+    ASSERT_GT(bytes.size(), 2 * kFileSize);
+    FbxImporter* importer = FbxImporter::MakeInstance(manager, "");
+    const std::string whole = scratch.Write("whole.fbx", bytes);
+    ASSERT_TRUE(Import(whole, importer)) << importer->Status().MessageText();
+
+    const std::string openCut = scratch.Write("open-cut.fbx", bytes);
+    ASSERT_TRUE(importer->PrepareFile(openCut.c_str(), -1, nullptr));
+    Cut(openCut, 0);
+    EXPECT_FALSE(importer->RunImport(FbxScene::MakeInManager(manager, "")));
+    EXPECT_EQ(importer->Status().Code(), KitStatus::UnknownError);
+    EXPECT_STREQ(importer->Status().MessageText(), "File changed while it was read");
+
+    const std::string readCut = scratch.Write("read-cut.fbx", bytes);
+    {
+        CutOnRequest cutting(readCut, 3 * kPoints * sizeof(double));
+        EXPECT_FALSE(Import(readCut, importer));
+        EXPECT_TRUE(cutting.Cut());
+    }
+    EXPECT_STREQ(importer->Status().MessageText(), "File changed while it was read");
+
+    // The next file's import knows nothing of the last one's change.
+    ASSERT_TRUE(Import(whole, importer)) << importer->Status().MessageText();
+}
