@@ -68,9 +68,19 @@ void PolygonCutter::Cut(std::span<const Vec2d> points, DescribedArrayOf<int32_t>
         return;
     }
     PolygonPlane::ZigZagTriangles(n, triangles.Items());
-    if (Tiles(points, triangles) || !ears_.Clip(points, clipped_) || !Tiles(points, clipped_))
+    if (Tiles(points, triangles))
         return;
-    std::copy(clipped_.begin(), clipped_.end(), triangles.Items());
+    if (ears_.Clip(points, clipped_))
+    {
+        if (Tiles(points, clipped_))
+            std::copy(clipped_.begin(), clipped_.end(), triangles.Items());
+        return;
+    }
+    // The sweep's triangles tile a polygon that neither crosses nor touches itself; for any
+    // other it may fail, or give too many or clockwise ones.
+    if (ears_.OverBudget() && sweep_.Triangulate(points, clipped_) &&
+        clipped_.Count() == triangles.Count() && Tiles(points, clipped_))
+        std::copy(clipped_.begin(), clipped_.end(), triangles.Items());
 }
 
 bool PolygonCutter::Covers(std::span<const Vec2d> points,

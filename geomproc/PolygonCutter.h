@@ -1,7 +1,9 @@
 // The mesh triangulation's cut of one polygon in the plane it was projected to, such that its
 // triangles cover the polygon: the polygon triangulator's triangles wherever they do, else the
 // zig-zag when its triangles tile the polygon, else ear clipping when it does, else the zig-zag
-// all the same.
+// all the same. The triangulator and the ear clipping give up where they would take quadratic
+// time (large combs and stars); the monotone sweep then cuts the polygon in n log n, if it
+// neither crosses nor touches itself.
 //
 // The triangulator's triangles cover the polygon when their summed area is the polygon's
 // (to rounding) and they are n - 2, or fewer when the polygon's sides neither cross nor touch
@@ -18,6 +20,7 @@
 #include "foundation/Vec2d.h"
 #include "geomproc/DescribedArray.h"
 #include "geomproc/EarClipper.h"
+#include "geomproc/MonotoneTriangulator.h"
 #include "geomproc/PolygonTriangulator.h"
 
 #include <cstdint>
@@ -44,6 +47,7 @@ private:
 
     PolygonTriangulator triangulator_;
     EarClipper ears_;
+    MonotoneTriangulator sweep_;
     DescribedArrayOf<int32_t> clipped_;
     // SidesMeet's sides by their left end, and those still open at the one looked at.
     DescribedArrayOf<int32_t> sides_;

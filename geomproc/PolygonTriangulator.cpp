@@ -3,6 +3,7 @@
 #include "geomproc/TriangulationPredicates.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -130,6 +131,8 @@ bool PolygonTriangulator::Run(std::span<const Vec2d> points, int32_t startIndex,
     if (points.size() > size_t(INT32_MAX - 3))
         return false;
     pointCount_ = int32_t(points.size());
+    work_ = 0;
+    budget_ = WorkBudget(pointCount_);
     if (pointCount_ == 3)
     {
         Reset();
@@ -174,6 +177,12 @@ bool PolygonTriangulator::IsDegenerate(std::span<const Vec2d> points)
             PointLineDistance(Vec3d(point), line) > TriangulationTolerance::kDistance)
             return false;
     return true;
+}
+
+int64_t PolygonTriangulator::WorkBudget(int32_t n)
+{
+    return kBudgetFloor +
+           kBudgetPerPointDigit * int64_t(n) * std::bit_width(uint32_t(std::max(n, 1)));
 }
 
 void PolygonTriangulator::Reset()
@@ -266,12 +275,14 @@ bool PolygonTriangulator::InsertPoints(std::span<const Vec2d> points, int32_t st
     return true;
 }
 
-MeshFace* PolygonTriangulator::LocatePoint(const Vec2d& point, MeshFace* hint) const
+MeshFace* PolygonTriangulator::LocatePoint(const Vec2d& point, MeshFace* hint)
 {
     const int32_t faceCount = mesh_.FaceCount();
     MeshFace* face = hint;
     for (int32_t moves = 0; moves <= faceCount; ++moves)
     {
+        if (!Spend(1))
+            return nullptr;
         MeshHalfEdge* edge = face->edge;
         MeshHalfEdge* across = nullptr;
         bool collinear = true;
@@ -292,8 +303,10 @@ MeshFace* PolygonTriangulator::LocatePoint(const Vec2d& point, MeshFace* hint) c
     return ScanFaces(point);
 }
 
-MeshFace* PolygonTriangulator::ScanFaces(const Vec2d& point) const
+MeshFace* PolygonTriangulator::ScanFaces(const Vec2d& point)
 {
+    if (!Spend(mesh_.FaceCount()))
+        return nullptr;
     for (MeshFace* face = mesh_.FirstFace(); face; face = face->next)
     {
         const MeshHalfEdge* edge = face->edge;
@@ -321,6 +334,8 @@ bool PolygonTriangulator::LegalizeEdge(MeshHalfEdge* edge, const HalfEdgeVertex*
     while (!legalizeSteps_.IsEmpty())
     {
         const LegalizeStep step = legalizeSteps_.Pop();
+        if (!Spend(1))
+            return false;
         MeshFace* face;
         if (step.twinSide)
             face = step.edge->twin->face;
@@ -429,7 +444,7 @@ bool PolygonTriangulator::InsertConstraintEdge(HalfEdgeVertex* p, HalfEdgeVertex
     workList_.Clear();
     while (true)
     {
-        if (!workList_.Push(crossed) || workList_.Count() > mesh_.HalfEdgeCount())
+        if (!workList_.Push(crossed) || workList_.Count() > mesh_.HalfEdgeCount() || !Spend(1))
             return false;
         const MeshHalfEdge* twin = crossed->twin;
         if (!twin || !twin->face)
@@ -477,10 +492,14 @@ bool PolygonTriangulator::RetriangulateFace(MeshFace* face, MeshHalfEdge* base)
         const Vec2d pointA = PointOf(a);
         const Vec2d pointB = PointOf(b);
         HalfEdgeVertex* apex = pending.base->next->next->origin;
+        int32_t corners = 3;
         for (const MeshHalfEdge* later = pending.base->next->next->next; later != pending.base;
-             later = later->next)
+             later = later->next, ++corners)
             if (InCircleValue(pointA, pointB, PointOf(apex), PointOf(later->origin)) >= 0.0)
                 apex = later->origin;
+        // The splits below walk the face again.
+        if (!Spend(corners))
+            return false;
 
         PendingFace beforeApex = {nullptr, nullptr};
         PendingFace afterApex = {nullptr, nullptr};
@@ -535,7 +554,7 @@ bool PolygonTriangulator::RemoveExterior(std::span<const int32_t> loopIndices,
                  edge = edge->prev->twin)
             {
                 MeshFace* face = edge->face;
-                if (++steps > mesh_.HalfEdgeCount())
+                if (++steps > mesh_.HalfEdgeCount() || !Spend(1))
                     return false;
                 if (face->marked)
                     continue;
