@@ -12,9 +12,8 @@ namespace kit
 namespace
 {
 
-// Twice the area a triangle may be off by rounding, for corners within the given extent: far
-// above the double rounding of the products it is made of, far below anything drawn.
-double RoundingSlack(std::span<const Vec2d> points)
+// The larger side of the corners' bounding box.
+double Extent(std::span<const Vec2d> points)
 {
     double minX = points[0].x, maxX = minX, minY = points[0].y, maxY = minY;
     for (const Vec2d& point : points)
@@ -24,7 +23,14 @@ double RoundingSlack(std::span<const Vec2d> points)
         minY = std::min(minY, point.y);
         maxY = std::max(maxY, point.y);
     }
-    const double extent = std::max(maxX - minX, maxY - minY);
+    return std::max(maxX - minX, maxY - minY);
+}
+
+// Twice the area a triangle may be off by rounding, for corners within the given extent: far
+// above the double rounding of the products it is made of, far below anything drawn.
+double RoundingSlack(std::span<const Vec2d> points)
+{
+    const double extent = Extent(points);
     return 1e-12 * extent * extent;
 }
 
@@ -55,8 +61,9 @@ bool SegmentsMeet(const Vec2d& a, const Vec2d& b, const Vec2d& c, const Vec2d& d
 
 } // namespace
 
-void PolygonCutter::Cut(std::span<const Vec2d> points, DescribedArrayOf<int32_t>& triangles)
+void PolygonCutter::Cut(std::span<const Vec2d> corners, DescribedArrayOf<int32_t>& triangles)
 {
+    const std::span<const Vec2d> points = AtStandardSize(corners);
     // Corners on a line give nothing, which covers all there is.
     if (triangulator_.TriangulatePolygon(points, triangles) &&
         (triangles.IsEmpty() || Covers(points, triangles)))
@@ -81,6 +88,23 @@ void PolygonCutter::Cut(std::span<const Vec2d> points, DescribedArrayOf<int32_t>
     if (ears_.OverBudget() && sweep_.Triangulate(points, clipped_) &&
         clipped_.Count() == triangles.Count() && Tiles(points, clipped_))
         std::copy(clipped_.begin(), clipped_.end(), triangles.Items());
+}
+
+std::span<const Vec2d> PolygonCutter::AtStandardSize(std::span<const Vec2d> points)
+{
+    const double extent = Extent(points);
+    int exponent = 0;
+    std::frexp(extent, &exponent); // extent in [2^(exponent - 1), 2^exponent)
+    // Extents beyond 2^+-1000 have no standard size: their coordinates lose bits anyway.
+    const int shift = std::clamp(kStandardExponent - exponent, -1000, 1000);
+    if (!(extent > 0.0) || !std::isfinite(extent) || shift == 0 ||
+        !scaled_.Resize(int32_t(points.size())))
+        return points;
+    const double factor = std::ldexp(1.0, shift);
+    Vec2d* scaled = scaled_.Items();
+    for (const Vec2d& point : points)
+        *scaled++ = Vec2d(point.x * factor, point.y * factor);
+    return std::span<const Vec2d>(scaled_.Items(), points.size());
 }
 
 bool PolygonCutter::Covers(std::span<const Vec2d> points,

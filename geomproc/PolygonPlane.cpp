@@ -8,21 +8,30 @@ namespace kit
 
 namespace
 {
+
 // Differences up to one unit in the last place of 1 count as ties.
 constexpr double kEpsilon = 2.220446049250313e-16;
-} // namespace
 
-Vec4d PolygonPlane::NewellNormal(const Vec4d* corners, int32_t n)
+// The Newell sums of the corners with every coordinate times the scale, a power of two.
+Vec4d NewellSums(const Vec4d* corners, int32_t n, double scale)
 {
-    Vec4d normal;
+    Vec4d sums;
     for (int32_t j = 0; j < n; ++j)
     {
         const Vec4d& a = corners[j];
         const Vec4d& b = corners[j + 1 < n ? j + 1 : 0];
-        normal.x += (a.y - b.y) * (a.z + b.z);
-        normal.y += (a.z - b.z) * (a.x + b.x);
-        normal.z += (a.x - b.x) * (a.y + b.y);
+        sums.x += (a.y - b.y) * scale * ((a.z + b.z) * scale);
+        sums.y += (a.z - b.z) * scale * ((a.x + b.x) * scale);
+        sums.z += (a.x - b.x) * scale * ((a.y + b.y) * scale);
     }
+    return sums;
+}
+
+} // namespace
+
+Vec4d PolygonPlane::NewellNormal(const Vec4d* corners, int32_t n)
+{
+    Vec4d normal = NewellSums(corners, n, 1.0);
     normal.Unitize3();
     return normal;
 }
@@ -62,7 +71,45 @@ int32_t PolygonPlane::ProjectionCase(const Vec4d& normal)
 
 int32_t PolygonPlane::ProjectionCaseOfCorners(const Vec4d* corners, int32_t n)
 {
-    const Vec4d normal = NewellNormal(corners, n);
+    Vec4d sums = NewellSums(corners, n, 1.0);
+    double lengthSquared = sums.x * sums.x + sums.y * sums.y + sums.z * sums.z;
+    if (!(lengthSquared > 1e-100 && lengthSquared < 1e100))
+    {
+        // A coordinate that is not finite makes a sum that is not, so finite corners are
+        // checked off the common path only. Far from 1 the products over- or underflow: the
+        // corners scaled by a power of two to about 1 give the normal that rounding allows.
+        double largest = 0.0;
+        for (int32_t j = 0; j < n; ++j)
+        {
+            const Vec4d& corner = corners[j];
+            if (!std::isfinite(corner.x) || !std::isfinite(corner.y) || !std::isfinite(corner.z))
+                return -1;
+            largest =
+                std::max({largest, std::fabs(corner.x), std::fabs(corner.y), std::fabs(corner.z)});
+        }
+        int exponent = 0;
+        std::frexp(largest, &exponent);
+        sums = NewellSums(corners, n, std::ldexp(1.0, -std::max(exponent, -1000)));
+        lengthSquared = sums.x * sums.x + sums.y * sums.y + sums.z * sums.z;
+    }
+    if (lengthSquared > 1e-100 && lengthSquared < 1e100)
+    {
+        // One axis clearly dominates when its component leads the others by more than a
+        // millionth of the normal's length: the unit normal's comparisons (to 2^-52) cannot
+        // come out otherwise, and it need not be made.
+        const double ax = std::fabs(sums.x), ay = std::fabs(sums.y), az = std::fabs(sums.z);
+        const double margin = 1e-12 * lengthSquared; // (a millionth of the length)^2
+        const auto leads = [margin](double lead, double other)
+        { return lead > other && (lead - other) * (lead - other) > margin; };
+        if (leads(az, ay) && leads(az, ax))
+            return sums.z > 0.0 ? 0 : 1;
+        if (leads(ay, ax) && leads(ay, az))
+            return sums.y > 0.0 ? 2 : 3;
+        if (leads(ax, ay) && leads(ax, az))
+            return sums.x > 0.0 ? 4 : 5;
+    }
+    Vec4d normal = sums;
+    normal.Unitize3();
     if (normal.x != 0.0 || normal.y != 0.0 || normal.z != 0.0)
         return ProjectionCase(normal);
     Vec4d low = corners[0], high = corners[0];

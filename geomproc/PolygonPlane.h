@@ -30,7 +30,9 @@ Vec4d NewellNormal(const Vec4d* corners, int32_t n);
 Axis DominantAxis(const Vec4d& normal);
 // The projection case; 2 when no direction qualifies (a zero normal).
 int32_t ProjectionCase(const Vec4d& normal);
-// The projection case of the corners' Newell normal. A polygon whose normal is zero (one
+// The projection case of the corners' Newell normal, -1 when a coordinate is not finite. The
+// normal of corners far from unit size is taken from the corners scaled by a power of two, so
+// that its products neither overflow nor underflow. A polygon whose normal is zero (one
 // crossing itself with lobes of equal area, seen face on) is projected along the axis its
 // corners spread least along, Y when that ties (the case a zero normal gives), then Z: its
 // lobes keep their area.

@@ -424,6 +424,67 @@ TEST_F(MeshTriangulationTest, LargeConcavePolygonsKeepTheirArea)
     }
 }
 
+// Whether a polygon has area is judged against its own size: the cut of a polygon scaled by
+// any factor is the cut of the polygon.
+TEST_F(MeshTriangulationTest, ScalingAPolygonKeepsItsCut)
+{
+    std::vector<Vec2d> pentagon, star;
+    for (int32_t i = 0; i < 5; ++i)
+        pentagon.push_back(Vec2d(std::cos(kTurn * i / 5), std::sin(kTurn * i / 5)));
+    for (int32_t i = 0; i < 9; ++i)
+    {
+        const double radius = i % 2 ? 0.4 : 1.0;
+        star.push_back(Vec2d(radius * std::cos(kTurn * i / 9), radius * std::sin(kTurn * i / 9)));
+    }
+    std::vector<Vec2d> arrow = {{0, 0}, {4, 0}, {4, 1}, {2, 1}, {3, 3}, {1, 3}, {0, 1}};
+    const Vec4d u(0.6, 0.0, 0.8), v(0.0, 1.0, 0.0);
+    for (const std::vector<Vec2d>* shape : {&pentagon, &star, &arrow})
+    {
+        const std::vector<Vec4d> corners = OnPlane(*shape, Vec4d(), u, v);
+        const std::vector<int32_t> cut = Corners(*processor->MeshToTriangles(PolygonOf(corners)));
+        ASSERT_EQ(cut.size(), 3 * (shape->size() - 2));
+        for (const double scale : {1e-13, 1e-20, 0x1p-70, 1e-200, 1e9, 1e35, 1e200})
+        {
+            std::vector<Vec4d> scaled = corners;
+            for (Vec4d& corner : scaled)
+                corner = Vec4d(corner.x * scale, corner.y * scale, corner.z * scale);
+            EXPECT_EQ(Corners(*processor->MeshToTriangles(PolygonOf(scaled))), cut)
+                << shape->size() << " corners scaled by " << scale;
+        }
+    }
+}
+
+// Slivers 10^-12 high and 1 long, flat and tilted, keep their area and are cut into n - 2
+// triangles.
+TEST_F(MeshTriangulationTest, SliversKeepTheirArea)
+{
+    constexpr double h = 1e-12;
+    const std::vector<Vec2d> slivers[] = {
+        {{0, 0}, {1, 0}, {1, h}, {0, h}},
+        {{0, 0}, {1, 0}, {2, h}, {1, h}},
+        {{0, 0}, {1, 0}, {1, 2 * h}, {0.75, h}, {0.5, 2 * h}, {0.25, h}, {0, 2 * h}},
+        {{0, 0}, {0.5, -h}, {1, 0}, {0.5, h}},
+    };
+    const Vec4d planes[][2] = {
+        {{1, 0, 0}, {0, 1, 0}}, {{0.6, 0, 0.8}, {0, 1, 0}}, {{0, 0.6, -0.8}, {-1, 0, 0}}};
+    for (const std::vector<Vec2d>& sliver : slivers)
+        for (const auto& plane : planes)
+        {
+            const std::vector<Vec4d> corners = OnPlane(sliver, Vec4d(), plane[0], plane[1]);
+            const Vec4d twice = TwiceVectorArea(corners);
+            const Vec4d normal = Vec4d(plane[0].y * plane[1].z - plane[0].z * plane[1].y,
+                                       plane[0].z * plane[1].x - plane[0].x * plane[1].z,
+                                       plane[0].x * plane[1].y - plane[0].y * plane[1].x);
+            const double area = (twice.x * normal.x + twice.y * normal.y + twice.z * normal.z) / 2;
+            const FbxMesh* triangles = processor->MeshToTriangles(PolygonOf(corners));
+            const TriangleAreas areas = AreasOf(corners, Corners(*triangles), normal);
+            EXPECT_EQ(size_t(triangles->PolygonCount()), sliver.size() - 2) << sliver.size();
+            // The corners' rounding (1e-16 against 1) is 10^-4 of the area.
+            EXPECT_NEAR(areas.sum, area, 1e-3 * area) << sliver.size();
+            EXPECT_GE(areas.least, -1e-3 * area) << sliver.size();
+        }
+}
+
 TEST_F(MeshTriangulationTest, MaterialsFollowTheirPolygons)
 {
     FbxMesh* mesh = Square({{0, 1, 2, 3}, {1, 4, 2}});
