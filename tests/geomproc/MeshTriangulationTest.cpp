@@ -485,6 +485,48 @@ TEST_F(MeshTriangulationTest, SliversKeepTheirArea)
         }
 }
 
+// A polygon crossing itself with lobes of equal area has no normal to speak of (zero, or
+// rounding noise): it is projected along the normal of the plane its corners lie in, however
+// that plane lies, so that its lobes keep their area as in the plane z = 0.
+TEST_F(MeshTriangulationTest, TiltedBowTiesKeepTheirLobes)
+{
+    std::vector<Vec2d> eight;
+    for (int32_t i = 0; i < 16; ++i)
+    {
+        const double t = kTurn * (i + 0.5) / 16;
+        eight.push_back(Vec2d(std::sin(t), std::sin(t) * std::cos(t)));
+    }
+    const std::vector<Vec2d> bowTie = {{-0.5, -2}, {0.5, 2}, {-0.5, 2}, {0.5, -2}};
+    const double half = std::sqrt(0.5);
+    const struct
+    {
+        const char* name;
+        const std::vector<Vec2d>& shape;
+        Vec4d origin, u, v;
+    } cases[] = {
+        {"bow-tie in z = 0", bowTie, {}, {1, 0, 0}, {0, 1, 0}},
+        // The corners (-0.5, -2, 2), (0.5, 2, -2), (-0.5, 2, -2), (0.5, -2, 2).
+        {"bow-tie in y = -z", bowTie, {}, {1, 0, 0}, {0, 2 * half, -2 * half}},
+        {"figure-eight in z = 0", eight, {}, {1, 0, 0}, {0, 1, 0}},
+        // Figure-eights whose normal is rounding noise, in planes that hold a coordinate axis.
+        {"figure-eight in y = -z", eight, {1, 1, 1}, {1, 0, 0}, {0, half, -half}},
+        {"figure-eight along x", eight, {10, 10, 10}, {1, 0, 0}, {0, 0.6, 0.8}},
+    };
+    for (const auto& test : cases)
+    {
+        const std::vector<Vec4d> corners = OnPlane(test.shape, test.origin, test.u, test.v);
+        const FbxMesh* triangles = processor->MeshToTriangles(PolygonOf(corners));
+        EXPECT_EQ(size_t(triangles->PolygonCount()), test.shape.size() - 2) << test.name;
+        // Seen in the polygon's own plane, every point its outline winds around is covered.
+        std::vector<Vec4d> polygon, triangleCorners;
+        for (const Vec2d& point : test.shape)
+            polygon.push_back(Vec4d(point.x, point.y, 0.0));
+        for (const int32_t corner : Corners(*triangles))
+            triangleCorners.push_back(polygon[size_t(corner)]);
+        EXPECT_TRUE(geomproc_test::CoversPolygon(polygon, triangleCorners)) << test.name;
+    }
+}
+
 TEST_F(MeshTriangulationTest, MaterialsFollowTheirPolygons)
 {
     FbxMesh* mesh = Square({{0, 1, 2, 3}, {1, 4, 2}});
