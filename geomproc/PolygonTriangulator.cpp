@@ -181,8 +181,8 @@ bool PolygonTriangulator::IsDegenerate(std::span<const Vec2d> points)
 
 int64_t PolygonTriangulator::WorkBudget(int32_t n)
 {
-    return kBudgetFloor +
-           kBudgetPerPointDigit * int64_t(n) * std::bit_width(uint32_t(std::max(n, 1)));
+    return std::max(kBudgetFloor,
+                    kBudgetPerPointDigit * int64_t(n) * std::bit_width(uint32_t(std::max(n, 1))));
 }
 
 void PolygonTriangulator::Reset()
@@ -463,6 +463,11 @@ bool PolygonTriangulator::InsertConstraintEdge(HalfEdgeVertex* p, HalfEdgeVertex
         mesh_.FlipEdge(workList_[0]);
     else
     {
+        // Re-triangulating the k corners of the crossed region may take k^2 / 2 steps: give
+        // up at once where that could outgrow the budget, before the region is merged.
+        const int64_t corners = int64_t(workList_.Count()) + 2;
+        if (work_ + corners * corners / 2 > budget_)
+            return false;
         MeshFace* merged = workList_[0]->face;
         for (MeshHalfEdge* edge : workList_)
             mesh_.DeleteEdge(edge);

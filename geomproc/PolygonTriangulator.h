@@ -15,9 +15,10 @@
 // explicit stacks, so polygon size is not bounded by the call stack.
 //
 // A run counts its steps (walk moves, flips, crossed edges, corners of re-triangulated
-// regions) and gives up past a budget that grows as n log n: the constraints of some large
-// polygons (combs, stars of points on two circles) cross a good part of the triangulation
-// each, which would take quadratic time. Polygons of a few thousand corners never reach it.
+// regions) and gives up past a budget: the constraints of some large polygons (combs, stars of
+// points on two circles) cross a good part of the triangulation each, which would take
+// quadratic time. A constraint whose crossed region could take the run past the budget gives
+// up before re-triangulating it.
 #pragma once
 
 #include "foundation/Vec2d.h"
@@ -157,12 +158,13 @@ private:
     bool MapOutgrowsCaches() const { return pointCount_ >= kPrefetchedMapPoints; }
 
     static constexpr int32_t kPrefetchedMapPoints = 4096;
-    // Well-shaped polygons (convex, spirals, wobbly outlines) take one to a few steps a point
-    // and binary digit of n, a comb of 10^4 corners 44 and of 10^5 some 400. The floor lets
-    // through polygons of thousands of corners whatever their shape (a flip chain along each
-    // of 20 000 corners takes 11.4 * 10^6 steps).
+    // The budget: 2^24 steps (some 0.5 to 2 s), or one a point and binary digit of n where
+    // that is more. It lets through polygons of thousands of corners whatever their shape (a
+    // flip chain along each of 20 000 corners takes 11.4 * 10^6 steps) and well-shaped ones
+    // far beyond (a convex outline of 10^6 corners takes 12 * 10^6, a star of random radii and
+    // 10^5 corners 15 * 10^6); a comb of 10^4 corners takes 5.8 * 10^6, of 10^5 far more.
     static constexpr int64_t kBudgetFloor = int64_t(1) << 24;
-    static constexpr int64_t kBudgetPerPointDigit = 4;
+    static constexpr int64_t kBudgetPerPointDigit = 1;
 
     int32_t pointCount_ = 0;
     int64_t work_ = 0;
