@@ -269,7 +269,8 @@ bool PolygonTriangulator::InsertPoints(std::span<const Vec2d> points, int32_t st
         for (MeshHalfEdge* edge : workList_)
             if (!LegalizeEdge(edge->next, vertex))
                 return false;
-        if (!MapVertex(vertex, index))
+        // The walk and the flips counted their steps.
+        if (!MapVertex(vertex, index) || work_ > budget_)
             return false;
     }
     return true;
@@ -279,10 +280,9 @@ MeshFace* PolygonTriangulator::LocatePoint(const Vec2d& point, MeshFace* hint)
 {
     const int32_t faceCount = mesh_.FaceCount();
     MeshFace* face = hint;
-    for (int32_t moves = 0; moves <= faceCount; ++moves)
+    int32_t moves = 0;
+    for (; moves <= faceCount; ++moves)
     {
-        if (!Spend(1))
-            return nullptr;
         MeshHalfEdge* edge = face->edge;
         MeshHalfEdge* across = nullptr;
         bool collinear = true;
@@ -295,18 +295,21 @@ MeshFace* PolygonTriangulator::LocatePoint(const Vec2d& point, MeshFace* hint)
             collinear = collinear && side == 0;
         }
         if (!across)
+        {
+            work_ += moves + 1;
             return collinear ? ScanFaces(point) : face;
+        }
         if (!across->twin)
             break;
         face = across->twin->face;
     }
+    work_ += moves + 1;
     return ScanFaces(point);
 }
 
 MeshFace* PolygonTriangulator::ScanFaces(const Vec2d& point)
 {
-    if (!Spend(mesh_.FaceCount()))
-        return nullptr;
+    work_ += mesh_.FaceCount();
     for (MeshFace* face = mesh_.FirstFace(); face; face = face->next)
     {
         const MeshHalfEdge* edge = face->edge;
@@ -334,8 +337,6 @@ bool PolygonTriangulator::LegalizeEdge(MeshHalfEdge* edge, const HalfEdgeVertex*
     while (!legalizeSteps_.IsEmpty())
     {
         const LegalizeStep step = legalizeSteps_.Pop();
-        if (!Spend(1))
-            return false;
         MeshFace* face;
         if (step.twinSide)
             face = step.edge->twin->face;
@@ -343,6 +344,8 @@ bool PolygonTriangulator::LegalizeEdge(MeshHalfEdge* edge, const HalfEdgeVertex*
         {
             if (!NeedsFlip(step.edge))
                 continue;
+            // The flip, and the sides of its two faces it leads to check.
+            work_ += 3;
             if (!mesh_.FlipEdge(step.edge) || !legalizeSteps_.Push({step.edge, true}))
                 return false;
             face = step.edge->face;
@@ -559,7 +562,7 @@ bool PolygonTriangulator::RemoveExterior(std::span<const int32_t> loopIndices,
                  edge = edge->prev->twin)
             {
                 MeshFace* face = edge->face;
-                if (++steps > mesh_.HalfEdgeCount() || !Spend(1))
+                if (++steps > mesh_.HalfEdgeCount())
                     return false;
                 if (face->marked)
                     continue;

@@ -139,9 +139,11 @@ private:
         work_ += steps;
         return work_ <= budget_;
     }
+    // The two count their steps; the caller checks the budget.
     MeshFace* LocatePoint(const Vec2d& point, MeshFace* hint);
     MeshFace* ScanFaces(const Vec2d& point);
     static bool NeedsFlip(const MeshHalfEdge* edge);
+    // Counts its steps; the caller checks the budget.
     bool LegalizeEdge(MeshHalfEdge* edge, const HalfEdgeVertex* vertex);
     bool InsertConstraintEdges(std::span<const int32_t> loopIndices,
                                std::span<const int32_t> loopLengths);
