@@ -4,7 +4,9 @@
 #include "geomproc/TriangulationPredicates.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <limits>
 
 namespace kit
 {
@@ -93,14 +95,16 @@ void PolygonCutter::Cut(std::span<const Vec2d> corners, DescribedArrayOf<int32_t
 std::span<const Vec2d> PolygonCutter::AtStandardSize(std::span<const Vec2d> points)
 {
     const double extent = Extent(points);
-    int exponent = 0;
-    std::frexp(extent, &exponent); // extent in [2^(exponent - 1), 2^exponent)
-    // Extents beyond 2^+-1000 have no standard size: their coordinates lose bits anyway.
-    const int shift = std::clamp(kStandardExponent - exponent, -1000, 1000);
-    if (!(extent > 0.0) || !std::isfinite(extent) || shift == 0 ||
-        !scaled_.Resize(int32_t(points.size())))
+    if (!(extent > 0.0 && extent <= std::numeric_limits<double>::max()))
         return points;
-    const double factor = std::ldexp(1.0, shift);
+    // The extent lies in [2^(e - 1), 2^e) for e its biased exponent less 1022 (e = -1021 for
+    // extents too small for a normal double). Extents beyond 2^+-1000 have no standard size:
+    // their coordinates lose bits anyway.
+    const int exponent = int(std::bit_cast<uint64_t>(extent) >> 52) - 1022;
+    const int shift = std::clamp(kStandardExponent - exponent, -1000, 1000);
+    if (shift == 0 || !scaled_.Resize(int32_t(points.size())))
+        return points;
+    const double factor = std::bit_cast<double>(uint64_t(1023 + shift) << 52); // 2^shift
     Vec2d* scaled = scaled_.Items();
     for (const Vec2d& point : points)
         *scaled++ = Vec2d(point.x * factor, point.y * factor);

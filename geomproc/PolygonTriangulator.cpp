@@ -101,11 +101,9 @@ bool PolygonTriangulator::TriangulatePolygon(std::span<const Vec2d> points,
         int32_t quad[6];
         if (quads_.Triangulate(points.data(), quad))
         {
-            triangles.Clear();
-            if (!triangles.Reserve(6))
+            if (!triangles.Resize(6))
                 return false;
-            for (const int32_t corner : quad)
-                triangles.Push(corner);
+            std::copy(quad, quad + 6, triangles.Items());
             return true;
         }
     }
