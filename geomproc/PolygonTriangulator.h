@@ -160,13 +160,14 @@ private:
     bool MapOutgrowsCaches() const { return pointCount_ >= kPrefetchedMapPoints; }
 
     static constexpr int32_t kPrefetchedMapPoints = 4096;
-    // The budget: 2^24 steps (some 0.5 to 2 s), or one a point and binary digit of n where
+    // The budget: 2^24 steps (some 0.5 to 2 s), or two a point and binary digit of n where
     // that is more. It lets through polygons of thousands of corners whatever their shape (a
     // flip chain along each of 20 000 corners takes 11.4 * 10^6 steps) and well-shaped ones
-    // far beyond (a convex outline of 10^6 corners takes 12 * 10^6, a star of random radii and
-    // 10^5 corners 15 * 10^6); a comb of 10^4 corners takes 5.8 * 10^6, of 10^5 far more.
+    // far beyond (outlines of 10^6 corners, convex or wobbly, take 12 to 28 * 10^6, a star of
+    // random radii and 10^5 corners 15 * 10^6); a comb of 10^4 corners takes 5.8 * 10^6, of
+    // 10^5 far more.
     static constexpr int64_t kBudgetFloor = int64_t(1) << 24;
-    static constexpr int64_t kBudgetPerPointDigit = 1;
+    static constexpr int64_t kBudgetPerPointDigit = 2;
 
     int32_t pointCount_ = 0;
     int64_t work_ = 0;
