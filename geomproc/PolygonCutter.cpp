@@ -97,9 +97,9 @@ std::span<const Vec2d> PolygonCutter::AtStandardSize(std::span<const Vec2d> poin
     const double extent = Extent(points);
     if (!(extent > 0.0 && extent <= std::numeric_limits<double>::max()))
         return points;
-    // The extent lies in [2^(e - 1), 2^e) for e its biased exponent less 1022 (e = -1021 for
-    // extents too small for a normal double). Extents beyond 2^+-1000 have no standard size:
-    // their coordinates lose bits anyway.
+    // A normal extent lies in [2^(e - 1), 2^e) for e its biased exponent less 1022. Extents
+    // beyond 2^+-1000 (subnormal ones among them) have no standard size: their coordinates
+    // lose bits anyway.
     const int exponent = int(std::bit_cast<uint64_t>(extent) >> 52) - 1022;
     const int shift = std::clamp(kStandardExponent - exponent, -1000, 1000);
     if (shift == 0 || !scaled_.Resize(int32_t(points.size())))
