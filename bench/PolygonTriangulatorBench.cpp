@@ -101,6 +101,8 @@ void BM_LargePolygon(benchmark::State& state)
         triangulator.TriangulatePolygon(points, triangles);
         benchmark::DoNotOptimize(triangles.Count());
     }
+    // None where the run gave up for its budget.
+    state.counters["triangles"] = triangles.Count() / 3;
     state.SetComplexityN(n);
     state.SetItemsProcessed(state.iterations() * n);
 }

@@ -3,6 +3,7 @@
 #include "geomproc/TriangulationPredicates.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace kit
 {
@@ -24,12 +25,21 @@ bool InTriangle(const Vec2d& point, const Vec2d& a, const Vec2d& b, const Vec2d&
 
 } // namespace
 
+int64_t EarClipper::WorkBudget(int32_t n)
+{
+    return kBudgetFloor +
+           kBudgetPerCornerDigit * int64_t(n) * std::bit_width(uint32_t(std::max(n, 1)));
+}
+
 bool EarClipper::Clip(std::span<const Vec2d> points, DescribedArrayOf<int32_t>& triangles)
 {
     triangles.Clear();
+    work_ = 0;
+    budget_ = 0;
     if (points.size() < 3 || points.size() > size_t(INT32_MAX / 3))
         return false;
     const int32_t n = int32_t(points.size());
+    budget_ = WorkBudget(n);
     if (!triangles.Reserve(3 * (n - 2)) || !Prepare(points))
         return false;
     int32_t remaining = n;
@@ -38,7 +48,7 @@ bool EarClipper::Clip(std::span<const Vec2d> points, DescribedArrayOf<int32_t>& 
     {
         for (int32_t steps = 0; !(flags_[corner] & kEar) && steps < remaining; ++steps)
             corner = next_[corner];
-        if (!(flags_[corner] & kEar) && !RenewEars(corner))
+        if (!(flags_[corner] & kEar) && (!SpendEarTests(remaining) || !RenewEars(corner)))
             return false;
         const int32_t before = previous_[corner];
         const int32_t after = next_[corner];
@@ -49,6 +59,8 @@ bool EarClipper::Clip(std::span<const Vec2d> points, DescribedArrayOf<int32_t>& 
         previous_[after] = before;
         --remaining;
         // Only the neighbours' ears changed shape; a neighbour may have become reflex.
+        if (!SpendEarTests(2))
+            return false;
         for (const int32_t neighbour : {before, after})
         {
             if (!ListIfBlocking(neighbour))
@@ -81,6 +93,8 @@ bool EarClipper::Prepare(std::span<const Vec2d> points)
     for (int32_t c = 0; c < n; ++c)
         if (!ListIfBlocking(c))
             return false;
+    if (!SpendEarTests(n))
+        return false;
     for (int32_t c = 0; c < n; ++c)
         if (IsEar(c))
             flags_[c] = uint8_t(flags_[c] | kEar);

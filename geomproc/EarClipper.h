@@ -11,7 +11,8 @@
 //
 // Ears are tested against the corners that can lie in one (reflex, flat, or sharing their
 // position with another), their status kept per corner and renewed for the two neighbours of
-// each clipped ear: O(n r) for r such corners.
+// each clipped ear: O(n r) for r such corners. Past a budget that grows as n log n the clipper
+// gives up, before it begins when n r alone exceeds it.
 #pragma once
 
 #include "foundation/Vec2d.h"
@@ -27,8 +28,12 @@ class EarClipper
 {
 public:
     // Clears the output, then writes the triangles. False when the corners left have no ear
-    // (the output then incomplete) or memory runs out.
+    // (the output then incomplete), the clipping outgrows its budget or memory runs out.
     bool Clip(std::span<const Vec2d> points, DescribedArrayOf<int32_t>& triangles);
+    // Whether the last Clip gave up for its budget.
+    bool OverBudget() const { return work_ > budget_; }
+    // The corner tests (one per listed corner and ear) that clipping n corners may take.
+    static int64_t WorkBudget(int32_t n);
 
 private:
     // Per corner.
@@ -41,6 +46,12 @@ private:
     };
 
     bool Prepare(std::span<const Vec2d> points);
+    // Counts ear tests against the listed corners; false once they pass the budget.
+    bool SpendEarTests(int64_t ears)
+    {
+        work_ += ears * blockers_.Count();
+        return work_ <= budget_;
+    }
     // Flags the corners whose position another corner shares.
     bool MarkSharedPositions();
     // Lists the corner among the blockers unless it is convex; false when memory runs out.
@@ -51,7 +62,13 @@ private:
     // Renews every corner's ear status; false when none is an ear.
     bool RenewEars(int32_t& ear);
 
+    // Well beyond what polygons of a few hundred corners take, whatever their shape.
+    static constexpr int64_t kBudgetFloor = int64_t(1) << 26;
+    static constexpr int64_t kBudgetPerCornerDigit = 16;
+
     std::span<const Vec2d> points_;
+    int64_t work_ = 0;
+    int64_t budget_ = 0;
     DescribedArrayOf<int32_t> next_;
     DescribedArrayOf<int32_t> previous_;
     DescribedArrayOf<uint8_t> flags_;

@@ -184,51 +184,13 @@ private:
     int32_t written_ = 0;
 };
 
-// PolygonPlane's projection case of the corners, without normalising the Newell normal when one
-// axis clearly dominates: its component then leads the others by more than a millionth of the
-// normal's length, so the unit normal's comparisons (to 2^-52) cannot come out otherwise. -1
-// when a coordinate is not finite.
-int32_t ProjectionCaseOf(const Vec4d* corners, int32_t n)
-{
-    double x = 0.0, y = 0.0, z = 0.0;
-    for (int32_t j = 0; j < n; ++j)
-    {
-        const Vec4d& a = corners[j];
-        const Vec4d& b = corners[j + 1 < n ? j + 1 : 0];
-        x += (a.y - b.y) * (a.z + b.z);
-        y += (a.z - b.z) * (a.x + b.x);
-        z += (a.x - b.x) * (a.y + b.y);
-    }
-    // A coordinate that is not finite makes a sum that is not, so finite corners are checked
-    // off the fast path only.
-    const double lengthSquared = x * x + y * y + z * z;
-    if (lengthSquared > 1e-100 && lengthSquared < 1e100)
-    {
-        const double ax = std::fabs(x), ay = std::fabs(y), az = std::fabs(z);
-        const double margin = 1e-12 * lengthSquared; // (a millionth of the length)^2
-        const auto leads = [margin](double lead, double other)
-        { return lead > other && (lead - other) * (lead - other) > margin; };
-        if (leads(az, ay) && leads(az, ax))
-            return z > 0.0 ? 0 : 1;
-        if (leads(ay, ax) && leads(ay, az))
-            return y > 0.0 ? 2 : 3;
-        if (leads(ax, ay) && leads(ax, az))
-            return x > 0.0 ? 4 : 5;
-    }
-    for (int32_t j = 0; j < n; ++j)
-        if (!std::isfinite(corners[j].x) || !std::isfinite(corners[j].y) ||
-            !std::isfinite(corners[j].z))
-            return -1;
-    return PolygonPlane::ProjectionCaseOfCorners(corners, n);
-}
-
 // Cuts the polygon at the positions in the plane of its projection into triangles of local
 // corner positions covering it; none for a polygon with a coordinate that is not finite, which
 // nothing sensible can be drawn of. plane has room for n.
 void CutProjected(const Vec4d* positions, int32_t n, Vec2d* plane, PolygonCutter& cutter,
                   DescribedArrayOf<int32_t>& triangles)
 {
-    const int32_t projection = ProjectionCaseOf(positions, n);
+    const int32_t projection = PolygonPlane::ProjectionCaseOfCorners(positions, n);
     if (projection < 0)
     {
         triangles.Clear();

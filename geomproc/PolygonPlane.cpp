@@ -8,21 +8,92 @@ namespace kit
 
 namespace
 {
+
 // Differences up to one unit in the last place of 1 count as ties.
 constexpr double kEpsilon = 2.220446049250313e-16;
+
+// The Newell sums of the corners with every coordinate times the scale (a power of two), and
+// the sums of their terms' magnitudes, which bound their rounding.
+struct NewellSums
+{
+    Vec4d sums;
+    Vec4d magnitudes;
+
+    NewellSums(const Vec4d* corners, int32_t n, double scale)
+    {
+        for (int32_t j = 0; j < n; ++j)
+        {
+            const Vec4d& a = corners[j];
+            const Vec4d& b = corners[j + 1 < n ? j + 1 : 0];
+            const double x = (a.y - b.y) * scale * ((a.z + b.z) * scale);
+            const double y = (a.z - b.z) * scale * ((a.x + b.x) * scale);
+            const double z = (a.x - b.x) * scale * ((a.y + b.y) * scale);
+            sums.x += x;
+            sums.y += y;
+            sums.z += z;
+            magnitudes.x += std::fabs(x);
+            magnitudes.y += std::fabs(y);
+            magnitudes.z += std::fabs(z);
+        }
+    }
+    double LengthSquared() const { return sums.x * sums.x + sums.y * sums.y + sums.z * sums.z; }
+    // Whether each sum lies within twice the bound of its rounding, (n + 2) 2^-53 times its
+    // magnitudes: where the lobes of a polygon crossing itself cancel, which way it points is
+    // the rounding's choice.
+    bool AreNoise(int32_t n) const
+    {
+        const double bound = (double(n) + 2.0) * 0x1p-52;
+        return std::fabs(sums.x) <= bound * magnitudes.x &&
+               std::fabs(sums.y) <= bound * magnitudes.y &&
+               std::fabs(sums.z) <= bound * magnitudes.z;
+    }
+};
+
+// The normal of the plane that fits the corners (times the scale) best, in the least squares
+// sense: their covariance has its least eigenvalue along it, and the row of its adjugate with
+// the largest diagonal runs along it. Zero for corners on a line.
+Vec4d BestFitNormal(const Vec4d* corners, int32_t n, double scale)
+{
+    double cx = 0.0, cy = 0.0, cz = 0.0;
+    for (int32_t j = 0; j < n; ++j)
+    {
+        cx += corners[j].x * scale;
+        cy += corners[j].y * scale;
+        cz += corners[j].z * scale;
+    }
+    cx /= n;
+    cy /= n;
+    cz /= n;
+    double xx = 0.0, xy = 0.0, xz = 0.0, yy = 0.0, yz = 0.0, zz = 0.0;
+    for (int32_t j = 0; j < n; ++j)
+    {
+        const double x = corners[j].x * scale - cx;
+        const double y = corners[j].y * scale - cy;
+        const double z = corners[j].z * scale - cz;
+        xx += x * x;
+        xy += x * y;
+        xz += x * z;
+        yy += y * y;
+        yz += y * z;
+        zz += z * z;
+    }
+    const double alongX = yy * zz - yz * yz, alongY = xx * zz - xz * xz, alongZ = xx * yy - xy * xy;
+    Vec4d normal;
+    if (alongX >= alongY && alongX >= alongZ)
+        normal = Vec4d(alongX, xz * yz - xy * zz, xy * yz - xz * yy);
+    else if (alongY >= alongZ)
+        normal = Vec4d(xz * yz - xy * zz, alongY, xy * xz - yz * xx);
+    else
+        normal = Vec4d(xy * yz - xz * yy, xy * xz - yz * xx, alongZ);
+    normal.Unitize3();
+    return normal;
+}
+
 } // namespace
 
 Vec4d PolygonPlane::NewellNormal(const Vec4d* corners, int32_t n)
 {
-    Vec4d normal;
-    for (int32_t j = 0; j < n; ++j)
-    {
-        const Vec4d& a = corners[j];
-        const Vec4d& b = corners[j + 1 < n ? j + 1 : 0];
-        normal.x += (a.y - b.y) * (a.z + b.z);
-        normal.y += (a.z - b.z) * (a.x + b.x);
-        normal.z += (a.x - b.x) * (a.y + b.y);
-    }
+    Vec4d normal = NewellSums(corners, n, 1.0).sums;
     normal.Unitize3();
     return normal;
 }
@@ -62,20 +133,51 @@ int32_t PolygonPlane::ProjectionCase(const Vec4d& normal)
 
 int32_t PolygonPlane::ProjectionCaseOfCorners(const Vec4d* corners, int32_t n)
 {
-    const Vec4d normal = NewellNormal(corners, n);
-    if (normal.x != 0.0 || normal.y != 0.0 || normal.z != 0.0)
-        return ProjectionCase(normal);
-    Vec4d low = corners[0], high = corners[0];
-    for (int32_t j = 1; j < n; ++j)
-        for (int32_t k = 0; k < 3; ++k)
+    double scale = 1.0;
+    NewellSums newell(corners, n, scale);
+    double lengthSquared = newell.LengthSquared();
+    if (!(lengthSquared > 1e-100 && lengthSquared < 1e100))
+    {
+        // A coordinate that is not finite makes a sum that is not, so finite corners are
+        // checked off the common path only. Far from 1 the products over- or underflow: the
+        // corners scaled by a power of two to about 1 give the normal that rounding allows.
+        double largest = 0.0;
+        for (int32_t j = 0; j < n; ++j)
         {
-            low[k] = std::min(low[k], corners[j][k]);
-            high[k] = std::max(high[k], corners[j][k]);
+            const Vec4d& corner = corners[j];
+            if (!std::isfinite(corner.x) || !std::isfinite(corner.y) || !std::isfinite(corner.z))
+                return -1;
+            largest =
+                std::max({largest, std::fabs(corner.x), std::fabs(corner.y), std::fabs(corner.z)});
         }
-    const Vec4d spread = high - low;
-    if (spread.y <= spread.x && spread.y <= spread.z)
-        return 2;
-    return spread.z <= spread.x ? 0 : 4;
+        int exponent = 0;
+        std::frexp(largest, &exponent);
+        scale = std::ldexp(1.0, -std::max(exponent, -1000));
+        newell = NewellSums(corners, n, scale);
+        lengthSquared = newell.LengthSquared();
+    }
+    if (newell.AreNoise(n))
+        return ProjectionCase(BestFitNormal(corners, n, scale));
+    const Vec4d& sums = newell.sums;
+    if (lengthSquared > 1e-100 && lengthSquared < 1e100)
+    {
+        // One axis clearly dominates when its component leads the others by more than a
+        // millionth of the normal's length: the unit normal's comparisons (to 2^-52) cannot
+        // come out otherwise, and it need not be made.
+        const double ax = std::fabs(sums.x), ay = std::fabs(sums.y), az = std::fabs(sums.z);
+        const double margin = 1e-12 * lengthSquared; // (a millionth of the length)^2
+        const auto leads = [margin](double lead, double other)
+        { return lead > other && (lead - other) * (lead - other) > margin; };
+        if (leads(az, ay) && leads(az, ax))
+            return sums.z > 0.0 ? 0 : 1;
+        if (leads(ay, ax) && leads(ay, az))
+            return sums.y > 0.0 ? 2 : 3;
+        if (leads(ax, ay) && leads(ax, az))
+            return sums.x > 0.0 ? 4 : 5;
+    }
+    Vec4d normal = sums;
+    normal.Unitize3();
+    return ProjectionCase(normal);
 }
 
 Vec2d PolygonPlane::Project(const Vec4d& point, int32_t projectionCase)

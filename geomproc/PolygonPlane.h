@@ -30,10 +30,12 @@ Vec4d NewellNormal(const Vec4d* corners, int32_t n);
 Axis DominantAxis(const Vec4d& normal);
 // The projection case; 2 when no direction qualifies (a zero normal).
 int32_t ProjectionCase(const Vec4d& normal);
-// The projection case of the corners' Newell normal. A polygon whose normal is zero (one
-// crossing itself with lobes of equal area, seen face on) is projected along the axis its
-// corners spread least along, Y when that ties (the case a zero normal gives), then Z: its
-// lobes keep their area.
+// The projection case of the corners' Newell normal, -1 when a coordinate is not finite. The
+// normal of corners far from unit size is taken from the corners scaled by a power of two, so
+// that its products neither overflow nor underflow. A polygon whose Newell normal is lost in
+// rounding (one crossing itself with lobes of equal area, or with no area at all) is projected
+// along the normal of the plane that fits its corners best, so that its lobes keep their area
+// however that plane lies; corners on a line give case 2.
 int32_t ProjectionCaseOfCorners(const Vec4d* corners, int32_t n);
 Vec2d Project(const Vec4d& point, int32_t projectionCase);
 // The fixed cut of n >= 4 corners into n - 2 triangles: (0, 1, 2), then alternately from the

@@ -3,6 +3,7 @@
 #include "geomproc/TriangulationPredicates.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -100,11 +101,9 @@ bool PolygonTriangulator::TriangulatePolygon(std::span<const Vec2d> points,
         int32_t quad[6];
         if (quads_.Triangulate(points.data(), quad))
         {
-            triangles.Clear();
-            if (!triangles.Reserve(6))
+            if (!triangles.Resize(6))
                 return false;
-            for (const int32_t corner : quad)
-                triangles.Push(corner);
+            std::copy(quad, quad + 6, triangles.Items());
             return true;
         }
     }
@@ -130,6 +129,8 @@ bool PolygonTriangulator::Run(std::span<const Vec2d> points, int32_t startIndex,
     if (points.size() > size_t(INT32_MAX - 3))
         return false;
     pointCount_ = int32_t(points.size());
+    work_ = 0;
+    budget_ = WorkBudget(pointCount_);
     if (pointCount_ == 3)
     {
         Reset();
@@ -174,6 +175,12 @@ bool PolygonTriangulator::IsDegenerate(std::span<const Vec2d> points)
             PointLineDistance(Vec3d(point), line) > TriangulationTolerance::kDistance)
             return false;
     return true;
+}
+
+int64_t PolygonTriangulator::WorkBudget(int32_t n)
+{
+    return std::max(kBudgetFloor,
+                    kBudgetPerPointDigit * int64_t(n) * std::bit_width(uint32_t(std::max(n, 1))));
 }
 
 void PolygonTriangulator::Reset()
@@ -260,17 +267,19 @@ bool PolygonTriangulator::InsertPoints(std::span<const Vec2d> points, int32_t st
         for (MeshHalfEdge* edge : workList_)
             if (!LegalizeEdge(edge->next, vertex))
                 return false;
-        if (!MapVertex(vertex, index))
+        // The walk and the flips counted their steps.
+        if (!MapVertex(vertex, index) || work_ > budget_)
             return false;
     }
     return true;
 }
 
-MeshFace* PolygonTriangulator::LocatePoint(const Vec2d& point, MeshFace* hint) const
+MeshFace* PolygonTriangulator::LocatePoint(const Vec2d& point, MeshFace* hint)
 {
     const int32_t faceCount = mesh_.FaceCount();
     MeshFace* face = hint;
-    for (int32_t moves = 0; moves <= faceCount; ++moves)
+    int32_t moves = 0;
+    for (; moves <= faceCount; ++moves)
     {
         MeshHalfEdge* edge = face->edge;
         MeshHalfEdge* across = nullptr;
@@ -284,16 +293,21 @@ MeshFace* PolygonTriangulator::LocatePoint(const Vec2d& point, MeshFace* hint) c
             collinear = collinear && side == 0;
         }
         if (!across)
+        {
+            work_ += moves + 1;
             return collinear ? ScanFaces(point) : face;
+        }
         if (!across->twin)
             break;
         face = across->twin->face;
     }
+    work_ += moves + 1;
     return ScanFaces(point);
 }
 
-MeshFace* PolygonTriangulator::ScanFaces(const Vec2d& point) const
+MeshFace* PolygonTriangulator::ScanFaces(const Vec2d& point)
 {
+    work_ += mesh_.FaceCount();
     for (MeshFace* face = mesh_.FirstFace(); face; face = face->next)
     {
         const MeshHalfEdge* edge = face->edge;
@@ -328,6 +342,8 @@ bool PolygonTriangulator::LegalizeEdge(MeshHalfEdge* edge, const HalfEdgeVertex*
         {
             if (!NeedsFlip(step.edge))
                 continue;
+            // The flip, and the sides of its two faces it leads to check.
+            work_ += 3;
             if (!mesh_.FlipEdge(step.edge) || !legalizeSteps_.Push({step.edge, true}))
                 return false;
             face = step.edge->face;
@@ -429,7 +445,7 @@ bool PolygonTriangulator::InsertConstraintEdge(HalfEdgeVertex* p, HalfEdgeVertex
     workList_.Clear();
     while (true)
     {
-        if (!workList_.Push(crossed) || workList_.Count() > mesh_.HalfEdgeCount())
+        if (!workList_.Push(crossed) || workList_.Count() > mesh_.HalfEdgeCount() || !Spend(1))
             return false;
         const MeshHalfEdge* twin = crossed->twin;
         if (!twin || !twin->face)
@@ -448,6 +464,11 @@ bool PolygonTriangulator::InsertConstraintEdge(HalfEdgeVertex* p, HalfEdgeVertex
         mesh_.FlipEdge(workList_[0]);
     else
     {
+        // Re-triangulating the k corners of the crossed region may take k^2 / 2 steps: give
+        // up at once where that could outgrow the budget, before the region is merged.
+        const int64_t corners = int64_t(workList_.Count()) + 2;
+        if (work_ + corners * corners / 2 > budget_)
+            return false;
         MeshFace* merged = workList_[0]->face;
         for (MeshHalfEdge* edge : workList_)
             mesh_.DeleteEdge(edge);
@@ -477,10 +498,14 @@ bool PolygonTriangulator::RetriangulateFace(MeshFace* face, MeshHalfEdge* base)
         const Vec2d pointA = PointOf(a);
         const Vec2d pointB = PointOf(b);
         HalfEdgeVertex* apex = pending.base->next->next->origin;
+        int32_t corners = 3;
         for (const MeshHalfEdge* later = pending.base->next->next->next; later != pending.base;
-             later = later->next)
+             later = later->next, ++corners)
             if (InCircleValue(pointA, pointB, PointOf(apex), PointOf(later->origin)) >= 0.0)
                 apex = later->origin;
+        // The splits below walk the face again.
+        if (!Spend(corners))
+            return false;
 
         PendingFace beforeApex = {nullptr, nullptr};
         PendingFace afterApex = {nullptr, nullptr};

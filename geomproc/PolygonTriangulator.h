@@ -13,6 +13,12 @@
 // containers but keeps their memory, and gives the same triangles as a fresh triangulator.
 // Deep work (edge legalisation, re-triangulation of the region a constraint crosses) runs on
 // explicit stacks, so polygon size is not bounded by the call stack.
+//
+// A run counts its steps (walk moves, flips, crossed edges, corners of re-triangulated
+// regions) and gives up past a budget: the constraints of some large polygons (combs, stars of
+// points on two circles) cross a good part of the triangulation each, which would take
+// quadratic time. A constraint whose crossed region could take the run past the budget gives
+// up before re-triangulating it.
 #pragma once
 
 #include "foundation/Vec2d.h"
@@ -59,8 +65,8 @@ public:
     // True on success, also when the points are degenerate (fewer than three distinct, or all
     // within 1e-12 of one line) and give no triangle. False, with an empty output, when a
     // point cannot be placed, a flip or a constraint edge fails (in a loop of more than two
-    // entries), no triangle remains, the loops name points that do not exist, or memory runs
-    // out; the caller then cuts the polygon another way.
+    // entries), no triangle remains, the loops name points that do not exist, the run
+    // outgrows its budget or memory runs out; the caller then cuts the polygon another way.
     bool Triangulate2D(std::span<const Vec2d> points, int32_t startIndex,
                        std::span<const int32_t> loopIndices, std::span<const int32_t> loopLengths,
                        DescribedArrayOf<int32_t>& triangles);
@@ -71,6 +77,8 @@ public:
     // Fewer than three distinct points, or all of them within 1e-12 of the line through the
     // two lexicographically smallest distinct ones: such input gives no triangle.
     static bool IsDegenerate(std::span<const Vec2d> points);
+    // The steps a run of n points may take.
+    static int64_t WorkBudget(int32_t n);
     // The enclosing triangle's corners (top, left, right: counter-clockwise): equilateral,
     // centred on the points' bounding box, its inradius the box diagonal.
     static void SuperTriangle(std::span<const Vec2d> points, Vec2d corners[3]);
@@ -125,9 +133,17 @@ private:
     bool MapVertex(HalfEdgeVertex* vertex, int32_t index);
     bool BuildSuperTriangle(std::span<const Vec2d> points);
     bool InsertPoints(std::span<const Vec2d> points, int32_t startIndex);
-    MeshFace* LocatePoint(const Vec2d& point, MeshFace* hint) const;
-    MeshFace* ScanFaces(const Vec2d& point) const;
+    // Counts the steps taken; false once they pass the budget.
+    bool Spend(int64_t steps)
+    {
+        work_ += steps;
+        return work_ <= budget_;
+    }
+    // The two count their steps; the caller checks the budget.
+    MeshFace* LocatePoint(const Vec2d& point, MeshFace* hint);
+    MeshFace* ScanFaces(const Vec2d& point);
     static bool NeedsFlip(const MeshHalfEdge* edge);
+    // Counts its steps; the caller checks the budget.
     bool LegalizeEdge(MeshHalfEdge* edge, const HalfEdgeVertex* vertex);
     bool InsertConstraintEdges(std::span<const int32_t> loopIndices,
                                std::span<const int32_t> loopLengths);
@@ -144,8 +160,18 @@ private:
     bool MapOutgrowsCaches() const { return pointCount_ >= kPrefetchedMapPoints; }
 
     static constexpr int32_t kPrefetchedMapPoints = 4096;
+    // The budget: 2^24 steps (some 0.5 to 2 s), or two a point and binary digit of n where
+    // that is more. It lets through polygons of thousands of corners whatever their shape (a
+    // flip chain along each of 20 000 corners takes 11.4 * 10^6 steps) and well-shaped ones
+    // far beyond (outlines of 10^6 corners, convex or wobbly, take 12 to 28 * 10^6, a star of
+    // random radii and 10^5 corners 15 * 10^6); a comb of 10^4 corners takes 5.8 * 10^6, of
+    // 10^5 far more.
+    static constexpr int64_t kBudgetFloor = int64_t(1) << 24;
+    static constexpr int64_t kBudgetPerPointDigit = 2;
 
     int32_t pointCount_ = 0;
+    int64_t work_ = 0;
+    int64_t budget_ = 0;
     HalfEdgeMesh mesh_;
     // The point index of every vertex, and the vertex of every point index; the super
     // triangle's corners are n, n + 1 and n + 2.

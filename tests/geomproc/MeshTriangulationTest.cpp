@@ -63,6 +63,18 @@ protected:
             mesh->AddLayer();
         return element;
     }
+    // A mesh of one polygon, its corners the points in order.
+    FbxMesh* PolygonOf(const std::vector<Vec4d>& points)
+    {
+        FbxMesh* mesh = FbxMesh::MakeInManager(manager, "polygon");
+        mesh->ResizeControlPoints(int32_t(points.size()));
+        std::copy(points.begin(), points.end(), mesh->ControlPointArray());
+        mesh->StartPolygon(-1, -1, -1, false);
+        for (size_t i = 0; i < points.size(); ++i)
+            mesh->AppendPolygonCorner(int32_t(i), -1);
+        mesh->FinishPolygon();
+        return mesh;
+    }
     // The unit square's corners and a point off it.
     FbxMesh* Square(std::initializer_list<std::initializer_list<int32_t>> polygons)
     {
@@ -306,6 +318,212 @@ TEST_F(MeshTriangulationTest, EveryPolygonKeepsItsArea)
             area += std::fabs((b.x - a.x) * (d.y - a.y) - (b.y - a.y) * (d.x - a.x)) / 2;
         }
         EXPECT_NEAR(area, shape.area, 1e-9) << shape.name;
+    }
+}
+
+namespace
+{
+
+constexpr double kTurn = 6.283185307179586;
+
+// Twice the vector area of the corners in order.
+Vec4d TwiceVectorArea(const std::vector<Vec4d>& corners)
+{
+    Vec4d sum;
+    for (size_t c = 0; c < corners.size(); ++c)
+    {
+        const Vec4d& a = corners[c];
+        const Vec4d& b = corners[(c + 1) % corners.size()];
+        sum += Vec4d(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+    }
+    return sum;
+}
+
+// How the triangles (corner positions of the polygon, three a triangle) lie on the plane of
+// the polygon, whose unit normal is given: their summed area, and the least of their areas
+// signed by the side they face.
+struct TriangleAreas
+{
+    double sum = 0.0;
+    double least = 0.0;
+};
+
+TriangleAreas AreasOf(const std::vector<Vec4d>& polygon, const std::vector<int32_t>& corners,
+                      const Vec4d& normal)
+{
+    TriangleAreas areas;
+    for (size_t c = 0; c + 2 < corners.size(); c += 3)
+    {
+        const Vec4d twice =
+            TwiceVectorArea({polygon[size_t(corners[c])], polygon[size_t(corners[c + 1])],
+                             polygon[size_t(corners[c + 2])]});
+        const double area = (twice.x * normal.x + twice.y * normal.y + twice.z * normal.z) / 2;
+        areas.sum += area;
+        areas.least = c == 0 ? area : std::min(areas.least, area);
+    }
+    return areas;
+}
+
+// The points (x, y) on the plane through origin spanned by the orthonormal u and v.
+std::vector<Vec4d> OnPlane(const std::vector<Vec2d>& points, const Vec4d& origin, const Vec4d& u,
+                           const Vec4d& v)
+{
+    std::vector<Vec4d> corners;
+    for (const Vec2d& point : points)
+        corners.push_back(Vec4d(origin.x + point.x * u.x + point.y * v.x,
+                                origin.y + point.x * u.y + point.y * v.y,
+                                origin.z + point.x * u.z + point.y * v.z));
+    return corners;
+}
+
+std::vector<Vec2d> CombOf(int32_t teeth)
+{
+    std::vector<Vec2d> points = {{0, -1}, {2.0 * teeth - 1, -1}};
+    for (int32_t t = teeth - 1; t >= 0; --t)
+    {
+        points.insert(points.end(), {{2.0 * t + 1, 50}, {2.0 * t, 50}});
+        if (t > 0)
+            points.insert(points.end(), {{2.0 * t, 0}, {2.0 * t - 1, 0}});
+    }
+    return points;
+}
+
+} // namespace
+
+// A comb, and a regular star of points on two circles in a tilted plane: their constraints
+// cross much of the constrained triangulation, which gives up; the monotone sweep cuts them.
+TEST_F(MeshTriangulationTest, LargeConcavePolygonsKeepTheirArea)
+{
+    std::vector<Vec2d> star;
+    for (int32_t i = 0; i < 16000; ++i)
+    {
+        const double radius = i % 2 ? 0.3 : 1.0;
+        star.push_back(
+            Vec2d(radius * std::cos(kTurn * i / 16000), radius * std::sin(kTurn * i / 16000)));
+    }
+    const double half = std::sqrt(0.5);
+    const struct
+    {
+        const char* name;
+        std::vector<Vec4d> corners;
+    } cases[] = {
+        {"comb", OnPlane(CombOf(8000), Vec4d(), Vec4d(1, 0, 0), Vec4d(0, 1, 0))},
+        {"tilted star", OnPlane(star, Vec4d(), Vec4d(1, 0, 0), Vec4d(0, half, half))},
+    };
+    for (const auto& test : cases)
+    {
+        const FbxMesh* triangles = processor->MeshToTriangles(PolygonOf(test.corners));
+        const Vec4d twice = TwiceVectorArea(test.corners);
+        const double length = std::sqrt(twice.x * twice.x + twice.y * twice.y + twice.z * twice.z);
+        const TriangleAreas areas =
+            AreasOf(test.corners, Corners(*triangles),
+                    Vec4d(twice.x / length, twice.y / length, twice.z / length));
+        EXPECT_EQ(triangles->PolygonCount(), int32_t(test.corners.size()) - 2) << test.name;
+        EXPECT_NEAR(areas.sum, length / 2, 1e-9 * length) << test.name;
+        EXPECT_GE(areas.least, -1e-12 * length) << test.name;
+    }
+}
+
+// Whether a polygon has area is judged against its own size: the cut of a polygon scaled by
+// any factor is the cut of the polygon.
+TEST_F(MeshTriangulationTest, ScalingAPolygonKeepsItsCut)
+{
+    std::vector<Vec2d> pentagon, star;
+    for (int32_t i = 0; i < 5; ++i)
+        pentagon.push_back(Vec2d(std::cos(kTurn * i / 5), std::sin(kTurn * i / 5)));
+    for (int32_t i = 0; i < 9; ++i)
+    {
+        const double radius = i % 2 ? 0.4 : 1.0;
+        star.push_back(Vec2d(radius * std::cos(kTurn * i / 9), radius * std::sin(kTurn * i / 9)));
+    }
+    std::vector<Vec2d> arrow = {{0, 0}, {4, 0}, {4, 1}, {2, 1}, {3, 3}, {1, 3}, {0, 1}};
+    const Vec4d u(0.6, 0.0, 0.8), v(0.0, 1.0, 0.0);
+    for (const std::vector<Vec2d>* shape : {&pentagon, &star, &arrow})
+    {
+        const std::vector<Vec4d> corners = OnPlane(*shape, Vec4d(), u, v);
+        const std::vector<int32_t> cut = Corners(*processor->MeshToTriangles(PolygonOf(corners)));
+        ASSERT_EQ(cut.size(), 3 * (shape->size() - 2));
+        for (const double scale : {1e-13, 1e-20, 0x1p-70, 1e-200, 1e9, 1e35, 1e200})
+        {
+            std::vector<Vec4d> scaled = corners;
+            for (Vec4d& corner : scaled)
+                corner = Vec4d(corner.x * scale, corner.y * scale, corner.z * scale);
+            EXPECT_EQ(Corners(*processor->MeshToTriangles(PolygonOf(scaled))), cut)
+                << shape->size() << " corners scaled by " << scale;
+        }
+    }
+}
+
+// Slivers 10^-12 high and 1 long, flat and tilted, keep their area and are cut into n - 2
+// triangles.
+TEST_F(MeshTriangulationTest, SliversKeepTheirArea)
+{
+    constexpr double h = 1e-12;
+    const std::vector<Vec2d> slivers[] = {
+        {{0, 0}, {1, 0}, {1, h}, {0, h}},
+        {{0, 0}, {1, 0}, {2, h}, {1, h}},
+        {{0, 0}, {1, 0}, {1, 2 * h}, {0.75, h}, {0.5, 2 * h}, {0.25, h}, {0, 2 * h}},
+        {{0, 0}, {0.5, -h}, {1, 0}, {0.5, h}},
+    };
+    const Vec4d planes[][2] = {
+        {{1, 0, 0}, {0, 1, 0}}, {{0.6, 0, 0.8}, {0, 1, 0}}, {{0, 0.6, -0.8}, {-1, 0, 0}}};
+    for (const std::vector<Vec2d>& sliver : slivers)
+        for (const auto& plane : planes)
+        {
+            const std::vector<Vec4d> corners = OnPlane(sliver, Vec4d(), plane[0], plane[1]);
+            const Vec4d twice = TwiceVectorArea(corners);
+            const Vec4d normal = Vec4d(plane[0].y * plane[1].z - plane[0].z * plane[1].y,
+                                       plane[0].z * plane[1].x - plane[0].x * plane[1].z,
+                                       plane[0].x * plane[1].y - plane[0].y * plane[1].x);
+            const double area = (twice.x * normal.x + twice.y * normal.y + twice.z * normal.z) / 2;
+            const FbxMesh* triangles = processor->MeshToTriangles(PolygonOf(corners));
+            const TriangleAreas areas = AreasOf(corners, Corners(*triangles), normal);
+            EXPECT_EQ(size_t(triangles->PolygonCount()), sliver.size() - 2) << sliver.size();
+            // The corners' rounding (1e-16 against 1) is 10^-4 of the area.
+            EXPECT_NEAR(areas.sum, area, 1e-3 * area) << sliver.size();
+            EXPECT_GE(areas.least, -1e-3 * area) << sliver.size();
+        }
+}
+
+// A polygon crossing itself with lobes of equal area has no normal to speak of (zero, or
+// rounding noise): it is projected along the normal of the plane its corners lie in, however
+// that plane lies, so that its lobes keep their area as in the plane z = 0.
+TEST_F(MeshTriangulationTest, TiltedBowTiesKeepTheirLobes)
+{
+    std::vector<Vec2d> eight;
+    for (int32_t i = 0; i < 16; ++i)
+    {
+        const double t = kTurn * (i + 0.5) / 16;
+        eight.push_back(Vec2d(std::sin(t), std::sin(t) * std::cos(t)));
+    }
+    const std::vector<Vec2d> bowTie = {{-0.5, -2}, {0.5, 2}, {-0.5, 2}, {0.5, -2}};
+    const double half = std::sqrt(0.5);
+    const struct
+    {
+        const char* name;
+        const std::vector<Vec2d>& shape;
+        Vec4d origin, u, v;
+    } cases[] = {
+        {"bow-tie in z = 0", bowTie, {}, {1, 0, 0}, {0, 1, 0}},
+        // The corners (-0.5, -2, 2), (0.5, 2, -2), (-0.5, 2, -2), (0.5, -2, 2).
+        {"bow-tie in y = -z", bowTie, {}, {1, 0, 0}, {0, 2 * half, -2 * half}},
+        {"figure-eight in z = 0", eight, {}, {1, 0, 0}, {0, 1, 0}},
+        // Figure-eights whose normal is rounding noise, in planes that hold a coordinate axis.
+        {"figure-eight in y = -z", eight, {1, 1, 1}, {1, 0, 0}, {0, half, -half}},
+        {"figure-eight along x", eight, {10, 10, 10}, {1, 0, 0}, {0, 0.6, 0.8}},
+    };
+    for (const auto& test : cases)
+    {
+        const std::vector<Vec4d> corners = OnPlane(test.shape, test.origin, test.u, test.v);
+        const FbxMesh* triangles = processor->MeshToTriangles(PolygonOf(corners));
+        EXPECT_EQ(size_t(triangles->PolygonCount()), test.shape.size() - 2) << test.name;
+        // Seen in the polygon's own plane, every point its outline winds around is covered.
+        std::vector<Vec4d> polygon, triangleCorners;
+        for (const Vec2d& point : test.shape)
+            polygon.push_back(Vec4d(point.x, point.y, 0.0));
+        for (const int32_t corner : Corners(*triangles))
+            triangleCorners.push_back(polygon[size_t(corner)]);
+        EXPECT_TRUE(geomproc_test::CoversPolygon(polygon, triangleCorners)) << test.name;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 using namespace kit;
@@ -36,6 +37,37 @@ TEST(PolygonPlane, NormalPicksTheProjection)
         EXPECT_EQ(projected.x, test.projected.x) << test.projection;
         EXPECT_EQ(projected.y, test.projected.y) << test.projection;
     }
+}
+
+// Lobes of equal area leave a Newell normal of zero or rounding noise: the plane that fits the
+// corners best gives the projection, its normal's dominant component taken as positive.
+TEST(PolygonPlane, NormalLostInRoundingTakesTheBestFitPlane)
+{
+    std::vector<Vec4d> eight;
+    for (int32_t i = 0; i < 16; ++i)
+    {
+        const double t = 6.283185307179586 * (i + 0.5) / 16;
+        const double u = std::sin(t), v = std::sin(t) * std::cos(t);
+        eight.push_back(Vec4d(10 + u, 10 + 0.6 * v, 10 + 0.8 * v));
+    }
+    const struct
+    {
+        const char* name;
+        std::vector<Vec4d> corners;
+        int32_t projection;
+    } cases[] = {
+        {"bow-tie in z = 0", {{-0.5, -2, 0}, {0.5, 2, 0}, {-0.5, 2, 0}, {0.5, -2, 0}}, 0},
+        // Normal (0, 1, 1): Y and Z tie, Y wins.
+        {"bow-tie in y = -z", {{-0.5, -2, 2}, {0.5, 2, -2}, {-0.5, 2, -2}, {0.5, -2, 2}}, 2},
+        {"bow-tie in x = 1", {{1, -0.5, -2}, {1, 0.5, 2}, {1, -0.5, 2}, {1, 0.5, -2}}, 4},
+        // Normal (0, 0.8, -0.6), the sums' noise pointing along x.
+        {"figure-eight", eight, 2},
+        {"corners on a line", {{0, 0, 0}, {0, 1, 0}, {0, 2, 0}, {0, 3, 0}}, 2},
+    };
+    for (const auto& test : cases)
+        EXPECT_EQ(ProjectionCaseOfCorners(test.corners.data(), int32_t(test.corners.size())),
+                  test.projection)
+            << test.name;
 }
 
 TEST(PolygonPlane, DominantAxisTies)

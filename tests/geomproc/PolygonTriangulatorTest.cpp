@@ -332,6 +332,33 @@ TEST(QuadTriangulator, ReplayGivesThePolygonTriangulatorsTriangles)
     EXPECT_EQ(replayed[1], 10000);
 }
 
+// Each side of a comb's base and teeth, forced in, crosses a good part of the triangulation:
+// the work would grow as n^2. The run gives up within its budget instead; a wobbly outline of
+// as many corners stays well within it.
+TEST(PolygonTriangulator, GivesUpWhereConstraintsWouldTakeQuadraticTime)
+{
+    Points comb = {{0, -1}, {2.0 * 8000 - 1, -1}};
+    for (int32_t t = 7999; t >= 0; --t)
+    {
+        comb.insert(comb.end(), {{2.0 * t + 1, 50}, {2.0 * t, 50}});
+        if (t > 0)
+            comb.insert(comb.end(), {{2.0 * t, 0}, {2.0 * t - 1, 0}});
+    }
+    Points wobbly;
+    for (size_t i = 0; i < comb.size(); ++i)
+    {
+        const double angle = 6.283185307179586 * double(i) / double(comb.size());
+        const double radius = 1.0 + 0.25 * std::sin(5.0 * angle) + 0.01 * std::sin(300.0 * angle);
+        wobbly.push_back(Vec2d(radius * std::cos(angle), radius * std::sin(angle)));
+    }
+    PolygonTriangulator triangulator;
+    DescribedArrayOf<int32_t> triangles;
+    EXPECT_FALSE(triangulator.TriangulatePolygon(comb, triangles));
+    EXPECT_TRUE(triangles.IsEmpty());
+    EXPECT_TRUE(triangulator.TriangulatePolygon(wobbly, triangles));
+    EXPECT_EQ(triangles.Count(), 3 * (int32_t(wobbly.size()) - 2));
+}
+
 TEST(PolygonTriangulator, FailedAllocationsEndTheRunCleanly)
 {
     const Points holed = {{0, 0}, {6, 0}, {6, 6}, {0, 6}, {2, 2}, {2, 4}, {4, 4}, {4, 2}};
