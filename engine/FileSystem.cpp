@@ -81,23 +81,6 @@ bool RemoveContents(int dirFd, unsigned depth)
     return ok;
 }
 
-bool WriteAll(int fd, const char* data, std::size_t size)
-{
-    while (size)
-    {
-        const ssize_t written = write(fd, data, size);
-        if (written < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
 } // namespace
 
 bool FileSystem::DirExists(const String& pathName) const
@@ -164,49 +147,6 @@ bool FileSystem::Rename(const String& srcFileName, const String& destFileName)
 {
     return !srcFileName.empty() && !destFileName.empty() &&
            rename(srcFileName.c_str(), destFileName.c_str()) == 0;
-}
-
-bool FileSystem::Copy(const String& srcFileName, const String& destFileName)
-{
-    // Non-blocking open, so that a FIFO cannot hang the copy before the type check.
-    const int in = open(srcFileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (in < 0)
-        return false;
-    struct stat srcInfo;
-    if (fstat(in, &srcInfo) != 0 || !S_ISREG(srcInfo.st_mode))
-    {
-        close(in);
-        return false;
-    }
-    fcntl(in, F_SETFL, O_RDONLY);
-
-    const int out = open(destFileName.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    struct stat destInfo;
-    bool ok = out >= 0 && fstat(out, &destInfo) == 0 &&
-              !(destInfo.st_dev == srcInfo.st_dev && destInfo.st_ino == srcInfo.st_ino) &&
-              ftruncate(out, 0) == 0;
-
-    std::size_t copied = 0;
-    char buffer[65536];
-    while (ok)
-    {
-        const ssize_t count = read(in, buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-        {
-            ok = count == 0;
-            break;
-        }
-        ok = WriteAll(out, buffer, static_cast<std::size_t>(count));
-        copied += static_cast<std::size_t>(count);
-    }
-    // A source that changed size while being copied is not a faithful copy.
-    ok = ok && copied == static_cast<std::size_t>(srcInfo.st_size);
-    if (out >= 0 && close(out) != 0)
-        ok = false;
-    close(in);
-    return ok;
 }
 
 String FileSystem::GetProgramDir() const

@@ -2,7 +2,6 @@
 // File system access as an engine subsystem. No call runs a shell. Paths are taken as they
 // stand, but for trailing "/": "\" and blanks belong to file names here. Directory removal
 // never follows a symbolic link: a link is removed as a link, never the tree it points to.
-// Copy streams regular files only; a missing, special or unreadable source fails.
 
 #include "engine/Object.h"
 
@@ -29,9 +28,6 @@ public:
     // Gives a file or directory (a link as the link) another name, replacing a file or an
     // empty directory of that name; true when done. Both names must lie on one file system.
     bool Rename(const String& srcFileName, const String& destFileName);
-    // Copies the whole content of a regular file; false on any failure, or when source and
-    // destination are the same file.
-    bool Copy(const String& srcFileName, const String& destFileName);
 
     // The directory of the running program, ending in '/'.
     String GetProgramDir() const;

@@ -117,32 +117,6 @@ TEST_F(FileSystemTest, RenameMovesEntriesAndReplacesOnlyFilesAndEmptyDirectories
     EXPECT_FALSE(fs_->Rename("", root_ + "/elsewhere"));
 }
 
-TEST_F(FileSystemTest, CopyTakesOnlyReadableRegularFiles)
-{
-    std::string big(200000, '\0');
-    for (std::size_t i = 0; i < big.size(); ++i)
-        big[i] = static_cast<char>(i * 7);
-    const std::string source = root_ + "/src.bin";
-    WriteText(source, big);
-    EXPECT_TRUE(fs_->Copy(source, root_ + "/dst.bin"));
-    EXPECT_EQ(ReadText(root_ + "/dst.bin"), big);
-
-    const std::string fifo = root_ + "/pipe";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    EXPECT_FALSE(fs_->Copy(fifo, root_ + "/from_pipe"));
-    EXPECT_FALSE(fs_->Copy(root_, root_ + "/from_dir"));
-    EXPECT_FALSE(fs_->Copy(root_ + "/missing", root_ + "/from_missing"));
-    EXPECT_FALSE(fs_->Copy(source, root_ + "/no/such/dir/dst"));
-    EXPECT_FALSE(fs_->Copy(source, source)); // would truncate the source
-    EXPECT_EQ(ReadText(source), big);
-    if (geteuid() != 0) // root reads anything
-    {
-        WriteText(root_ + "/locked", "x");
-        chmod((root_ + "/locked").c_str(), 0);
-        EXPECT_FALSE(fs_->Copy(root_ + "/locked", root_ + "/from_locked"));
-    }
-}
-
 TEST_F(FileSystemTest, FileReadsRegularFilesOnly)
 {
     WriteText(root_ + "/a.txt", "hello");
