@@ -1,13 +1,14 @@
 // Runs of the program on sound files whose embedded media cannot all be written (names that
 // name no file, no room on the disk, no folder to put them in): those files are skipped, the
 // textures that use them are reported missing, and the conversion ends well.
-#include "ProgramRun.h"
+#include "FolderStock.h"
+#include "OutputScenes.h"
+#include "ProgramRunFixture.h"
 
 #include "fileio/FieldFileFixture.h"
-#include "foundation/ScratchFolder.h"
 #include "support/BinaryFbxWriter.h"
+#include "support/EmbeddedFiles.h"
 #include "support/FileSizeLimit.h"
-#include "support/SampleScene.h"
 
 #include <gtest/gtest.h>
 
@@ -17,72 +18,30 @@
 #include <string>
 #include <vector>
 
-using converter_test::ProgramRun;
+using converter_test::ProgramEnd;
 using converter_test::ReadWhole;
-using converter_test::RunProgram;
-using converter_test::TreeOf;
+using converter_test::StockOf;
+using converter_test::TexturedCube;
+using converter_test::WriteTexturedCubes;
+using kit_test::EmbeddedFile;
 namespace fs = std::filesystem;
 
 namespace
 {
-
-struct EmbeddedFile
-{
-    std::string name;
-    std::string content;
-};
 
 // One cube per texture name (relative to the input's folder), each with a material of its own
 // whose diffuse colour has that texture, and the files embedded in the "Embedding" section.
 std::string CubesWithEmbeddedMedia(const std::vector<std::string>& textures,
                                    const std::vector<EmbeddedFile>& embedded)
 {
-    using namespace kit_test::sample_scene;
+    std::vector<TexturedCube> cubes;
+    for (std::size_t i = 0; i < textures.size(); ++i)
+        cubes.push_back({"Cube" + std::to_string(i), "Stone" + std::to_string(i), textures[i]});
     kit_test::BinaryFbxWriter file;
     file.HeaderExtension(7400);
     file.Identity(kit_test::kFileId, kit_test::kCreationTime);
-    file.Begin("Definitions");
-    for (const char* type : {"Model", "Geometry", "Material", "Texture"})
-        file.Begin("ObjectType").String(type).Begin("Count").Int(1).End().End();
-    file.End();
-    file.Begin("Objects");
-    CubeMesh(file);
-    const double transform[3][3] = {{0, 0, 0}, {0, 0, 0}, {1, 1, 1}};
-    for (std::size_t i = 0; i < textures.size(); ++i)
-    {
-        const int64_t id = 1000 + 10 * int64_t(i);
-        const std::string number = std::to_string(i);
-        Model(file, id, "Cube" + number, "Mesh", transform);
-        BeginObject(file, "Material", id + 1, "Stone" + number, "Material", "");
-        file.Begin("ShadingModel").String("lambert").End();
-        file.End();
-        BeginObject(file, "Texture", id + 2, "Map" + number, "Texture", "");
-        file.Begin("FileName").String(textures[i]).End();
-        file.Begin("RelativeFilename").String(textures[i]).End();
-        file.End();
-    }
-    file.End();
-    file.Begin("Connections");
-    for (std::size_t i = 0; i < textures.size(); ++i)
-    {
-        const int64_t id = 1000 + 10 * int64_t(i);
-        Connect(file, "OO", id, 0);
-        Connect(file, "OO", kCubeMesh, id);
-        Connect(file, "OO", id + 1, id);
-        Connect(file, "OP", id + 2, id + 1, "DiffuseColor");
-    }
-    file.End();
-    file.Begin("Embedding");
-    for (const EmbeddedFile& media : embedded)
-    {
-        file.Begin("File");
-        file.Begin("Filename").String(media.name).End();
-        file.Begin("Content").Int(int32_t(media.content.size()));
-        file.Begin("BinaryData").Raw(media.content).End();
-        file.End();
-        file.End();
-    }
-    file.End();
+    WriteTexturedCubes(file, cubes);
+    kit_test::WriteEmbedding(file, embedded);
     return file.Finish();
 }
 
@@ -91,7 +50,7 @@ std::string NotFound(const std::string& path)
     return "Can't find texture: '" + path + "'\n";
 }
 
-class EmbeddedMediaRunTest : public ::testing::Test
+class EmbeddedMediaRunTest : public converter_test::ProgramRunFixture
 {
 protected:
     void SetUp() override
@@ -100,10 +59,9 @@ protected:
         fs::create_directories(work / "out");
     }
     // Converts in/scene.fbx into out/level.xml with the given environment settings.
-    ProgramRun Run(const std::vector<std::string>& settings = {})
+    ProgramEnd ConvertScene(const std::vector<std::string>& settings = {})
     {
-        return RunProgram({"in/scene.fbx", "out/level.xml"}, work.Path(), capture.Path(),
-                          settings);
+        return Run({"in/scene.fbx", "out/level.xml"}, settings);
     }
     // The names in the input's media folder, sorted.
     std::vector<std::string> MediaFolderListing() const
@@ -125,9 +83,6 @@ protected:
             EXPECT_TRUE(fs::is_regular_file(work / ("out/" + material))) << material;
         }
     }
-
-    ScratchFolder work;
-    ScratchFolder capture;
 };
 
 } // namespace
@@ -144,16 +99,16 @@ TEST_F(EmbeddedMediaRunTest, EmbeddedFilesWhoseNamesNameNoFileAreSkipped)
                                        {"a/", "x"},
                                        {longName, "x"},
                                        {"wood.png", "wood image"}}));
-    const auto before = TreeOf(work.Path(), "out");
+    const auto before = StockOf(work.Path(), "out");
 
-    const ProgramRun run = Run();
+    const ProgramEnd run = ConvertScene();
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, NotFound("in/scene.fbm/" + longName));
     ExpectOutputOf(2);
     EXPECT_EQ(ReadWhole(work / "out/level_Data/Textures/wood.png"), "wood image");
     EXPECT_EQ(MediaFolderListing(), std::vector<std::string>{"wood.png"});
-    auto after = TreeOf(work.Path(), "out");
+    auto after = StockOf(work.Path(), "out");
     after.erase("in/scene.fbm");
     after.erase("in/scene.fbm/wood.png");
     EXPECT_EQ(after, before);
@@ -166,19 +121,19 @@ TEST_F(EmbeddedMediaRunTest, AnEmbeddedFileThatFindsNoRoomIsSkipped)
 {
     work.Write("in/scene.fbx", CubesWithEmbeddedMedia({"scene.fbm/large.png"},
                                                       {{"large.png", std::string(1 << 20, 'b')}}));
-    const auto before = TreeOf(work.Path(), "out");
+    const auto before = StockOf(work.Path(), "out");
 
-    ProgramRun run;
+    ProgramEnd run;
     {
         const kit_test::FileSizeLimit limit(256 << 10);
         ASSERT_TRUE(limit.IsSet());
-        run = Run();
+        run = ConvertScene();
     }
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, NotFound("in/scene.fbm/large.png"));
     ExpectOutputOf(1);
-    EXPECT_EQ(TreeOf(work.Path(), "out"), before);
+    EXPECT_EQ(StockOf(work.Path(), "out"), before);
 }
 
 // No media folder can be made beside the input (a file stands in its place) nor in the
@@ -188,12 +143,12 @@ TEST_F(EmbeddedMediaRunTest, WithoutAnyMediaFolderEmbeddedFilesAreSkipped)
     work.Write("in/scene.fbm", "not a folder");
     work.Write("in/scene.fbx",
                CubesWithEmbeddedMedia({"scene.fbm/wood.png"}, {{"wood.png", "wood image"}}));
-    const auto before = TreeOf(work.Path(), "out");
+    const auto before = StockOf(work.Path(), "out");
 
-    const ProgramRun run = Run({"TMPDIR=" + work / "missing"});
+    const ProgramEnd run = ConvertScene({"TMPDIR=" + work / "missing"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, NotFound("in/scene.fbm/wood.png"));
     ExpectOutputOf(1);
-    EXPECT_EQ(TreeOf(work.Path(), "out"), before);
+    EXPECT_EQ(StockOf(work.Path(), "out"), before);
 }

@@ -2,24 +2,24 @@
 // name) may hold any byte. Every failure that quotes one is still one line on standard error,
 // every report one line on standard output, neither prints a control character, and the scene
 // and its resources stay XML that a strict reader takes, under names the scene can store.
-#include "ProgramRun.h"
+#include "FolderStock.h"
+#include "ProgramRunFixture.h"
 
-#include "foundation/ScratchFolder.h"
 #include "support/BinaryFbxWriter.h"
 #include "support/SampleScene.h"
+#include "support/StrictXml.h"
 
 #include <gtest/gtest.h>
 
-#include <libxml/parser.h>
-#include <libxml/tree.h>
-
 #include <filesystem>
-#include <memory>
 
-using converter_test::ProgramRun;
+using converter_test::ProgramEnd;
 using converter_test::ReadWhole;
-using converter_test::RunProgram;
-using converter_test::TreeOf;
+using converter_test::StockOf;
+using kit_test::CollectElements;
+using kit_test::PropertyOf;
+using kit_test::ReadStrictXmlFile;
+using kit_test::StrictDocument;
 namespace fs = std::filesystem;
 
 namespace
@@ -104,54 +104,19 @@ void ExpectOneCleanLine(const std::string& text, const std::string& what)
             << what << ": byte " << int(c) << " in " << text;
 }
 
-struct XmlDocFree
-{
-    void operator()(xmlDoc* document) const { xmlFreeDoc(document); }
-};
-using StrictDocument = std::unique_ptr<xmlDoc, XmlDocFree>;
-
-// Parses as a strict reader does: no recovery, no network, errors kept quiet.
-StrictDocument ReadStrict(const std::string& path)
-{
-    return StrictDocument(xmlReadFile(path.c_str(), nullptr,
-                                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
-}
-
-std::string PropertyOf(xmlNode* element, const char* name)
-{
-    xmlChar* value = xmlGetProp(element, reinterpret_cast<const xmlChar*>(name));
-    std::string text = value ? reinterpret_cast<const char*>(value) : "";
-    xmlFree(value);
-    return text;
-}
-
 // The values of the "attribute" elements of that name, in document order.
 void CollectAttributes(xmlNode* element, const std::string& name, std::vector<std::string>& values)
 {
-    for (xmlNode* child = element->children; child; child = child->next)
-    {
-        if (child->type != XML_ELEMENT_NODE)
-            continue;
-        if (xmlStrEqual(child->name, reinterpret_cast<const xmlChar*>("attribute")) &&
-            PropertyOf(child, "name") == name)
-            values.push_back(PropertyOf(child, "value"));
-        CollectAttributes(child, name, values);
-    }
+    std::vector<xmlNode*> attributes;
+    CollectElements(element, "attribute", attributes);
+    for (xmlNode* attribute : attributes)
+        if (PropertyOf(attribute, "name") == name)
+            values.push_back(PropertyOf(attribute, "value"));
 }
 
 } // namespace
 
-class HostileNamesTest : public ::testing::Test
-{
-protected:
-    ProgramRun Run(const std::vector<std::string>& arguments)
-    {
-        return RunProgram(arguments, work.Path(), capture.Path());
-    }
-
-    ScratchFolder work;
-    ScratchFolder capture;
-};
+using HostileNamesTest = converter_test::ProgramRunFixture;
 
 // Each failure quotes a name holding a line break or a terminal command: one line, exit code
 // 1, and the output of an earlier run untouched.
@@ -165,9 +130,9 @@ TEST_F(HostileNamesTest, FailuresQuotingNamesAreOneLine)
                                     "</settings>");
     work.Write("settings-type.xml", "<settings><component node=\"Cube\" "
                                     "type=\"No&#27;[2J&#13;Such\"/></settings>");
-    const ProgramRun first = Run({"good.fbx", "out.xml"});
+    const ProgramEnd first = Run({"good.fbx", "out.xml"});
     ASSERT_EQ(first.exitCode, 0) << first.err;
-    const auto before = TreeOf(work.Path());
+    const auto before = StockOf(work.Path());
 
     const struct
     {
@@ -185,12 +150,12 @@ TEST_F(HostileNamesTest, FailuresQuotingNamesAreOneLine)
     };
     for (const auto& c : cases)
     {
-        const ProgramRun run = Run(c.arguments);
+        const ProgramEnd run = Run(c.arguments);
         EXPECT_EQ(run.exitCode, 1) << c.line;
         EXPECT_EQ(run.err, c.line);
         ExpectOneCleanLine(run.err, c.line);
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(TreeOf(work.Path()), before) << c.line;
+        EXPECT_EQ(StockOf(work.Path()), before) << c.line;
     }
 }
 
@@ -200,7 +165,7 @@ TEST_F(HostileNamesTest, TextureReportsAreOneLine)
     work.Write(
         "in.fbx",
         MeshesFbx({{"Cube", "tex\x1b[31m\nCan't find texture: 'forged.png'\n\xC2\x9B.png"}}));
-    const ProgramRun run = Run({"in.fbx", "out.xml"});
+    const ProgramEnd run = Run({"in.fbx", "out.xml"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "");
     ExpectOneCleanLine(run.out, "report");
@@ -237,10 +202,10 @@ TEST_F(HostileNamesTest, HostileNamesGiveAWellFormedScene)
     for (const auto& c : cases)
         nodes.push_back({c.first});
     work.Write("in.fbx", MeshesFbx(nodes));
-    const ProgramRun run = Run({"in.fbx", "out.xml"});
+    const ProgramEnd run = Run({"in.fbx", "out.xml"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
 
-    const StrictDocument scene = ReadStrict(work / "out.xml");
+    const StrictDocument scene = ReadStrictXmlFile(work / "out.xml");
     ASSERT_TRUE(scene) << ReadWhole(work / "out.xml");
     std::vector<std::string> nodeNames;
     CollectAttributes(xmlDocGetRootElement(scene.get()), "Name", nodeNames);
@@ -265,7 +230,7 @@ TEST_F(HostileNamesTest, HostileNamesGiveAWellFormedScene)
             EXPECT_TRUE(fs::is_regular_file(work / resource)) << resource;
         }
         const std::string material = materials[i].substr(materials[i].find(';') + 1);
-        EXPECT_TRUE(ReadStrict(work / material)) << material;
+        EXPECT_TRUE(ReadStrictXmlFile(work / material)) << material;
     }
     for (const auto& entry : fs::recursive_directory_iterator(work / "out_Data"))
         EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
@@ -278,7 +243,7 @@ TEST_F(HostileNamesTest, CopiedImagesAreStoredUnderTheNamesTheMaterialsHold)
     work.Write("t\x01\t\xFF.png", "image one");
     work.Write(".png", "image two");
     work.Write("in.fbx", MeshesFbx({{"a", "t\x01\t\xFF.png"}, {"b", ".png"}}));
-    const ProgramRun run = Run({"in.fbx", "out.xml"});
+    const ProgramEnd run = Run({"in.fbx", "out.xml"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, "");
 
@@ -294,7 +259,7 @@ TEST_F(HostileNamesTest, CopiedImagesAreStoredUnderTheNamesTheMaterialsHold)
     };
     for (const auto& c : cases)
     {
-        const StrictDocument material = ReadStrict(work / c.material);
+        const StrictDocument material = ReadStrictXmlFile(work / c.material);
         ASSERT_TRUE(material) << c.material;
         std::string texture;
         for (xmlNode* child = xmlDocGetRootElement(material.get())->children; child;

@@ -1,14 +1,11 @@
 // What a run may replace and copy, tried with the program itself: the output never replaces
 // the input, the settings file or anything that is no file or folder, and texture names copy
 // only image files, judged by the file they lead to.
+#include "FolderStock.h"
 #include "OutputScenes.h"
-#include "ProgramProcess.h"
-#include "ProgramRun.h"
+#include "ProgramRunFixture.h"
 
 #include "converter/ImageSource.h"
-#include "foundation/ScratchFolder.h"
-#include "support/AsciiFbxWriter.h"
-#include "support/SampleScene.h"
 
 #include <gtest/gtest.h>
 
@@ -17,24 +14,18 @@
 #include <sys/un.h>
 
 #include <filesystem>
+#include <map>
+#include <string>
 
 using converter_test::ProgramEnd;
-using converter_test::ProgramProcess;
 using converter_test::ReadWhole;
+using converter_test::SampleFbx;
 using converter_test::StockOf;
 using converter_test::TexturedCubesFbx;
 namespace fs = std::filesystem;
 
 namespace
 {
-
-std::string SampleFbx()
-{
-    kit_test::AsciiFbxWriter file("7.4.0");
-    file.HeaderExtension(7400);
-    kit_test::WriteSampleScene(file);
-    return file.Text();
-}
 
 // A socket file at the path, as a server leaves one.
 bool MakeSocket(const std::string& path)
@@ -52,17 +43,21 @@ bool MakeSocket(const std::string& path)
 
 } // namespace
 
-class OutputSafetyTest : public ::testing::Test
+class OutputSafetyTest : public converter_test::ProgramRunFixture
 {
 protected:
-    ProgramEnd Run(const std::vector<std::string>& arguments)
+    // The run to out.xml added that and out_Data, whose textures are the one image with the
+    // bytes, and changed nothing else the stock taken before it holds.
+    void ExpectTheOutputAddedWithOneTexture(const std::map<std::string, std::string>& before,
+                                            const std::string& texture, const std::string& bytes)
     {
-        ProgramProcess program(arguments, work.Path(), capture.Path());
-        return program.Finish();
+        auto after = StockOf(work.Path(), "out_Data");
+        EXPECT_EQ(after.erase("out.xml") + after.erase("out_Data"), 2u);
+        EXPECT_EQ(after, before);
+        const auto textures = StockOf(work / "out_Data/Textures");
+        EXPECT_EQ(textures.size(), 1u);
+        EXPECT_EQ(ReadWhole(work / ("out_Data/Textures/" + texture)), bytes);
     }
-
-    ScratchFolder work;
-    ScratchFolder capture;
 };
 
 // However the scene file is named, it is never the input or the settings file, and the old
@@ -185,12 +180,7 @@ TEST_F(OutputSafetyTest, TextureLinksCopyOnlyTheImagesTheyLeadTo)
     EXPECT_EQ(end.out, "Can't find texture: 'in/wood.png'\n"
                        "Can't find texture: 'in/chained.png'\n"
                        "Can't find texture: 'in/etc/hostname'\n");
-    auto after = StockOf(work.Path(), "out_Data");
-    EXPECT_EQ(after.erase("out.xml") + after.erase("out_Data"), 2u);
-    EXPECT_EQ(after, before);
-    const auto textures = StockOf(work / "out_Data/Textures");
-    EXPECT_EQ(textures.size(), 1u);
-    EXPECT_EQ(ReadWhole(work / "out_Data/Textures/x.png"), "a real image");
+    ExpectTheOutputAddedWithOneTexture(before, "x.png", "a real image");
 }
 
 // An image file larger than the bound (here a sparse one, which takes no room on disk) is
@@ -209,11 +199,6 @@ TEST_F(OutputSafetyTest, ImagesLargerThanTheBoundAreLeftOut)
     EXPECT_EQ(end.exitCode, 0) << end.err;
     EXPECT_EQ(end.err, "");
     EXPECT_EQ(end.out, "Can't find texture: 'in/huge.png': File larger than 2 GiB\n");
-    auto after = StockOf(work.Path(), "out_Data");
-    EXPECT_EQ(after.erase("out.xml") + after.erase("out_Data"), 2u);
-    EXPECT_EQ(after, before);
-    const auto textures = StockOf(work / "out_Data/Textures");
-    EXPECT_EQ(textures.size(), 1u);
-    EXPECT_EQ(ReadWhole(work / "out_Data/Textures/small.png"), "small image");
+    ExpectTheOutputAddedWithOneTexture(before, "small.png", "small image");
     EXPECT_TRUE(fs::is_regular_file(work / "out_Data/Materials/Huge.xml"));
 }

@@ -1,6 +1,7 @@
 #pragma once
-// Small FBX scenes for the tests of what a run writes: textured cubes, and a grid whose model
-// and animation files are as large as a test needs.
+// Small FBX scenes for the tests of what a run writes: the sample scene, textured cubes (with
+// embedded images and a spot light when asked), and a grid whose model and animation files are
+// as large as a test needs.
 
 #include "support/AsciiFbxWriter.h"
 #include "support/SampleScene.h"
@@ -11,22 +12,34 @@
 namespace converter_test
 {
 
+// The fixture writers' sample scene as an ASCII file.
+inline std::string SampleFbx()
+{
+    kit_test::AsciiFbxWriter file("7.4.0");
+    file.HeaderExtension(7400);
+    kit_test::WriteSampleScene(file);
+    return file.Text();
+}
+
 // A node showing the sample's cube, with a material of its own whose diffuse colour has a
-// texture of the file name (none when empty).
+// texture of the file name (none when empty), its image embedded in the file when given.
 struct TexturedCube
 {
     std::string node;
     std::string material;
     std::string texture;
+    std::string embedded = "";
 };
 
-inline std::string TexturedCubesFbx(const std::vector<TexturedCube>& cubes)
+// What follows the header extension in a scene of textured cubes and, when named, a spot light
+// (which gets a generated shape texture with its parameter file).
+template <class Writer>
+void WriteTexturedCubes(Writer& file, const std::vector<TexturedCube>& cubes,
+                        const std::string& spotLight = "")
 {
     using namespace kit_test::sample_scene;
-    kit_test::AsciiFbxWriter file("7.4.0");
-    file.HeaderExtension(7400);
     file.Begin("Definitions");
-    for (const char* type : {"Model", "Geometry", "Material", "Texture"})
+    for (const char* type : {"Model", "NodeAttribute", "Geometry", "Material", "Texture", "Video"})
         file.Begin("ObjectType").String(type).Begin("Count").Int(1).End().End();
     file.End();
     file.Begin("Objects");
@@ -45,6 +58,25 @@ inline std::string TexturedCubesFbx(const std::vector<TexturedCube>& cubes)
         file.Begin("FileName").String(cubes[i].texture).End();
         file.Begin("RelativeFilename").String(cubes[i].texture).End();
         file.End();
+        if (cubes[i].embedded.empty())
+            continue;
+        BeginObject(file, "Video", id + 3, "Map", "Video", "Clip");
+        file.Begin("Type").String("Clip").End();
+        file.Begin("Properties70");
+        P(file, "Path", "KString", "XRefUrl", "").String(cubes[i].texture).End();
+        file.End();
+        file.Begin("RelativeFilename").String(cubes[i].texture).End();
+        file.Begin("Content").Raw(cubes[i].embedded).End();
+        file.End();
+    }
+    if (!spotLight.empty())
+    {
+        Model(file, 900, spotLight, "Light", transform);
+        BeginObject(file, "NodeAttribute", 901, spotLight, "NodeAttribute", "Light");
+        file.Begin("Properties70");
+        P(file, "LightType", "enum", "", "").Int(2).End();
+        file.End();
+        file.End();
     }
     file.End();
     file.Begin("Connections");
@@ -56,8 +88,24 @@ inline std::string TexturedCubesFbx(const std::vector<TexturedCube>& cubes)
         Connect(file, "OO", id + 1, id);
         if (!cubes[i].texture.empty())
             Connect(file, "OP", id + 2, id + 1, "DiffuseColor");
+        if (!cubes[i].embedded.empty())
+            Connect(file, "OO", id + 3, id + 2);
+    }
+    if (!spotLight.empty())
+    {
+        Connect(file, "OO", 900, 0);
+        Connect(file, "OO", 901, 900);
     }
     file.End();
+}
+
+// The textured cubes (and spot light) as an ASCII file.
+inline std::string TexturedCubesFbx(const std::vector<TexturedCube>& cubes,
+                                    const std::string& spotLight = "")
+{
+    kit_test::AsciiFbxWriter file("7.4.0");
+    file.HeaderExtension(7400);
+    WriteTexturedCubes(file, cubes, spotLight);
     return file.Text();
 }
 

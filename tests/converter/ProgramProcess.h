@@ -1,7 +1,8 @@
 #pragma once
 // Runs of the converter program that a test can hold at a point, race, interrupt, kill or run
-// short of disk space (a limit on the size of the files it writes), and a stock-taking of a
-// folder that tells devices, pipes and sockets from files without opening them.
+// short of disk space (a limit on the size of the files it writes).
+
+#include "support/FileContents.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -10,10 +11,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -55,7 +52,8 @@ public:
     {
         std::vector<std::string> words{KESTROVA_PROGRAM};
         words.insert(words.end(), arguments.begin(), arguments.end());
-        // The program restarts itself once to set up its heap unless the environment chose.
+        // The program restarts itself once to set up its heap unless the environment already
+        // chose: choosing here spares each run a second start of the instrumented program.
         std::vector<std::string> variables{"GLIBC_TUNABLES=glibc.malloc.hugetlb=0"};
         variables.insert(variables.end(), start.settings.begin(), start.settings.end());
         if (!start.holdAt.empty())
@@ -161,15 +159,8 @@ private:
         ended_ = true;
         end_.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         end_.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-        end_.out = ReadFile(capture_ + "/out.txt");
-        end_.err = ReadFile(capture_ + "/err.txt");
-    }
-    static std::string ReadFile(const std::string& path)
-    {
-        std::ifstream file(path, std::ios::binary);
-        std::ostringstream text;
-        text << file.rdbuf();
-        return text.str();
+        end_.out = kit_test::FileContents(capture_ + "/out.txt");
+        end_.err = kit_test::FileContents(capture_ + "/err.txt");
     }
 
     std::string capture_;
@@ -177,61 +168,5 @@ private:
     bool ended_ = false;
     ProgramEnd end_;
 };
-
-// Every entry below the folder (links not followed) with what it is: "dir", the link's
-// target, a hash of a regular file's bytes (the size and time of change of one over 1 MiB),
-// or the kind and inode of a device, pipe or socket (which is never opened). Entries below the
-// skipped folder (relative to the folder) are left out, that folder itself not.
-inline std::map<std::string, std::string> StockOf(const std::string& folder,
-                                                  const std::string& skipped = "")
-{
-    namespace fs = std::filesystem;
-    std::map<std::string, std::string> stock;
-    for (auto entry = fs::recursive_directory_iterator(folder);
-         entry != fs::recursive_directory_iterator(); ++entry)
-    {
-        const std::string name = fs::relative(entry->path(), folder).string();
-        struct stat info;
-        lstat(entry->path().c_str(), &info);
-        std::string& kind = stock[name];
-        if (S_ISLNK(info.st_mode))
-            kind = "link to " + fs::read_symlink(entry->path()).string();
-        else if (S_ISDIR(info.st_mode))
-        {
-            kind = "dir";
-            if (name == skipped)
-                entry.disable_recursion_pending();
-        }
-        else if (S_ISREG(info.st_mode) && info.st_size > (1 << 20))
-            // Large (sparse) files are told by size and time of change, not read.
-            kind = "file of " + std::to_string(info.st_size) + " bytes changed at " +
-                   std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec);
-        else if (S_ISREG(info.st_mode))
-        {
-            std::ifstream file(entry->path(), std::ios::binary);
-            std::ostringstream bytes;
-            bytes << file.rdbuf();
-            kind = "file " + std::to_string(std::hash<std::string>()(bytes.str()));
-        }
-        else
-            kind = "special " + std::to_string(info.st_mode & S_IFMT) + " inode " +
-                   std::to_string(info.st_ino);
-    }
-    return stock;
-}
-
-// The hidden staging folders in the folder (".<name>_Data.<16 hex digits>").
-inline std::vector<std::string> StagingFoldersIn(const std::string& folder)
-{
-    std::vector<std::string> found;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-    {
-        const std::string name = entry.path().filename().string();
-        if (name.size() > 17 && name[0] == '.' && name[name.size() - 17] == '.' &&
-            name.find("_Data.") != std::string::npos)
-            found.push_back(name);
-    }
-    return found;
-}
 
 } // namespace converter_test

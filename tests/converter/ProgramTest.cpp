@@ -1,4 +1,6 @@
-#include "ProgramRun.h"
+#include "FolderStock.h"
+#include "OutputScenes.h"
+#include "ProgramRunFixture.h"
 
 #include "converter/ConversionDriver.h"
 #include "converter/FbxImporterException.h"
@@ -16,10 +18,13 @@
 #include <set>
 #include <sstream>
 
-using converter_test::ProgramRun;
+using converter_test::ProgramEnd;
 using converter_test::ReadWhole;
 using converter_test::RunProgram;
-using converter_test::TreeOf;
+using converter_test::SampleFbx;
+using converter_test::StockOf;
+using converter_test::TexturedCube;
+using converter_test::TexturedCubesFbx;
 namespace fs = std::filesystem;
 
 namespace
@@ -28,96 +33,9 @@ namespace
 const char kUsage[] =
     "Fbx to Urho3D converter. Usage Kestrova.exe <inputName> <outputName> [descName]\n";
 
-std::string SampleFbx()
-{
-    kit_test::AsciiFbxWriter file("7.4.0");
-    file.HeaderExtension(7400);
-    kit_test::WriteSampleScene(file);
-    return file.Text();
-}
-
 bool IsEmptyFolder(const std::string& path)
 {
     return fs::is_empty(path);
-}
-
-// One node showing the sample's cube, with a material of its own whose diffuse colour has a
-// texture of the file name (none when empty), its image embedded in the file when given.
-struct TexturedCube
-{
-    std::string node;
-    std::string material;
-    std::string texture;
-    std::string embedded = "";
-};
-
-// A scene of textured cubes and, when named, a spot light (which gets a generated shape
-// texture with its parameter file).
-std::string CubesFbx(const std::vector<TexturedCube>& cubes, const std::string& spotLight = "")
-{
-    using namespace kit_test::sample_scene;
-    kit_test::AsciiFbxWriter file("7.4.0");
-    file.HeaderExtension(7400);
-    file.Begin("Definitions");
-    for (const char* type : {"Model", "NodeAttribute", "Geometry", "Material", "Texture", "Video"})
-        file.Begin("ObjectType").String(type).Begin("Count").Int(1).End().End();
-    file.End();
-    file.Begin("Objects");
-    CubeMesh(file);
-    const double transform[3][3] = {{0, 0, 0}, {0, 0, 0}, {1, 1, 1}};
-    for (std::size_t i = 0; i < cubes.size(); ++i)
-    {
-        const int64_t id = 1000 + 10 * int64_t(i);
-        Model(file, id, cubes[i].node, "Mesh", transform);
-        BeginObject(file, "Material", id + 1, cubes[i].material, "Material", "");
-        file.Begin("ShadingModel").String("lambert").End();
-        file.End();
-        if (cubes[i].texture.empty())
-            continue;
-        BeginObject(file, "Texture", id + 2, "Map", "Texture", "");
-        file.Begin("FileName").String(cubes[i].texture).End();
-        file.Begin("RelativeFilename").String(cubes[i].texture).End();
-        file.End();
-        if (cubes[i].embedded.empty())
-            continue;
-        BeginObject(file, "Video", id + 3, "Map", "Video", "Clip");
-        file.Begin("Type").String("Clip").End();
-        file.Begin("Properties70");
-        P(file, "Path", "KString", "XRefUrl", "").String(cubes[i].texture).End();
-        file.End();
-        file.Begin("RelativeFilename").String(cubes[i].texture).End();
-        file.Begin("Content").Raw(cubes[i].embedded).End();
-        file.End();
-    }
-    if (!spotLight.empty())
-    {
-        Model(file, 900, spotLight, "Light", transform);
-        BeginObject(file, "NodeAttribute", 901, spotLight, "NodeAttribute", "Light");
-        file.Begin("Properties70");
-        P(file, "LightType", "enum", "", "").Int(2).End();
-        file.End();
-        file.End();
-    }
-    file.End();
-    file.Begin("Connections");
-    for (std::size_t i = 0; i < cubes.size(); ++i)
-    {
-        const int64_t id = 1000 + 10 * int64_t(i);
-        Connect(file, "OO", id, 0);
-        Connect(file, "OO", kCubeMesh, id);
-        Connect(file, "OO", id + 1, id);
-        if (!cubes[i].texture.empty())
-            Connect(file, "OP", id + 2, id + 1, "DiffuseColor");
-        if (!cubes[i].embedded.empty())
-            Connect(file, "OO", id + 3, id + 2);
-    }
-    if (!spotLight.empty())
-    {
-        Connect(file, "OO", 900, 0);
-        Connect(file, "OO", 901, 900);
-    }
-    file.End();
-    return file.Text();
 }
 
 // The lines the program prints for textures it leaves out.
@@ -131,17 +49,7 @@ std::string NotFound(const std::vector<std::string>& paths)
 
 } // namespace
 
-class ProgramTest : public ::testing::Test
-{
-protected:
-    ProgramRun Run(const std::vector<std::string>& arguments)
-    {
-        return RunProgram(arguments, work.Path(), capture.Path());
-    }
-
-    ScratchFolder work;
-    ScratchFolder capture;
-};
+using ProgramTest = converter_test::ProgramRunFixture;
 
 TEST_F(ProgramTest, WrongArgumentCountsGetTheUsageText)
 {
@@ -151,7 +59,7 @@ TEST_F(ProgramTest, WrongArgumentCountsGetTheUsageText)
           {"in.fbx", "out.xml", "desc.xml", "more"},
           {"in.fbx", "out.xml", "desc.xml", "more", "most"}})
     {
-        const ProgramRun run = Run(arguments);
+        const ProgramEnd run = Run(arguments);
         EXPECT_EQ(run.exitCode, 1) << arguments.size();
         EXPECT_EQ(run.err, kUsage);
         EXPECT_EQ(run.out, "");
@@ -162,7 +70,7 @@ TEST_F(ProgramTest, WrongArgumentCountsGetTheUsageText)
 TEST_F(ProgramTest, AnUnreadableInputIsNamed)
 {
     work.Write("garbage.fbx", "not an FBX file at all");
-    const ProgramRun run = Run({"%s%n.fbx", "scene.xml"});
+    const ProgramEnd run = Run({"%s%n.fbx", "scene.xml"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, "Failed to open input file %s%n.fbx: No such file or directory\n");
     // The same for a file that is there but no FBX file, without a process of its own.
@@ -194,7 +102,7 @@ TEST_F(ProgramTest, ConvertsTheSampleIntoAFreshResourceFolder)
     work.Write("kept/precious.txt", "precious");
     fs::create_directory_symlink(work / "kept", work / "out/level_Data/link");
 
-    const ProgramRun run = Run({"sample.fbx", "out/level.xml"});
+    const ProgramEnd run = Run({"sample.fbx", "out/level.xml"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "");
     const std::string xml = ReadWhole(work / "out/level.xml");
@@ -374,14 +282,14 @@ TEST_F(ProgramTest, OutputNamesThatNameNoFileAreRefusedBeforeAnythingIsTouched)
     work.Write("_Data/Models/old.mdl", "old");
     fs::create_directories(work / "outdir/_Data");
     work.Write("outdir/_Data/old.xml", "old");
-    const auto before = TreeOf(work.Path());
+    const auto before = StockOf(work.Path());
     for (const std::string output : {"", "/", ".", "..", "outdir/", "outdir/.", "outdir/.."})
     {
-        const ProgramRun run = Run({"sample.fbx", output});
+        const ProgramEnd run = Run({"sample.fbx", output});
         EXPECT_EQ(run.exitCode, 1) << output;
         EXPECT_EQ(run.err, "Output name must be a file name: '" + output + "'\n");
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(TreeOf(work.Path()), before) << output;
+        EXPECT_EQ(StockOf(work.Path()), before) << output;
     }
 }
 
@@ -393,7 +301,7 @@ TEST_F(ProgramTest, TheResourceFolderIsNamedAfterTheSceneFileAsWritten)
     work.Write("victim_Data/keep.txt", "keep");
     fs::create_directories(work / "run/sub/x_Data");
     work.Write("run/sub/x_Data/keep.txt", "keep");
-    const auto before = TreeOf(work.Path(), "run");
+    const auto before = StockOf(work.Path(), "run");
     const struct
     {
         const char* output;
@@ -405,7 +313,7 @@ TEST_F(ProgramTest, TheResourceFolderIsNamedAfterTheSceneFileAsWritten)
     };
     for (const auto& c : cases)
     {
-        const ProgramRun run =
+        const ProgramEnd run =
             RunProgram({"../sample.fbx", c.output}, work / "run", capture.Path());
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_TRUE(fs::is_regular_file(work / ("run/" + std::string(c.model)))) << c.output;
@@ -414,7 +322,7 @@ TEST_F(ProgramTest, TheResourceFolderIsNamedAfterTheSceneFileAsWritten)
                   std::string::npos)
             << c.output;
     }
-    EXPECT_EQ(TreeOf(work.Path(), "run"), before);
+    EXPECT_EQ(StockOf(work.Path(), "run"), before);
     EXPECT_EQ(ReadWhole(work / "run/sub/x_Data/keep.txt"), "keep");
 }
 
@@ -443,7 +351,7 @@ TEST_F(ProgramTest, ARunThatFailsLeavesTheOldOutputAsItWas)
     // The scene file's name fits the file system; its resource folder's does not.
     const std::string longName = std::string(251, 'a') + ".xml";
     work.Write(longName, "old scene");
-    const auto before = TreeOf(work.Path());
+    const auto before = StockOf(work.Path());
     const struct
     {
         std::vector<std::string> arguments;
@@ -464,10 +372,10 @@ TEST_F(ProgramTest, ARunThatFailsLeavesTheOldOutputAsItWas)
     };
     for (const auto& c : cases)
     {
-        const ProgramRun run = Run(c.arguments);
+        const ProgramEnd run = Run(c.arguments);
         EXPECT_EQ(run.exitCode, 1) << c.message;
         EXPECT_EQ(run.err, c.message + "\n");
-        EXPECT_EQ(TreeOf(work.Path()), before) << c.message;
+        EXPECT_EQ(StockOf(work.Path()), before) << c.message;
     }
 }
 
@@ -499,18 +407,18 @@ TEST_F(ProgramTest, TexturesCopyOnlyImageFilesEachOnce)
     cubes.push_back({"Old", "Old", "../out/level_Data/Textures/old.png"});
     for (const std::string& name : refused)
         cubes.push_back({"Refused", "R" + std::to_string(cubes.size()), name});
-    work.Write("in/scene.fbx", CubesFbx(cubes));
-    const auto before = TreeOf(work.Path(), "out");
+    work.Write("in/scene.fbx", TexturedCubesFbx(cubes));
+    const auto before = StockOf(work.Path(), "out");
 
-    const ProgramRun run = Run({"in/scene.fbx", "out/level.xml"});
+    const ProgramEnd run = Run({"in/scene.fbx", "out/level.xml"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "");
     std::vector<std::string> printed;
     for (const std::string& name : refused)
         printed.push_back(name[0] == '/' ? name : "in/" + name);
     EXPECT_EQ(run.out, NotFound(printed));
-    EXPECT_EQ(TreeOf(work.Path(), "out"), before);
-    const auto output = TreeOf(work / "out");
+    EXPECT_EQ(StockOf(work.Path(), "out"), before);
+    const auto output = StockOf(work / "out");
     // Nothing of the staging is left, nor of the old output.
     std::size_t textures = 0;
     for (const auto& [name, kind] : output)
@@ -537,9 +445,10 @@ TEST_F(ProgramTest, EmbeddedMediaOfATemporaryFolderAreCopiedAndTheFolderRemoved)
     fs::create_directories(work / "out");
     // A file where the media folder would be made.
     work.Write("in/scene.fbm", "not a folder");
-    work.Write("in/scene.fbx", CubesFbx({{"Cube", "Stone", "art\\stone.png", "embedded image"}}));
+    work.Write("in/scene.fbx",
+               TexturedCubesFbx({{"Cube", "Stone", "art\\stone.png", "embedded image"}}));
     const ScratchFolder temporary;
-    const auto before = TreeOf(work.Path(), "out");
+    const auto before = StockOf(work.Path(), "out");
     const struct
     {
         std::vector<std::string> arguments;
@@ -550,13 +459,12 @@ TEST_F(ProgramTest, EmbeddedMediaOfATemporaryFolderAreCopiedAndTheFolderRemoved)
     };
     for (const auto& c : cases)
     {
-        const ProgramRun run =
-            RunProgram(c.arguments, work.Path(), capture.Path(), {"TMPDIR=" + temporary.Path()});
+        const ProgramEnd run = Run(c.arguments, {"TMPDIR=" + temporary.Path()});
         EXPECT_EQ(run.exitCode, c.err.empty() ? 0 : 1);
         EXPECT_EQ(run.err, c.err);
         EXPECT_EQ(run.out, "");
         EXPECT_TRUE(IsEmptyFolder(temporary.Path())) << c.err;
-        EXPECT_EQ(TreeOf(work.Path(), "out"), before) << c.err;
+        EXPECT_EQ(StockOf(work.Path(), "out"), before) << c.err;
     }
     EXPECT_EQ(ReadWhole(work / "out/level_Data/Textures/stone.png"), "embedded image");
     EXPECT_NE(ReadWhole(work / "out/level_Data/Materials/Stone.xml")
@@ -575,18 +483,18 @@ TEST_F(ProgramTest, ResourceNamesFitTheFileSystemAndTheResourceLists)
     const std::string ascii(300, 'n');
     fs::create_directories(work / "out");
     work.Write("scene.fbx",
-               CubesFbx({{cjk, cjk, ""}, {ascii, cjk + "x", ""}, {"a;b", "c;d", ""}}, cjk));
+               TexturedCubesFbx({{cjk, cjk, ""}, {ascii, cjk + "x", ""}, {"a;b", "c;d", ""}}, cjk));
     work.Write("settings.xml", "<settings><animation node=\"" + ascii + "\" name=\"" + ascii +
                                    "\" from=\"0\" to=\"1\" /><animation node=\"a;b\" " +
                                    "name=\"x;y\" from=\"0\" to=\"1\" /></settings>");
-    const auto before = TreeOf(work.Path(), "out");
+    const auto before = StockOf(work.Path(), "out");
 
-    const ProgramRun run = Run({"scene.fbx", "out/level.xml", "settings.xml"});
+    const ProgramEnd run = Run({"scene.fbx", "out/level.xml", "settings.xml"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(TreeOf(work.Path(), "out"), before);
+    EXPECT_EQ(StockOf(work.Path(), "out"), before);
     std::set<std::string> files;
-    for (const auto& [name, kind] : TreeOf(work / "out/level_Data"))
+    for (const auto& [name, kind] : StockOf(work / "out/level_Data"))
         if (kind != "dir")
             files.insert(name);
     const std::string n251(251, 'n');
@@ -630,18 +538,18 @@ TEST_F(ProgramTest, CopiedAndGeneratedTexturesNeverShareAName)
     work.Write("in/Spot_Shape.png", "copied png");
     work.Write("in/Spot_Shape.jpg", "copied jpg");
     work.Write("in/Spot_Shape.xml", "<texture />");
-    work.Write("in/scene.fbx", CubesFbx({{"A", "A", "Spot_Shape.png"},
-                                         {"B", "B", "Spot_Shape.jpg"},
-                                         {"C", "C", "Spot_Shape.xml"}},
-                                        "Spot"));
-    const auto before = TreeOf(work.Path(), "out");
+    work.Write("in/scene.fbx", TexturedCubesFbx({{"A", "A", "Spot_Shape.png"},
+                                                 {"B", "B", "Spot_Shape.jpg"},
+                                                 {"C", "C", "Spot_Shape.xml"}},
+                                                "Spot"));
+    const auto before = StockOf(work.Path(), "out");
 
-    const ProgramRun run = Run({"in/scene.fbx", "out/level.xml"});
+    const ProgramEnd run = Run({"in/scene.fbx", "out/level.xml"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, NotFound({"in/Spot_Shape.xml"}));
-    EXPECT_EQ(TreeOf(work.Path(), "out"), before);
+    EXPECT_EQ(StockOf(work.Path(), "out"), before);
     std::set<std::string> textures;
-    for (const auto& [name, kind] : TreeOf(work / "out/level_Data/Textures"))
+    for (const auto& [name, kind] : StockOf(work / "out/level_Data/Textures"))
         textures.insert(name);
     EXPECT_EQ(textures, (std::set<std::string>{"Spot_Shape.png", "Spot_Shape_1.jpg",
                                                "Spot_Shape_2.png", "Spot_Shape_2.xml"}));

@@ -3,10 +3,10 @@
 // opened, and the scene is the same whether such a file exists or not. A name in the user's
 // settings file may also lie in the working directory. A resource file over the size bound is
 // never read, whoever named it.
-#include "ProgramRun.h"
+#include "FolderStock.h"
+#include "ProgramRunFixture.h"
 
 #include "engine/ResourceCache.h"
-#include "foundation/ScratchFolder.h"
 #include "support/AsciiFbxWriter.h"
 #include "support/SampleScene.h"
 
@@ -23,10 +23,10 @@
 #include <string>
 #include <vector>
 
-using converter_test::ProgramRun;
+using converter_test::ProgramEnd;
 using converter_test::ReadWhole;
 using converter_test::RunProgram;
-using converter_test::TreeOf;
+using converter_test::StockOf;
 namespace fs = std::filesystem;
 
 namespace
@@ -136,7 +136,7 @@ private:
 
 } // namespace
 
-class ResourceLookupTest : public ::testing::Test
+class ResourceLookupTest : public converter_test::ProgramRunFixture
 {
 protected:
     // The working folder as a user may have it: an earlier run's output (scene.xml with
@@ -184,7 +184,7 @@ protected:
     }
 
     // Converts in.fbx (and the settings file, when given) into scene.xml of the working folder.
-    ProgramRun Convert(const std::string& userText, const std::string& settings = "")
+    ProgramEnd Convert(const std::string& userText, const std::string& settings = "")
     {
         work.Write("in.fbx", DoorFbx(userText));
         std::vector<std::string> arguments{"in.fbx", "scene.xml"};
@@ -193,14 +193,14 @@ protected:
             work.Write("settings.xml", settings);
             arguments.push_back("settings.xml");
         }
-        return RunProgram(arguments, work.Path(), capture.Path());
+        return Run(arguments);
     }
 
     // What the working folder holds besides the run's output and inputs (what lies in
     // "special" is not looked into).
     std::map<std::string, std::string> Untouchable()
     {
-        std::map<std::string, std::string> tree = TreeOf(work.Path(), "special");
+        std::map<std::string, std::string> tree = StockOf(work.Path(), "special");
         for (auto entry = tree.begin(); entry != tree.end();)
         {
             const bool output = entry->first == "scene.xml" || entry->first == "in.fbx" ||
@@ -211,9 +211,7 @@ protected:
         return tree;
     }
 
-    ScratchFolder work;
     ScratchFolder elsewhere;
-    ScratchFolder capture;
     std::string elsewhereFile;
     OpenWatch watch;
 };
@@ -229,7 +227,7 @@ TEST_F(ResourceLookupTest, InputNamesFindOnlyTheRunsOwnAnimationsAndTheShippedDa
     const std::map<std::string, std::string> before = Untouchable();
     WatchFiles();
 
-    const ProgramRun run = Convert(text);
+    const ProgramEnd run = Convert(text);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(watch.Touched(), std::set<std::string>{});
@@ -240,7 +238,7 @@ TEST_F(ResourceLookupTest, InputNamesFindOnlyTheRunsOwnAnimationsAndTheShippedDa
 
     // The scene tells nothing of those files: without them it is the same.
     ScratchFolder bare;
-    const ProgramRun bareRun =
+    const ProgramEnd bareRun =
         RunProgram({work / "in.fbx", "scene.xml"}, bare.Path(), capture.Path());
     EXPECT_EQ(bareRun.exitCode, 0) << bareRun.err;
     EXPECT_EQ(ReadWhole(bare / "scene.xml"), scene);
@@ -249,7 +247,7 @@ TEST_F(ResourceLookupTest, InputNamesFindOnlyTheRunsOwnAnimationsAndTheShippedDa
 TEST_F(ResourceLookupTest, AFailingRunHasOpenedNothingOutside)
 {
     WatchFiles();
-    const ProgramRun run =
+    const ProgramEnd run =
         Convert(ControllerNaming(OutsideNames()) + "<component type=\"Nope\" />");
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, "Can't create component 'Nope'for node 'Door'\n");
@@ -269,7 +267,7 @@ TEST_F(ResourceLookupTest, SettingsNamesAlsoFindTheWorkingDirectoryButNoHugeFile
         "</s>";
     const std::map<std::string, std::string> before = Untouchable();
     WatchFiles();
-    const ProgramRun run = Convert("<animation name=\"open\" />", settings);
+    const ProgramEnd run = Convert("<animation name=\"open\" />", settings);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(LastAnimationsValue(ReadWhole(work / "scene.xml")),

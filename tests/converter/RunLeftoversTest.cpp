@@ -2,6 +2,7 @@
 // staging folder, one killed outright leaves it to the next run to that output, and runs put
 // their outputs in place in turns, the last to do so winning. Runs are held at a point of
 // their commit by the test builds' hook (KESTROVA_TEST_STOP), never by timing.
+#include "FolderStock.h"
 #include "OutputScenes.h"
 #include "ProgramProcess.h"
 #include "ProgramRun.h"

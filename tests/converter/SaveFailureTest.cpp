@@ -3,6 +3,7 @@
 // no staging folder is left. A full disk is played by a limit on the size of the files the
 // program may write ("File too large"), a file that cannot be made by a folder in its place.
 #include "ConverterFixture.h"
+#include "FolderStock.h"
 #include "OutputScenes.h"
 #include "ProgramProcess.h"
 

@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <map>
 
-using converter_test::ProgramRun;
+using converter_test::ProgramEnd;
 using converter_test::ReadWhole;
 using converter_test::RunProgram;
 namespace fs = std::filesystem;
@@ -92,7 +92,7 @@ class SettingsLimitsTest : public ::testing::Test
 {
 protected:
     // Converts the input into the scene "out/scene.xml" of the work folder.
-    ProgramRun Convert(const std::string& fbx, const std::string& settings = "")
+    ProgramEnd Convert(const std::string& fbx, const std::string& settings = "")
     {
         work.Write("in.fbx", fbx);
         std::vector<std::string> arguments{"in.fbx", "out/scene.xml"};
@@ -108,7 +108,7 @@ protected:
     std::map<std::string, std::string> GoodOutput()
     {
         fs::create_directory(work / "out");
-        const ProgramRun good = Convert(
+        const ProgramEnd good = Convert(
             RigFbx(2), "<s><animation node=\"Rig\" name=\"good\" from=\"0\" to=\"30\" /></s>");
         EXPECT_EQ(good.exitCode, 0) << good.err;
         EXPECT_TRUE(fs::is_regular_file(work / "out/scene_Data/Animations/Rig_good.xml"));
@@ -141,12 +141,12 @@ TEST_F(SettingsLimitsTest, BadFramesEndTheRunBeforeAnythingIsWritten)
     {
         const std::string attributes = std::string("name=\"bad\" ") + frames;
         SCOPED_TRACE(attributes);
-        const ProgramRun fromSettings =
+        const ProgramEnd fromSettings =
             Convert(RigFbx(2), "<s><animation node=\"Rig\" " + attributes + " /></s>");
         EXPECT_EQ(fromSettings.exitCode, 1);
         EXPECT_EQ(fromSettings.err, message + "\n");
         // The same entry in the rig's own text, after a good one.
-        const ProgramRun fromUserText = Convert(
+        const ProgramEnd fromUserText = Convert(
             RigFbx(2, "<animation name=\"ok\" to=\"3\" /><animation " + attributes + " />"));
         EXPECT_EQ(fromUserText.exitCode, 1);
         EXPECT_EQ(fromUserText.err, message + "\n");
@@ -165,7 +165,7 @@ TEST_F(SettingsLimitsTest, EntriesTogetherMaySampleOnlySoMuch)
         text += "<animation name=\"short\" from=\"0\" to=\"0\" />";
     text += "<animation name=\"long\" from=\"1\" to=\"199998\" />";
     const std::map<std::string, std::string> before = GoodOutput();
-    const ProgramRun run = Convert(RigFbx(5, text));
+    const ProgramEnd run = Convert(RigFbx(5, text));
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, "Too many node-frames to sample for node 'Rig', animation 'long': the "
                        "run's entries would pass 1000000\n");

@@ -2,6 +2,7 @@
 // place does: the run ends with one line saying so and exit code 1, the old output as it was.
 // A library preloaded into the program (cut_mapped_input) cuts the file right after the program
 // maps it, at a chosen mapping: no timing is involved.
+#include "FolderStock.h"
 #include "ProgramRun.h"
 
 #include "fileio/FieldFileFixture.h"
@@ -17,10 +18,10 @@
 #include <string>
 #include <vector>
 
-using converter_test::ProgramRun;
+using converter_test::ProgramEnd;
 using converter_test::ReadWhole;
 using converter_test::RunProgram;
-using converter_test::TreeOf;
+using converter_test::StockOf;
 
 namespace
 {
@@ -46,7 +47,7 @@ class TruncatedInputTest : public ::testing::Test
 protected:
     // Runs the program on in/in.fbx, writing out/scene.xml, with the cutting library preloaded
     // and the settings given to it.
-    ProgramRun Run(const std::vector<std::string>& settings)
+    ProgramEnd Run(const std::vector<std::string>& settings)
     {
         std::vector<std::string> environment = settings;
         environment.push_back(std::string("LD_PRELOAD=") + KESTROVA_CUT_MAPPED_INPUT);
@@ -72,19 +73,19 @@ TEST_F(TruncatedInputTest, AnInputCutShortWhileItIsReadEndsTheRunWithOneLine)
     std::filesystem::create_directory(work / "out");
     work.Write("in/in.fbx", bytes);
     const std::string log = capture / "mappings.txt";
-    const ProgramRun whole = Run({"KESTROVA_CUT_LOG=" + log});
+    const ProgramEnd whole = Run({"KESTROVA_CUT_LOG=" + log});
     ASSERT_EQ(whole.exitCode, 0) << whole.err;
     const std::string logged = ReadWhole(log);
     const size_t mappings = size_t(std::count(logged.begin(), logged.end(), '\n'));
     ASSERT_GT(mappings, 0u);
-    const auto output = TreeOf(work / "out");
+    const auto output = StockOf(work / "out");
     ASSERT_TRUE(output.count("scene.xml"));
 
-    const ProgramRun cut = Run({"KESTROVA_CUT_MAPPING=" + std::to_string(mappings),
+    const ProgramEnd cut = Run({"KESTROVA_CUT_MAPPING=" + std::to_string(mappings),
                                 "KESTROVA_CUT_SIZE=" + std::to_string(bytes.size() / 2)});
     EXPECT_EQ(cut.exitCode, 1);
     EXPECT_EQ(cut.err, "Failed to open input file " + input + ": File changed while it was read\n");
     EXPECT_EQ(cut.out, "");
     EXPECT_EQ(ReadWhole(input).size(), bytes.size() / 2);
-    EXPECT_EQ(TreeOf(work / "out"), output);
+    EXPECT_EQ(StockOf(work / "out"), output);
 }

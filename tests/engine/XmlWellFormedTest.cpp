@@ -7,53 +7,23 @@
 #include "engine/StaticModel.h"
 #include "engine/XMLFile.h"
 
-#include <libxml/parser.h>
-#include <libxml/tree.h>
+#include "support/StrictXml.h"
+
 #include <pugixml.hpp>
 
 #include <memory>
 #include <vector>
 
 using namespace Urho3D;
+using kit_test::CollectElements;
+using kit_test::PropertyOf;
+using kit_test::ReadStrictXml;
+using kit_test::StrictDocument;
 
 namespace
 {
 
 const std::string kFFFD = "\xEF\xBF\xBD";
-
-struct XmlDocFree
-{
-    void operator()(xmlDoc* document) const { xmlFreeDoc(document); }
-};
-using StrictDocument = std::unique_ptr<xmlDoc, XmlDocFree>;
-
-// Parses as a strict reader does: no recovery, no network, errors kept quiet.
-StrictDocument ReadStrict(const std::string& text)
-{
-    return StrictDocument(xmlReadMemory(text.data(), int(text.size()), "test.xml", nullptr,
-                                        XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
-}
-
-std::string PropertyOf(xmlNode* element, const char* name)
-{
-    xmlChar* value = xmlGetProp(element, reinterpret_cast<const xmlChar*>(name));
-    std::string text = value ? reinterpret_cast<const char*>(value) : "";
-    xmlFree(value);
-    return text;
-}
-
-// The elements of the name below the element, in document order.
-void Collect(xmlNode* element, const char* name, std::vector<xmlNode*>& found)
-{
-    for (xmlNode* child = element->children; child; child = child->next)
-    {
-        if (child->type != XML_ELEMENT_NODE)
-            continue;
-        if (xmlStrEqual(child->name, reinterpret_cast<const xmlChar*>(name)))
-            found.push_back(child);
-        Collect(child, name, found);
-    }
-}
 
 // Names holding every control byte, every byte from 0x80 on alone (none of them is UTF-8 by
 // itself), cut and overlong sequences, surrogates, U+FFFE, and characters XML carries. A reader
@@ -93,10 +63,10 @@ TEST_F(XmlWellFormedTest, AttributesAndTextAreAlwaysWellFormed)
             .set_value(name.c_str());
     }
     const std::string text = xml->ToString();
-    const StrictDocument document = ReadStrict(text);
+    const StrictDocument document = ReadStrictXml(text);
     ASSERT_TRUE(document) << text;
     std::vector<xmlNode*> elements;
-    Collect(xmlDocGetRootElement(document.get()), "name", elements);
+    CollectElements(xmlDocGetRootElement(document.get()), "name", elements);
     ASSERT_EQ(elements.size(), names.size());
     for (std::size_t i = 0; i < names.size(); ++i)
     {
@@ -133,11 +103,11 @@ TEST_F(XmlWellFormedTest, SceneOfHostileNamesReadsBack)
     VectorBuffer buffer;
     ASSERT_TRUE(scene->SaveXML(buffer, "\t"));
     const std::string text = Text(buffer);
-    const StrictDocument document = ReadStrict(text);
+    const StrictDocument document = ReadStrictXml(text);
     ASSERT_TRUE(document) << text;
 
     std::vector<xmlNode*> attributes;
-    Collect(xmlDocGetRootElement(document.get()), "attribute", attributes);
+    CollectElements(xmlDocGetRootElement(document.get()), "attribute", attributes);
     std::vector<std::string> nodeNames;
     std::vector<std::string> models;
     std::vector<std::string> materials;

@@ -9,6 +9,7 @@
 #include "foundation/TakeRecord.h"
 #include "objects/FbxObject.h"
 #include "readers/fbx7/PathListEntry.h"
+#include "support/EmbeddedFiles.h"
 #include "support/FileSizeLimit.h"
 #include "support/TempFolderOverride.h"
 
@@ -27,6 +28,7 @@ using namespace kit;
 using kit_test::BeginObject;
 using kit_test::BeginP;
 using kit_test::BinaryFbxWriter;
+using kit_test::EmbeddedFile;
 
 namespace
 {
@@ -59,26 +61,11 @@ protected:
         return Read(EmbeddingFile(files));
     }
 
-    struct EmbeddedFile
-    {
-        std::string name;
-        std::string content;
-    };
     // A file whose "Embedding" holds each content under its name.
     static std::string EmbeddingFile(const std::vector<EmbeddedFile>& files)
     {
         return kit_test::BinaryFile(7400, [&](BinaryFbxWriter& writer) {
-            writer.Begin("Embedding");
-            for (const EmbeddedFile& file : files)
-            {
-                writer.Begin("File");
-                writer.Begin("Filename").String(file.name).End();
-                writer.Begin("Content").Int(int32_t(file.content.size()));
-                writer.Begin("BinaryData").Raw(file.content).End();
-                writer.End();
-                writer.End();
-            }
-            writer.End();
+            kit_test::WriteEmbedding(writer, files);
         });
     }
 
