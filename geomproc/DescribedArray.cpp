@@ -20,7 +20,7 @@ bool DescribedArray::Reallocate(int32_t capacity)
     return true;
 }
 
-bool DescribedArray::Resize(int32_t n, void (*initialise)(void* elements, int32_t count))
+bool DescribedArray::ResizeBeyond(int32_t n, void (*initialise)(void* elements, int32_t count))
 {
     if (n < 0)
         return false;

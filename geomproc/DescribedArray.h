@@ -57,8 +57,18 @@ public:
         count_ = 0;
     }
     // Count n. Growing past the capacity makes it exactly n and runs the initialiser (if any)
-    // on the new elements; shrinking destroys the dropped ones.
-    bool Resize(int32_t n, void (*initialise)(void* elements, int32_t count) = nullptr);
+    // on the new elements; shrinking destroys the dropped ones. Growing within the capacity
+    // only sets the count, inline: scratch arrays are resized per polygon.
+    [[gnu::always_inline]] bool Resize(int32_t n,
+                                       void (*initialise)(void* elements, int32_t count) = nullptr)
+    {
+        if (n >= count_ && n <= capacity_) [[likely]]
+        {
+            count_ = n;
+            return true;
+        }
+        return ResizeBeyond(n, initialise);
+    }
     // Capacity at least n (exactly n when it grows).
     bool Reserve(int32_t n);
     // A new last element copied from the value, or an uninitialised one for the caller to fill;
@@ -77,6 +87,8 @@ protected:
     int32_t capacity_ = 0;
 
 private:
+    // Resize's other cases: a new buffer, or elements to destroy.
+    bool ResizeBeyond(int32_t n, void (*initialise)(void* elements, int32_t count));
     bool Reallocate(int32_t capacity);
 
     const ElementDescriptor* descriptor_;

@@ -198,7 +198,7 @@ void CutProjected(const Vec4d* positions, int32_t n, Vec2d* plane, PolygonCutter
     }
     for (int32_t c = 0; c < n; ++c)
         plane[c] = PolygonPlane::Project(positions[c], projection);
-    cutter.Cut(std::span<const Vec2d>(plane, size_t(n)), triangles);
+    cutter.Cut(std::span<Vec2d>(plane, size_t(n)), triangles);
 }
 
 // Polygons that give no triangle: fewer than three corners, or one on no control point before

@@ -4,37 +4,13 @@
 #include "geomproc/TriangulationPredicates.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <limits>
 
 namespace kit
 {
 
 namespace
 {
-
-// The larger side of the corners' bounding box.
-double Extent(std::span<const Vec2d> points)
-{
-    double minX = points[0].x, maxX = minX, minY = points[0].y, maxY = minY;
-    for (const Vec2d& point : points)
-    {
-        minX = std::min(minX, point.x);
-        maxX = std::max(maxX, point.x);
-        minY = std::min(minY, point.y);
-        maxY = std::max(maxY, point.y);
-    }
-    return std::max(maxX - minX, maxY - minY);
-}
-
-// Twice the area a triangle may be off by rounding, for corners within the given extent: far
-// above the double rounding of the products it is made of, far below anything drawn.
-double RoundingSlack(std::span<const Vec2d> points)
-{
-    const double extent = Extent(points);
-    return 1e-12 * extent * extent;
-}
 
 double TwiceTriangleArea(std::span<const Vec2d> points, const int32_t* corners)
 {
@@ -63,9 +39,9 @@ bool SegmentsMeet(const Vec2d& a, const Vec2d& b, const Vec2d& c, const Vec2d& d
 
 } // namespace
 
-void PolygonCutter::Cut(std::span<const Vec2d> corners, DescribedArrayOf<int32_t>& triangles)
+void PolygonCutter::CutAtStandardSize(std::span<const Vec2d> points,
+                                      DescribedArrayOf<int32_t>& triangles)
 {
-    const std::span<const Vec2d> points = AtStandardSize(corners);
     // Corners on a line give nothing, which covers all there is.
     if (triangulator_.TriangulatePolygon(points, triangles) &&
         (triangles.IsEmpty() || Covers(points, triangles)))
@@ -92,23 +68,10 @@ void PolygonCutter::Cut(std::span<const Vec2d> corners, DescribedArrayOf<int32_t
         std::copy(clipped_.begin(), clipped_.end(), triangles.Items());
 }
 
-std::span<const Vec2d> PolygonCutter::AtStandardSize(std::span<const Vec2d> points)
+double PolygonCutter::RoundingSlack(std::span<const Vec2d> points)
 {
     const double extent = Extent(points);
-    if (!(extent > 0.0 && extent <= std::numeric_limits<double>::max()))
-        return points;
-    // A normal extent lies in [2^(e - 1), 2^e) for e its biased exponent less 1022. Extents
-    // beyond 2^+-1000 (subnormal ones among them) have no standard size: their coordinates
-    // lose bits anyway.
-    const int exponent = int(std::bit_cast<uint64_t>(extent) >> 52) - 1022;
-    const int shift = std::clamp(kStandardExponent - exponent, -1000, 1000);
-    if (shift == 0 || !scaled_.Resize(int32_t(points.size())))
-        return points;
-    const double factor = std::bit_cast<double>(uint64_t(1023 + shift) << 52); // 2^shift
-    Vec2d* scaled = scaled_.Items();
-    for (const Vec2d& point : points)
-        *scaled++ = Vec2d(point.x * factor, point.y * factor);
-    return std::span<const Vec2d>(scaled_.Items(), points.size());
+    return 1e-12 * extent * extent;
 }
 
 bool PolygonCutter::Covers(std::span<const Vec2d> points,

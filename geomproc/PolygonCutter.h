@@ -29,7 +29,10 @@
 #include "geomproc/MonotoneTriangulator.h"
 #include "geomproc/PolygonTriangulator.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <limits>
 #include <span>
 
 namespace kit
@@ -39,13 +42,54 @@ class PolygonCutter
 {
 public:
     // Local corner triples of the polygon whose corners are the points in order (n >= 3,
-    // counter-clockwise as projected) into the output, which is cleared first.
-    void Cut(std::span<const Vec2d> points, DescribedArrayOf<int32_t>& triangles);
+    // counter-clockwise as projected) into the output, which is cleared first. The points are
+    // scaled to the standard size in place; inline, so that a caller cutting quads has their
+    // four corners measured and scaled without a loop.
+    void Cut(std::span<Vec2d> points, DescribedArrayOf<int32_t>& triangles)
+    {
+        ToStandardSize(points);
+        CutAtStandardSize(points, triangles);
+    }
 
 private:
-    // The points scaled to the standard extent (in scaled_), or the points themselves when
-    // they have it, none or no finite one.
-    std::span<const Vec2d> AtStandardSize(std::span<const Vec2d> points);
+    // Scales the points to the standard extent; leaves them as they are when they have it,
+    // none or no finite one.
+    static void ToStandardSize(std::span<Vec2d> points)
+    {
+        const double extent = Extent(points);
+        if (!(extent > 0.0 && extent <= std::numeric_limits<double>::max()))
+            return;
+        // A normal extent lies in [2^(e - 1), 2^e) for e its biased exponent less 1022.
+        // Extents beyond 2^+-1000 (subnormal ones among them) have no standard size: their
+        // coordinates lose bits anyway.
+        const int exponent = int(std::bit_cast<uint64_t>(extent) >> 52) - 1022;
+        const int shift = std::clamp(kStandardExponent - exponent, -1000, 1000);
+        if (shift == 0)
+            return;
+        const double factor = std::bit_cast<double>(uint64_t(1023 + shift) << 52); // 2^shift
+        for (Vec2d& point : points)
+            point = Vec2d(point.x * factor, point.y * factor);
+    }
+    // The larger side of the corners' bounding box. Each corner's two coordinates go side by
+    // side, so that one vector instruction (a GCC and clang extension) takes both lower and
+    // one both upper bounds; the comparisons are std::min's and std::max's.
+    static double Extent(std::span<const Vec2d> points)
+    {
+        using Pair = double __attribute__((vector_size(16)));
+        Pair low = {points[0].x, points[0].y}, high = low;
+        for (const Vec2d& point : points)
+        {
+            const Pair at = {point.x, point.y};
+            low = at < low ? at : low;
+            high = high < at ? at : high;
+        }
+        const Pair sides = high - low;
+        return std::max(sides[0], sides[1]);
+    }
+    // Twice the area a triangle may be off by rounding, for corners within the given extent:
+    // far above the double rounding of the products it is made of, far below anything drawn.
+    static double RoundingSlack(std::span<const Vec2d> points);
+    void CutAtStandardSize(std::span<const Vec2d> points, DescribedArrayOf<int32_t>& triangles);
     // Whether the triangles cover the polygon as the triangulator's must (see above).
     bool Covers(std::span<const Vec2d> points, const DescribedArrayOf<int32_t>& triangles);
     // Whether no triangle runs clockwise by more than rounding.
@@ -57,7 +101,6 @@ private:
     // Extents from 2^8 up to 2^9.
     static constexpr int kStandardExponent = 9;
 
-    DescribedArrayOf<Vec2d> scaled_;
     PolygonTriangulator triangulator_;
     EarClipper ears_;
     MonotoneTriangulator sweep_;

@@ -93,20 +93,9 @@ bool PolygonTriangulator::Triangulate2D(std::span<const Vec2d> points, int32_t s
     return false;
 }
 
-bool PolygonTriangulator::TriangulatePolygon(std::span<const Vec2d> points,
+bool PolygonTriangulator::TriangulateOutline(std::span<const Vec2d> points,
                                              DescribedArrayOf<int32_t>& triangles)
 {
-    if (points.size() == 4)
-    {
-        int32_t quad[6];
-        if (quads_.Triangulate(points.data(), quad))
-        {
-            if (!triangles.Resize(6))
-                return false;
-            std::copy(quad, quad + 6, triangles.Items());
-            return true;
-        }
-    }
     if (points.size() >= size_t(INT32_MAX))
         return false;
     const int32_t n = int32_t(points.size());

@@ -72,7 +72,15 @@ public:
                        DescribedArrayOf<int32_t>& triangles);
     // The polygon whose corners are the points in order: Triangulate2D with the single loop
     // 0, 1, ..., n - 1, 0 and start index n, which quads answer through QuadTriangulator.
-    bool TriangulatePolygon(std::span<const Vec2d> points, DescribedArrayOf<int32_t>& triangles);
+    // Nearly every polygon is such a quad: that path stays small enough to inline.
+    bool TriangulatePolygon(std::span<const Vec2d> points, DescribedArrayOf<int32_t>& triangles)
+    {
+        // A declined quad leaves the output to Triangulate2D, which clears it first.
+        if (points.size() == 4 && triangles.Resize(6) &&
+            quads_.Triangulate(points.data(), triangles.Items()))
+            return true;
+        return TriangulateOutline(points, triangles);
+    }
 
     // Fewer than three distinct points, or all of them within 1e-12 of the line through the
     // two lexicographically smallest distinct ones: such input gives no triangle.
@@ -125,6 +133,8 @@ private:
         }
     };
 
+    // TriangulatePolygon through Triangulate2D.
+    bool TriangulateOutline(std::span<const Vec2d> points, DescribedArrayOf<int32_t>& triangles);
     bool Run(std::span<const Vec2d> points, int32_t startIndex,
              std::span<const int32_t> loopIndices, std::span<const int32_t> loopLengths,
              DescribedArrayOf<int32_t>& triangles);
