@@ -10,6 +10,7 @@
 #include "converter/RunGlobals.h"
 #include "converter/SceneBuilder.h"
 #include "converter/TextureManager.h"
+#include "converter/TransformAnimation.h"
 #include "scene/FbxNode.h"
 #include "scene/FbxScene.h"
 

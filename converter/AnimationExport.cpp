@@ -5,6 +5,7 @@
 #include "converter/NodeTransform.h"
 #include "converter/RunGlobals.h"
 #include "converter/SamplingBudget.h"
+#include "converter/TransformAnimation.h"
 #include "engine/Scene.h"
 #include "scene/FbxNode.h"
 

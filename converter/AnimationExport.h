@@ -5,7 +5,6 @@
 // paths ("#0/#2/Position").
 
 #include "converter/AnimationDesc.h"
-#include "converter/TransformAnimation.h"
 #include "engine/Node.h"
 #include "engine/ObjectAnimation.h"
 

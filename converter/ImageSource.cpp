@@ -1,6 +1,7 @@
 #include "converter/ImageSource.h"
 
 #include "converter/SystemReason.h"
+#include "engine/File.h"
 #include "engine/PathUtils.h"
 
 #include <algorithm>
@@ -74,34 +75,10 @@ public:
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     int Get() const { return fd_; }
-    // Closes now, with the system's error number, 0 when closed cleanly.
-    int Close()
-    {
-        const int result = close(fd_);
-        fd_ = -1;
-        return result == 0 ? 0 : errno;
-    }
 
 private:
     int fd_;
 };
-
-bool WriteAll(int fd, const char* data, std::size_t size)
-{
-    while (size)
-    {
-        const ssize_t written = write(fd, data, size);
-        if (written < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        size -= std::size_t(written);
-    }
-    return true;
-}
 
 } // namespace
 
@@ -132,7 +109,7 @@ bool ImageSource::Find(const String& path, ImageSource& found, String& reason)
     return true;
 }
 
-bool ImageSource::CopyTo(const String& destination, String& reason) const
+bool ImageSource::CopyTo(Context* context, const String& destination, String& reason) const
 {
     // Non-blocking, so that a pipe swapped in cannot hang the open before the checks.
     Descriptor in(
@@ -164,10 +141,10 @@ bool ImageSource::CopyTo(const String& destination, String& reason) const
         return false;
     }
 
-    Descriptor out(open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    if (out.Get() < 0)
+    File out(context, destination, FILE_WRITE);
+    if (!out.IsOpen())
     {
-        reason = SystemErrorText(errno);
+        reason = SystemErrorText(out.GetError());
         return false;
     }
     // No more than the size the file had when opened, and all of it: a file that grows or
@@ -190,9 +167,9 @@ bool ImageSource::CopyTo(const String& destination, String& reason) const
         copied += std::uint64_t(count);
         if (copied > size)
             break;
-        if (!WriteAll(out.Get(), buffer, std::size_t(count)))
+        if (out.Write(buffer, std::size_t(count)) != std::size_t(count))
         {
-            reason = SystemErrorText(errno);
+            reason = SystemErrorText(out.GetError());
             return false;
         }
     }
@@ -201,9 +178,9 @@ bool ImageSource::CopyTo(const String& destination, String& reason) const
         reason = "File changed while it was copied";
         return false;
     }
-    if (const int error = out.Close())
+    if (!out.Close())
     {
-        reason = SystemErrorText(error);
+        reason = SystemErrorText(out.GetError());
         return false;
     }
     return true;

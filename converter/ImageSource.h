@@ -7,6 +7,7 @@
 // file must not make the output carry other files along, however links lead or change.
 
 #include "engine/Containers.h"
+#include "engine/Context.h"
 
 #include <cstdint>
 #include <functional>
@@ -48,7 +49,8 @@ public:
 
     // Copies the file, opened once, to the destination (created or truncated); false with the
     // reason (the system's, or that the file is no longer the one found) when it cannot.
-    bool CopyTo(const Urho3D::String& destination, Urho3D::String& reason) const;
+    bool CopyTo(Urho3D::Context* context, const Urho3D::String& destination,
+                Urho3D::String& reason) const;
 
 private:
     // The path with every link resolved.

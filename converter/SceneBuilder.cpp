@@ -5,6 +5,7 @@
 #include "converter/NodeTransform.h"
 #include "converter/RunGlobals.h"
 #include "converter/SettingsFile.h"
+#include "converter/UrhoNodeLink.h"
 #include "engine/DebugRenderer.h"
 #include "engine/File.h"
 #include "engine/Octree.h"

@@ -5,7 +5,6 @@
 // the settings and the animation export rely on.
 
 #include "converter/ConversionOptions.h"
-#include "converter/UrhoNodeLink.h"
 #include "engine/Node.h"
 #include "engine/XMLFile.h"
 

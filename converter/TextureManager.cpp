@@ -137,7 +137,7 @@ void TextureManager::SaveTexture(const TextureEntry& entry) const
     if (!entry.image)
     {
         String reason;
-        if (!entry.source.CopyTo(destination, reason))
+        if (!entry.source.CopyTo(context_, destination, reason))
             throw FbxImporterException("Failed to copy image file " + entry.sourcePath + " to " +
                                        shownDirectory_ + name + ": " + reason);
         return;

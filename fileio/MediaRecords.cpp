@@ -19,7 +19,7 @@ const char* MediaNameFault(const char* lastComponent)
 {
     if (!lastComponent || !*lastComponent || std::strcmp(lastComponent, ".") == 0 ||
         std::strcmp(lastComponent, "..") == 0)
-        return "its name names no file";
+        return kNameNamesNoFile;
     if (std::strlen(lastComponent) > NAME_MAX)
         return "its name is longer than a file name may be";
     return nullptr;

@@ -22,6 +22,7 @@ constexpr const char* kExtractFolderOption = "Import|IncludeGrp|EmbedTexture|Ext
 constexpr const char* kLinkInPlaceOfMedia =
     "a symbolic link stands under its name in the media folder";
 constexpr const char* kNoMediaFolder = "no folder for embedded media could be made";
+constexpr const char* kNameNamesNoFile = "its name names no file";
 
 // An embedded file named as the file gives it, for a notification: named "<name>".
 KitString NamedMedia(const char* name);

@@ -106,11 +106,12 @@ bool MonotoneTriangulator::Sweep()
             helper_[v] = v;
             break;
         case kEnd:
-            if (IsMergeHelper(previous) && AddDiagonal(v, helper_[previous]) < 0)
-                return false;
-            if (!RemoveSideEndingAt(previous, v))
+        {
+            int32_t node = v;
+            if (!EndSide(previous, v, node))
                 return false;
             break;
+        }
         case kSplit:
         {
             const int32_t left = SideLeftOfCorner(v);
@@ -127,35 +128,23 @@ bool MonotoneTriangulator::Sweep()
         case kMerge:
         {
             int32_t node = v;
-            if (IsMergeHelper(previous) && (node = AddDiagonal(v, helper_[previous])) < 0)
+            if (!EndSide(previous, v, node) || !HelpSideLeftOf(v, node))
                 return false;
-            if (!RemoveSideEndingAt(previous, v))
-                return false;
-            const int32_t left = SideLeftOfCorner(v);
-            if (left < 0 || (IsMergeHelper(left) && AddDiagonal(node, helper_[left]) < 0))
-                return false;
-            helper_[left] = node;
             break;
         }
         case kLeftRegular:
         {
             int32_t node = v;
-            if (IsMergeHelper(previous) && (node = AddDiagonal(v, helper_[previous])) < 0)
-                return false;
-            if (!RemoveSideEndingAt(previous, v))
+            if (!EndSide(previous, v, node))
                 return false;
             InsertSide(v);
             helper_[v] = node;
             break;
         }
         case kRightRegular:
-        {
-            const int32_t left = SideLeftOfCorner(v);
-            if (left < 0 || (IsMergeHelper(left) && AddDiagonal(v, helper_[left]) < 0))
+            if (!HelpSideLeftOf(v, v))
                 return false;
-            helper_[left] = v;
             break;
-        }
         }
     }
     return root_ < 0;
@@ -164,6 +153,22 @@ bool MonotoneTriangulator::Sweep()
 bool MonotoneTriangulator::IsMergeHelper(int32_t side) const
 {
     return kinds_[nodeCorner_[helper_[side]]] == kMerge;
+}
+
+bool MonotoneTriangulator::EndSide(int32_t side, int32_t corner, int32_t& node)
+{
+    if (IsMergeHelper(side) && (node = AddDiagonal(corner, helper_[side])) < 0)
+        return false;
+    return RemoveSideEndingAt(side, corner);
+}
+
+bool MonotoneTriangulator::HelpSideLeftOf(int32_t corner, int32_t node)
+{
+    const int32_t left = SideLeftOfCorner(corner);
+    if (left < 0 || (IsMergeHelper(left) && AddDiagonal(node, helper_[left]) < 0))
+        return false;
+    helper_[left] = node;
+    return true;
 }
 
 int32_t MonotoneTriangulator::CopyNode(int32_t node)

@@ -65,6 +65,14 @@ private:
     static uint32_t Priority(int32_t side);
 
     bool IsMergeHelper(int32_t side) const;
+    // Takes the side out of the status at the corner where it ends, first joining the corner
+    // to the side's helper when that is a merge corner; node becomes the corner's node that
+    // faces the region on (its copy, after a diagonal). False when memory runs out or the
+    // outline crosses itself.
+    bool EndSide(int32_t side, int32_t corner, int32_t& node);
+    // Makes the node the helper of the side left of the corner, first joining it to the old
+    // helper when that is a merge corner. False for no such side, or when memory runs out.
+    bool HelpSideLeftOf(int32_t corner, int32_t node);
 
     // Cuts the piece whose corners are listed in piece_ (counter-clockwise).
     bool CutPiece();

@@ -16,18 +16,6 @@
 namespace kit
 {
 
-namespace
-{
-
-// Where an embedded file goes: its last name component, inside the folder. A name from the
-// file never leads out of the folder, whether it is absolute or climbs with "..".
-bool MediaPathOf(const KitString& folder, const KitString& last, KitString& path)
-{
-    return KitPath::JoinInsideFolder(folder.ConstChars(), last.ConstChars(), path);
-}
-
-} // namespace
-
 KitString ReplacePathListEntry(const KitString& text, int index, const char* replacement)
 {
     static constexpr const char* kSeparator = "|";
@@ -107,9 +95,11 @@ bool Fbx7ReaderImpl::ReadEmbeddedMedia()
                 {
                     file.NoteSkippedMedia(NamedMedia(name), kNoMediaFolder);
                 }
-                else if (!MediaPathOf(folder, last, path))
+                // Only the last name component, inside the folder: a name from the file never
+                // leads out of it, whether it is absolute or climbs with "..".
+                else if (!KitPath::JoinInsideFolder(folder.ConstChars(), last.ConstChars(), path))
                 {
-                    file.NoteSkippedMedia(NamedMedia(name), "its name names no file");
+                    file.NoteSkippedMedia(NamedMedia(name), kNameNamesNoFile);
                 }
                 else if (media->KindOf(last) == FolderHandle::EntryKind::Link)
                 {

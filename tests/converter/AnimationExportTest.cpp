@@ -5,6 +5,8 @@
 #include "converter/NodeTransform.h"
 #include "converter/SamplingBudget.h"
 #include "converter/SceneBuilder.h"
+#include "converter/TransformAnimation.h"
+#include "converter/UrhoNodeLink.h"
 #include "engine/Scene.h"
 #include "scene/FbxLight.h"
 #include "support/SmallStack.h"

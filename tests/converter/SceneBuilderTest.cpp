@@ -3,6 +3,7 @@
 #include "converter/FbxImporterException.h"
 #include "converter/NodeTransform.h"
 #include "converter/SceneBuilder.h"
+#include "converter/UrhoNodeLink.h"
 #include "engine/DebugRenderer.h"
 #include "engine/Octree.h"
 #include "engine/Scene.h"

@@ -4,6 +4,7 @@
 #include "converter/PlanarReflection.h"
 #include "converter/SceneBuilder.h"
 #include "converter/SettingsFile.h"
+#include "converter/UrhoNodeLink.h"
 #include "objects/DataTypeRegistry.h"
 
 #include <cstdint>
