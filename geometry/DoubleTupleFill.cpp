@@ -53,7 +53,10 @@ void SpreadDoubleTuplesInPlace(double* elements, int32_t width, int32_t tupleSiz
         }
         return;
     }
+    // The width is at most 4 (see the header): a tuple fits the copy it is read into.
     double tuple[4];
+    if (tupleSize > 4)
+        return;
     for (size_t i = 0; i < count; ++i, elements += width, packed += tupleSize)
     {
         for (int32_t c = 0; c < tupleSize; ++c)

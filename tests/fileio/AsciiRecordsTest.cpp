@@ -31,7 +31,10 @@ std::string Describe(FieldScope& scope, bool nestedLevels = false, const std::st
             FieldValues values = scope.ValuesOf(record);
             out += indent + scope.EntryNameAt(e) + ":";
             for (int v = 0; v < values.Count(); ++v)
-                out += (v ? "|" : " ") + std::string(values.StringAt(v));
+            {
+                out += v ? "|" : " ";
+                out += values.StringAt(v);
+            }
             if (!record.nestedOffset || !nestedLevels)
             {
                 out += record.nestedOffset ? " {}\n" : "\n";

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -43,7 +44,7 @@ std::vector<fs::path> ListInputs(int argc, char** argv)
 void Run(const std::string& bytes)
 {
     std::unique_ptr<uint8_t[]> exact(new uint8_t[bytes.size()]);
-    std::copy(bytes.begin(), bytes.end(), exact.get());
+    std::memcpy(exact.get(), bytes.data(), bytes.size());
     LLVMFuzzerTestOneInput(exact.get(), bytes.size());
 }
 

@@ -8,6 +8,7 @@
 #include "objects/PropertyTypeCode.h"
 #include "objects/ValueTextParsers.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -66,7 +67,9 @@ void CheckTextSettles(PropertyTypeCode code, const KitString& text)
 void CheckIntegerRoundTrip(PropertyTypeCode code, uint64_t bits)
 {
     Value value(code);
-    std::memcpy(value.Bytes(), &bits, static_cast<size_t>(DataTypeSize(code)));
+    // The integer types take at most the eight bytes drawn.
+    std::memcpy(value.Bytes(), &bits,
+                std::min(sizeof bits, static_cast<size_t>(DataTypeSize(code))));
     KitString written;
     FUZZ_CHECK(value.ToText(written));
     Value again(code);

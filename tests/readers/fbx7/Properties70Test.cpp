@@ -195,7 +195,10 @@ TEST_F(Properties70Test, EnumLabelsSplitAtEveryTilde)
         ASSERT_TRUE(labels.Exists());
         std::string read;
         for (int32_t i = 0; i < labels.EnumLabelCount(); ++i)
-            read += (i ? "|" : "") + std::string(labels.EnumLabelAt(i));
+        {
+            read += i ? "|" : "";
+            read += labels.EnumLabelAt(i);
+        }
         EXPECT_EQ(read, c.labels);
     }
 }
@@ -206,7 +209,10 @@ TEST_F(Properties70Test, ManyEnumLabelsAreNotEachSearchedFor)
     const int count = 200000;
     std::string text;
     for (int i = 0; i < count; ++i)
-        text += (i ? "~l" : "l") + std::to_string(i);
+    {
+        text += i ? "~l" : "l";
+        text += std::to_string(i);
+    }
     PropertyRef level = ReadProperty("Level",
                                      [&](BinaryFbxWriter& writer)
                                      {
