@@ -2,8 +2,8 @@
 // polygon, the only polygon of its mesh, for shapes that once took quadratic time: a star of
 // sorted random angles and radii in 0.2 .. 1, a comb of n / 4 teeth (each 1 wide and 50 deep,
 // one unit apart, on a base below them), a regular star (radii alternating 1 and 0.3) in the
-// tilted plane y = z, a staircase wedge (a right triangle whose long side is a staircase of
-// (n - 2) / 2 unit steps; also in the plane y = z), the comb with one tip corner listed twice,
+// tilted plane y = z, a staircase wedge (a right angle between two staircases of (n - 1) / 4
+// unit steps each, closed by a straight side; also in the plane y = z), the comb with one tip corner listed twice,
 // and a strip 3 high with (n - 4) / 7 unit-square holes in a row, each joined to the strip's
 // lower side by a cut there and back, turned by 180 degrees. Arguments: shape (0 star, 1 comb,
 // 2 tilted star, 3 staircase, 4 tilted staircase, 5 comb with a doubled corner, 6 holed strip)
@@ -101,17 +101,22 @@ std::vector<Vec4d> Corners(Shape shape, int32_t n)
     case kStaircase:
     case kTiltedStaircase:
     {
-        // From the corner (0, 0) up the steps to (steps, steps), back along the top.
-        const int32_t steps = (n - 2) / 2;
+        // From the tip (0, 0) down the lower steps to (steps, -steps), up the closing side to
+        // (steps, steps + 1) and down the upper steps back to the tip.
+        const int32_t steps = (n - 1) / 4;
         const auto add = [&](double x, double y)
         { corners.push_back(shape == kStaircase ? Vec4d(x, y, 0.0) : Tilted(x, y)); };
         add(0.0, 0.0);
         for (int32_t i = 0; i < steps; ++i)
         {
-            add(i + 1.0, i);
+            add(i + 1.0, -i);
+            add(i + 1.0, -i - 1.0);
+        }
+        for (int32_t i = steps - 1; i >= 0; --i)
+        {
+            add(i + 1.0, i + 2.0);
             add(i + 1.0, i + 1.0);
         }
-        add(0.0, steps);
         break;
     }
     case kHoledStrip:
@@ -218,7 +223,7 @@ void BM_CutLargePolygon(benchmark::State& state)
 BENCHMARK(BM_CutLargePolygon)
     ->ArgNames({"shape", "corners"})
     ->ArgsProduct({{kStar, kComb, kTiltedStar}, {10000, 100000, 1000000}})
-    ->ArgsProduct({{kStaircase, kTiltedStaircase}, {10002}})
+    ->ArgsProduct({{kStaircase, kTiltedStaircase}, {10001}})
     ->ArgsProduct({{kCombWithDoubledCorner, kHoledStrip}, {10000, 100000}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
@@ -235,7 +240,7 @@ void BM_CutMeshOfStaircases(benchmark::State& state)
 }
 BENCHMARK(BM_CutMeshOfStaircases)
     ->ArgNames({"corners"})
-    ->Arg(10002)
+    ->Arg(10001)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -171,32 +171,25 @@ bool MonotoneTriangulator::Prepare()
 bool MonotoneTriangulator::PairSidesAtSharedPositions()
 {
     const int32_t n = n_;
-    int32_t* order = order_.Items();
-    const auto sharedRunEnd = [&](int32_t first)
-    {
-        int32_t end = first + 1;
-        while (end < n && at_[order[end]] == at_[order[first]])
-            ++end;
-        return end;
-    };
+    const int32_t* order = order_.Items();
+    sharedRuns_.Clear();
     for (int32_t first = 0, end; first < n; first = end)
     {
-        end = sharedRunEnd(first);
+        const Vec2d& at = at_[order[first]];
+        for (end = first + 1; end < n && at_[order[end]] == at; ++end)
+        {
+        }
         if (end - first < 2)
             continue;
-        if (!PairSidesAt(first, end))
+        if (!sharedRuns_.Push(first) || !sharedRuns_.Push(end) || !PairSidesAt(first, end))
             return false;
         for (int32_t k = first; k < end; ++k)
             shared_[order[k]] = 1;
     }
     // The steps follow the pairing, everywhere.
-    for (int32_t first = 0, end; first < n; first = end)
-    {
-        end = sharedRunEnd(first);
-        if (end - first > 1)
-            std::sort(order + first, order + end,
-                      [this](int32_t a, int32_t b) { return StepAbove(a, b); });
-    }
+    for (int32_t r = 0; r < sharedRuns_.Count(); r += 2)
+        std::sort(order_.Items() + sharedRuns_[r], order_.Items() + sharedRuns_[r + 1],
+                  [this](int32_t a, int32_t b) { return StepAbove(a, b); });
     return true;
 }
 

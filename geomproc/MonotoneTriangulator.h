@@ -137,9 +137,10 @@ private:
 
     std::span<const Vec2d> at_;
     int32_t n_ = 0;
-    DescribedArrayOf<int32_t> next_;     // per corner, along its loop
-    DescribedArrayOf<int32_t> previous_; // per corner
-    DescribedArrayOf<uint8_t> shared_;   // per corner: whether another stands at its position
+    DescribedArrayOf<int32_t> next_;       // per corner, along its loop
+    DescribedArrayOf<int32_t> previous_;   // per corner
+    DescribedArrayOf<uint8_t> shared_;     // per corner: whether another stands at its position
+    DescribedArrayOf<int32_t> sharedRuns_; // first and end in order_ of each shared position
     DescribedArrayOf<SideAround> sidesAround_;
     DescribedArrayOf<int32_t> pairedPrevious_; // the corner before each leaving side's corner
     DescribedArrayOf<int32_t>* triangles_ = nullptr;

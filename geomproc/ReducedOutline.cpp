@@ -10,6 +10,8 @@ namespace kit
 bool ReducedOutline::Reduce(std::span<const Vec2d> points)
 {
     const int32_t n = int32_t(std::min(points.size(), size_t(INT32_MAX)));
+    points_ = {};
+    dropped_ = true;
     if (!kept_.Resize(n))
         return false;
     int32_t* kept = kept_.Items();
@@ -46,12 +48,19 @@ bool ReducedOutline::Reduce(std::span<const Vec2d> points)
     }
     if (count - first < 3)
         first = count;
-    std::copy(kept + first, kept + count, kept);
     const int32_t left = count - first;
-    if (!kept_.Resize(left) || !points_.Resize(left))
+    dropped_ = left < n;
+    if (!dropped_)
+    {
+        points_ = points.first(size_t(n));
+        return true;
+    }
+    std::copy(kept + first, kept + count, kept);
+    if (!kept_.Resize(left) || !keptPoints_.Resize(left))
         return false;
     for (int32_t k = 0; k < left; ++k)
-        points_[k] = points[size_t(kept_[k])];
+        keptPoints_[k] = points[size_t(kept_[k])];
+    points_ = std::span<const Vec2d>(keptPoints_.Items(), size_t(left));
     return true;
 }
 

@@ -22,17 +22,19 @@ public:
     // Reduces the polygon whose corners are the points in order; false when memory runs out.
     // Fewer than three corners left bound no area.
     bool Reduce(std::span<const Vec2d> points);
-    int32_t Count() const { return kept_.Count(); }
-    // The corners left, in order.
-    std::span<const Vec2d> Points() const { return {points_.Items(), size_t(points_.Count())}; }
+    int32_t Count() const { return int32_t(points_.size()); }
+    // The corners left, in order: the polygon's own points when none was dropped.
+    std::span<const Vec2d> Points() const { return points_; }
     // The polygon's corner that the corner left is.
-    int32_t CornerOf(int32_t corner) const { return kept_[corner]; }
+    int32_t CornerOf(int32_t corner) const { return dropped_ ? kept_[corner] : corner; }
 
 private:
     static bool IsSpikeTip(const Vec2d& before, const Vec2d& tip, const Vec2d& after);
 
+    bool dropped_ = false;
     DescribedArrayOf<int32_t> kept_;
-    DescribedArrayOf<Vec2d> points_;
+    DescribedArrayOf<Vec2d> keptPoints_;
+    std::span<const Vec2d> points_;
 };
 
 } // namespace kit

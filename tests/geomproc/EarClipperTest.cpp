@@ -38,8 +38,9 @@ TEST(EarClipper, ClipsAStar)
     EXPECT_EQ(triangles.Count(), 3 * 198);
 }
 
-// Every ear test visits the reflex corners: n^2 / 2 visits for a star. Past the budget the
-// clipper gives up before it begins.
+// A star's ears run from its tips down to its inner corners, each across a few hundred grid
+// cells for 40 000 corners (a test against every reflex corner would take n^2 / 2 visits). Past
+// the budget the clipper gives up, before it clips an ear.
 TEST(EarClipper, GivesUpWhereClippingWouldTakeQuadraticTime)
 {
     EarClipper ears;

@@ -65,18 +65,6 @@ inline Points RegularStar(int32_t n, double inner)
     return Star(angles, radii);
 }
 
-// A right triangle whose long side is a staircase of unit steps: from (0, 0) up the steps to
-// (steps, steps), back along the top to (0, steps). 2 steps + 2 corners, every other one of the
-// steps reflex.
-inline Points StaircaseWedge(int32_t steps)
-{
-    Points points = {{0, 0}};
-    for (int32_t i = 0; i < steps; ++i)
-        points.insert(points.end(), {{i + 1.0, double(i)}, {i + 1.0, i + 1.0}});
-    points.push_back({0, double(steps)});
-    return points;
-}
-
 // The points with the corner at the position given listed twice.
 inline Points WithCornerTwice(Points points, size_t at)
 {
