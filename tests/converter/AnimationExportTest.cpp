@@ -274,3 +274,23 @@ TEST_F(AnimationExportTest, EntriesShareTheRunsBoundOnSampledNodeFrames)
     AddAnimationFromDesc(UrhoNodeOf(still), still, AnimationDesc("still", 0, 999999, true));
     EXPECT_TRUE(Globals().animationManager->Animations().back()->GetTracks().empty());
 }
+
+TEST_F(AnimationExportTest, ANodeKeyedOnlyInALaterLayerIsSampledAsEvaluated)
+{
+    FbxNode* door = AddNode("Door");
+    FbxNode* still = AddNode("Still");
+    Layer();
+    KeyChannel(AddLayer("Second"), door->lclTranslation, 0, {{0, 0.0f}, {2, 1.0f}});
+    EXPECT_TRUE(HasTransformAnimation(door));
+    EXPECT_FALSE(HasTransformAnimation(still));
+    const SharedPtr<ObjectAnimation> animation = Sample(door, 0, 3);
+    EXPECT_EQ(KeyFrames(*animation, "Position"), (std::vector<int>{0, 1, 2, 3}));
+    std::vector<float> evaluated;
+    for (int frame : {0, 1, 2, 3})
+    {
+        const AffineMatrix matrix = NodeTransformAt(door, TimeValue::FromFrameNumber(frame));
+        evaluated.push_back(EngineTransformOf(matrix).position.x_);
+    }
+    EXPECT_EQ(KeyedX(*animation, "Position"), evaluated);
+    EXPECT_EQ(evaluated, (std::vector<float>{0, 0, 1, 1}));
+}
