@@ -51,6 +51,17 @@ template <class Writer> void WriteTakes(Writer& w, const std::vector<TakeText>& 
     w.End();
 }
 
+// The objects section of a 5.8 file holding one null model of the name.
+template <class Writer> void ObjectsWithNullModel(Writer& w, const std::string& name)
+{
+    WriteDefinitions(w, {"Model"});
+    w.Begin("Objects");
+    BeginObject(w, "Model", name);
+    Field(w, "Type", "Null");
+    w.End();
+    w.End();
+}
+
 } // namespace
 
 class Fbx5TakesRead : public Fbx5TakesTest
@@ -140,12 +151,7 @@ TEST_P(Fbx5TakesRead, ModelBlocksFindTheirObjectByTheNameAfterTheFirstPrefix)
         ASSERT_TRUE(ReadTakes(5800,
                               [&](auto& w)
                               {
-                                  WriteDefinitions(w, {"Model"});
-                                  w.Begin("Objects");
-                                  BeginObject(w, "Model", "Cube");
-                                  Field(w, "Type", "Null");
-                                  w.End();
-                                  w.End();
+                                  ObjectsWithNullModel(w, "Cube");
                                   WriteTakes(w, {{"Walk", block, {{0, 0}, {1, 1}}}});
                               }))
             << status.MessageText();
@@ -353,12 +359,7 @@ TEST_P(Fbx5TakesRead, AnUnkeyedChannelHoldsItsDefaultAtEveryTime)
                                       takes(w, "Model::Cube");
                                       return;
                                   }
-                                  WriteDefinitions(w, {"Model"});
-                                  w.Begin("Objects");
-                                  BeginObject(w, "Model", "Cube");
-                                  Field(w, "Type", "Null");
-                                  w.End();
-                                  w.End();
+                                  ObjectsWithNullModel(w, "Cube");
                                   takes(w, "Model::Model::Cube");
                               }))
             << status.MessageText();
