@@ -3,14 +3,14 @@
 // sorted random angles and radii in 0.2 .. 1, a comb of n / 4 teeth (each 1 wide and 50 deep,
 // one unit apart, on a base below them), a regular star (radii alternating 1 and 0.3) in the
 // tilted plane y = z, a staircase wedge (a right angle between two staircases of (n - 1) / 4
-// unit steps each, closed by a straight side; also in the plane y = z), the comb with one tip corner listed twice,
-// and a strip 3 high with (n - 4) / 7 unit-square holes in a row, each joined to the strip's
-// lower side by a cut there and back, turned by 180 degrees. Arguments: shape (0 star, 1 comb,
-// 2 tilted star, 3 staircase, 4 tilted staircase, 5 comb with a doubled corner, 6 holed strip)
-// and corner count; items count corners. The counters give the triangles and their summed
-// area, each counted as positive, in the plane of the polygon against the polygon's own (a
-// ratio of 1 when the cut tiles it). A mesh of 100 staircase wedges of 10^4 corners each shows
-// the cost of a polygon of that size in a file.
+// unit steps each, closed by a straight side; also in the plane y = z), the comb with one tip
+// corner listed twice, and a strip 3 high with (n - 4) / 7 unit-square holes in a row, each
+// joined to the strip's lower side by a cut there and back, turned by 180 degrees. Arguments:
+// shape (0 star, 1 comb, 2 tilted star, 3 staircase, 4 tilted staircase, 5 comb with a doubled
+// corner, 6 holed strip) and corner count; items count corners. The counters give the triangles
+// and their summed area, each counted as positive, in the plane of the polygon against the
+// polygon's own (a ratio of 1 when the cut tiles it). A mesh of 100 staircase wedges of 10^4
+// corners each shows the cost of a polygon of that size in a file.
 #include "geometry/FbxMesh.h"
 #include "geomproc/GeometryProcessor.h"
 #include "objects/FbxObjectManager.h"

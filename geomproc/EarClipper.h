@@ -1,22 +1,21 @@
-// Cuts a polygon in the plane into triangles by clipping ears, for the polygons the constrained
-// triangulation cannot cut: corners repeated or standing at one position, a hole joined to its
-// outline by a cut that runs there and back, corners on a line or folding back on themselves.
+// Cuts a polygon in the plane into triangles by clipping ears, for the polygons the other cuts
+// cannot tile: one whose outline crosses itself, cut along the outline.
 //
 // The corners run counter-clockwise. Each clipped ear (previous, corner, next) runs
 // counter-clockwise or has no area, and no corner left lies in it; the last three corners make
 // the last triangle, whatever its orientation. A polygon of n corners gives n - 2 triangles, as
 // local corner positions in the order clipped. For a polygon that does not cross itself the
-// triangles tile it; for one that does, the last triangle comes out clockwise or no ear is
+// triangles tile it, as they do one whose outline winds twice round the place where it crosses;
+// for one that crosses itself otherwise, the last triangle comes out clockwise or no ear is
 // found.
 //
 // Ears are tested against the corners that can lie in one (reflex, flat, or sharing their
 // position with another), their status kept per corner and renewed for the two neighbours of
 // each clipped ear; the next ear along the outline is found in a set of bits rather than by
-// walking. The corners that can lie in an ear are kept in a grid of about one a cell, so that an
-// ear is tested against the corners in the cells it crosses only: about n log n where the ears
-// stay short. The
-// clipper counts its steps (grid cells and corners visited, ears tested and searched for) and
-// gives up past a budget that grows as n log n.
+// walking. The corners that can lie in an ear are kept in a grid of about one a cell, so that
+// an ear is tested against the corners in the cells it crosses only: about n log n where the
+// ears stay short. The clipper counts its steps (grid cells and corners visited, ears tested
+// and searched for) and gives up past a budget that grows as n log n.
 #pragma once
 
 #include "foundation/Vec2d.h"
@@ -81,14 +80,9 @@ private:
     void ColumnsInRow(int32_t row, const Vec2d& a, const Vec2d& b, const Vec2d& c, int32_t& first,
                       int32_t& last) const;
     // The ear flags: a bit a corner, and a bit for each word of them that is not zero.
-    bool IsFlaggedEar(int32_t corner) const
-    {
-        return (earBits_[corner >> 6] >> (corner & 63)) & 1u;
-    }
     void FlagEar(int32_t corner, bool ear);
     // The first corner flagged as an ear from the given one on, in the order of the outline
-    // (which is the corners' order, from the last back to the first); -1 for none. Counts its
-    // steps.
+    // (the corners' order, the last followed by the first); -1 for none. Counts its steps.
     int32_t NextFlaggedEar(int32_t corner);
     int32_t FirstFlaggedFrom(int32_t corner);
     // Whether a side of the corner, which stands at the ear's tip, leaves into the ear.

@@ -66,23 +66,34 @@ bool MonotoneTriangulator::Triangulate(std::span<const Vec2d> points,
 
 MonotoneTriangulator::Steps MonotoneTriangulator::StepOf(int32_t corner) const
 {
-    const Vec2d& at = at_[corner];
-    Vec2d out = at_[next_[corner]] - at;
-    Vec2d back = at_[previous_[corner]] - at;
-    out = out / std::hypot(out.x, out.y);
-    back = back / std::hypot(back.x, back.y);
-    // out - back turned a quarter counter-clockwise. Sides too long for a double's range give
-    // no step: such corners are told apart by position alone.
-    Vec2d step(back.y - out.y, out.x - back.x);
-    if (!std::isfinite(step.x) || !std::isfinite(step.y))
-        return {};
-    if (shared_[corner])
-        return {step, Vec2d()};
-    // A reflex corner that stands on a side comes to it from the inside: it steps back out of
-    // its angle, farther than the side's ends step.
-    if (Cross(out, back) < 0.0)
-        return {-step, Vec2d()};
-    return {Vec2d(), step};
+    uint8_t& state = cornerState_[corner];
+    if (!(state & kStepKnown))
+    {
+        const Vec2d& at = at_[corner];
+        Vec2d out = at_[next_[corner]] - at;
+        Vec2d back = at_[previous_[corner]] - at;
+        out = out / std::sqrt(out.Dot(out));
+        back = back / std::sqrt(back.Dot(back));
+        // out - back turned a quarter counter-clockwise. Sides too long for a double's range
+        // give no step: such corners are told apart by position alone.
+        Vec2d step(back.y - out.y, out.x - back.x);
+        if (!std::isfinite(step.x) || !std::isfinite(step.y))
+            step = Vec2d();
+        state = uint8_t(state | kStepKnown);
+        if (state & kShared)
+            state = uint8_t(state | kFirstStep);
+        // A reflex corner that stands on a side comes to it from the inside: it steps back out
+        // of its angle, farther than the side's ends step.
+        else if (Cross(out, back) < 0.0)
+        {
+            step = -step;
+            state = uint8_t(state | kFirstStep);
+        }
+        steps_[corner] = step;
+    }
+    if (state & kFirstStep)
+        return {steps_[corner], Vec2d()};
+    return {Vec2d(), steps_[corner]};
 }
 
 bool MonotoneTriangulator::StepAbove(int32_t a, int32_t b) const
@@ -97,12 +108,6 @@ bool MonotoneTriangulator::StepAbove(int32_t a, int32_t b) const
             return u.x < v.x;
     }
     return a < b;
-}
-
-int32_t MonotoneTriangulator::Turn(int32_t a, int32_t b, int32_t c) const
-{
-    const int32_t sign = SignOf(TwiceSignedArea(at_[a], at_[b], at_[c]));
-    return sign != 0 ? sign : StepTurn(a, b, c);
 }
 
 int32_t MonotoneTriangulator::StepTurn(int32_t a, int32_t b, int32_t c) const
@@ -129,14 +134,14 @@ bool MonotoneTriangulator::Prepare()
     if (!kinds_.Resize(n) || !order_.Resize(n) || !treeLeft_.Resize(n) || !treeRight_.Resize(n) ||
         !helper_.Resize(n) || !nodeCorner_.Resize(n) || !nodeNext_.Resize(n) ||
         !nodeCorner_.Reserve(3 * n) || !nodeNext_.Reserve(3 * n) || !next_.Resize(n) ||
-        !previous_.Resize(n) || !shared_.Resize(n))
+        !previous_.Resize(n) || !cornerState_.Resize(n) || !steps_.Resize(n))
         return false;
     for (int32_t c = 0; c < n; ++c)
     {
         order_[c] = c;
         next_[c] = c + 1 < n ? c + 1 : 0;
         previous_[c] = c > 0 ? c - 1 : n - 1;
-        shared_[c] = 0;
+        cornerState_[c] = 0;
     }
     // From the top down by position; corners at one position, which the sort puts side by
     // side, then by their steps, once their sides are paired.
@@ -184,7 +189,7 @@ bool MonotoneTriangulator::PairSidesAtSharedPositions()
         if (!sharedRuns_.Push(first) || !sharedRuns_.Push(end) || !PairSidesAt(first, end))
             return false;
         for (int32_t k = first; k < end; ++k)
-            shared_[order[k]] = 1;
+            cornerState_[order[k]] = kShared;
     }
     // The steps follow the pairing, everywhere.
     for (int32_t r = 0; r < sharedRuns_.Count(); r += 2)
@@ -344,14 +349,6 @@ int32_t MonotoneTriangulator::AddDiagonal(int32_t a, int32_t b)
     nodeNext_[a] = bCopy;
     nodeNext_[b] = aCopy;
     return aCopy;
-}
-
-bool MonotoneTriangulator::SideLeftOf(int32_t side, int32_t corner) const
-{
-    // Sides in the status run down; the inside, and so the corner, lies to their left. The
-    // side's own ends lie on it.
-    const int32_t lower = next_[side];
-    return corner != side && corner != lower && Turn(side, lower, corner) > 0;
 }
 
 int32_t MonotoneTriangulator::SideLeftOfCorner(int32_t corner) const

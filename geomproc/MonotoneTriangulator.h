@@ -1,8 +1,8 @@
 // Cuts a polygon that does not cross itself into triangles in O(n log n) time, whatever its
 // shape: a sweep from the top down adds the diagonals that split it into pieces monotone in y
 // (each met at most twice by a line across), then each piece is cut by one walk down its two
-// sides. The polygon cutter's way for polygons whose constrained triangulation or ear clipping
-// would take quadratic time (combs, stars of thousands of spikes).
+// sides. The polygon cutter's way for polygons its constrained triangulation cannot cut, or
+// would take quadratic time for (combs, stars of thousands of spikes).
 //
 // The outline may touch itself without crossing: a corner used again further on, parts meeting
 // at one corner (a hub visited many times), a corner standing on a side, a hole joined to the
@@ -18,15 +18,17 @@
 // "Above" orders the corners by y, ties by smaller x first, then by their steps likewise (then
 // by position), so that no two corners stand level.
 //
-// The corners run counter-clockwise. A polygon that does not cross itself gives n - 2 triangles
-// that tile it, counter-clockwise or (where the outline touches itself) without area, as local
-// corner positions, each triangle's corners in the order they take along the outline. For a polygon
-// that crosses itself the triangles may overlap or run clockwise, or the sweep gives up; the caller
-// checks what it gets.
+// The corners run counter-clockwise. A polygon that does not cross itself gives triangles that
+// tile it, counter-clockwise or (where the outline touches itself) without area, as local corner
+// positions, each triangle's corners in the order they take along the outline: n - 2 of them,
+// two fewer for each part that meets the rest at one corner only. For a polygon that crosses
+// itself the triangles may overlap or run clockwise, or the sweep gives up; the caller checks
+// what it gets.
 #pragma once
 
 #include "foundation/Vec2d.h"
 #include "geomproc/DescribedArray.h"
+#include "geomproc/TriangulationPredicates.h"
 
 #include <cstdint>
 #include <span>
@@ -87,8 +89,12 @@ private:
     }
     bool StepAbove(int32_t a, int32_t b) const;
     // The sign of the turn a -> b -> c of the corners as stepped: 1 left, -1 right, 0 none.
-    int32_t Turn(int32_t a, int32_t b, int32_t c) const;
-    int32_t StepTurn(int32_t a, int32_t b, int32_t c) const;
+    int32_t Turn(int32_t a, int32_t b, int32_t c) const
+    {
+        const double twice = TwiceSignedArea(at_[a], at_[b], at_[c]);
+        return twice > 0.0 ? 1 : twice < 0.0 ? -1 : StepTurn(a, b, c);
+    }
+    [[gnu::noinline]] int32_t StepTurn(int32_t a, int32_t b, int32_t c) const;
 
     bool Prepare();
     bool Sweep();
@@ -101,7 +107,13 @@ private:
     // The sweep's status: the sides with the inside to their right that the sweep line meets,
     // left to right, in a treap (a search tree balanced by a fixed pseudo-random priority per
     // side). A side is named by its upper corner, the side running from it to its next.
-    bool SideLeftOf(int32_t side, int32_t corner) const;
+    bool SideLeftOf(int32_t side, int32_t corner) const
+    {
+        // Sides in the status run down; the inside, and so the corner, lies to their left. The
+        // side's own ends lie on it.
+        const int32_t lower = next_[side];
+        return corner != side && corner != lower && Turn(side, lower, corner) > 0;
+    }
     // The rightmost side left of the corner; -1 for none.
     int32_t SideLeftOfCorner(int32_t corner) const;
     void InsertSide(int32_t side);
@@ -137,9 +149,17 @@ private:
 
     std::span<const Vec2d> at_;
     int32_t n_ = 0;
-    DescribedArrayOf<int32_t> next_;       // per corner, along its loop
-    DescribedArrayOf<int32_t> previous_;   // per corner
-    DescribedArrayOf<uint8_t> shared_;     // per corner: whether another stands at its position
+    DescribedArrayOf<int32_t> next_;     // per corner, along its loop
+    DescribedArrayOf<int32_t> previous_; // per corner
+    // Per corner: whether another stands at its position, and its step once worked out.
+    enum CornerState : uint8_t
+    {
+        kShared = 1,
+        kStepKnown = 2,
+        kFirstStep = 4, // the step is the first length, else the second
+    };
+    mutable DescribedArrayOf<uint8_t> cornerState_;
+    mutable DescribedArrayOf<Vec2d> steps_;
     DescribedArrayOf<int32_t> sharedRuns_; // first and end in order_ of each shared position
     DescribedArrayOf<SideAround> sidesAround_;
     DescribedArrayOf<int32_t> pairedPrevious_; // the corner before each leaving side's corner
