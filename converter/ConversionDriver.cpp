@@ -92,10 +92,22 @@ void RunConversion(const ConversionOptions& options)
     TempFolderList mediaFolders;
     globals.sceneRoot = BuildScene(OpenInputFile(options, &mediaFolders), options);
     staging.Begin();
+    // The models are written on threads of their own while this thread writes the scene,
+    // textures and materials into other folders. Failures count in the order of the saves:
+    // the scene's before the models', the models' before the later ones'.
+    ModelManager::Saving models(*globals.modelManager);
     SaveScene(globals.sceneRoot, options, staging.StagedSceneFile());
-    globals.modelManager->SaveModels();
-    globals.textureManager->SaveTextures();
-    globals.materialManager->SaveMaterials();
+    try
+    {
+        globals.textureManager->SaveTextures();
+        globals.materialManager->SaveMaterials();
+    }
+    catch (...)
+    {
+        models.Finish();
+        throw;
+    }
+    models.Finish();
     globals.animationManager->SaveAll();
     staging.Commit(!options.outputStream);
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 using namespace kit;
 using namespace Urho3D;
@@ -213,4 +214,61 @@ TEST_F(ModelManagerTest, AModelThatCannotBeWrittenEndsTheRun)
                   "Failed to write model " + folder.Path() +
                       "/scene_Data/Models/Box.mdl: Not a directory");
     }
+}
+
+// Of many models written while their bytes are made on other threads, the first that cannot be
+// written in the order the models were made is the one reported, and the models of the meshes
+// before it are on disk.
+TEST_F(ModelManagerTest, TheFirstModelThatCannotBeWrittenIsReported)
+{
+    constexpr int kMeshes = 300;
+    constexpr int kBlocked = 171;
+    for (int m = 0; m < kMeshes; ++m)
+    {
+        const double x = m;
+        FbxMesh* mesh = MakeMesh({{x, 0, 0}, {x + 1, 0, 0}, {x, 1, 0}, {x + 1, 1, 0}},
+                                 {{0, 1, 2}, {1, 3, 2}});
+        Models().GetModel("Box", mesh, Key());
+        // A second model of the mesh, named after the first ones: its file comes with them.
+        if (m == kBlocked)
+            Models().GetModel("Box", mesh, Key(Moved(2.0)));
+    }
+    // A folder where that second model's file would go.
+    std::filesystem::create_directories(folder / "scene_Data/Models/Box_172.mdl/inside");
+    try
+    {
+        Models().SaveModels();
+        FAIL() << "no exception";
+    }
+    catch (const FbxImporterException& error)
+    {
+        EXPECT_EQ(error.Message(), "Failed to write model " + folder.Path() +
+                                       "/scene_Data/Models/Box_172.mdl: Is a directory");
+    }
+    for (int m = 0; m <= kBlocked; ++m)
+        EXPECT_TRUE(std::filesystem::is_regular_file(
+            folder / ("scene_Data/Models/Box" + (m ? "_" + std::to_string(m) : "") + ".mdl")))
+            << m;
+}
+
+// A caller that fails while the models are written stops the writing: the unfinished saving
+// waits for its threads and throws nothing, and a later save writes every model.
+TEST_F(ModelManagerTest, AnUnfinishedSavingStopsQuietly)
+{
+    constexpr int kMeshes = 200;
+    for (int m = 0; m < kMeshes; ++m)
+    {
+        const double x = m;
+        Models().GetModel("Box",
+                          MakeMesh({{x, 0, 0}, {x + 1, 0, 0}, {x, 1, 0}}, {{0, 1, 2}}), Key());
+    }
+    {
+        ModelManager::Saving saving(Models());
+    }
+    Models().SaveModels();
+    int files = 0;
+    for ([[maybe_unused]] const auto& entry :
+         std::filesystem::directory_iterator(folder / "scene_Data/Models"))
+        ++files;
+    EXPECT_EQ(files, kMeshes);
 }
