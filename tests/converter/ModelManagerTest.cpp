@@ -34,6 +34,19 @@ protected:
         return ModelKey{transform, mask};
     }
     static AffineMatrix Moved(double x) { return AffineMatrix({x, 0, 0}, {}, {1, 1, 1}); }
+    // A unit square of two triangles from x on: one of many small meshes.
+    FbxMesh* SquareAt(double x)
+    {
+        return MakeMesh({{x, 0, 0}, {x + 1, 0, 0}, {x, 1, 0}, {x + 1, 1, 0}},
+                        {{0, 1, 2}, {1, 3, 2}});
+    }
+    static int FilesIn(const std::filesystem::path& directory)
+    {
+        int files = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(directory))
+            ++files;
+        return files;
+    }
 };
 
 TEST_F(ModelManagerTest, NodesShowingAMeshAlikeShareItsModel)
@@ -53,11 +66,7 @@ TEST_F(ModelManagerTest, NodesShowingAMeshAlikeShareItsModel)
     EXPECT_EQ(Models().GetModel("Box", nullptr, Key()), nullptr);
 
     Models().SaveModels();
-    int files = 0;
-    for ([[maybe_unused]] const auto& entry :
-         std::filesystem::directory_iterator(folder / "scene_Data/Models"))
-        ++files;
-    EXPECT_EQ(files, 4);
+    EXPECT_EQ(FilesIn(folder / "scene_Data/Models"), 4);
 }
 
 TEST_F(ModelManagerTest, NamesAreSanitised)
@@ -166,12 +175,7 @@ TEST_F(ModelManagerTest, ManySmallModelsSaveOnSeveralThreads)
 {
     constexpr int kModels = 400;
     for (int m = 0; m < kModels; ++m)
-    {
-        const double x = m;
-        FbxMesh* mesh = MakeMesh({{x, 0, 0}, {x + 1, 0, 0}, {x, 1, 0}, {x + 1, 1, 0}},
-                                 {{0, 1, 2}, {1, 3, 2}});
-        Models().GetModel("Box", mesh, Key());
-    }
+        Models().GetModel("Box", SquareAt(m), Key());
     Models().SaveModels();
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder / "scene_Data/Models"))
@@ -225,9 +229,7 @@ TEST_F(ModelManagerTest, TheFirstModelThatCannotBeWrittenIsReported)
     constexpr int kBlocked = 171;
     for (int m = 0; m < kMeshes; ++m)
     {
-        const double x = m;
-        FbxMesh* mesh = MakeMesh({{x, 0, 0}, {x + 1, 0, 0}, {x, 1, 0}, {x + 1, 1, 0}},
-                                 {{0, 1, 2}, {1, 3, 2}});
+        FbxMesh* mesh = SquareAt(m);
         Models().GetModel("Box", mesh, Key());
         // A second model of the mesh, named after the first ones: its file comes with them.
         if (m == kBlocked)
@@ -257,18 +259,10 @@ TEST_F(ModelManagerTest, AnUnfinishedSavingStopsQuietly)
 {
     constexpr int kMeshes = 200;
     for (int m = 0; m < kMeshes; ++m)
-    {
-        const double x = m;
-        Models().GetModel("Box",
-                          MakeMesh({{x, 0, 0}, {x + 1, 0, 0}, {x, 1, 0}}, {{0, 1, 2}}), Key());
-    }
+        Models().GetModel("Box", SquareAt(m), Key());
     {
         ModelManager::Saving saving(Models());
     }
     Models().SaveModels();
-    int files = 0;
-    for ([[maybe_unused]] const auto& entry :
-         std::filesystem::directory_iterator(folder / "scene_Data/Models"))
-        ++files;
-    EXPECT_EQ(files, kMeshes);
+    EXPECT_EQ(FilesIn(folder / "scene_Data/Models"), kMeshes);
 }
