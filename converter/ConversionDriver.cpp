@@ -1,5 +1,6 @@
 #include "converter/ConversionDriver.h"
 
+#include "converter/BackgroundSave.h"
 #include "converter/ConverterComponents.h"
 #include "converter/FbxImporterException.h"
 #include "converter/OutputChecks.h"
@@ -92,22 +93,25 @@ void RunConversion(const ConversionOptions& options)
     TempFolderList mediaFolders;
     globals.sceneRoot = BuildScene(OpenInputFile(options, &mediaFolders), options);
     staging.Begin();
-    // The models are written on threads of their own while this thread writes the scene,
-    // textures and materials into other folders. Failures count in the order of the saves:
-    // the scene's before the models', the models' before the later ones'.
+    // The models and the materials are written on threads of their own, each into its own
+    // folder, while this thread writes the scene and the textures. A failure counts as if the
+    // saves ran in turn: the scene's first, then the models', the textures', the materials'.
     ModelManager::Saving models(*globals.modelManager);
+    BackgroundSave materials([&] { globals.materialManager->SaveMaterials(); });
     SaveScene(globals.sceneRoot, options, staging.StagedSceneFile());
+    std::exception_ptr texturesFailure;
     try
     {
         globals.textureManager->SaveTextures();
-        globals.materialManager->SaveMaterials();
     }
     catch (...)
     {
-        models.Finish();
-        throw;
+        texturesFailure = std::current_exception();
     }
     models.Finish();
+    if (texturesFailure)
+        std::rethrow_exception(texturesFailure);
+    materials.Finish();
     globals.animationManager->SaveAll();
     staging.Commit(!options.outputStream);
 }
