@@ -95,7 +95,7 @@ public:
         // Groups and bytes built ahead of the writer, at most, so that waiting files hold
         // little memory.
         static constexpr std::size_t kGroupsAheadPerBuilder = 16;
-        static constexpr std::size_t kBytesAhead = std::size_t(16) << 20;
+        static constexpr std::size_t kBytesAhead = std::size_t(4) << 20;
         static constexpr std::size_t kNone = ~std::size_t(0);
 
         // Takes a group no thread has begun for the calling thread.
