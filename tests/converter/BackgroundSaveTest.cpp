@@ -1,13 +1,13 @@
 #include "converter/BackgroundSave.h"
 
 #include "converter/FbxImporterException.h"
+#include "foundation/PinnedToOneCore.h"
 
 #include <gtest/gtest.h>
 
-#include <sched.h>
-
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 namespace
@@ -17,19 +17,13 @@ namespace
 // the save runs there, on the caller.
 TEST(BackgroundSaveTest, FinishThrowsWhatTheSaveThrew)
 {
-    cpu_set_t all;
-    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
-    int first = 0;
-    while (!CPU_ISSET(first, &all))
-        ++first;
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(first, &one);
     for (const bool pinned : {false, true})
     {
+        std::optional<PinnedToOneCore> one;
         if (pinned)
         {
-            ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+            one.emplace();
+            ASSERT_TRUE(one->Pinned());
         }
         const std::thread::id caller = std::this_thread::get_id();
         std::thread::id savedOn;
@@ -54,7 +48,6 @@ TEST(BackgroundSaveTest, FinishThrowsWhatTheSaveThrew)
         }
         save.Finish();
     }
-    ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
 }
 
 // A caller that fails before Finish still has the save done, and hears nothing of its failure.
