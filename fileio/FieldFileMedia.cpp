@@ -7,6 +7,7 @@
 #include "foundation/KitMemory.h"
 #include "foundation/KitPath.h"
 #include "foundation/ReplacingFile.h"
+#include "foundation/SystemRoots.h"
 #include "foundation/TempFolderList.h"
 #include "foundation/UserNotification.h"
 
@@ -138,6 +139,15 @@ bool FieldFile::UseMediaFolder(const KitString& folder)
     return true;
 }
 
+KitString FieldFile::MediaFolderBeside() const
+{
+    std::string system;
+    if (givenPath_.IsEmptyText() || !KitPath::SystemPath(givenPath_, system) ||
+        !MayMakeFolderBeside(system.c_str()))
+        return KitString();
+    return KitPath::ReplaceExtension(givenPath_, ".fbm");
+}
+
 void FieldFile::RemoveMadeMediaFolder()
 {
     // Only an empty folder is removed; one that holds anything, or a link put in its place,
@@ -223,8 +233,7 @@ bool FieldFile::FindMediaFolder(kit::XRefManager* manager, KitString& path,
             (manager && TryMediaFolderUnder(
                             manager->FindUrlForName(kit::XRefManager::kEmbeddedFileProject),
                             mediaName)) ||
-            (!givenPath_.IsEmptyText() &&
-             UseMediaFolder(KitPath::ReplaceExtension(givenPath_, ".fbm"))) ||
+            UseMediaFolder(MediaFolderBeside()) ||
             (manager && TryMediaFolderUnder(
                             manager->FindUrlForName(kit::XRefManager::kTemporaryFileProject),
                             mediaName));
@@ -246,8 +255,7 @@ KitString FieldFile::MediaFolder(bool create, const char* extractFolder)
         noMediaFolder_ =
             !(xrefs_ && FindMediaFolder(xrefs_, found, extractFolder)) &&
             !(!givenPath_.IsEmptyText() &&
-              (UseMediaFolder(KitPath::ReplaceExtension(givenPath_, ".fbm")) ||
-               UsePrivateMediaFolder()));
+              (UseMediaFolder(MediaFolderBeside()) || UsePrivateMediaFolder()));
     }
     return mediaFolder_;
 }
