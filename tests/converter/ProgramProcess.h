@@ -35,9 +35,10 @@ struct ProgramStart
     std::vector<std::string> settings;
     // Writing a file beyond this many bytes fails with "File too large" (0: no limit).
     rlim_t fileSizeLimit = 0;
-    // The point of its commit at which the program stops itself ("staged", "committing"; the
-    // test builds' hook): WaitUntilStopped returns then. Continued (SIGCONT), it stays held
-    // until Resume, so that a signal sent meanwhile finds it there.
+    // The point at which the program stops itself (the test builds' hook: "media" before an
+    // embedded file takes its name, "built" after the scene build, "staged", "committing" and
+    // "resources-in-place" in the commit): WaitUntilStopped returns then. Continued (SIGCONT),
+    // it stays held until Resume, so that a signal sent meanwhile finds it there.
     std::string holdAt;
 };
 
@@ -136,6 +137,24 @@ public:
         {
             [[maybe_unused]] const ssize_t written = write(fifo, "", 1);
             close(fifo);
+        }
+    }
+
+    // Waits until the program's standard output holds the text (true) or it ends (false).
+    bool WaitForOutput(const std::string& text)
+    {
+        for (;;)
+        {
+            if (kit_test::FileContents(capture_ + "/out.txt").find(text) != std::string::npos)
+                return true;
+            int status = 0;
+            const pid_t state = waitpid(pid_, &status, WNOHANG);
+            if (state == pid_)
+            {
+                Ended(status);
+                return false;
+            }
+            usleep(10000);
         }
     }
 
