@@ -136,6 +136,9 @@ bool FieldFile::UseMediaFolder(const KitString& folder)
         return false;
     mediaFolder_ = WithTrailingSlash(folder);
     madeMediaFolder_ = existed ? KitString() : mediaFolder_;
+    // Runs that were killed while they wrote here leave their temporary files behind.
+    if (existed)
+        ReplacingFile::RemoveStale(mediaHandle_);
     return true;
 }
 
