@@ -33,7 +33,8 @@ struct ProgramStart
 {
     // The environment settings ("NAME=value") over the test's own.
     std::vector<std::string> settings;
-    // Writing a file beyond this many bytes fails with "File too large" (0: no limit).
+    // Writing a file beyond this many bytes fails with "File too large" (0: no limit), SIGXFSZ
+    // left to the program.
     rlim_t fileSizeLimit = 0;
     // The point at which the program stops itself (the test builds' hook: "media" before an
     // embedded file takes its name, "built" after the scene build, "staged", "committing" and
@@ -96,9 +97,9 @@ public:
             _exit(127);
         if (start.fileSizeLimit)
         {
-            // Past the limit a write fails with EFBIG, as on a full disk, instead of the
-            // signal ending the program.
-            signal(SIGXFSZ, SIG_IGN);
+            // As `ulimit -f` in a shell leaves it: SIGXFSZ would end the program, which has to
+            // ignore it to fail a write past the limit with its reason.
+            signal(SIGXFSZ, SIG_DFL);
             const rlimit limit{start.fileSizeLimit, start.fileSizeLimit};
             setrlimit(RLIMIT_FSIZE, &limit);
         }
