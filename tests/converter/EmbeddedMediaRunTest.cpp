@@ -202,7 +202,7 @@ struct MediaPlace
 };
 constexpr MediaPlace kMediaPlaces[] = {{true, "beside the input"}, {false, "in $TMPDIR"}};
 
-// Runs held at a point.
+// Runs of a scene with one embedded image, held at a point, with $TMPDIR in the work folder.
 class HeldMediaRunTest : public EmbeddedMediaRunTest
 {
 protected:
@@ -212,6 +212,26 @@ protected:
         GTEST_SKIP() << "the program of this build cannot be held at a point";
 #endif
         EmbeddedMediaRunTest::SetUp();
+        fs::create_directories(work / "tmp");
+        work.Write("in/scene.fbx",
+                   CubesWithEmbeddedMedia({"scene.fbm/wood.png"}, {{"wood.png", "wood image"}}));
+    }
+    std::unique_ptr<ProgramProcess> StartLevel(const std::string& point)
+    {
+        return StartScene("level", point, {"TMPDIR=" + work / "tmp"});
+    }
+    // Makes the runs put their media at the place.
+    void UseMediaPlace(const MediaPlace& place)
+    {
+        fs::remove_all(work / "in/scene.fbm");
+        if (!place.besideInput)
+            work.Write("in/scene.fbm", "not a folder");
+    }
+    // The temporary media files beside the input and the private folders in $TMPDIR.
+    std::size_t MediaLeftovers() const
+    {
+        return NamesIn(work / "in/scene.fbm", ".kestrova-").size() +
+               NamesIn(work / "tmp", "kestrova-").size();
     }
 };
 
@@ -222,8 +242,6 @@ protected:
 // the other writes it after this run found it or while this one writes its own.
 TEST_F(HeldMediaRunTest, RunsOfOneInputSideBySideShareItsMedia)
 {
-    work.Write("in/scene.fbx",
-               CubesWithEmbeddedMedia({"scene.fbm/wood.png"}, {{"wood.png", "wood image"}}));
     for (const char* point : {"built", "media"})
     {
         SCOPED_TRACE(point);
@@ -246,29 +264,20 @@ TEST_F(HeldMediaRunTest, RunsOfOneInputSideBySideShareItsMedia)
 // $TMPDIR, as it removes the staging folder.
 TEST_F(HeldMediaRunTest, AStoppedRunLeavesNoMediaBehind)
 {
-    fs::create_directories(work / "tmp");
-    const std::vector<std::string> settings{"TMPDIR=" + work / "tmp"};
-    work.Write("in/scene.fbx",
-               CubesWithEmbeddedMedia({"scene.fbm/wood.png"}, {{"wood.png", "wood image"}}));
     for (const MediaPlace& place : kMediaPlaces)
     {
-        fs::remove_all(work / "in/scene.fbm");
-        if (!place.besideInput)
-            work.Write("in/scene.fbm", "not a folder");
+        UseMediaPlace(place);
         for (const int signal : {SIGINT, SIGTERM, SIGHUP})
         {
             SCOPED_TRACE(std::string(place.what) + " " + std::to_string(signal));
-            const auto run = StartScene("level", "media", settings);
+            const auto run = StartLevel("media");
             ASSERT_TRUE(run->WaitUntilStopped());
-            EXPECT_EQ(NamesIn(work / "in/scene.fbm", ".kestrova-").size() +
-                          NamesIn(work / "tmp", "kestrova-media-").size(),
-                      1u);
+            EXPECT_EQ(MediaLeftovers(), 1u);
             run->Signal(signal);
             run->Signal(SIGCONT);
             const ProgramEnd& end = run->Finish();
             EXPECT_EQ(end.signal, signal) << end.err;
-            EXPECT_EQ(NamesIn(work / "in/scene.fbm", ".kestrova-"), std::vector<std::string>{});
-            EXPECT_EQ(NamesIn(work / "tmp", "kestrova-"), std::vector<std::string>{});
+            EXPECT_EQ(MediaLeftovers(), 0u);
             EXPECT_FALSE(fs::exists(work / "out/level.xml"));
         }
     }
@@ -278,14 +287,10 @@ TEST_F(HeldMediaRunTest, AStoppedRunLeavesNoMediaBehind)
 // runs that no longer live, and never those of a living one (here held by the test).
 TEST_F(HeldMediaRunTest, MediaOfKilledRunsGoWithALaterRun)
 {
-    fs::create_directories(work / "tmp");
-    const std::vector<std::string> settings{"TMPDIR=" + work / "tmp"};
-    work.Write("in/scene.fbx",
-               CubesWithEmbeddedMedia({"scene.fbm/wood.png"}, {{"wood.png", "wood image"}}));
     for (const MediaPlace& place : kMediaPlaces)
     {
         SCOPED_TRACE(place.what);
-        fs::remove_all(work / "in/scene.fbm");
+        UseMediaPlace(place);
         const std::string live = place.besideInput ? work / "in/scene.fbm/.kestrova-4194304-0.part"
                                                    : work / "tmp/kestrova-media-Live01";
         if (place.besideInput)
@@ -294,31 +299,23 @@ TEST_F(HeldMediaRunTest, MediaOfKilledRunsGoWithALaterRun)
             work.Write("in/scene.fbm/.kestrova-4194304-0.part", "written by a living run");
         }
         else
-        {
-            work.Write("in/scene.fbm", "not a folder");
             fs::create_directories(live);
-        }
         const int held = open(live.c_str(), O_RDONLY | O_CLOEXEC);
         ASSERT_EQ(flock(held, LOCK_EX), 0);
-        const auto leftovers = [&]
-        {
-            return NamesIn(work / "in/scene.fbm", ".kestrova-").size() +
-                   NamesIn(work / "tmp", "kestrova-media-").size();
-        };
 
         // Each run removes what the one killed before it left.
         for (int i = 0; i < 3; ++i)
         {
-            const auto run = StartScene("level", "media", settings);
+            const auto run = StartLevel("media");
             ASSERT_TRUE(run->WaitUntilStopped());
             run->Signal(SIGKILL);
             EXPECT_EQ(run->Finish().signal, SIGKILL);
-            EXPECT_EQ(leftovers(), 2u);
+            EXPECT_EQ(MediaLeftovers(), 2u);
         }
 
-        const ProgramEnd clean = StartScene("level", "", settings)->Finish();
+        const ProgramEnd clean = StartLevel("")->Finish();
         EXPECT_EQ(clean.exitCode, 0) << clean.err;
-        EXPECT_EQ(leftovers(), 1u);
+        EXPECT_EQ(MediaLeftovers(), 1u);
         EXPECT_TRUE(fs::exists(live));
         close(held);
     }
