@@ -1,5 +1,6 @@
 #include "converter/ConversionDriver.h"
 
+#include "converter/BackgroundSave.h"
 #include "converter/ConverterComponents.h"
 #include "converter/FbxImporterException.h"
 #include "converter/OutputChecks.h"
@@ -94,10 +95,25 @@ void RunConversion(const ConversionOptions& options)
     TempFolderList mediaFolders;
     globals.sceneRoot = BuildScene(OpenInputFile(options, &mediaFolders), options);
     staging.Begin();
+    // The models and the materials are written on threads of their own, each into its own
+    // folder, while this thread writes the scene and the textures. A failure counts as if the
+    // saves ran in turn: the scene's first, then the models', the textures', the materials'.
+    ModelManager::Saving models(*globals.modelManager);
+    BackgroundSave materials([&] { globals.materialManager->SaveMaterials(); });
     SaveScene(globals.sceneRoot, options, staging.StagedSceneFile());
-    globals.modelManager->SaveModels();
-    globals.textureManager->SaveTextures();
-    globals.materialManager->SaveMaterials();
+    std::exception_ptr texturesFailure;
+    try
+    {
+        globals.textureManager->SaveTextures();
+    }
+    catch (...)
+    {
+        texturesFailure = std::current_exception();
+    }
+    models.Finish();
+    if (texturesFailure)
+        std::rethrow_exception(texturesFailure);
+    materials.Finish();
     globals.animationManager->SaveAll();
     staging.Commit(!options.outputStream);
 }
