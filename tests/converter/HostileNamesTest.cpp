@@ -175,6 +175,19 @@ TEST_F(HostileNamesTest, TextureReportsAreOneLine)
         << run.out;
 }
 
+// Nor can it make its report read otherwise than it is: the characters that reorder a line
+// (bidirectional overrides, embeddings, isolates) or break it (line and paragraph separators)
+// are shown escaped.
+TEST_F(HostileNamesTest, TextureReportsShowReorderingCharactersEscaped)
+{
+    work.Write("in.fbx", MeshesFbx({{"Cube", "\u2067a\u202Egnp.exe\u202C\u2028\u2029\u2069"}}));
+    const ProgramEnd run = Run({"in.fbx", "out.xml"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out,
+              "Can't find texture: '\\u2067a\\u202egnp.exe\\u202c\\u2028\\u2029\\u2069'\n");
+}
+
 // Nodes and materials named with every control byte, bytes that are no UTF-8, and nothing at
 // all: the scene and every material are XML a strict reader takes, the names read back as
 // written wherever XML can carry them, and each resource name the scene stores is a visible
