@@ -77,8 +77,10 @@ void CheckOutputSparesInputs(const ConversionOptions& options, const RunDirector
 void CheckOutputKinds(const String& sceneFile, const RunDirectories& directories)
 {
     struct stat info;
-    if (!sceneFile.empty() && lstat(sceneFile.c_str(), &info) == 0 && !S_ISREG(info.st_mode) &&
-        !S_ISLNK(info.st_mode))
+    // A link is judged by what it leads to (/dev/stdout leads to a terminal or a pipe); one that
+    // leads nowhere is replaced as a file is.
+    if (!sceneFile.empty() && lstat(sceneFile.c_str(), &info) == 0 &&
+        (!S_ISLNK(info.st_mode) || stat(sceneFile.c_str(), &info) == 0) && !S_ISREG(info.st_mode))
         throw FbxImporterException(
             "Failed to open file " + sceneFile + ": " +
             (S_ISDIR(info.st_mode) ? "Is a directory" : "Not a regular file"));

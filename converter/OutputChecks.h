@@ -14,9 +14,10 @@
 void CheckOutputSparesInputs(const ConversionOptions& options, const RunDirectories& directories);
 
 // Throws FbxImporterException "Failed to open file <output>: Is a directory" (or "Not a regular
-// file") when the scene file's name exists as anything but a regular file or a link (a folder,
-// device, pipe or socket), and "Failed create resource directory <resource>: Not a directory"
-// when the resource directory's name exists as anything but a folder or a link: replacing the
-// output must never replace such a thing (a device node in /dev, say). An empty scene file
-// name (a scene written to a stream) is not checked.
+// file") when the scene file's name leads to anything but a regular file (a folder, device, pipe
+// or socket), itself or through links (a link that leads nowhere is not refused), and "Failed
+// create resource directory <resource>: Not a directory" when the resource directory's name
+// exists as anything but a folder or a link: replacing the output must never replace such a
+// thing (a device node in /dev, or /dev/stdout, say). An empty scene file name (a scene written
+// to a stream) is not checked.
 void CheckOutputKinds(const Urho3D::String& sceneFile, const RunDirectories& directories);
