@@ -61,6 +61,7 @@ String OpenFailure(const String& path)
 void RunConversion(const ConversionOptions& options)
 {
     const RunDirectories directories = ResolveRunDirectories(options);
+    CheckOutputNameCarried(options, directories);
     CheckOutputSparesInputs(options, directories);
     const RunGlobalsRelease release{options.keepRunAtEnd};
     RunGlobals& globals = Globals();

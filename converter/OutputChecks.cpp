@@ -1,6 +1,7 @@
 #include "converter/OutputChecks.h"
 
 #include "converter/FbxImporterException.h"
+#include "engine/SafeText.h"
 
 #include <cerrno>
 #include <climits>
@@ -88,4 +89,11 @@ void CheckOutputKinds(const String& sceneFile, const RunDirectories& directories
         !S_ISLNK(info.st_mode))
         throw FbxImporterException("Failed create resource directory " + directories.shownScene +
                                    directories.relativeResource + ": Not a directory");
+}
+
+void CheckOutputNameCarried(const ConversionOptions& options, const RunDirectories& directories)
+{
+    if (XmlSafeText(directories.relativeResource) != directories.relativeResource)
+        throw FbxImporterException("Output name holds characters XML cannot carry: '" +
+                                   options.outputName + "'");
 }

@@ -1,7 +1,8 @@
 #pragma once
 // What a run may replace: the scene file and the resource directory, and nothing the run reads
-// or anything else that happens to carry their names. Checked before anything is touched, and
-// the kinds again just before the output is put in place.
+// or anything else that happens to carry their names; and whether the scene can name its
+// resource directory at all. Checked before anything is touched, and the kinds again just
+// before the output is put in place.
 
 #include "converter/RunDirectories.h"
 
@@ -21,3 +22,9 @@ void CheckOutputSparesInputs(const ConversionOptions& options, const RunDirector
 // thing (a device node in /dev, or /dev/stdout, say). An empty scene file name (a scene written
 // to a stream) is not checked.
 void CheckOutputKinds(const Urho3D::String& sceneFile, const RunDirectories& directories);
+
+// Throws FbxImporterException "Output name holds characters XML cannot carry: '<output>'" when
+// the relative resource directory, which every resource name the scene and the materials store
+// begins with, holds what XML cannot carry (a control character, bytes that are no UTF-8,
+// U+FFFE): the names written would then lead to a folder other than the one the run makes.
+void CheckOutputNameCarried(const ConversionOptions& options, const RunDirectories& directories);
