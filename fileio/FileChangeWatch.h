@@ -53,7 +53,7 @@ public:
     // The current watch (if any) stops watching the path: the kit removed that file itself.
     static void ForgetOpened(const char* path);
 
-    // Makes a watch current on this thread while it lives: the files this thread maps meanwhile
+    // Makes a watch current on this thread while it lives: the files this thread opens meanwhile
     // report to it. Scopes nest.
     class Scope
     {

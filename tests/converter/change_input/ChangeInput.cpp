@@ -115,6 +115,14 @@ template <class Function> Function Next(const char* name)
     return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
 }
 
+// A mapping made is read from there on.
+void* Mapped(void* mapping, int descriptor)
+{
+    if (mapping != MAP_FAILED)
+        Reading(descriptor);
+    return mapping;
+}
+
 using MapFunction = void* (*)(void*, size_t, int, int, int, off_t);
 using PreadFunction = ssize_t (*)(int, void*, size_t, off_t);
 using FreadFunction = size_t (*)(void*, size_t, size_t, FILE*);
@@ -125,20 +133,14 @@ extern "C" void* mmap(void* address, size_t length, int protection, int flags, i
                       off_t offset)
 {
     static const auto next = Next<MapFunction>("mmap");
-    void* mapping = next(address, length, protection, flags, descriptor, offset);
-    if (mapping != MAP_FAILED)
-        Reading(descriptor);
-    return mapping;
+    return Mapped(next(address, length, protection, flags, descriptor, offset), descriptor);
 }
 
 extern "C" void* mmap64(void* address, size_t length, int protection, int flags, int descriptor,
                         off_t offset)
 {
     static const auto next = Next<MapFunction>("mmap64");
-    void* mapping = next(address, length, protection, flags, descriptor, offset);
-    if (mapping != MAP_FAILED)
-        Reading(descriptor);
-    return mapping;
+    return Mapped(next(address, length, protection, flags, descriptor, offset), descriptor);
 }
 
 extern "C" ssize_t pread(int descriptor, void* buffer, size_t count, off_t offset)
