@@ -69,6 +69,8 @@ void RunConversion(const ConversionOptions& options)
     // The managers write below the staging folder, which stands in for the scene directory
     // until the whole output is there.
     OutputStaging staging(globals.context, directories, options.outputName);
+    // Before anything can fail: whatever this run's end, a killed run's cut commit is settled.
+    staging.SettleKilledRuns();
     const String& saveDirectory = staging.SaveDirectory();
     globals.modelManager =
         new ModelManager(globals.context, saveDirectory, directories.relativeResource);
