@@ -62,6 +62,7 @@ String OpenFailure(const String& path)
 void RunConversion(const ConversionOptions& options)
 {
     const RunDirectories directories = ResolveRunDirectories(options);
+    CheckOutputNameCarried(options, directories);
     CheckOutputSparesInputs(options, directories);
     const RunGlobalsRelease release{options.keepRunAtEnd};
     RunGlobals& globals = Globals();
@@ -145,6 +146,7 @@ FbxScene* OpenInputFile(const ConversionOptions& options, TempFolderList* mediaF
     importer->PrepareFile(options.inputName.c_str(), -1, nullptr);
     const bool imported = importer->RunImport(scene);
     const bool outOfMemory = importer->Status().Code() == KitStatus::InsufficientMemory;
+    const bool changed = importer->FileChanged();
     const String importerReason = importer->Status().MessageText();
     if (mediaFolders)
     {
@@ -156,7 +158,9 @@ FbxScene* OpenInputFile(const ConversionOptions& options, TempFolderList* mediaF
         throw std::bad_alloc();
     if (!imported)
     {
-        String reason = OpenFailure(options.inputName);
+        // A file that changed may since have gone, or lost its permissions: the change is the
+        // reason.
+        String reason = changed ? String() : OpenFailure(options.inputName);
         if (reason.empty())
             reason = importerReason;
         throw FbxImporterException("Failed to open input file " + options.inputName +

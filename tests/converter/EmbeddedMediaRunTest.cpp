@@ -12,6 +12,8 @@
 #include "support/BinaryFbxWriter.h"
 #include "support/EmbeddedFiles.h"
 #include "support/FileSizeLimit.h"
+#include "support/SampleScene.h"
+#include "support/StrictXml.h"
 
 #include <gtest/gtest.h>
 
@@ -188,6 +190,70 @@ TEST_F(EmbeddedMediaRunTest, WithoutAnyMediaFolderEmbeddedFilesAreSkipped)
     EXPECT_EQ(run.out, NotFound("in/scene.fbm/wood.png"));
     ExpectOutputOf(1);
     EXPECT_EQ(StockOf(work.Path(), "out"), before);
+}
+
+// A mesh whose material layer names material 0 while its node has none: the reader drops the
+// layer with a warning and goes on. The warning fails no later step: the scene converts the
+// same with an "Embedding" section (whose file no texture uses) or a video carrying its content.
+TEST_F(EmbeddedMediaRunTest, AWarningTheReaderRepairsFailsNoFileWithEmbeddedMedia)
+{
+    using namespace kit_test::sample_scene;
+    enum class Media
+    {
+        None,
+        EmbeddingSection,
+        VideoContent,
+    };
+    const auto sceneWith = [](Media media)
+    {
+        kit_test::BinaryFbxWriter file;
+        file.HeaderExtension(7400);
+        file.Identity(kit_test::kFileId, kit_test::kCreationTime);
+        file.Begin("Definitions");
+        for (const char* type : {"Model", "Geometry", "Video"})
+            file.Begin("ObjectType").String(type).Begin("Count").Int(1).End().End();
+        file.End();
+        file.Begin("Objects");
+        CubeMesh(file);
+        Model(file, 1000, "g", "Mesh", {{0, 0, 0}, {0, 0, 0}, {1, 1, 1}});
+        if (media == Media::VideoContent)
+        {
+            BeginObject(file, "Video", 1001, "Clip", "Video", "Clip");
+            file.Begin("Type").String("Clip").End();
+            file.Begin("Properties70");
+            P(file, "Path", "KString", "XRefUrl", "").String("clip.png").End();
+            file.End();
+            file.Begin("RelativeFilename").String("clip.png").End();
+            file.Begin("Content").Raw("clip image").End();
+            file.End();
+        }
+        file.End();
+        file.Begin("Connections");
+        Connect(file, "OO", 1000, 0);
+        Connect(file, "OO", kCubeMesh, 1000);
+        file.End();
+        if (media == Media::EmbeddingSection)
+            kit_test::WriteEmbedding(file, {{"unused.png", "unused image"}});
+        return file.Finish();
+    };
+
+    std::string plainScene;
+    for (const Media media : {Media::None, Media::EmbeddingSection, Media::VideoContent})
+    {
+        work.Write("in/scene.fbx", sceneWith(media));
+        const ProgramEnd run = ConvertScene();
+        ASSERT_EQ(run.exitCode, 0) << int(media) << ": " << run.err;
+        EXPECT_EQ(run.out, "");
+        const std::string scene = ReadWhole(work / "out/level.xml");
+        ASSERT_TRUE(kit_test::ReadStrictXml(scene)) << int(media);
+        EXPECT_NE(scene.find("\"Model;level_Data/Models/g.mdl\""), std::string::npos);
+        EXPECT_TRUE(fs::is_regular_file(work / "out/level_Data/Models/g.mdl"));
+        if (media == Media::None)
+            plainScene = scene;
+        EXPECT_EQ(scene, plainScene) << int(media);
+    }
+    EXPECT_EQ(ReadWhole(work / "in/scene.fbm/unused.png"), "unused image");
+    EXPECT_EQ(ReadWhole(work / "in/scene.fbm/clip.png"), "clip image");
 }
 
 namespace
