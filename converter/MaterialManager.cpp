@@ -1,6 +1,7 @@
 #include "converter/MaterialManager.h"
 
 #include "converter/FbxImporterException.h"
+#include "converter/MaterialTextures.h"
 #include "converter/PropertyFloats.h"
 #include "converter/RunDirectories.h"
 #include "converter/SystemReason.h"
@@ -9,15 +10,11 @@
 #include "engine/Quaternion.h"
 #include "engine/ResourceCache.h"
 #include "geometry/FbxFileTexture.h"
-#include "geometry/FbxSurfaceLambert.h"
-#include "geometry/FbxSurfacePhong.h"
-#include "objects/ObjectFilter.h"
+#include "geometry/FbxSurfaceMaterial.h"
 
 using namespace Urho3D;
 using kit::FbxFileTexture;
-using kit::FbxSurfaceLambert;
 using kit::FbxSurfaceMaterial;
-using kit::FbxSurfacePhong;
 using kit::PropertyRef;
 
 namespace
@@ -54,61 +51,63 @@ Vector3 ColorOf(const PropertyRef& property)
     return Vector3(float(rgb[0]), float(rgb[1]), float(rgb[2]));
 }
 
-// The property's first file texture, whether its file exists or not.
-const FbxFileTexture* FileTextureOf(const PropertyRef& property)
+Vector3 Scaled(const Vector3& colour, float factor)
 {
-    return static_cast<const FbxFileTexture*>(
-        property.SourceObjectOfAt(kit::ObjectFilter::ForClass(FbxFileTexture::ClassId), 0));
+    return Vector3(colour.x_ * factor, colour.y_ * factor, colour.z_ * factor);
 }
 
-const FbxSurfaceLambert* AsLambert(const FbxSurfaceMaterial& material)
+// The colour of the material's property of that name; the fallback when it holds none.
+Vector3 ColorOr(const FbxSurfaceMaterial& material, const char* name, const Vector3& fallback)
 {
-    return material.ClassOf().IsA(FbxSurfaceLambert::ClassId)
-               ? static_cast<const FbxSurfaceLambert*>(&material)
-               : nullptr;
+    const PropertyRef held = material.LookupProperty(name, true);
+    return held.Exists() ? ColorOf(held) : fallback;
 }
 
-const FbxSurfacePhong* AsPhong(const FbxSurfaceMaterial& material)
+float FactorOr(const FbxSurfaceMaterial& material, const char* name, float fallback)
 {
-    return material.ClassOf().IsA(FbxSurfacePhong::ClassId)
-               ? static_cast<const FbxSurfacePhong*>(&material)
-               : nullptr;
+    const PropertyRef held = material.LookupProperty(name, true);
+    return held.Exists() ? FloatOf(held) : fallback;
 }
 
 // Reads in a fixed order: the texture manager names new textures in the order they are asked
-// for.
+// for. Lambert and Phong materials hold every property read; a material of another shading
+// model gives those it holds, and for the others a neutral surface: white, opaque, without
+// emission, specular or reflection.
 MaterialValues GatherValues(const FbxSurfaceMaterial& material, TextureManager& textures)
 {
+    using M = FbxSurfaceMaterial;
     MaterialValues values;
+    const Vector3 black(0.0f, 0.0f, 0.0f);
     const Vector3 white(1.0f, 1.0f, 1.0f);
-    if (const FbxSurfaceLambert* lambert = AsLambert(material))
-    {
-        values.alpha = 1.0f - FloatOf(lambert->TransparencyFactor());
-        values.diffuse = ColorOf(lambert->DiffuseColor());
-        values.emissive = ColorOf(lambert->EmissiveColor());
-        values.diffuseTexture = textures.GetTexture(FileTextureOf(lambert->DiffuseColor()));
-        if (values.diffuseTexture)
-            values.diffuse = white;
-        values.emissiveTexture = textures.GetTexture(FileTextureOf(lambert->EmissiveColor()));
-        if (values.emissiveTexture)
-            values.emissive = white;
-        if (values.emissive == Vector3(0.0f, 0.0f, 0.0f))
-            values.selfIllumination = FloatOf(lambert->EmissiveFactor());
-        values.opacityTexture = textures.GetTexture(FileTextureOf(lambert->TransparentColor()));
-    }
-    if (const FbxSurfacePhong* phong = AsPhong(material))
-    {
-        values.specularFactor = FloatOf(phong->SpecularFactor());
-        values.specularPower = SpecularPower(FloatOf(phong->ShininessExponent()));
-        values.specular = ColorOf(phong->SpecularColor());
-        values.specularTexture = textures.GetTexture(FileTextureOf(phong->SpecularColor()));
-        if (values.specularTexture)
-            values.specular = white;
-        values.normalTexture = textures.GetTexture(FileTextureOf(phong->NormalMap()));
-        values.bumpFactor = FloatOf(phong->BumpFactor());
-        values.environmentTexture = textures.GetTexture(FileTextureOf(phong->ReflectionColor()));
-        values.environmentFactor = FloatOf(phong->ReflectionFactor());
-    }
+    // A texture takes its colour's place as white, which the colour's factor still scales.
+    const auto colour =
+        [&](const SharedPtr<Texture2D>& texture, const char* name, const Vector3& fallback)
+    { return texture ? white : ColorOr(material, name, fallback); };
+
+    values.alpha = 1.0f - FactorOr(material, M::kTransparencyFactor, 0.0f);
+    values.diffuseTexture = textures.GetTexture(FileTextureOf(material, M::kDiffuse));
+    values.diffuse = Scaled(colour(values.diffuseTexture, M::kDiffuse, white),
+                            FactorOr(material, M::kDiffuseFactor, 1.0f));
+    values.emissiveTexture = textures.GetTexture(FileTextureOf(material, M::kEmissive));
+    const Vector3 emissive = colour(values.emissiveTexture, M::kEmissive, black);
+    values.emissive = Scaled(emissive, FactorOr(material, M::kEmissiveFactor, 1.0f));
+    // Without an emissive colour, the factor alone says how far the surface lights itself.
+    if (emissive == black)
+        values.selfIllumination = FactorOr(material, M::kEmissiveFactor, 0.0f);
+    values.opacityTexture = textures.GetTexture(FileTextureOf(material, M::kTransparentColor));
+    if (!ReadsPhongProperties(material))
+        return values;
+
+    values.specularFactor = FactorOr(material, M::kSpecularFactor, 1.0f);
+    const PropertyRef shininess = material.LookupProperty(M::kShininess, true);
+    if (shininess.Exists())
+        values.specularPower = SpecularPower(FloatOf(shininess));
+    values.specularTexture = textures.GetTexture(FileTextureOf(material, M::kSpecular));
+    values.specular = colour(values.specularTexture, M::kSpecular, black);
+    values.normalTexture = textures.GetTexture(FileTextureOf(material, M::kNormalMap));
+    values.bumpFactor = FactorOr(material, M::kBumpFactor, 1.0f);
+    values.environmentTexture = textures.GetTexture(FileTextureOf(material, M::kReflection));
+    values.environmentFactor = FactorOr(material, M::kReflectionFactor, 0.0f);
     return values;
 }
 
@@ -116,18 +115,15 @@ MaterialValues GatherValues(const FbxSurfaceMaterial& material, TextureManager& 
 // take: the first file texture of the colour properties, in a fixed order.
 const FbxFileTexture* PlacedTextureOf(const FbxSurfaceMaterial& material)
 {
-    const FbxFileTexture* texture = nullptr;
-    if (const FbxSurfaceLambert* lambert = AsLambert(material))
-        for (const PropertyRef* property :
-             {&lambert->DiffuseColor(), &lambert->TransparentColor(), &lambert->EmissiveColor()})
-            if (!texture)
-                texture = FileTextureOf(*property);
-    if (const FbxSurfacePhong* phong = AsPhong(material))
-        for (const PropertyRef* property :
-             {&phong->NormalMap(), &phong->SpecularColor(), &phong->ReflectionColor()})
-            if (!texture)
-                texture = FileTextureOf(*property);
-    return texture;
+    using M = FbxSurfaceMaterial;
+    for (const char* name : {M::kDiffuse, M::kTransparentColor, M::kEmissive})
+        if (const FbxFileTexture* texture = FileTextureOf(material, name))
+            return texture;
+    if (ReadsPhongProperties(material))
+        for (const char* name : {M::kNormalMap, M::kSpecular, M::kReflection})
+            if (const FbxFileTexture* texture = FileTextureOf(material, name))
+                return texture;
+    return nullptr;
 }
 
 // "UOffset" and "VOffset": the texture's placement in the engine's coordinates, where v runs

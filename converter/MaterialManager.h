@@ -1,10 +1,11 @@
 #pragma once
 // Makes the engine materials that static models show: one per FBX surface material and
 // mirrored flag (a mirrored node culls the other faces). Colours, factors and textures come
-// from the Lambert and Phong properties; the technique is chosen by name from what was found
-// and looked up among the engine's technique files. Each material is named after its FBX
-// material below the resource directory's "Materials" and written there at the end of the
-// run. Textures come from the texture manager.
+// from the Lambert and Phong properties, found by name whatever the material's shading model;
+// a colour is written times its factor, a textured one as white times it. The technique is
+// chosen by name from what was found and looked up among the engine's technique files. Each
+// material is named after its FBX material below the resource directory's "Materials" and
+// written there at the end of the run. Textures come from the texture manager.
 
 #include "converter/ResourceNames.h"
 #include "converter/TextureManager.h"

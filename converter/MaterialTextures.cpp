@@ -6,11 +6,23 @@
 
 using namespace kit;
 
+bool ReadsPhongProperties(const FbxSurfaceMaterial& material)
+{
+    const ClassRef kind = material.ClassOf();
+    return kind.IsA(FbxSurfacePhong::ClassId) || !kind.IsA(FbxSurfaceLambert::ClassId);
+}
+
+const FbxFileTexture* FileTextureOf(const FbxSurfaceMaterial& material, const char* property)
+{
+    const PropertyRef held = material.LookupProperty(property, true);
+    if (!held.Exists())
+        return nullptr;
+    return static_cast<const FbxFileTexture*>(
+        held.SourceObjectOfAt(ObjectFilter::ForClass(FbxFileTexture::ClassId), 0));
+}
+
 bool HasNormalMapTexture(const FbxSurfaceMaterial* material)
 {
-    if (!material || !material->ClassOf().IsA(FbxSurfacePhong::ClassId))
-        return false;
-    const PropertyRef normalMap = material->LookupProperty(FbxSurfaceMaterial::kNormalMap, true);
-    return normalMap.Exists() &&
-           normalMap.SourceObjectOfAt(ObjectFilter::ForClass(FbxFileTexture::ClassId), 0);
+    return material && ReadsPhongProperties(*material) &&
+           FileTextureOf(*material, FbxSurfaceMaterial::kNormalMap);
 }

@@ -212,6 +212,18 @@ void LeaveOutDropped(PODVector<MeshGeometryGroup>& groups, const PODVector<int32
     }
 }
 
+// The material of every triangle when the element gives one for the whole mesh ("AllSame":
+// its one index); 0 otherwise, and for a negative index.
+int32_t WholeMeshMaterial(const LayerElement* materials)
+{
+    if (!materials || materials->MappingMode() != LayerMappingMode::AllSame)
+        return 0;
+    const LockedLayerValues<int32_t> indices(materials->IndexArray(), TypeCode::Integer);
+    int32_t material = 0;
+    indices.At(0, material);
+    return std::max(material, 0);
+}
+
 } // namespace
 
 MeshData::MeshData(const FbxMesh& mesh, const AffineMatrix& geometricTransform,
@@ -362,7 +374,7 @@ PODVector<MeshGeometryGroup> MeshData::GeometryGroups(const FbxMesh& mesh)
     const LayerElement* materials = mesh.MaterialElementAt(0);
     if (!materials || materials->MappingMode() != LayerMappingMode::ByPolygon)
     {
-        groups.push_back({0, mesh.CornerCount() / 3, 0});
+        groups.push_back({0, mesh.CornerCount() / 3, WholeMeshMaterial(materials)});
         return groups;
     }
     const LockedLayerValues<int32_t> indices(materials->IndexArray(), TypeCode::Integer);

@@ -7,7 +7,6 @@
 #include "converter/SystemReason.h"
 #include "engine/File.h"
 #include "geometry/FbxMesh.h"
-#include "geometry/FbxSurfaceMaterial.h"
 #include "geometry/NodeMaterials.h"
 #include "scene/FbxNode.h"
 
@@ -26,15 +25,6 @@ using kit::FbxNode;
 
 namespace
 {
-
-// The vertex elements one material needs; a second texture coordinate set never.
-int32_t MaterialElementMask(const kit::FbxSurfaceMaterial* material)
-{
-    int32_t mask = MASK_POSITION | MASK_NORMAL | MASK_TEXCOORD1;
-    if (HasNormalMapTexture(material))
-        mask |= MASK_TANGENT;
-    return mask;
-}
 
 // The index range of a group's run of triangles, or false when it lies beyond what the engine
 // can count.
@@ -79,10 +69,13 @@ ModelManager::ModelManager(Context* context, const String& sceneDirectory,
 
 int32_t ModelManager::ElementMask(const FbxNode* node)
 {
-    int32_t mask = MASK_POSITION;
+    // Normals and UVs whatever the materials: a model is often given its material only in the
+    // engine, and then needs them to be lit and textured. A second UV set never.
+    int32_t mask = MASK_POSITION | MASK_NORMAL | MASK_TEXCOORD1;
     const int count = kit::NodeMaterials::CountMaterials(node);
     for (int i = 0; i < count; ++i)
-        mask |= MaterialElementMask(kit::NodeMaterials::MaterialAt(node, i));
+        if (HasNormalMapTexture(kit::NodeMaterials::MaterialAt(node, i)))
+            mask |= MASK_TANGENT;
     return mask;
 }
 

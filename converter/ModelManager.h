@@ -35,8 +35,9 @@ public:
     ModelManager(Urho3D::Context* context, const Urho3D::String& sceneDirectory,
                  const Urho3D::String& relativeResourceDirectory);
 
-    // The vertex elements a node's materials need: position always; normal and first texture
-    // coordinates once it has a material; tangents too when one of them has a normal map.
+    // The vertex elements a node's model asks for: position, normal and first texture
+    // coordinates always (a model holds those its mesh has); tangents too when one of the
+    // node's materials has a normal map.
     static int32_t ElementMask(const kit::FbxNode* node);
 
     // The model made for the mesh and key, made now when there is none; null for no mesh.

@@ -22,6 +22,18 @@
 using namespace Urho3D;
 using namespace kit;
 
+namespace
+{
+
+// Whether a node's own transform mirrors: its engine scale (the matrix's row lengths, all
+// negated for a left-handed matrix) has a negative product.
+bool Mirrors(const Vector3& scale)
+{
+    return scale.y_ * scale.x_ * scale.z_ < 0.0f;
+}
+
+} // namespace
+
 SharedPtr<Node> BuildScene(FbxScene* scene, const ConversionOptions& options)
 {
     // Loaded first: a settings file that does not load ends the run before any node exists.
@@ -67,8 +79,11 @@ void CreateChildNodes(FbxNode* node)
         FbxNode* fbxNode;
         Node* node;
         int nextChild;
+        // Whether the node's world transform mirrors: kept down the walk, so that no node
+        // looks up its ancestors.
+        bool mirrored;
     };
-    Vector<Level> stack{{node, UrhoNodeOf(node), 0}};
+    Vector<Level> stack{{node, UrhoNodeOf(node), 0, false}};
     while (!stack.empty())
     {
         Level& level = stack.back();
@@ -78,13 +93,14 @@ void CreateChildNodes(FbxNode* node)
             continue;
         }
         FbxNode* child = level.fbxNode->ChildAt(level.nextChild++);
-        const SharedPtr<Node> converted = CreateNodeFromFbx(child, level.node);
+        const bool parentMirrored = level.mirrored;
+        const SharedPtr<Node> converted = CreateNodeFromFbx(child, level.node, parentMirrored);
         LinkUrhoNode(child, converted);
-        stack.push_back({child, converted, 0});
+        stack.push_back({child, converted, 0, parentMirrored != Mirrors(converted->GetScale())});
     }
 }
 
-SharedPtr<Node> CreateNodeFromFbx(FbxNode* fbxNode, Node* parent)
+SharedPtr<Node> CreateNodeFromFbx(FbxNode* fbxNode, Node* parent, bool parentMirrored)
 {
     SharedPtr<Node> node(new Node(Globals().context));
     node->SetName(fbxNode->ReadName());
@@ -97,7 +113,7 @@ SharedPtr<Node> CreateNodeFromFbx(FbxNode* fbxNode, Node* parent)
     node->SetRotation(transform.rotation);
 
     if (FbxMesh* mesh = fbxNode->MeshAttribute())
-        CreateStaticModelFromFbx(node, mesh, fbxNode);
+        CreateStaticModelFromFbx(node, mesh, fbxNode, parentMirrored != Mirrors(transform.scale));
     if (fbxNode->DefaultNodeAttribute())
     {
         if (const FbxLight* light = fbxNode->LightAttribute())
@@ -108,15 +124,14 @@ SharedPtr<Node> CreateNodeFromFbx(FbxNode* fbxNode, Node* parent)
     return node;
 }
 
-void CreateStaticModelFromFbx(Node* node, FbxMesh* mesh, FbxNode* fbxNode)
+void CreateStaticModelFromFbx(Node* node, FbxMesh* mesh, FbxNode* fbxNode, bool mirrored)
 {
     StaticModel* staticModel = node->CreateComponent<StaticModel>();
     const ModelKey key{GeometricTransformOf(fbxNode), ModelManager::ElementMask(fbxNode)};
     RunGlobals& globals = Globals();
     staticModel->SetModel(globals.modelManager->GetModel(node->GetName(), mesh, key));
-    // A mirrored node shows its faces turned the other way: its materials cull the others.
-    const Vector3 scale = node->GetScale();
-    const bool mirrored = scale.y_ * scale.x_ * scale.z_ < 0.0f;
+    // A node mirrored in the world shows its faces turned the other way: its materials cull
+    // the others.
     const Vector<int32_t> materials = globals.modelManager->GeometryMaterials(mesh, key);
     for (unsigned i = 0; i < materials.size(); ++i)
         staticModel->SetMaterial(

@@ -29,11 +29,15 @@ Urho3D::SharedPtr<Urho3D::XMLFile> LoadSettingsDocument(const ConversionOptions&
 void CreateChildNodes(kit::FbxNode* node);
 
 // A new engine node under the parent, named and placed like the FBX node, with the
-// components of its attributes.
-Urho3D::SharedPtr<Urho3D::Node> CreateNodeFromFbx(kit::FbxNode* fbxNode, Urho3D::Node* parent);
+// components of its attributes; parentMirrored says whether the parent's world transform
+// mirrors.
+Urho3D::SharedPtr<Urho3D::Node> CreateNodeFromFbx(kit::FbxNode* fbxNode, Urho3D::Node* parent,
+                                                  bool parentMirrored = false);
 
-// Adds a StaticModel showing the mesh as the node's model manager key calls for it.
-void CreateStaticModelFromFbx(Urho3D::Node* node, kit::FbxMesh* mesh, kit::FbxNode* fbxNode);
+// Adds a StaticModel showing the mesh as the node's model manager key calls for it, with the
+// materials of a node mirrored in the world when mirrored is set.
+void CreateStaticModelFromFbx(Urho3D::Node* node, kit::FbxMesh* mesh, kit::FbxNode* fbxNode,
+                              bool mirrored);
 
 // Adds the Zone that lights the whole scene with the scene's ambient colour.
 void CreateZone(Urho3D::Node* root, kit::FbxScene* scene);

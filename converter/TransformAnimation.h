@@ -7,6 +7,6 @@ namespace kit
 class FbxNode;
 }
 
-// Whether the node's own translation, rotation or scaling has a keyed curve in the first layer
-// of the scene's current stack; other animated properties do not count.
+// Whether the node's own translation, rotation or scaling has a keyed curve in some layer of
+// the scene's current stack; other animated properties do not count.
 bool HasTransformAnimation(kit::FbxNode* node);

@@ -218,6 +218,9 @@ public:
     // --- Values of the selected record, in order ---
     int ValueCount();
     int ValuesLeft();
+    // The value at the index as NextStringView would read it, without moving the cursor; empty
+    // outside the values.
+    std::string_view ValueTextAt(int index);
     // The next value's type letter without reading it ('a' for ASCII arrays); 'S' for none.
     char NextValueType();
     char NextChar();

@@ -348,6 +348,12 @@ std::string_view FieldFile::NextStringView()
     return TakeValue(record, index) ? ValuesOf(*record).StringViewAt(index) : std::string_view();
 }
 
+std::string_view FieldFile::ValueTextAt(int index)
+{
+    FieldRecord* record = SelectedRecord();
+    return record ? ValuesOf(*record).StringViewAt(index) : std::string_view();
+}
+
 int32_t FieldFile::NextInt()
 {
     return NextValue(&FieldValues::Int32At, int32_t());

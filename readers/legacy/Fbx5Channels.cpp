@@ -34,6 +34,19 @@ void CopyKeysToChannel(const AnimCurveRef& keys, FbxAnimCurveNode& curveNode, in
         keys.CopyKeysInto(curve);
 }
 
+// The curve node was made from the property's value before the channel's defaults reached
+// the property; its channels are what un-keyed channels evaluate to, so they take the defaults
+// as well. A one-channel node copies the property, whatever its type.
+void MatchChannelDefaults(FbxAnimCurveNode& curveNode, const PropertyRef& property,
+                          const double* values, int count)
+{
+    if (count == 1)
+        curveNode.ChannelPropertyAt(0).CopyValueFrom(property);
+    else
+        for (int i = 0; i < count; ++i)
+            curveNode.WriteChannelValue(i, values[i]);
+}
+
 } // namespace
 
 void Fbx5Reader::ApplyChannelsToProperty(ChannelNodeRef tree, const PropertyRef& property,
@@ -54,6 +67,8 @@ void Fbx5Reader::ApplyChannelsToProperty(ChannelNodeRef tree, const PropertyRef&
             return;
         const double value = keys.DefaultValue();
         property.WriteTyped(&value, TypeCode::Double, true);
+        if (curveNode && curveNode->CountChannels() == 1)
+            MatchChannelDefaults(*curveNode, property, &value, 1);
         if (curveNode && keys.KeyCount() > 0)
             CopyKeysToChannel(keys, *curveNode, 0);
         return;
@@ -81,8 +96,10 @@ void Fbx5Reader::ApplyChannelsToProperty(ChannelNodeRef tree, const PropertyRef&
         property.WriteTyped(&matrix, TypeCode::Matrix, true);
         break;
     }
-    default: break;
+    default: return;
     }
+    if (curveNode)
+        MatchChannelDefaults(*curveNode, property, values.data(), count);
 }
 
 void Fbx5Reader::ApplyChannelBlocks(FieldFile& file, FbxObject& object, bool defaultsOnly)

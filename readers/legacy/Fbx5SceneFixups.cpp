@@ -1,6 +1,7 @@
 // Passes of the 5.x read over the scene once its objects are read: cameras take the textures
-// their background media names name, equal textures and equal materials are merged onto the
-// first of them, and the materials older files keep in a geometry's layer go to its node.
+// their background media names name, equal textures are merged onto the first of them and the
+// equal materials of older files onto earlier ones (never two that one geometry lists), and the
+// materials older files keep in a geometry's layer go to its node.
 #include "readers/legacy/Fbx5Reader.h"
 
 #include "geometry/FbxFileTexture.h"
@@ -76,6 +77,60 @@ void Redirect(FbxScene& scene, const Replacements& removed, int32_t kind)
         }
 }
 
+// The geometry whose material layers list each material: older files write every material
+// inside the one geometry that uses it.
+std::unordered_map<const FbxObject*, const FbxGeometry*> GeometriesListingMaterials(FbxScene& scene)
+{
+    std::unordered_map<const FbxObject*, const FbxGeometry*> listedBy;
+    KitArray<FbxGeometry*> geometries;
+    scene.CollectMembers(geometries);
+    for (FbxGeometry* geometry : geometries)
+        for (int32_t l = 0; l < geometry->LayerCount(); ++l)
+        {
+            const LayerElementMaterial* element = geometry->LayerAt(l)->Materials();
+            LayerDataArray* direct = element ? element->DirectArray() : nullptr;
+            for (int32_t i = 0, count = direct ? direct->Count() : 0; i < count; ++i)
+            {
+                FbxObject* object = nullptr;
+                direct->CopyAt(i, &object, TypeCode::Reference);
+                listedBy.emplace(object, geometry);
+            }
+        }
+    return listedBy;
+}
+
+// Merges equal materials (a group that can only equal each other, in scene order) as far as
+// every geometry keeps as many materials as it lists, since its material indices count them:
+// the k-th material of a geometry equal to earlier ones merges into the k-th kept one of them,
+// or is kept itself. Materials no geometry lists merge into the first kept one.
+void MergeEqualMaterials(const std::vector<FbxSurfaceMaterial*>& group,
+                         const std::unordered_map<const FbxObject*, const FbxGeometry*>& listedBy,
+                         Replacements& removed)
+{
+    // Each kind of equal materials: the ones kept, and how many of the kind each geometry
+    // has had so far.
+    struct Kind
+    {
+        std::vector<FbxSurfaceMaterial*> kept;
+        std::unordered_map<const FbxGeometry*, size_t> seen;
+    };
+    std::vector<Kind> kinds;
+    for (FbxSurfaceMaterial* material : group)
+    {
+        auto kind = std::find_if(kinds.begin(), kinds.end(),
+                                 [&](const Kind& candidate)
+                                 { return material->HasSameProperties(*candidate.kept[0]); });
+        if (kind == kinds.end())
+            kind = kinds.insert(kind, Kind{});
+        const auto listing = listedBy.find(material);
+        const size_t rank = listing == listedBy.end() ? 0 : kind->seen[listing->second]++;
+        if (rank < kind->kept.size())
+            removed.emplace(material, kind->kept[rank]);
+        else
+            kind->kept.push_back(material);
+    }
+}
+
 } // namespace
 
 void Fbx5Reader::ResolveBackgroundTextures(FbxScene& scene)
@@ -133,6 +188,10 @@ void Fbx5Reader::MergeDuplicateTextures(FbxScene& scene)
 
 void Fbx5Reader::MergeDuplicateMaterials(FbxScene& scene)
 {
+    // Newer files write each material once and link it to its models by name: a merged one
+    // would leave the models that name it without it.
+    if (!IsOldLayout())
+        return;
     KitArray<FbxSurfaceMaterial*> materials;
     scene.CollectMembers(materials);
     // Equal materials have the same colours and shading model: only those are compared.
@@ -158,12 +217,11 @@ void Fbx5Reader::MergeDuplicateMaterials(FbxScene& scene)
                    key);
         groups[comparable ? key : Key{}].push_back(material);
     }
+    const std::unordered_map<const FbxObject*, const FbxGeometry*> listedBy =
+        GeometriesListingMaterials(scene);
     Replacements removed;
     for (const auto& entry : groups)
-        MergeGroup(entry.second,
-                   [](const FbxSurfaceMaterial& a, const FbxSurfaceMaterial& b)
-                   { return b.HasSameProperties(a); },
-                   removed);
+        MergeEqualMaterials(entry.second, listedBy, removed);
     // The layers name the kept objects before the removed ones go: rewriting one entry of an
     // array passes over all of its entries.
     Redirect(scene, removed, LayerKind::Material);

@@ -6,6 +6,7 @@
 #include "readers/legacy/Fbx6Reader.h"
 
 #include "fileio/BinaryDataSink.h"
+#include "fileio/DecimalCommaNumbers.h"
 #include "fileio/FieldFile.h"
 #include "fileio/PropertyIndexBatchScope.h"
 #include "fileio/PropertyRecordFlags.h"
@@ -111,6 +112,22 @@ void ReadLimits(FieldFile& file, const PropertyRef& property, PropertyTypeCode b
     }
 }
 
+// The kinds whose values a writer prints with a decimal separator.
+bool HoldsFractions(PropertyTypeCode base)
+{
+    switch (base)
+    {
+    case TypeCode::Half:
+    case TypeCode::Float:
+    case TypeCode::Double:
+    case TypeCode::Double2:
+    case TypeCode::Double3:
+    case TypeCode::Double4:
+    case TypeCode::Matrix: return true;
+    default: return false;
+    }
+}
+
 // A blob's bytes come in "BinaryData" chunks nested in the record, after its byte size.
 void ReadBlob(FieldFile& file, const PropertyRef& property, KitStatus& status)
 {
@@ -178,12 +195,16 @@ bool Fbx6Reader::ReadPropertyBlock(FbxObject* object, bool readNRecords)
                 MatchFlags(property, flags);
                 PropertyTypeCode base = property.DataType().BaseType();
                 bool valued = !PropertyRecordCarriesNoValue(type);
+                const int firstValue = file.ValueCount() - file.ValuesLeft();
                 if (valued && base == TypeCode::Blob)
                     ReadBlob(file, property, *Status());
                 else if (valued)
                     ReadPropertyRecordValue(file, property, base);
                 if (flags.userDefined)
                     ReadLimits(file, property, base);
+                if (valued && HoldsFractions(base) &&
+                    DecimalCommaNumbers::RecordHolds(file, firstValue))
+                    RefuseDecimalCommas(name);
             }
             file.ReleaseField();
         }
@@ -191,6 +212,15 @@ bool Fbx6Reader::ReadPropertyBlock(FbxObject* object, bool readNRecords)
     file.LeaveChildren();
     file.ReleaseField();
     return true;
+}
+
+void Fbx6Reader::RefuseDecimalCommas(const char* propertyName)
+{
+    if (decimalCommas_.IsSuccess())
+        decimalCommas_.SetFormatted(KitStatus::InvalidFile,
+                                    "Numbers written with decimal commas are unreadable "
+                                    "(property \"%s\")",
+                                    propertyName);
 }
 
 bool Fbx6Reader::ReadDocumentObject(FbxDocument& document)

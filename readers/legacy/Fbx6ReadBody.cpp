@@ -60,6 +60,7 @@ bool Fbx6Reader::ReadBody(FbxDocument* document, FieldFile* file)
         manager->EmitEvent(FbxEventPreImport(document));
     templates_.DestroyTemplates();
     objectsByName_.EraseAll();
+    decimalCommas_.Reset();
 
     FieldFile* own = file_;
     if (file)
@@ -162,6 +163,14 @@ bool Fbx6Reader::ReadBody(FbxDocument* document, FieldFile* file)
                                   OptionText("Import|IncludeGrp|EmbedTexture|ExtractFolder", ""));
     if (ok)
         StripSubDocumentPrefixes(document);
+
+    // Numbers printed with decimal commas were read as other numbers: the file is refused for
+    // that, whatever else was reported since.
+    if (!decimalCommas_.IsSuccess())
+    {
+        *Status() = decimalCommas_;
+        ok = false;
+    }
 
     file_ = own;
     if (ok && manager)

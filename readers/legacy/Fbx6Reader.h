@@ -18,6 +18,7 @@
 #include "fileio/FilePresence.h"
 #include "fileio/PropertyTemplateMap.h"
 #include "foundation/KitArray.h"
+#include "foundation/KitStatus.h"
 #include "foundation/KitString.h"
 #include "foundation/UnitScale.h"
 #include "foundation/Vec4d.h"
@@ -259,6 +260,9 @@ private:
     void FileOpened() override;
     void ReportCorrupt();
     void ProgressStep(const char* text);
+    // A record whose numbers were printed with decimal commas fails the whole read, naming the
+    // first such property.
+    void RefuseDecimalCommas(const char* propertyName);
     // The objects-by-name map forgets the node, when it holds it under its "Model::" name.
     void ForgetNodeName(FbxNode* node);
 
@@ -295,6 +299,9 @@ private:
     };
     CameraVectors lastCamera_;
     ProgressReport* progress_ = nullptr;
+    // Why the read is refused when a property's numbers were printed with decimal commas; kept
+    // apart so that later reports do not hide it.
+    KitStatus decimalCommas_;
     // The take being read: its base layer, and its set of warp curves while its channel blocks
     // are read.
     FbxAnimLayer* currentTakeLayer_ = nullptr;

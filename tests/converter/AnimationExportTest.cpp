@@ -12,6 +12,7 @@
 #include "support/SmallStack.h"
 
 #include <climits>
+#include <cmath>
 #include <filesystem>
 
 using namespace kit;
@@ -273,4 +274,113 @@ TEST_F(AnimationExportTest, EntriesShareTheRunsBoundOnSampledNodeFrames)
     AddAnimationFromDesc(rigNode, rig, AnimationDesc("alone", 0, 999999, false));
     AddAnimationFromDesc(UrhoNodeOf(still), still, AnimationDesc("still", 0, 999999, true));
     EXPECT_TRUE(Globals().animationManager->Animations().back()->GetTracks().empty());
+}
+
+TEST_F(AnimationExportTest, ANodeKeyedOnlyInALaterLayerIsSampledAsEvaluated)
+{
+    FbxNode* door = AddNode("Door");
+    FbxNode* still = AddNode("Still");
+    Layer();
+    KeyChannel(AddLayer("Second"), door->lclTranslation, 0, {{0, 0.0f}, {2, 1.0f}});
+    EXPECT_TRUE(HasTransformAnimation(door));
+    EXPECT_FALSE(HasTransformAnimation(still));
+    const SharedPtr<ObjectAnimation> animation = Sample(door, 0, 3);
+    EXPECT_EQ(KeyFrames(*animation, "Position"), (std::vector<int>{0, 1, 2, 3}));
+    std::vector<float> evaluated;
+    for (int frame : {0, 1, 2, 3})
+    {
+        const AffineMatrix matrix = NodeTransformAt(door, TimeValue::FromFrameNumber(frame));
+        evaluated.push_back(EngineTransformOf(matrix).position.x_);
+    }
+    EXPECT_EQ(KeyedX(*animation, "Position"), evaluated);
+    EXPECT_EQ(evaluated, (std::vector<float>{0, 0, 1, 1}));
+}
+
+namespace
+{
+
+bool IsFinite(const Vector3& v)
+{
+    return std::isfinite(v.x_) && std::isfinite(v.y_) && std::isfinite(v.z_);
+}
+
+bool IsFinite(const Quaternion& q)
+{
+    return std::isfinite(q.w_) && std::isfinite(q.x_) && std::isfinite(q.y_) &&
+           std::isfinite(q.z_);
+}
+
+} // namespace
+
+TEST_F(AnimationExportTest, AZeroScaleGivesAFiniteRotationThatRebuildsTheNode)
+{
+    const struct
+    {
+        Vec4d scaling;
+        Vec4d rotation;
+    } kCases[] = {
+        {{0, 1, 1}, {30, 40, 50}},  {{1, 0, 2}, {30, 40, 50}}, {{1, 1, 0}, {-20, 10, 80}},
+        {{0, -1, 1}, {30, 40, 50}}, {{0, 0, 3}, {30, 40, 50}}, {{0, 2, 0}, {0, 90, 0}},
+        {{3, 0, 0}, {10, 0, 0}},    {{0, 0, 0}, {30, 40, 50}},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(::testing::Message()
+                     << c.scaling.x << " " << c.scaling.y << " " << c.scaling.z);
+        FbxNode* node = AddNode("Hidden");
+        node->lclTranslation.AssignAsDouble3(double3{{1, 2, 3}});
+        node->lclRotation.AssignAsDouble3(c.rotation.Tuple3());
+        node->lclScaling.AssignAsDouble3(c.scaling.Tuple3());
+        const AffineMatrix matrix = NodeTransformAt(node, TimeValue::Infinite());
+        const EngineTransform transform = EngineTransformOf(matrix);
+        EXPECT_TRUE(IsFinite(transform.rotation));
+        EXPECT_TRUE(IsFinite(transform.scale));
+        // The engine's node stores a zero scale component as 0.000001; the keys say the same.
+        const Vec4d scaling = matrix.Scaling();
+        const float scale[] = {transform.scale.x_, transform.scale.y_, transform.scale.z_};
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(scale[i], scaling[i] == 0.0 ? 0.000001f : float(scaling[i]));
+        AffineMatrix rebuilt;
+        rebuilt.InitTQS(matrix.Translation(),
+                        Quaternion4d(transform.rotation.x_, transform.rotation.y_,
+                                     transform.rotation.z_, transform.rotation.w_),
+                        scaling);
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j)
+                EXPECT_NEAR(rebuilt.Element(i, j), matrix.Element(i, j), 1e-5) << i << "," << j;
+    }
+}
+
+TEST_F(AnimationExportTest, AZeroScaleIsWrittenAlikeInTheSceneAndInTheKeys)
+{
+    FbxNode* node = AddNode("Hidden");
+    const Vec4d rotation(30, 40, 50);
+    const Vec4d scaling(0, 2, 1);
+    node->lclRotation.AssignAsDouble3(rotation.Tuple3());
+    node->lclScaling.AssignAsDouble3(scaling.Tuple3());
+    // Keyed from 0 at frame 0 to 1 at frame 2, as a rig shows a hidden node.
+    KeyChannel(Layer(), node->lclScaling, 0, {{0, 0.0f}, {2, 1.0f}});
+    const SharedPtr<Node> root = Build();
+    const Node* engineNode = UrhoNodeOf(node);
+    ASSERT_TRUE(IsFinite(engineNode->GetRotation()));
+    const SharedPtr<ObjectAnimation> animation = Sample(node, 0, 2);
+    const auto& scales = animation->GetTrack("Scale")->animation_->GetKeyFrames();
+    const auto& rotations = animation->GetTrack("Rotation")->animation_->GetKeyFrames();
+    ASSERT_EQ(scales.size(), 3u);
+    ASSERT_FALSE(rotations.empty());
+    EXPECT_EQ(rotations[0].value_.GetQuaternion(), engineNode->GetRotation());
+    // The turn is the node's own whatever the scale of X.
+    const Quaternion turn = engineNode->GetRotation();
+    for (const VAnimKeyFrame& key : rotations)
+    {
+        const Quaternion keyed = key.value_.GetQuaternion();
+        EXPECT_NEAR(keyed.w_, turn.w_, 1e-6);
+        EXPECT_NEAR(keyed.x_, turn.x_, 1e-6);
+        EXPECT_NEAR(keyed.y_, turn.y_, 1e-6);
+        EXPECT_NEAR(keyed.z_, turn.z_, 1e-6);
+    }
+    // Y and Z change places in the engine's axes.
+    EXPECT_EQ(scales[0].value_.GetVector3(), engineNode->GetScale());
+    EXPECT_EQ(scales[0].value_.GetVector3(), Vector3(0.000001f, 1.0f, 2.0f));
+    EXPECT_EQ(scales[2].value_.GetVector3(), Vector3(1.0f, 1.0f, 2.0f));
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Animated FBX nodes for the animation and settings tests: translation keys that hold their
-// value until the next key, on the first layer of the scene's one stack.
+// Animated FBX nodes for the animation and settings tests: keys that hold their value until the
+// next key, on the first layer of the scene's one stack or on a later one.
 
 #include "ConverterFixture.h"
 
@@ -25,7 +25,7 @@ protected:
     {
         if (!layer)
         {
-            kit::FbxAnimStack* stack = kit::FbxAnimStack::MakeInContainer(scene, "Take 001");
+            stack = kit::FbxAnimStack::MakeInContainer(scene, "Take 001");
             layer = kit::FbxAnimLayer::MakeInContainer(stack, "Base");
         }
         return layer;
@@ -35,8 +35,24 @@ protected:
     // the next key.
     void KeyTranslationX(kit::FbxNode* node, std::initializer_list<std::pair<int, float>> keys)
     {
-        kit::FbxAnimCurveNode* curveNode = Layer()->NewCurveNodeForProperty(node->lclTranslation);
-        kit::FbxAnimCurve* curve = curveNode->NewCurveOnChannel("T", 0);
+        KeyChannel(Layer(), node->lclTranslation, 0, keys);
+    }
+
+    // A second layer of the stack, after the first.
+    kit::FbxAnimLayer* AddLayer(const char* name)
+    {
+        Layer();
+        return kit::FbxAnimLayer::MakeInContainer(stack, name);
+    }
+
+    // Keys one channel of the property in the layer, each value held until the next key.
+    static void KeyChannel(kit::FbxAnimLayer* layer, const kit::PropertyRef& property, int channel,
+                           std::initializer_list<std::pair<int, float>> keys)
+    {
+        kit::FbxAnimCurveNode* curveNode = layer->NewCurveNodeForProperty(property);
+        ASSERT_NE(curveNode, nullptr);
+        kit::FbxAnimCurve* curve = curveNode->NewCurveOnChannel(
+            kit::FbxAnimCurveNode::ShortTRSName(property.NameChars()), channel);
         ASSERT_NE(curve, nullptr);
         kit::KeyAttrSettings settings;
         settings.interpolation = kit::KeyFlags::kConstant;
@@ -70,6 +86,7 @@ protected:
         return names;
     }
 
+    kit::FbxAnimStack* stack = nullptr;
     kit::FbxAnimLayer* layer = nullptr;
 };
 

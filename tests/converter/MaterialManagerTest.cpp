@@ -11,6 +11,7 @@
 #include "geometry/FbxSurfaceLambert.h"
 #include "geometry/FbxSurfacePhong.h"
 #include "geometry/NodeMaterials.h"
+#include "objects/DataTypeRegistry.h"
 #include "objects/FbxDocumentInfo.h"
 
 #include <filesystem>
@@ -105,6 +106,98 @@ TEST_F(MaterialManagerTest, LambertColoursBecomeShaderParameters)
     // One material per FBX material and mirrored flag.
     EXPECT_EQ(Materials().GetMaterial(lambert, false), material);
     EXPECT_EQ(Materials().GetMaterial(nullptr, false), nullptr);
+}
+
+TEST_F(MaterialManagerTest, ColoursAreWrittenTimesTheirFactors)
+{
+    FbxFileTexture* wood = Texture("wood.png");
+    FbxSurfaceLambert* lambert = FbxSurfaceLambert::MakeInContainer(scene, "lambert");
+    lambert->DiffuseColor().AssignAsDouble3({{0.5, 0.25, 1}});
+    lambert->DiffuseFactor().AssignAsDouble(0.8);
+    // An exporter's grey emission switched off by its factor: no glow, and still lit.
+    lambert->EmissiveColor().AssignAsDouble3({{0.8, 0.8, 0.8}});
+    lambert->EmissiveFactor().AssignAsDouble(0);
+    FbxSurfacePhong* phong = FbxSurfacePhong::MakeInContainer(scene, "phong");
+    phong->DiffuseColor().AssignAsDouble3({{1, 1, 1}});
+    phong->DiffuseFactor().AssignAsDouble(0.5);
+    phong->EmissiveColor().AssignAsDouble3({{0.2, 0.4, 0.6}});
+    phong->EmissiveFactor().AssignAsDouble(0.5);
+    phong->SpecularColor().AssignAsDouble3({{1, 0.5, 0}});
+    phong->SpecularFactor().AssignAsDouble(0.25);
+    // A textured colour is white, which its factor still scales.
+    FbxSurfaceLambert* textured = FbxSurfaceLambert::MakeInContainer(scene, "textured");
+    textured->DiffuseColor().AssignAsDouble3({{0.1, 0.2, 0.3}});
+    textured->DiffuseFactor().AssignAsDouble(0.8);
+    textured->EmissiveColor().AssignAsDouble3({{0.1, 0.1, 0.1}});
+    Link(textured, "DiffuseColor", wood);
+    const struct
+    {
+        const FbxSurfaceMaterial* source;
+        Vector4 diffuse;
+        Vector3 emissive;
+        Vector4 specular;
+        const char* technique;
+    } cases[] = {
+        {lambert, Vector4(0.5f * 0.8f, 0.25f * 0.8f, 0.8f, 1), Vector3(0, 0, 0),
+         Vector4(0, 0, 0, 1), "NoTexture"},
+        {phong, Vector4(0.5f, 0.5f, 0.5f, 1), Vector3(0.2f * 0.5f, 0.4f * 0.5f, 0.6f * 0.5f),
+         Vector4(0.25f, 0.5f * 0.25f, 0, SpecularPower(20.0f)), "NoTexture"},
+        {textured, Vector4(0.8f, 0.8f, 0.8f, 1), Vector3(0.1f, 0.1f, 0.1f), Vector4(0, 0, 0, 1),
+         "Diff"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.source->ReadName());
+        const SharedPtr<Material> material = Materials().GetMaterial(c.source, false);
+        EXPECT_EQ(material->GetShaderParameter("MatDiffColor"), Variant(c.diffuse));
+        EXPECT_EQ(material->GetShaderParameter("MatEmissiveColor"), Variant(c.emissive));
+        EXPECT_EQ(material->GetShaderParameter("MatSpecColor"), Variant(c.specular));
+        EXPECT_EQ(material->GetShaderParameter("MatSelfIlluminationFactor"), Variant(0.0f));
+        EXPECT_EQ(TechniqueOf(material), std::string("Techniques/") + c.technique + ".xml");
+    }
+}
+
+TEST_F(MaterialManagerTest, OtherShadingModelsGiveWhatTheyHoldByName)
+{
+    const auto make = [&](const char* name)
+    {
+        FbxSurfaceMaterial* material = FbxSurfaceMaterial::MakeInContainer(scene, name);
+        material->ShadingModel().AssignAsString("unknown");
+        return material;
+    };
+    const auto add = [](FbxSurfaceMaterial* material, StandardDataType type, const char* name)
+    { return PropertyRef::CreateOnObject(material, DataTypeOf(type), name, "", false); };
+
+    FbxSurfaceMaterial* coloured = make("coloured");
+    add(coloured, StandardDataType::Color, "DiffuseColor").AssignAsDouble3({{0.2, 0.4, 0.6}});
+    add(coloured, StandardDataType::Number, "DiffuseFactor").AssignAsDouble(0.5);
+    add(coloured, StandardDataType::Color, "SpecularColor").AssignAsDouble3({{1, 1, 1}});
+    add(coloured, StandardDataType::Number, "ShininessExponent").AssignAsDouble(10);
+    const SharedPtr<Material> read = Materials().GetMaterial(coloured, false);
+    EXPECT_EQ(read->GetShaderParameter("MatDiffColor"),
+              Variant(Vector4(0.2f * 0.5f, 0.4f * 0.5f, 0.6f * 0.5f, 1)));
+    EXPECT_EQ(read->GetShaderParameter("MatSpecColor"),
+              Variant(Vector4(1, 1, 1, SpecularPower(10.0f))));
+    EXPECT_EQ(TechniqueOf(read), "Techniques/NoTexture.xml");
+
+    // Holding none of them: a plain white surface, lit, neither black nor glowing.
+    const SharedPtr<Material> neutral = Materials().GetMaterial(make("neutral"), false);
+    EXPECT_EQ(neutral->GetShaderParameter("MatDiffColor"), Variant(Vector4(1, 1, 1, 1)));
+    EXPECT_EQ(neutral->GetShaderParameter("MatEmissiveColor"), Variant(Vector3(0, 0, 0)));
+    EXPECT_EQ(neutral->GetShaderParameter("MatSpecColor"), Variant(Vector4(0, 0, 0, 1)));
+    EXPECT_EQ(neutral->GetShaderParameter("MatSelfIlluminationFactor"), Variant(0.0f));
+    EXPECT_EQ(neutral->GetShaderParameter("MatEnvMapColor"), Variant(Vector3(0, 0, 0)));
+    EXPECT_EQ(TechniqueOf(neutral), "Techniques/NoTexture.xml");
+
+    // Textures follow the properties too, and place the coordinates.
+    FbxFileTexture* wood = Texture("wood.png");
+    wood->StoreScaleUV(2, 2);
+    FbxSurfaceMaterial* textured = make("textured");
+    add(textured, StandardDataType::Color, "DiffuseColor").LinkSourceObject(wood, 0);
+    const SharedPtr<Material> mapped = Materials().GetMaterial(textured, false);
+    EXPECT_EQ(TechniqueOf(mapped), "Techniques/Diff.xml");
+    EXPECT_EQ(mapped->GetShaderParameter("MatDiffColor"), Variant(Vector4(1, 1, 1, 1)));
+    EXPECT_EQ(mapped->GetShaderParameter("UOffset"), Variant(Vector4(2, 0, 0, 0)));
 }
 
 TEST_F(MaterialManagerTest, TheMapsPresentChooseTheTechnique)

@@ -265,7 +265,11 @@ TEST_F(MeshDataTest, GroupsFollowRunsOfPolygonMaterials)
         {LayerMappingMode::ByPolygon, {0, 0, 1, 1, 0}, {{0, 2, 0}, {2, 2, 1}, {4, 1, 0}}},
         {LayerMappingMode::ByPolygon, {-1, -1, 2}, {{0, 2, 0}, {2, 1, 2}}},
         {LayerMappingMode::ByPolygon, {}, {}},
-        {LayerMappingMode::AllSame, {3}, {{0, 5, 0}}},
+        // One material for the whole mesh: the one its index names.
+        {LayerMappingMode::AllSame, {1}, {{0, 5, 1}}},
+        {LayerMappingMode::AllSame, {3}, {{0, 5, 3}}},
+        {LayerMappingMode::AllSame, {-1}, {{0, 5, 0}}},
+        {LayerMappingMode::AllSame, {}, {{0, 5, 0}}},
     };
     for (const auto& c : cases)
     {

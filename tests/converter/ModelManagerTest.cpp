@@ -5,6 +5,7 @@
 #include "geometry/FbxSurfaceLambert.h"
 #include "geometry/FbxSurfacePhong.h"
 #include "geometry/NodeMaterials.h"
+#include "objects/DataTypeRegistry.h"
 
 #include <cstring>
 #include <filesystem>
@@ -17,7 +18,7 @@ using converter_test::ConverterTest;
 namespace
 {
 
-constexpr int32_t kMaterialMask = 0x0B;
+constexpr int32_t kNormalsAndUVs = 0x0B;
 
 } // namespace
 
@@ -108,12 +109,13 @@ TEST_F(ModelManagerTest, MaterialRunsBeyondThePolygonsDrawNothing)
 
 TEST_F(ModelManagerTest, MaterialsDecideTheVertexElements)
 {
+    // Normals and UVs with or without a material: a model may get its material in the engine.
     FbxNode* bare = AddNode("bare");
-    EXPECT_EQ(ModelManager::ElementMask(bare), 0x1);
+    EXPECT_EQ(ModelManager::ElementMask(bare), kNormalsAndUVs);
 
     FbxNode* lambert = AddNode("lambert");
     NodeMaterials::ConnectMaterial(lambert, FbxSurfaceLambert::MakeInContainer(scene, "m"));
-    EXPECT_EQ(ModelManager::ElementMask(lambert), kMaterialMask);
+    EXPECT_EQ(ModelManager::ElementMask(lambert), kNormalsAndUVs);
 
     FbxNode* mapped = AddNode("mapped");
     FbxSurfacePhong* plain = FbxSurfacePhong::MakeInContainer(scene, "plain");
@@ -121,9 +123,23 @@ TEST_F(ModelManagerTest, MaterialsDecideTheVertexElements)
     bumpy->LookupProperty("NormalMap", true)
         .LinkSourceObject(FbxFileTexture::MakeInContainer(scene, "normals"), 0);
     NodeMaterials::ConnectMaterial(mapped, plain);
-    EXPECT_EQ(ModelManager::ElementMask(mapped), kMaterialMask);
+    EXPECT_EQ(ModelManager::ElementMask(mapped), kNormalsAndUVs);
     NodeMaterials::ConnectMaterial(mapped, bumpy);
     EXPECT_EQ(ModelManager::ElementMask(mapped), 0x8B);
+
+    // A material of another shading model shows the normal map it holds by name; a Lambert
+    // material shows none.
+    FbxNode* lambertMapped = AddNode("lambertMapped");
+    FbxSurfaceLambert* flat = FbxSurfaceLambert::MakeInContainer(scene, "flat");
+    flat->NormalMap().LinkSourceObject(FbxFileTexture::MakeInContainer(scene, "flatNormals"), 0);
+    NodeMaterials::ConnectMaterial(lambertMapped, flat);
+    EXPECT_EQ(ModelManager::ElementMask(lambertMapped), kNormalsAndUVs);
+    FbxNode* otherMapped = AddNode("otherMapped");
+    FbxSurfaceMaterial* other = FbxSurfaceMaterial::MakeInContainer(scene, "other");
+    PropertyRef::CreateOnObject(other, DataTypeOf(StandardDataType::Vector), "NormalMap", "", false)
+        .LinkSourceObject(FbxFileTexture::MakeInContainer(scene, "otherNormals"), 0);
+    NodeMaterials::ConnectMaterial(otherMapped, other);
+    EXPECT_EQ(ModelManager::ElementMask(otherMapped), 0x8B);
 }
 
 TEST_F(ModelManagerTest, NothingIsWrittenWithoutModels)

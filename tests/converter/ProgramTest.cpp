@@ -564,3 +564,53 @@ TEST_F(ProgramTest, CopiedAndGeneratedTexturesNeverShareAName)
                   .find("value=\"Texture2D;level_Data/Textures/Spot_Shape_2.png\""),
               std::string::npos);
 }
+
+namespace
+{
+
+// A 6.1 ASCII file with one bone whose translation is printed as given: under a decimal-comma
+// locale "-1,95948377523791e-008" stands for -1.95948377523791e-008.
+std::string BoneFbx(const std::vector<std::string>& translation)
+{
+    kit_test::AsciiFbxWriter w("6.1.0");
+    w.HeaderExtension(6100);
+    w.Begin("Definitions");
+    w.Begin("Version").Int(100).End();
+    w.Begin("ObjectType").String("Model").Begin("Count").Int(1).End().End();
+    w.End();
+    w.Begin("Objects");
+    w.Begin("Model").String("Model::Bone").String("Limb");
+    w.Begin("Version").Int(232).End();
+    w.Begin("Properties60");
+    w.Begin("Property").String("Lcl Translation").String("Lcl Translation").String("A+");
+    for (const std::string& value : translation)
+        w.Token(value);
+    w.End();
+    w.End();
+    w.End();
+    w.End();
+    w.Begin("Connections");
+    w.Begin("Connect").String("OO").String("Model::Bone").String("Model::Scene").End();
+    w.End();
+    return w.Text();
+}
+
+} // namespace
+
+TEST_F(ProgramTest, NumbersWrittenWithDecimalCommasEndTheRunWithOneLine)
+{
+    work.Write("point.fbx", BoneFbx({"-1.95948377523791e-008", "0", "0"}));
+    const ProgramEnd read = Run({"point.fbx", "point.xml"});
+    EXPECT_EQ(read.exitCode, 0) << read.err;
+    EXPECT_NE(ReadWhole(work / "point.xml").find("value=\"-1.95948e-08 0 0\""), std::string::npos)
+        << ReadWhole(work / "point.xml");
+
+    work.Write("comma.fbx", BoneFbx({"-1,95948377523791e-008", "0", "0"}));
+    const auto before = StockOf(work.Path());
+    const ProgramEnd refused = Run({"comma.fbx", "comma.xml"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err, "Failed to open input file comma.fbx: Numbers written with decimal "
+                           "commas are unreadable (property \"Lcl Translation\")\n");
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(StockOf(work.Path()), before);
+}

@@ -10,6 +10,8 @@
 #include "engine/StaticModel.h"
 #include "engine/VectorBuffer.h"
 #include "engine/Zone.h"
+#include "geometry/FbxSurfaceLambert.h"
+#include "geometry/NodeMaterials.h"
 #include "scene/FbxCamera.h"
 #include "scene/FbxLight.h"
 
@@ -133,6 +135,47 @@ TEST_F(SceneBuilderTest, MeshNodesShowTheirModel)
     EXPECT_EQ(one->GetModel(), two->GetModel());
     EXPECT_EQ(one->GetModel()->GetName(), "scene_Data/Models/first.mdl");
     EXPECT_TRUE(one->GetCastShadows());
+}
+
+TEST_F(SceneBuilderTest, NodesMirroredInTheWorldCullTheOtherFaces)
+{
+    FbxMesh* mesh = MakeMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
+    FbxSurfaceLambert* lambert = FbxSurfaceLambert::MakeInContainer(scene, "m");
+    const struct
+    {
+        const char* name;
+        const char* parent;
+        double3 scale;
+        CullMode cull;
+    } cases[] = {
+        {"mirrored", nullptr, {{-1, 1, 1}}, CULL_CW},
+        // Mirrored by its parent alone, and by a grandparent.
+        {"child", "mirrored", {{1, 1, 1}}, CULL_CW},
+        {"grandchild", "child", {{1, 1, 1}}, CULL_CW},
+        // Mirrored again: turned back.
+        {"unmirrored", "mirrored", {{1, -1, 1}}, CULL_CCW},
+        {"plain", nullptr, {{1, 1, 1}}, CULL_CCW},
+        {"plainChild", "plain", {{1, 1, -1}}, CULL_CW},
+    };
+    for (const auto& c : cases)
+    {
+        FbxNode* node = AddNode(c.name, c.parent ? scene->FindNodeNamed(c.parent) : nullptr);
+        node->lclScaling.AssignAsDouble3(c.scale);
+        node->ConnectNodeAttribute(mesh);
+        NodeMaterials::ConnectMaterial(node, lambert);
+    }
+    const SharedPtr<Node> root = Build();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const Node* node = root->GetChild(c.name, true);
+        ASSERT_TRUE(node);
+        const auto* material =
+            static_cast<const Material*>(node->GetComponent<StaticModel>()->GetMaterial(0));
+        ASSERT_TRUE(material);
+        EXPECT_EQ(material->GetCullMode(), c.cull);
+        EXPECT_EQ(material->GetShadowCullMode(), c.cull);
+    }
 }
 
 TEST_F(SceneBuilderTest, NodeTransformComesFromTheStaticValues)

@@ -3,7 +3,9 @@
 // passes over lights and the camera switcher.
 #include "Fbx5ReadFixture.h"
 
+#include "geometry/FbxMesh.h"
 #include "geometry/FbxSurfaceMaterial.h"
+#include "geometry/NodeMaterials.h"
 
 #include "animation/FbxAnimCurve.h"
 #include "animation/FbxAnimCurveNode.h"
@@ -158,30 +160,94 @@ TEST_P(Fbx5ReadBodyTest, EqualTexturesAreMergedOntoTheEarlierOne)
     EXPECT_STREQ(scene->TextureAt(0)->ReadName(), "T1");
 }
 
-TEST_P(Fbx5ReadBodyTest, EqualMaterialsOfOneGeometryAreMergedOntoTheFirst)
+TEST_P(Fbx5ReadBodyTest, EqualMaterialsMergeOnlyAcrossGeometries)
 {
-    // Three equal materials in one layer: every entry comes to name the first, and no later
-    // entry names a material already gone.
-    ASSERT_TRUE(ReadFile(5000,
-                         [](auto& w)
-                         {
-                             BeginModel(w, "Mesh");
-                             w.Begin("Vertices").Double(0).Double(0).Double(0).Double(1).Double(0)
-                                 .Double(0).Double(0).Double(1).Double(0).End();
-                             w.Begin("PolygonVertexIndex").Int(0).Int(1).Int(-3).End();
-                             for (const char* name : {"Material::A", "Material::B", "Material::C"})
-                             {
-                                 w.Begin("Material").String(name);
-                                 w.Begin("Diffuse").Double(1).Double(0).Double(0).End();
-                                 w.End();
-                             }
-                             w.End();
-                         }))
+    // "Mesh" lists seven materials, three of them equal, with a triangle on each index: each
+    // index keeps its own material. "Other" lists two materials equal to those three: they
+    // merge onto the first two of them, so every layer entry still names a material that lives.
+    const auto mesh = [](auto& w, const char* name, const std::vector<std::string>& colours)
+    {
+        BeginModel(w, name);
+        std::vector<double> points;
+        std::vector<int32_t> corners;
+        for (size_t t = 0; t < colours.size(); ++t)
+        {
+            points.insert(points.end(), {double(t), 0, 0, double(t) + 1, 0, 0, double(t), 1, 0});
+            const int32_t first = int32_t(3 * t);
+            corners.insert(corners.end(), {first, first + 1, ~(first + 2)});
+        }
+        Doubles(w, "Vertices", points);
+        Ints(w, "PolygonVertexIndex", corners);
+        std::vector<int32_t> indices;
+        for (size_t m = 0; m < colours.size(); ++m)
+        {
+            w.Begin("Material").String(std::string("Material::") + name + std::to_string(m));
+            const double red = colours[m] == "red" || colours[m] == "white";
+            const double green = colours[m] == "green" || colours[m] == "white";
+            const double blue = colours[m] == "blue" || colours[m] == "white";
+            w.Begin("Diffuse").Double(red).Double(green).Double(blue).End();
+            w.End();
+            indices.push_back(int32_t(m));
+        }
+        Field(w, "MaterialAssignation", "ByPolygon");
+        Ints(w, "Materials", indices);
+        w.End();
+    };
+    ASSERT_TRUE(
+        ReadFile(5000,
+                 [&](auto& w)
+                 {
+                     mesh(w, "Mesh", {"red", "green", "red", "blue", "red", "white", "black"});
+                     mesh(w, "Other", {"red", "red"});
+                 }))
         << status.MessageText();
+    FbxNode* node = Node("Mesh");
+    ASSERT_EQ(NodeMaterials::CountMaterials(node), 7);
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(NodeMaterials::MaterialAt(node, i)->ReadName(), "Mesh" + std::to_string(i));
+    FbxMesh* geometry = node->GeometryAttribute<FbxMesh>();
+    ASSERT_NE(geometry, nullptr);
+    const LayerElement* element = geometry->MaterialElementAt(0);
+    ASSERT_NE(element, nullptr);
+    for (int32_t i = 0; i < 7; ++i)
+    {
+        int32_t index = -1;
+        element->IndexArray()->CopyAt(i, &index, TypeCode::Integer);
+        EXPECT_EQ(index, i);
+    }
+    FbxNode* other = Node("Other");
+    ASSERT_EQ(NodeMaterials::CountMaterials(other), 2);
+    EXPECT_EQ(NodeMaterials::MaterialAt(other, 0), NodeMaterials::MaterialAt(node, 0));
+    EXPECT_EQ(NodeMaterials::MaterialAt(other, 1), NodeMaterials::MaterialAt(node, 2));
     KitArray<FbxSurfaceMaterial*> materials;
     scene->CollectMembers(materials);
-    ASSERT_EQ(materials.Count(), 1);
-    EXPECT_STREQ(materials[0]->ReadName(), "A");
+    EXPECT_EQ(materials.Count(), 7);
+}
+
+TEST_P(Fbx5ReadBodyTest, MaterialsOfNewerFilesAreNeverMerged)
+{
+    // Linked by name: a merged one would leave its models without it.
+    ASSERT_TRUE(ReadFile(5800,
+                         [](auto& w)
+                         {
+                             WriteDefinitions(w, {"Model", "Material"});
+                             w.Begin("Objects");
+                             Object(w, "Model", "Mesh", "",
+                                    [](auto& m) { Field(m, "Type", "Null"); });
+                             for (const char* name : {"A", "B"})
+                                 Object(w, "Material", name, "",
+                                        [](auto& m) { Field(m, "ShadingModel", "phong"); });
+                             w.End();
+                             Connections(w, {{"OO", "Model::Mesh", "Model::Scene"},
+                                             {"OO", "Material::A", "Model::Mesh"},
+                                             {"OO", "Material::B", "Model::Mesh"}});
+                         }))
+        << status.MessageText();
+    FbxNode* node = Node("Mesh");
+    ASSERT_NE(node, nullptr);
+    ASSERT_EQ(NodeMaterials::CountMaterials(node), 2);
+    EXPECT_STREQ(NodeMaterials::MaterialAt(node, 0)->ReadName(), "A");
+    EXPECT_STREQ(NodeMaterials::MaterialAt(node, 1)->ReadName(), "B");
 }
 
 TEST_P(Fbx5ReadBodyTest, ACycleFailsTheReadUnlessTheRelaxedCheckIsAsked)

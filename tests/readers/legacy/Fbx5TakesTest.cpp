@@ -51,6 +51,17 @@ template <class Writer> void WriteTakes(Writer& w, const std::vector<TakeText>& 
     w.End();
 }
 
+// The objects section of a 5.8 file holding one null model of the name.
+template <class Writer> void ObjectsWithNullModel(Writer& w, const std::string& name)
+{
+    WriteDefinitions(w, {"Model"});
+    w.Begin("Objects");
+    BeginObject(w, "Model", name);
+    Field(w, "Type", "Null");
+    w.End();
+    w.End();
+}
+
 } // namespace
 
 class Fbx5TakesRead : public Fbx5TakesTest
@@ -140,12 +151,7 @@ TEST_P(Fbx5TakesRead, ModelBlocksFindTheirObjectByTheNameAfterTheFirstPrefix)
         ASSERT_TRUE(ReadTakes(5800,
                               [&](auto& w)
                               {
-                                  WriteDefinitions(w, {"Model"});
-                                  w.Begin("Objects");
-                                  BeginObject(w, "Model", "Cube");
-                                  Field(w, "Type", "Null");
-                                  w.End();
-                                  w.End();
+                                  ObjectsWithNullModel(w, "Cube");
                                   WriteTakes(w, {{"Walk", block, {{0, 0}, {1, 1}}}});
                               }))
             << status.MessageText();
@@ -309,4 +315,72 @@ TEST_P(Fbx5TakesRead, ChannelKeysStayOnTheirChannelAndDefaultsGiveTheValues)
     FbxAnimCurveNode* shows = PropertyAnimation::CurveNodeInLayer(node->visibility, layer, false);
     ASSERT_NE(shows, nullptr);
     EXPECT_EQ(shows->CountCurvesOnChannel(0, nullptr), 0);
+}
+
+TEST_P(Fbx5TakesRead, AnUnkeyedChannelHoldsItsDefaultAtEveryTime)
+{
+    // The rotation turns while the translation and the scaling hold the defaults they were given,
+    // in both layouts.
+    auto takes = [](auto& w, const char* block)
+    {
+        w.Begin("Takes");
+        w.Begin("Take").String("Walk");
+        w.Begin("Model").String(block);
+        w.Begin("Channel").String("Transform");
+        w.Begin("Channel").String("T");
+        Channel(w, "X", 0.860116004943848);
+        Channel(w, "Y", 2.0);
+        Channel(w, "Z", 3.0);
+        w.End();
+        w.Begin("Channel").String("R");
+        Channel(w, "X", 0.0, {{0, 0}, {1, 90}});
+        Channel(w, "Y", 0.0);
+        Channel(w, "Z", 0.0);
+        w.End();
+        w.Begin("Channel").String("S");
+        for (const char* axis : {"X", "Y", "Z"})
+            Channel(w, axis, 2.0);
+        w.End();
+        w.End();
+        w.End();
+        w.End();
+        w.End();
+    };
+    for (const int32_t version : {5000, 5800})
+    {
+        SCOPED_TRACE(version);
+        scene = FbxScene::MakeInManager(manager, "scene");
+        ASSERT_TRUE(ReadTakes(version,
+                              [&](auto& w)
+                              {
+                                  if (version == 5000)
+                                  {
+                                      NullModel(w, "Cube");
+                                      takes(w, "Model::Cube");
+                                      return;
+                                  }
+                                  ObjectsWithNullModel(w, "Cube");
+                                  takes(w, "Model::Model::Cube");
+                              }))
+            << status.MessageText();
+        FbxNode* node = scene->FindNodeNamed("Cube");
+        ASSERT_NE(node, nullptr);
+        const auto three = [](const double3& value)
+        { return std::vector<double>(value.v, value.v + 3); };
+        // Defaults are stored as floats.
+        const std::vector<double> defaults{double(0.860116004943848f), 2.0, 3.0};
+        EXPECT_EQ(three(node->lclTranslation.ValueAsDouble3()), defaults);
+        for (double seconds : {0.0, 0.5, 1.0, 3.0})
+        {
+            SCOPED_TRACE(seconds);
+            const TimeValue time(int64_t(seconds * double(kSecond)));
+            const auto evaluated = [&](const PropertyRef& property)
+            { return three(PropertyAnimation::EvaluatedAsDouble3(property, time, true)); };
+            EXPECT_EQ(evaluated(node->lclTranslation), defaults);
+            EXPECT_EQ(evaluated(node->lclScaling), (std::vector<double>{2.0, 2.0, 2.0}));
+        }
+        EXPECT_EQ(PropertyAnimation::EvaluatedAsDouble3(node->lclRotation, TimeValue(kSecond), true)
+                      .v[0],
+                  90.0);
+    }
 }

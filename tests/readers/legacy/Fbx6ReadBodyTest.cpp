@@ -339,3 +339,58 @@ TEST_P(Fbx6ReadBodyTest, TemplatesApplyToTheirExactClassOnly)
     EXPECT_EQ(phong->FindPropertyByPath("EmissiveFactor", true).ValueAsDouble(), 0.25);
     EXPECT_EQ(lambert->FindPropertyByPath("EmissiveFactor", true).ValueAsDouble(), 0.75);
 }
+
+// Numbers printed with decimal commas are met in ASCII files only: the file is written as text.
+using Fbx6DecimalCommaTest = Fbx6ReadTest;
+INSTANTIATE_TEST_SUITE_P(Ascii, Fbx6DecimalCommaTest, ::testing::Values(Encoding::Ascii),
+                         [](const auto& info) { return EncodingName(info.param); });
+
+TEST_P(Fbx6DecimalCommaTest, NumbersSplitByDecimalCommasRefuseTheFile)
+{
+    const struct
+    {
+        const char* name;
+        const char* type;
+        const char* flags;
+        std::vector<std::string> values;
+        bool refused;
+    } kCases[] = {
+        {"Lcl Translation", "Lcl Translation", "A+", {"-1,95948377523791e-008", "0", "0"}, true},
+        {"Lcl Translation", "Lcl Translation", "A+", {"12,5", "3,25", "0,75"}, true},
+        // A user number's bounds are numbers it holds as well.
+        {"Weight", "double", "U", {"0,5", "0", "1"}, true},
+        {"Lcl Translation", "Lcl Translation", "A+", {"-1.95948377523791e-008", "0", "0"}, false},
+        {"Weight", "double", "U", {"0.5", "0", "1"}, false},
+        // More numbers than the type, but not as decimal commas split them: read as before.
+        {"Lcl Translation", "Lcl Translation", "A+", {"1.5", "2", "3", "4"}, false},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.values.front());
+        scene = FbxScene::MakeInManager(manager, "scene");
+        document = scene;
+        status.Reset();
+        AsciiFbxWriter w("6.1.0");
+        w.HeaderExtension(6100);
+        WriteDefinitions(w, {"Model"});
+        w.Begin("Objects");
+        BeginObject(w, "Model", "Bone", "Limb");
+        w.Begin("Version").Int(232).End();
+        w.Begin("Properties60");
+        BeginProperty(w, c.name, c.type, nullptr, c.flags);
+        for (const std::string& value : c.values)
+            w.Token(value);
+        w.End();
+        w.End();
+        w.End();
+        w.End();
+        EXPECT_EQ(Read(w.Text()), !c.refused) << status.MessageText();
+        if (c.refused)
+        {
+            EXPECT_EQ(status.Code(), KitStatus::InvalidFile);
+            EXPECT_EQ(std::string(status.MessageText()),
+                      "Numbers written with decimal commas are unreadable (property \"" +
+                          std::string(c.name) + "\")");
+        }
+    }
+}
