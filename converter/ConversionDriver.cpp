@@ -1,5 +1,6 @@
 #include "converter/ConversionDriver.h"
 
+#include "converter/BackgroundSave.h"
 #include "converter/ConverterComponents.h"
 #include "converter/FbxImporterException.h"
 #include "converter/OutputChecks.h"
@@ -68,6 +69,8 @@ void RunConversion(const ConversionOptions& options)
     // The managers write below the staging folder, which stands in for the scene directory
     // until the whole output is there.
     OutputStaging staging(globals.context, directories, options.outputName);
+    // Before anything can fail: whatever this run's end, a killed run's cut commit is settled.
+    staging.SettleKilledRuns();
     const String& saveDirectory = staging.SaveDirectory();
     globals.modelManager =
         new ModelManager(globals.context, saveDirectory, directories.relativeResource);
@@ -92,10 +95,25 @@ void RunConversion(const ConversionOptions& options)
     TempFolderList mediaFolders;
     globals.sceneRoot = BuildScene(OpenInputFile(options, &mediaFolders), options);
     staging.Begin();
+    // The models and the materials are written on threads of their own, each into its own
+    // folder, while this thread writes the scene and the textures. A failure counts as if the
+    // saves ran in turn: the scene's first, then the models', the textures', the materials'.
+    ModelManager::Saving models(*globals.modelManager);
+    BackgroundSave materials([&] { globals.materialManager->SaveMaterials(); });
     SaveScene(globals.sceneRoot, options, staging.StagedSceneFile());
-    globals.modelManager->SaveModels();
-    globals.textureManager->SaveTextures();
-    globals.materialManager->SaveMaterials();
+    std::exception_ptr texturesFailure;
+    try
+    {
+        globals.textureManager->SaveTextures();
+    }
+    catch (...)
+    {
+        texturesFailure = std::current_exception();
+    }
+    models.Finish();
+    if (texturesFailure)
+        std::rethrow_exception(texturesFailure);
+    materials.Finish();
     globals.animationManager->SaveAll();
     staging.Commit(!options.outputStream);
 }
