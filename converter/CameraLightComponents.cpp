@@ -10,6 +10,7 @@
 #include "scene/FbxLight.h"
 
 #include <cmath>
+#include <limits>
 
 using namespace Urho3D;
 using kit::FbxCamera;
@@ -21,9 +22,55 @@ namespace
 constexpr double kDegreesToRadians = 0.017453292519943295;
 constexpr double kRadiansToDegrees = 57.29577951308232;
 
+// The extent, in scene units, that an "OrthoZoom" of 1 shows in the tools that write it.
+constexpr double kOrthoZoomUnits = 30.0;
+
+bool IsUsable(double ratio)
+{
+    return std::isfinite(ratio) && ratio > 0.0;
+}
+
+// The render size's height over its width; where that gives no shape (files that store a
+// render size of 0 by 0), the film's; NaN (no angle) where neither has one.
 double HeightToWidth(const FbxCamera& camera)
 {
-    return camera.aspectHeight.ValueAsDouble() / camera.aspectWidth.ValueAsDouble();
+    const double render = camera.aspectHeight.ValueAsDouble() / camera.aspectWidth.ValueAsDouble();
+    if (IsUsable(render))
+        return render;
+    const double film = camera.filmHeight.ValueAsDouble() / camera.filmWidth.ValueAsDouble();
+    return IsUsable(film) ? film : std::numeric_limits<double>::quiet_NaN();
+}
+
+// "OrthoZoom" times the extent it scales, where the camera has a usable one; else the size its
+// field of view spans at the distance it looks at. A size of 0 (a camera standing on the point
+// it looks at) becomes the extent of the tools' default zoom.
+double OrthoSizeOf(const FbxCamera& camera, double fov)
+{
+    const double zoom = camera.orthoZoom.ValueAsDouble();
+    if (IsUsable(zoom))
+        return zoom * kOrthoZoomUnits;
+    const kit::double3 position = camera.position.ValueAsDouble3();
+    const double distance = kit::LookAtPositionAt(camera, kit::TimeValue(0))
+                                .DistanceTo(kit::Vec4d(position[0], position[1], position[2]));
+    const double size = 2.0 * distance * std::tan(fov * kDegreesToRadians * 0.5);
+    return std::isfinite(size) && size <= 0.0 ? kOrthoZoomUnits : size;
+}
+
+// Area and volume lights shine from a shape the engine does not have: a point light comes
+// nearest. The infinite light (and a type no tool writes) is directional.
+LightType EngineLightTypeOf(int32_t type)
+{
+    switch (type)
+    {
+    case FbxLight::kSpot:
+        return LIGHT_SPOT;
+    case FbxLight::kPoint:
+    case FbxLight::kArea:
+    case FbxLight::kVolume:
+        return LIGHT_POINT;
+    default:
+        return LIGHT_DIRECTIONAL;
+    }
 }
 
 } // namespace
@@ -66,10 +113,7 @@ void CreateCameraFromFbx(Node* node, const FbxCamera& camera)
         return;
     }
     component->SetOrthographic(true);
-    const kit::double3 position = camera.position.ValueAsDouble3();
-    const double distance = kit::LookAtPositionAt(camera, kit::TimeValue(0))
-                                .DistanceTo(kit::Vec4d(position[0], position[1], position[2]));
-    const float size = float(2.0 * distance * std::tan(fov * kDegreesToRadians * 0.5));
+    const float size = float(OrthoSizeOf(camera, fov));
     if (std::isfinite(size))
         component->SetOrthoSize(size);
 }
@@ -77,10 +121,7 @@ void CreateCameraFromFbx(Node* node, const FbxCamera& camera)
 void CreateLightFromFbx(Node* node, const FbxLight& light)
 {
     auto* component = node->CreateComponent<Light>();
-    const int32_t type = light.lightType.ValueAsInteger();
-    const LightType engineType = type == FbxLight::kPoint  ? LIGHT_POINT
-                                 : type == FbxLight::kSpot ? LIGHT_SPOT
-                                                           : LIGHT_DIRECTIONAL;
+    const LightType engineType = EngineLightTypeOf(light.lightType.ValueAsInteger());
     component->SetLightType(engineType);
     if (engineType != LIGHT_DIRECTIONAL)
     {

@@ -1,5 +1,6 @@
 #include "converter/ConversionDriver.h"
 
+#include "converter/BackgroundSave.h"
 #include "converter/ConverterComponents.h"
 #include "converter/FbxImporterException.h"
 #include "converter/OutputChecks.h"
@@ -61,6 +62,7 @@ String OpenFailure(const String& path)
 void RunConversion(const ConversionOptions& options)
 {
     const RunDirectories directories = ResolveRunDirectories(options);
+    CheckOutputNameCarried(options, directories);
     CheckOutputSparesInputs(options, directories);
     const RunGlobalsRelease release{options.keepRunAtEnd};
     RunGlobals& globals = Globals();
@@ -68,6 +70,8 @@ void RunConversion(const ConversionOptions& options)
     // The managers write below the staging folder, which stands in for the scene directory
     // until the whole output is there.
     OutputStaging staging(globals.context, directories, options.outputName);
+    // Before anything can fail: whatever this run's end, a killed run's cut commit is settled.
+    staging.SettleKilledRuns();
     const String& saveDirectory = staging.SaveDirectory();
     globals.modelManager =
         new ModelManager(globals.context, saveDirectory, directories.relativeResource);
@@ -92,10 +96,25 @@ void RunConversion(const ConversionOptions& options)
     TempFolderList mediaFolders;
     globals.sceneRoot = BuildScene(OpenInputFile(options, &mediaFolders), options);
     staging.Begin();
+    // The models and the materials are written on threads of their own, each into its own
+    // folder, while this thread writes the scene and the textures. A failure counts as if the
+    // saves ran in turn: the scene's first, then the models', the textures', the materials'.
+    ModelManager::Saving models(*globals.modelManager);
+    BackgroundSave materials([&] { globals.materialManager->SaveMaterials(); });
     SaveScene(globals.sceneRoot, options, staging.StagedSceneFile());
-    globals.modelManager->SaveModels();
-    globals.textureManager->SaveTextures();
-    globals.materialManager->SaveMaterials();
+    std::exception_ptr texturesFailure;
+    try
+    {
+        globals.textureManager->SaveTextures();
+    }
+    catch (...)
+    {
+        texturesFailure = std::current_exception();
+    }
+    models.Finish();
+    if (texturesFailure)
+        std::rethrow_exception(texturesFailure);
+    materials.Finish();
     globals.animationManager->SaveAll();
     staging.Commit(!options.outputStream);
 }
@@ -127,6 +146,7 @@ FbxScene* OpenInputFile(const ConversionOptions& options, TempFolderList* mediaF
     importer->PrepareFile(options.inputName.c_str(), -1, nullptr);
     const bool imported = importer->RunImport(scene);
     const bool outOfMemory = importer->Status().Code() == KitStatus::InsufficientMemory;
+    const bool changed = importer->FileChanged();
     const String importerReason = importer->Status().MessageText();
     if (mediaFolders)
     {
@@ -138,7 +158,9 @@ FbxScene* OpenInputFile(const ConversionOptions& options, TempFolderList* mediaF
         throw std::bad_alloc();
     if (!imported)
     {
-        String reason = OpenFailure(options.inputName);
+        // A file that changed may since have gone, or lost its permissions: the change is the
+        // reason.
+        String reason = changed ? String() : OpenFailure(options.inputName);
         if (reason.empty())
             reason = importerReason;
         throw FbxImporterException("Failed to open input file " + options.inputName +

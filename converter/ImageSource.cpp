@@ -3,6 +3,7 @@
 #include "converter/SystemReason.h"
 #include "engine/File.h"
 #include "engine/PathUtils.h"
+#include "foundation/SystemRoots.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,7 +11,6 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
-#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,27 +23,15 @@ constexpr const char* kImageExtensions[] = {".png", ".jpg", ".jpeg", ".tga", ".b
                                             ".psd", ".gif", ".hdr",  ".pic", ".pnm", ".ppm",
                                             ".pgm", ".ktx", ".pvr",  ".webp"};
 
-// The system's pseudo-file systems: what lives there is the running system's state (process
-// environments, kernel settings, devices), never an asset.
-constexpr std::string_view kSystemRoots[] = {"/proc", "/sys", "/dev"};
-
 const char kTooLarge[] = "File larger than 2 GiB";
 const char kChanged[] = "File changed since the scene was built";
-
-bool IsInSystemRoot(const String& resolved)
-{
-    return std::any_of(std::begin(kSystemRoots), std::end(kSystemRoots),
-                       [&](std::string_view root)
-                       {
-                           return resolved.compare(0, root.size(), root) == 0 &&
-                                  (resolved.size() == root.size() || resolved[root.size()] == '/');
-                       });
-}
 
 // The rules on a path with no link left in it.
 bool IsCopyablePath(const String& resolved)
 {
-    return IsImageFileName(GetFileNameAndExtension(resolved)) && !IsInSystemRoot(resolved);
+    // What lives in the system's pseudo-file systems is the running system's state, never an
+    // asset.
+    return IsImageFileName(GetFileNameAndExtension(resolved)) && !kit::LiesInSystemRoot(resolved);
 }
 
 FileIdentity IdentityOf(const struct stat& info)

@@ -28,13 +28,22 @@ float Clamped(float t)
     return std::clamp(t, 0.0f, 1.0f);
 }
 
+// Where the decay starts. A start of 0 means decay from the light's own position, 1/d^n with d in
+// scene units, which is full strength at one unit: counting from there keeps the ramp from
+// being 0/0 at the light and 0 everywhere else.
+float DecayStartOf(const FbxLight& light)
+{
+    const float start = FloatOf(light.decayStart);
+    return start == 0.0f ? 1.0f : start;
+}
+
 } // namespace
 
 float LightRange(const FbxLight& light)
 {
     if (light.enableFarAttenuation.ValueAsBool())
         return FloatOf(light.farAttenuationEnd);
-    const float start = FloatOf(light.decayStart);
+    const float start = DecayStartOf(light);
     switch (light.decayType.ValueAsInteger())
     {
     case FbxLight::kLinearDecay:
@@ -54,7 +63,7 @@ float LightRampValue(float distance, const FbxLight& light)
     const int32_t decay = light.decayType.ValueAsInteger();
     if (decay != FbxLight::kNoDecay)
     {
-        const float start = FloatOf(light.decayStart);
+        const float start = DecayStartOf(light);
         value = start <= distance ? start / distance : 1.0f;
         if (decay == FbxLight::kQuadraticDecay)
             value = value * value;

@@ -10,13 +10,15 @@ namespace kit
 class FbxLight;
 }
 
-// The distance the light reaches: "FarAttenuationEnd" with far attenuation on, else
-// "DecayStart" times 51, 7 or 4 for linear, quadratic or cubic decay; 0 without decay.
+// The distance the light reaches: "FarAttenuationEnd" with far attenuation on, else the decay
+// start times 51, 7 or 4 for linear, quadratic or cubic decay, where the decay has brought the
+// light to about 1/50 of its strength (1/51, 1/49, 1/64); 0 without decay. The decay start is
+// "DecayStart", or one unit where that is 0 (decay from the light's position).
 float LightRange(const kit::FbxLight& light);
 
-// The light's intensity (0 to 1) at the distance: decay from "DecayStart" on, then near and
-// far attenuation with a smooth step between start and end. A value that computes to NaN
-// (decay starting at 0, at distance 0) is 0.
+// The light's intensity (0 to 1) at the distance: 1 up to the decay start (as for the range),
+// (start / distance)^n beyond it, then near and far attenuation with a smooth step between
+// start and end. A value that computes to NaN is 0.
 float LightRampValue(float distance, const kit::FbxLight& light);
 
 // The spot's intensity at the angle (degrees) from its axis: 1 inside half the inner angle,

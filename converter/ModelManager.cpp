@@ -6,18 +6,14 @@
 #include "converter/RunDirectories.h"
 #include "converter/SystemReason.h"
 #include "engine/File.h"
+#include "foundation/UsableCores.h"
 #include "geometry/FbxMesh.h"
 #include "geometry/NodeMaterials.h"
 #include "scene/FbxNode.h"
 
 #include <algorithm>
-#include <atomic>
 #include <climits>
-#include <exception>
-#include <mutex>
 #include <system_error>
-#include <thread>
-#include <vector>
 
 using namespace Urho3D;
 using kit::FbxMesh;
@@ -149,70 +145,188 @@ const ModelManager::ModelEntry& ModelManager::CreateModel(const String& name, co
 
 void ModelManager::SaveModels()
 {
-    if (models_.empty())
-        return;
-    MakeDirectoriesBelow(sceneDirectory_, subdirectory_);
+    Saving(*this).Finish();
+}
 
-    // The work is split by mesh: a mesh's layer arrays take read locks, which are not shared
-    // between threads.
-    Vector<const PODVector<std::size_t>*> work;
-    for (const ModelEntry& entry : models_)
+ModelManager::Saving::Saving(ModelManager& manager) : manager_(manager)
+{
+    if (manager_.models_.empty())
+        return;
+    MakeDirectoriesBelow(manager_.sceneDirectory_, manager_.subdirectory_);
+    for (const ModelEntry& entry : manager_.models_)
     {
-        const PODVector<std::size_t>& entries = entriesByMesh_.at(entry.mesh);
-        if (&entry == &models_[entries.front()])
-            work.push_back(&entries);
+        const PODVector<std::size_t>& entries = manager_.entriesByMesh_.at(entry.mesh);
+        if (&entry == &manager_.models_[entries.front()])
+            groups_.push_back(&entries);
     }
-    std::atomic<std::size_t> next{0};
-    std::atomic<bool> failed{false};
-    // Of the models that failed, the earliest made is reported.
-    std::exception_ptr failure;
-    std::size_t failedModel = models_.size();
-    std::mutex failureLock;
-    const auto save = [&]
-    {
-        for (std::size_t i = next++; i < work.size() && !failed; i = next++)
-            for (const std::size_t index : *work[i])
-            {
-                try
-                {
-                    SaveModel(models_[index]);
-                }
-                catch (...)
-                {
-                    const std::lock_guard<std::mutex> lock(failureLock);
-                    failed = true;
-                    if (index < failedModel)
-                    {
-                        failedModel = index;
-                        failure = std::current_exception();
-                    }
-                    break;
-                }
-            }
-    };
-    // One mesh needs no helper, nor the system's count of processors (a file read).
-    const std::size_t threads =
-        work.size() < 2 ? 1
-                        : std::min<std::size_t>(work.size(),
-                                                std::max(1u, std::thread::hardware_concurrency()));
-    std::vector<std::thread> helpers;
+    states_ = std::make_unique<std::atomic<State>[]>(groups_.size());
+    for (std::size_t g = 0; g < groups_.size(); ++g)
+        states_[g].store(State::Waiting, std::memory_order_relaxed);
+    files_.resize(manager_.models_.size());
+    buildFailures_.resize(groups_.size());
+    // The caller goes on with its own writing and the writer makes the files: the other cores
+    // build. One core does it all, on the caller, in Finish.
+    const std::size_t cores = std::size_t(kit::UsableCores());
+    if (cores < 2)
+        return;
+    const std::size_t builders = std::min(groups_.size() - 1, cores - 2);
+    window_ = kGroupsAheadPerBuilder * std::max<std::size_t>(builders, 1);
     try
     {
-        for (std::size_t t = 1; t < threads; ++t)
-            helpers.emplace_back(save);
+        threads_.emplace_back([this] { WriteAll(); });
+        for (std::size_t b = 0; b < builders; ++b)
+            threads_.emplace_back([this] { BuildAhead(); });
     }
     catch (const std::system_error&)
     {
-        // Fewer threads do the same work.
+        // Fewer threads do the same work; without a writer, Finish writes.
     }
-    save();
-    for (std::thread& helper : helpers)
-        helper.join();
-    if (failure)
-        std::rethrow_exception(failure);
 }
 
-void ModelManager::SaveModel(const ModelEntry& entry) const
+ModelManager::Saving::~Saving()
+{
+    if (finished_)
+        return;
+    Stop();
+    for (std::thread& thread : threads_)
+        thread.join();
+}
+
+void ModelManager::Saving::Finish()
+{
+    if (finished_)
+        return;
+    finished_ = true;
+    if (threads_.empty())
+        WriteAll();
+    for (std::thread& thread : threads_)
+        thread.join();
+    threads_.clear();
+    if (failure_)
+        std::rethrow_exception(failure_);
+}
+
+void ModelManager::Saving::Stop()
+{
+    {
+        const std::lock_guard<std::mutex> guard(lock_);
+        stopping_ = true;
+    }
+    builtOrStopped_.notify_all();
+    writtenOrStopped_.notify_all();
+}
+
+bool ModelManager::Saving::Claim(std::size_t group)
+{
+    State waiting = State::Waiting;
+    return states_[group].compare_exchange_strong(waiting, State::Building,
+                                                  std::memory_order_acq_rel);
+}
+
+std::size_t ModelManager::Saving::Build(std::size_t group)
+{
+    std::size_t bytes = 0;
+    try
+    {
+        for (const std::size_t index : *groups_[group])
+        {
+            manager_.BuildModelFile(manager_.models_[index], files_[index]);
+            bytes += files_[index].GetSize();
+        }
+    }
+    catch (...)
+    {
+        buildFailures_[group] = std::current_exception();
+    }
+    return bytes;
+}
+
+void ModelManager::Saving::BuildAhead()
+{
+    std::unique_lock<std::mutex> guard(lock_);
+    for (;;)
+    {
+        while (nextToBuild_ < groups_.size() &&
+               states_[nextToBuild_].load(std::memory_order_relaxed) != State::Waiting)
+            ++nextToBuild_;
+        if (stopping_ || nextToBuild_ == groups_.size())
+            return;
+        if (nextToBuild_ >= written_ + window_ || bytesAhead_ >= kBytesAhead)
+        {
+            ++idleBuilders_;
+            writtenOrStopped_.wait(guard);
+            --idleBuilders_;
+            continue;
+        }
+        const std::size_t group = nextToBuild_++;
+        // The writer may have claimed it meanwhile.
+        if (!Claim(group))
+            continue;
+        guard.unlock();
+        const std::size_t bytes = Build(group);
+        guard.lock();
+        bytesAhead_ += bytes;
+        states_[group].store(State::Built, std::memory_order_release);
+        if (awaited_ == group)
+            builtOrStopped_.notify_one();
+    }
+}
+
+void ModelManager::Saving::WriteAll()
+{
+    for (std::size_t group = 0; group < groups_.size(); ++group)
+    {
+        // A group no builder has begun the writer builds itself, and counts none of its bytes
+        // as built ahead.
+        const bool ownBuild = Claim(group);
+        if (ownBuild)
+            Build(group);
+        else if (states_[group].load(std::memory_order_acquire) != State::Built)
+        {
+            std::unique_lock<std::mutex> guard(lock_);
+            awaited_ = group;
+            builtOrStopped_.wait(guard,
+                                 [&]
+                                 {
+                                     return stopping_ || states_[group].load(
+                                                             std::memory_order_acquire) ==
+                                                             State::Built;
+                                 });
+            awaited_ = kNone;
+            if (stopping_)
+                return;
+        }
+        std::size_t bytes = 0;
+        try
+        {
+            if (buildFailures_[group])
+                std::rethrow_exception(buildFailures_[group]);
+            for (const std::size_t index : *groups_[group])
+            {
+                bytes += files_[index].GetSize();
+                manager_.WriteModelFile(manager_.models_[index], files_[index]);
+                files_[index] = VectorBuffer();
+            }
+        }
+        catch (...)
+        {
+            failure_ = std::current_exception();
+            Stop();
+            return;
+        }
+        const std::lock_guard<std::mutex> guard(lock_);
+        written_ = group + 1;
+        if (!ownBuild)
+            bytesAhead_ -= bytes;
+        // Builders waiting for room go on once half of it is free: a wake-up per model written
+        // would cost more than building it.
+        if (idleBuilders_ > 0 && nextToBuild_ < written_ + window_ / 2 &&
+            bytesAhead_ < kBytesAhead / 2)
+            writtenOrStopped_.notify_all();
+    }
+}
+
+void ModelManager::BuildModelFile(const ModelEntry& entry, VectorBuffer& bytes) const
 {
     {
         const MeshData data(*entry.mesh, entry.key.geometricTransform, entry.key.elementMask);
@@ -226,16 +340,19 @@ void ModelManager::SaveModel(const ModelEntry& entry) const
         for (std::size_t i = 0; i < data.GroupCount(); ++i)
             SetFilledRange(*entry.model->GetGeometry(unsigned(i), 0), data.GroupAt(i));
     }
+    entry.model->Save(bytes);
+    // Made: the buffers' bytes go back to this thread's heap for the next model.
+    entry.vertices->SetSize(0, entry.vertices->GetElementMask(), false);
+    entry.indices->SetSize(0, true, false);
+}
 
+void ModelManager::WriteModelFile(const ModelEntry& entry, const VectorBuffer& bytes) const
+{
     const String& name = entry.model->GetName();
     File file(context_);
     // A file that loses bytes fails like one that cannot be opened.
-    if (!file.Open(JoinPath(sceneDirectory_, name), FILE_WRITE) || !entry.model->Save(file) ||
-        !file.Close())
+    if (!file.Open(JoinPath(sceneDirectory_, name), FILE_WRITE) ||
+        file.Write(bytes.GetData(), bytes.GetSize()) != bytes.GetSize() || !file.Close())
         throw FbxImporterException(
             WithSystemReason("Failed to write model " + shownDirectory_ + name, file.GetError()));
-
-    // Written: the bytes go back to this thread's heap for the next model.
-    entry.vertices->SetSize(0, entry.vertices->GetElementMask(), false);
-    entry.indices->SetSize(0, true, false);
 }

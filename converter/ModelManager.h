@@ -8,10 +8,18 @@
 #include "converter/ResourceNames.h"
 #include "engine/Context.h"
 #include "engine/Model.h"
+#include "engine/VectorBuffer.h"
 #include "foundation/AffineMatrix.h"
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
+#include <vector>
 
 namespace kit
 {
@@ -52,12 +60,75 @@ public:
     // default the scene directory and "/".
     void SetShownDirectory(const Urho3D::String& prefix) { shownDirectory_ = prefix; }
 
-    // Makes and writes every model below the scene directory, several at a time; nothing (not
-    // even the directory) when there is none. Throws FbxImporterException "Failed to write
-    // model <file>: <reason>" when a file cannot be written (the earliest made of those that
-    // failed).
+    // Makes and writes every model below the scene directory (Saving, then Finish); nothing
+    // (not even the directory) when there is none. Throws FbxImporterException "Failed to
+    // write model <file>: <reason>" for the first file, in the order the models were made, that
+    // cannot be written.
     // Only the files keep the vertices and indices: the models' buffers are empty afterwards.
     void SaveModels();
+
+    // The writing of the models, on threads of its own from its making until Finish, so that
+    // the caller can write other folders meanwhile. Builder threads make the files' bytes,
+    // several models at a time, while one writer creates the files in the order the models
+    // were made: threads that create files in one folder at once wait for each other on its
+    // lock, so more than one writer costs time instead of saving it. Destroyed unfinished (the
+    // caller failed meanwhile), it stops the writing and waits for its threads.
+    class Saving
+    {
+    public:
+        explicit Saving(ModelManager& manager);
+        Saving(const Saving&) = delete;
+        Saving& operator=(const Saving&) = delete;
+        ~Saving();
+
+        // Waits for the writing; throws what SaveModels throws.
+        void Finish();
+
+    private:
+        enum class State : uint8_t
+        {
+            Waiting,
+            Building,
+            Built
+        };
+
+        // Groups and bytes built ahead of the writer, at most, so that waiting files hold
+        // little memory.
+        static constexpr std::size_t kGroupsAheadPerBuilder = 16;
+        static constexpr std::size_t kBytesAhead = std::size_t(4) << 20;
+        static constexpr std::size_t kNone = ~std::size_t(0);
+
+        // Takes a group no thread has begun for the calling thread.
+        bool Claim(std::size_t group);
+        // Makes the files' bytes of the group's models, or keeps what that threw; their size.
+        std::size_t Build(std::size_t group);
+        void BuildAhead();
+        void WriteAll();
+        void Stop();
+
+        ModelManager& manager_;
+        // Per mesh, its models: the models of a mesh are built on one thread, as its layer
+        // arrays take read locks that threads do not share.
+        std::vector<const Urho3D::PODVector<std::size_t>*> groups_;
+        std::unique_ptr<std::atomic<State>[]> states_;
+        // Per model, its file's bytes until written; per group, what building it threw.
+        std::vector<Urho3D::VectorBuffer> files_;
+        std::vector<std::exception_ptr> buildFailures_;
+        std::exception_ptr failure_;
+        std::size_t window_ = 1;
+        std::mutex lock_;
+        std::condition_variable builtOrStopped_;
+        std::condition_variable writtenOrStopped_;
+        // Guarded by lock_.
+        std::size_t nextToBuild_ = 0;
+        std::size_t written_ = 0;
+        std::size_t bytesAhead_ = 0;
+        std::size_t awaited_ = kNone;
+        int idleBuilders_ = 0;
+        bool stopping_ = false;
+        std::vector<std::thread> threads_;
+        bool finished_ = false;
+    };
 
 private:
     struct ModelEntry
@@ -74,11 +145,13 @@ private:
     // Makes the model with its name and geometries; its buffers stay empty until it is saved.
     const ModelEntry& CreateModel(const Urho3D::String& name, const kit::FbxMesh* mesh,
                                   const ModelKey& key);
-    // Fills a model's vertices, indices and bounding box, writes its file and empties its
-    // buffers again. SaveModels does it on several threads, one mesh each: reading a mesh's
-    // arrays mostly waits for the first touch of their pages, which threads wait for side by
-    // side, and the memory a thread gives back serves its next model.
-    void SaveModel(const ModelEntry& entry) const;
+    // Fills a model's vertices, indices and bounding box, writes the model file's bytes and
+    // empties its buffers again. Saving does it on several threads, one mesh each: reading a
+    // mesh's arrays mostly waits for the first touch of their pages, which threads wait for
+    // side by side, and the memory a thread gives back serves its next model.
+    void BuildModelFile(const ModelEntry& entry, Urho3D::VectorBuffer& bytes) const;
+    // Writes a model's file; throws FbxImporterException when it cannot.
+    void WriteModelFile(const ModelEntry& entry, const Urho3D::VectorBuffer& bytes) const;
 
     Urho3D::SharedPtr<Urho3D::Context> context_;
     Urho3D::String sceneDirectory_;

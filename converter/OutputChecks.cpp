@@ -1,6 +1,7 @@
 #include "converter/OutputChecks.h"
 
 #include "converter/FbxImporterException.h"
+#include "engine/SafeText.h"
 
 #include <cerrno>
 #include <climits>
@@ -77,8 +78,10 @@ void CheckOutputSparesInputs(const ConversionOptions& options, const RunDirector
 void CheckOutputKinds(const String& sceneFile, const RunDirectories& directories)
 {
     struct stat info;
-    if (!sceneFile.empty() && lstat(sceneFile.c_str(), &info) == 0 && !S_ISREG(info.st_mode) &&
-        !S_ISLNK(info.st_mode))
+    // A link is judged by what it leads to (/dev/stdout leads to a terminal or a pipe); one that
+    // leads nowhere is replaced as a file is.
+    if (!sceneFile.empty() && lstat(sceneFile.c_str(), &info) == 0 &&
+        (!S_ISLNK(info.st_mode) || stat(sceneFile.c_str(), &info) == 0) && !S_ISREG(info.st_mode))
         throw FbxImporterException(
             "Failed to open file " + sceneFile + ": " +
             (S_ISDIR(info.st_mode) ? "Is a directory" : "Not a regular file"));
@@ -86,4 +89,11 @@ void CheckOutputKinds(const String& sceneFile, const RunDirectories& directories
         !S_ISLNK(info.st_mode))
         throw FbxImporterException("Failed create resource directory " + directories.shownScene +
                                    directories.relativeResource + ": Not a directory");
+}
+
+void CheckOutputNameCarried(const ConversionOptions& options, const RunDirectories& directories)
+{
+    if (XmlSafeText(directories.relativeResource) != directories.relativeResource)
+        throw FbxImporterException("Output name holds characters XML cannot carry: '" +
+                                   options.outputName + "'");
 }

@@ -1,7 +1,8 @@
 #pragma once
 // What a run may replace: the scene file and the resource directory, and nothing the run reads
-// or anything else that happens to carry their names. Checked before anything is touched, and
-// the kinds again just before the output is put in place.
+// or anything else that happens to carry their names; and whether the scene can name its
+// resource directory at all. Checked before anything is touched, and the kinds again just
+// before the output is put in place.
 
 #include "converter/RunDirectories.h"
 
@@ -14,9 +15,16 @@
 void CheckOutputSparesInputs(const ConversionOptions& options, const RunDirectories& directories);
 
 // Throws FbxImporterException "Failed to open file <output>: Is a directory" (or "Not a regular
-// file") when the scene file's name exists as anything but a regular file or a link (a folder,
-// device, pipe or socket), and "Failed create resource directory <resource>: Not a directory"
-// when the resource directory's name exists as anything but a folder or a link: replacing the
-// output must never replace such a thing (a device node in /dev, say). An empty scene file
-// name (a scene written to a stream) is not checked.
+// file") when the scene file's name leads to anything but a regular file (a folder, device, pipe
+// or socket), itself or through links (a link that leads nowhere is not refused), and "Failed
+// create resource directory <resource>: Not a directory" when the resource directory's name
+// exists as anything but a folder or a link: replacing the output must never replace such a
+// thing (a device node in /dev, or /dev/stdout, say). An empty scene file name (a scene written
+// to a stream) is not checked.
 void CheckOutputKinds(const Urho3D::String& sceneFile, const RunDirectories& directories);
+
+// Throws FbxImporterException "Output name holds characters XML cannot carry: '<output>'" when
+// the relative resource directory, which every resource name the scene and the materials store
+// begins with, holds what XML cannot carry (a control character, bytes that are no UTF-8,
+// U+FFFE): the names written would then lead to a folder other than the one the run makes.
+void CheckOutputNameCarried(const ConversionOptions& options, const RunDirectories& directories);

@@ -12,12 +12,16 @@
 #include "engine/Scene.h"
 #include "engine/StaticModel.h"
 #include "engine/Zone.h"
+#include "fileio/FileChangeWatch.h"
+#include "foundation/FileStamp.h"
 #include "geometry/FbxMesh.h"
 #include "geometry/NodeMaterials.h"
 #include "scene/FbxCamera.h"
 #include "scene/FbxLight.h"
 #include "scene/FbxNode.h"
 #include "scene/FbxScene.h"
+
+#include <optional>
 
 using namespace Urho3D;
 using namespace kit;
@@ -67,7 +71,12 @@ SharedPtr<XMLFile> LoadSettingsDocument(const ConversionOptions& options)
     Context* context = Globals().context;
     SharedPtr<XMLFile> document(new XMLFile(context));
     File file(context, options.settingsName, FILE_READ);
-    if (!document->Load(file))
+    // What the file is once open: a file written meanwhile may read as parts of two files.
+    const std::optional<FileStamp> opened = FileStamp::OfPath(options.settingsName.c_str());
+    const bool loaded = document->Load(file);
+    if (file.IsOpen() && FileStamp::OfPath(options.settingsName.c_str()) != opened)
+        throw FbxImporterException(String("Can't load settings file: ") + kFileChangedWhileRead);
+    if (!loaded)
         throw FbxImporterException("Can't load settings file");
     return document;
 }

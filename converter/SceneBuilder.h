@@ -21,7 +21,8 @@ class FbxScene;
 Urho3D::SharedPtr<Urho3D::Node> BuildScene(kit::FbxScene* scene, const ConversionOptions& options);
 
 // The settings document the options name, or null when no settings file is used. Throws
-// "Can't load settings file" when it cannot be read as XML.
+// "Can't load settings file" when it cannot be read as XML, and "Can't load settings file: File
+// changed while it was read" when it is not, after the read, what it was when it was opened.
 Urho3D::SharedPtr<Urho3D::XMLFile> LoadSettingsDocument(const ConversionOptions& options);
 
 // Converts everything below a linked node, depth first, children in order, each subtree

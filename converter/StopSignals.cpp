@@ -1,6 +1,8 @@
 #include "converter/StopSignals.h"
 
 #include "converter/OutputStaging.h"
+#include "foundation/ReplacingFile.h"
+#include "foundation/TempFolderList.h"
 
 #include <csignal>
 #include <pthread.h>
@@ -19,7 +21,11 @@ constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
     while (sigwait(&signals, &signal) != 0)
     {
     }
+    // Each keeps its own kind from being made again once removed; media files first, as they
+    // may lie in a temporary folder.
+    kit::ReplacingFile::RemoveAllForStop();
     OutputStaging::RemoveAllForStop();
+    kit::TempFolderList::RemoveAllForStop();
     // Ended by the signal itself, so that the shell and the caller see a stopped run, not a
     // failed one.
     std::signal(signal, SIG_DFL);
@@ -35,6 +41,7 @@ constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 void HandleStopSignals()
 {
+    std::signal(SIGXFSZ, SIG_IGN);
     sigset_t signals;
     sigemptyset(&signals);
     for (const int signal : kStopSignals)

@@ -29,39 +29,56 @@ bool File::Open(const String& fileName, FileMode mode)
         error_ = ENOENT;
         return false;
     }
-    // Non-blocking open, so that naming a FIFO cannot hang the reader before the type check.
-    const int flags = mode == FILE_READ ? O_RDONLY | O_NONBLOCK : O_WRONLY | O_CREAT | O_TRUNC;
-    const int fd = ::open(fileName.c_str(), flags | O_CLOEXEC, 0666);
-    if (fd < 0)
-    {
-        error_ = errno;
-        return false;
-    }
-    struct stat info;
-    if (fstat(fd, &info) != 0)
-        error_ = errno;
-    else if (mode == FILE_READ && !S_ISREG(info.st_mode))
-        error_ = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
-    if (error_)
-    {
-        ::close(fd);
-        return false;
-    }
-    if (mode == FILE_READ)
-        fcntl(fd, F_SETFL, O_RDONLY);
-    std::FILE* handle = fdopen(fd, mode == FILE_READ ? "rb" : "wb");
+    std::FILE* handle = mode == FILE_READ ? OpenForReading(fileName) : OpenForWriting(fileName);
     if (!handle)
-    {
-        error_ = errno;
-        ::close(fd);
         return false;
-    }
     handle_ = handle;
     fileName_ = fileName;
     mode_ = mode;
     position_ = 0;
-    size_ = mode == FILE_READ ? static_cast<std::size_t>(info.st_size) : 0;
     return true;
+}
+
+std::FILE* File::OpenForReading(const String& fileName)
+{
+    // Non-blocking open, so that naming a FIFO cannot hang the reader before the type check.
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+    {
+        error_ = errno;
+        return nullptr;
+    }
+    struct stat info;
+    if (fstat(fd, &info) != 0)
+        error_ = errno;
+    else if (!S_ISREG(info.st_mode))
+        error_ = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    if (error_)
+    {
+        ::close(fd);
+        return nullptr;
+    }
+    fcntl(fd, F_SETFL, O_RDONLY);
+    std::FILE* handle = fdopen(fd, "rb");
+    if (!handle)
+    {
+        error_ = errno;
+        ::close(fd);
+        return nullptr;
+    }
+    size_ = static_cast<std::size_t>(info.st_size);
+    return handle;
+}
+
+std::FILE* File::OpenForWriting(const String& fileName)
+{
+    // A written file needs no check of its kind, nor its size: the stream opens it at once
+    // ("e": closed on exec), a system call or two fewer for each of a run's many small files.
+    std::FILE* handle = std::fopen(fileName.c_str(), "wbe");
+    if (!handle)
+        error_ = errno;
+    size_ = 0;
+    return handle;
 }
 
 bool File::Close()

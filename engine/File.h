@@ -43,6 +43,10 @@ public:
     std::size_t Seek(std::size_t position) override;
 
 private:
+    // Open's two ways: a stream on the file, or null with the reason in error_.
+    std::FILE* OpenForReading(const String& fileName);
+    std::FILE* OpenForWriting(const String& fileName);
+
     std::FILE* handle_ = nullptr;
     String fileName_;
     FileMode mode_ = FILE_READ;

@@ -1,5 +1,6 @@
 #include "engine/ObjectAnimation.h"
 
+#include "engine/SafeText.h"
 #include "engine/StringUtils.h"
 #include "engine/XMLFile.h"
 
@@ -72,7 +73,9 @@ bool ObjectAnimation::LoadXML(const XMLElement& source)
             if (EqualsNoCase(wrapText, wrapModeNames[i]))
                 wrapMode = static_cast<WrapMode>(i);
         }
-        AddAttributeAnimation(element.GetAttribute("name"), animation, wrapMode,
+        // A name is kept as a save writes it: two names that differ only in characters XML
+        // cannot carry are one track already, as they would be once saved and read back.
+        AddAttributeAnimation(XmlSafeText(element.GetAttribute("name")), animation, wrapMode,
                               element.GetFloat("speed"));
     }
     return true;

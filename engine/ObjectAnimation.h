@@ -33,7 +33,9 @@ class ObjectAnimation : public Resource
 public:
     explicit ObjectAnimation(Context* context);
 
-    // Reads the XML form; unknown wrap mode text reads as loop, a missing speed as 0.
+    // Reads the XML form; unknown wrap mode text reads as loop, a missing speed as 0. Track
+    // names read with what XML cannot carry replaced by U+FFFD (see SafeText.h), so that a
+    // later save and load keeps every track.
     bool BeginLoad(Deserializer& source) override;
     bool Save(Serializer& dest) const override;
     bool LoadXML(const XMLElement& source);

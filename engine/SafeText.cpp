@@ -34,9 +34,25 @@ void AppendEscape(String& line, char32_t code)
     default:
         break;
     }
-    line += code < 0x80 ? "\\x" : "\\u00";
-    line += digits[code >> 4];
-    line += digits[code & 0xF];
+    if (code < 0x80)
+    {
+        line += "\\x";
+        line += digits[code >> 4];
+        line += digits[code & 0xF];
+        return;
+    }
+    line += "\\u";
+    for (int shift = 12; shift >= 0; shift -= 4)
+        line += digits[(code >> shift) & 0xF];
+}
+
+// Characters a terminal acts on rather than shows: the controls (C0, DEL, C1), and those that
+// reorder or break the text around them (the bidirectional embeddings, overrides and isolates,
+// the line and paragraph separators).
+bool IsEscapedOnConsole(char32_t code)
+{
+    return code < 0x20 || (code >= 0x7F && code < 0xA0) || code == 0x2028 || code == 0x2029 ||
+           (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069);
 }
 
 } // namespace
@@ -150,7 +166,7 @@ String ConsoleLine(const String& text)
         const Utf8Character character = DecodeUtf8(text.data() + i);
         if (!character.valid)
             line += kReplacementCharacter;
-        else if (character.code < 0x20 || (character.code >= 0x7F && character.code < 0xA0))
+        else if (IsEscapedOnConsole(character.code))
             AppendEscape(line, character.code);
         else
             line.append(text, i, character.length);

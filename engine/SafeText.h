@@ -33,9 +33,11 @@ bool IsXmlCharacter(char32_t code);
 // U+FFFD.
 String XmlSafeText(const String& text);
 
-// The text as one line for a terminal: the control characters (C0, DEL, C1) written as escapes
-// (\t, \n, \r, \x1b, \u009b ...) and invalid sequences replaced by U+FFFD, so that a name
-// quoted in a message can neither break the line nor command the terminal.
+// The text as one line for a terminal: the control characters (C0, DEL, C1), the bidirectional
+// embeddings, overrides and isolates (U+202A to U+202E, U+2066 to U+2069) and the line and
+// paragraph separators (U+2028, U+2029) written as escapes (\t, \n, \r, \x1b, \u009b,
+// \u202e ...), and invalid sequences replaced by U+FFFD, so that a name quoted in a message can
+// neither break the line, nor make it read otherwise than it is, nor command the terminal.
 String ConsoleLine(const String& text);
 
 } // namespace Urho3D

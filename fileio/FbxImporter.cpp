@@ -76,6 +76,7 @@ void FbxImporter::ResetForPrepare()
     fileName_ = KitString();
     status_.Reset();
     fileWatch_.Reset();
+    fileChanged_ = false;
     if (headerInfo_)
         headerInfo_->Reset();
     pluginExtension_ = PluginExtensionInfo();
@@ -83,6 +84,8 @@ void FbxImporter::ResetForPrepare()
 
 void FbxImporter::ReleaseReader()
 {
+    // A file the reader removes as it goes (its copy of a caller's stream) is no longer watched.
+    FileChangeWatch::Scope watching(fileWatch_);
     KitDelete(reader_);
     reader_ = nullptr;
     unit_ = UnitScale();
@@ -145,11 +148,13 @@ template <class Step> bool FbxImporter::CheckedStep(Step&& step)
         // Memory that standard containers below the reader did not get.
         KitNoteAllocationFailure();
     }
-    if (fileWatch_.Changed())
+    if (fileWatch_.Changed() || fileWatch_.OpenedFilesChanged())
     {
-        // Whatever was read from the file may be zeros in place of its bytes.
+        // Whatever was read from the file may be zeros in place of its bytes, or parts of two
+        // files; whatever else the step found comes from that.
         ReleaseReader();
-        status_.SetFormatted(KitStatus::UnknownError, "File changed while it was read");
+        status_.SetFormatted(KitStatus::UnknownError, "%s", kFileChangedWhileRead);
+        fileChanged_ = true;
         return false;
     }
     if (KitAllocationFailures() == failures)

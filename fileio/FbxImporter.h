@@ -3,8 +3,9 @@
 // version and facts; RunImport has the reader load its read options and read the file into the
 // document, then records the file's path in the document's "SrcDocumentUrl". The importer owns
 // its reader and, unless the caller gives one, its own default settings "IOSRoot". Every failure
-// is a false result with the reason in Status(); a file cut short while it is read (see
-// FileChangeWatch) fails with "File changed while it was read". Imports run on the caller's
+// is a false result with the reason in Status(); a file that changes while it is read (cut
+// short, written over, replaced: see FileChangeWatch), checked after each step whether the step
+// succeeded or not, fails it with "File changed while it was read". Imports run on the caller's
 // thread.
 // Embedded media that could be extracted nowhere else (no folder beside the file could be made)
 // go to private temporary folders, which the importer owns and removes when it is destroyed,
@@ -121,6 +122,8 @@ public:
 
     // Destroys the reader and forgets what it told about the file.
     void ReleaseReader();
+    // Whether a step of this preparation failed because a file it read changed meanwhile.
+    bool FileChanged() const { return fileChanged_; }
 
     // Only for allocators.
     FbxImporter(FbxObjectManager* manager, const char* name) : ObjectClass(manager, name) {}
@@ -137,8 +140,9 @@ private:
     bool PrepareFromStream(CallerStream* stream, void* userData);
     // Runs a step of an open or an import. A block the kit's heap refused meanwhile, or a
     // std::bad_alloc, fails it with code 2: the kit reports by status, never by exception, and
-    // nothing half-read passes for a success. A file of the import found cut short while it was
-    // read fails it with code 1, whatever the step returned: what was read past the cut is zeros.
+    // nothing half-read passes for a success. A file of the import found changed since it was
+    // opened (cut short, written over, replaced) fails it with code 1, whatever the step
+    // returned: what was read need not be one file's content.
     template <class Step> bool CheckedStep(Step&& step);
     // Makes the reader of the format id; false with "Unexpected file type" when there is none.
     bool MakeReader();
@@ -176,8 +180,9 @@ private:
     FbxIOSettings* settings_ = nullptr;
     bool ownsSettings_ = false;
     TempFolderList tempFolders_;
-    // The files this importer's reader maps report here when they are cut short.
+    // The files this importer's reader opens report here.
     FileChangeWatch fileWatch_;
+    bool fileChanged_ = false;
 };
 
 } // namespace kit

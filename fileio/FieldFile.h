@@ -367,7 +367,8 @@ public:
     const char* MediaFolderText() const { return mediaFolder_; }
     // The folder that embedded media are extracted into, established once per open file when
     // create is set (see FindMediaFolder, else the ".fbm" folder beside the file, or the private
-    // one when that folder cannot be made or a link stands in its place); "" when none can be
+    // one when that folder may not or cannot be made or a link stands in its place, see
+    // MediaFolderBeside); "" when none can be
     // made, which is not tried again. A media folder the file made is removed when the file
     // closes if it is empty then.
     KitString MediaFolder(bool create, const char* extractFolder);
@@ -470,6 +471,10 @@ private:
     void RemoveMadeMediaFolder();
     // The file's name with the extension ".fbm".
     KitString MediaFolderName() const;
+    // The ".fbm" folder beside the file as it was named, when a folder may be made there: the
+    // name leads to a regular file outside the system's pseudo-file systems, and names it in a
+    // folder outside them (not so for /dev/stdin, /proc/self/fd/3). "" otherwise.
+    KitString MediaFolderBeside() const;
     // The media folder of that name inside the private temporary folder.
     bool UsePrivateMediaFolder();
     bool TryMediaFolderUnder(const char* projectFolder, const KitString& mediaName);

@@ -7,6 +7,7 @@
 #include "foundation/KitMemory.h"
 #include "foundation/KitPath.h"
 #include "foundation/ReplacingFile.h"
+#include "foundation/SystemRoots.h"
 #include "foundation/TempFolderList.h"
 #include "foundation/UserNotification.h"
 
@@ -135,7 +136,19 @@ bool FieldFile::UseMediaFolder(const KitString& folder)
         return false;
     mediaFolder_ = WithTrailingSlash(folder);
     madeMediaFolder_ = existed ? KitString() : mediaFolder_;
+    // Runs that were killed while they wrote here leave their temporary files behind.
+    if (existed)
+        ReplacingFile::RemoveStale(mediaHandle_);
     return true;
+}
+
+KitString FieldFile::MediaFolderBeside() const
+{
+    std::string system;
+    if (givenPath_.IsEmptyText() || !KitPath::SystemPath(givenPath_, system) ||
+        !MayMakeFolderBeside(system.c_str()))
+        return KitString();
+    return KitPath::ReplaceExtension(givenPath_, ".fbm");
 }
 
 void FieldFile::RemoveMadeMediaFolder()
@@ -223,8 +236,7 @@ bool FieldFile::FindMediaFolder(kit::XRefManager* manager, KitString& path,
             (manager && TryMediaFolderUnder(
                             manager->FindUrlForName(kit::XRefManager::kEmbeddedFileProject),
                             mediaName)) ||
-            (!givenPath_.IsEmptyText() &&
-             UseMediaFolder(KitPath::ReplaceExtension(givenPath_, ".fbm"))) ||
+            UseMediaFolder(MediaFolderBeside()) ||
             (manager && TryMediaFolderUnder(
                             manager->FindUrlForName(kit::XRefManager::kTemporaryFileProject),
                             mediaName));
@@ -246,8 +258,7 @@ KitString FieldFile::MediaFolder(bool create, const char* extractFolder)
         noMediaFolder_ =
             !(xrefs_ && FindMediaFolder(xrefs_, found, extractFolder)) &&
             !(!givenPath_.IsEmptyText() &&
-              (UseMediaFolder(KitPath::ReplaceExtension(givenPath_, ".fbm")) ||
-               UsePrivateMediaFolder()));
+              (UseMediaFolder(MediaFolderBeside()) || UsePrivateMediaFolder()));
     }
     return mediaFolder_;
 }

@@ -1,5 +1,7 @@
 #include "fileio/FileChangeWatch.h"
 
+#include "foundation/KitPath.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -153,6 +155,44 @@ void FileChangeWatch::Reset()
             registration.watch.compare_exchange_strong(mine, nullptr, std::memory_order_relaxed);
     }
     changed_.store(false, std::memory_order_relaxed);
+    opened_.clear();
+    reopenedAsAnother_ = false;
+}
+
+bool FileChangeWatch::OpenedFilesChanged() const
+{
+    if (reopenedAsAnother_)
+        return true;
+    for (const auto& [path, stamp] : opened_)
+        if (FileStamp::OfPath(path.c_str()) != stamp)
+            return true;
+    return false;
+}
+
+void FileChangeWatch::NoteOpened(const char* path, const FileStamp& stamp)
+{
+    FileChangeWatch* watch = tCurrent;
+    std::string system;
+    if (!watch || !KitPath::SystemPath(path, system))
+        return;
+    for (const auto& [openedPath, openedStamp] : watch->opened_)
+        if (openedPath == system)
+        {
+            // What a file read in several opens gives is one file's only when it is one file.
+            if (openedStamp != stamp)
+                watch->reopenedAsAnother_ = true;
+            return;
+        }
+    watch->opened_.emplace_back(std::move(system), stamp);
+}
+
+void FileChangeWatch::ForgetOpened(const char* path)
+{
+    FileChangeWatch* watch = tCurrent;
+    std::string system;
+    if (!watch || !KitPath::SystemPath(path, system))
+        return;
+    std::erase_if(watch->opened_, [&system](const auto& opened) { return opened.first == system; });
 }
 
 FileChangeWatch::Scope::Scope(FileChangeWatch& watch) : outer_(tCurrent)

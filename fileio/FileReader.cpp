@@ -1,5 +1,6 @@
 #include "fileio/FileReader.h"
 
+#include "fileio/FileChangeWatch.h"
 #include "fileio/FormatRegistry.h"
 #include "foundation/KitFile.h"
 #include "foundation/KitFileUtil.h"
@@ -214,6 +215,8 @@ void FileReader::RemoveTempCopy()
 {
     if (tempCopyPath_.IsEmptyText())
         return;
+    // The copy going is no change to the input it was made from.
+    FileChangeWatch::ForgetOpened(tempCopyPath_);
     KitFileUtil::DeleteFile(tempCopyPath_);
     tempCopyPath_ = KitString();
 }

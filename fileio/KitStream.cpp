@@ -1,5 +1,6 @@
 #include "fileio/KitStream.h"
 
+#include "fileio/FileChangeWatch.h"
 #include "fileio/MappedFile.h"
 #include "foundation/BufferedFileStream.h"
 #include "foundation/KitMemory.h"
@@ -69,6 +70,7 @@ bool KitStream::OpenCached(const char* path, int modeNumber, bool binary, int ca
         {
             file_ = mapped;
             mode_ = kReading;
+            WatchOpenedFile(path);
             return true;
         }
         KitDelete(mapped);
@@ -90,7 +92,15 @@ bool KitStream::OpenCached(const char* path, int modeNumber, bool binary, int ca
         return false;
     }
     mode_ = modeNumber == 1 ? kReading : kWriting;
+    if (mode_ == kReading)
+        WatchOpenedFile(path);
     return true;
+}
+
+void KitStream::WatchOpenedFile(const char* path)
+{
+    if (file_->OpenedStamp())
+        FileChangeWatch::NoteOpened(path, *file_->OpenedStamp());
 }
 
 bool KitStream::OpenMemory(const void* buffer, uint64_t size)

@@ -37,7 +37,8 @@ public:
     virtual bool Open(CallerStream* stream, void* streamData, const char* modeText);
     // Opens a path with a mode number (1 "r", 2 "r+", 3 "w", 4 "w+", 5 "a"). A file read with
     // mode 1 is mapped into memory when the system allows it, else read through a buffer of
-    // cacheKiB KiB (an unbuffered file for 0).
+    // cacheKiB KiB (an unbuffered file for 0); either way the FileChangeWatch current on this
+    // thread learns what it was when it was opened.
     virtual bool OpenCached(const char* path, int modeNumber, bool binary, int cacheKiB);
     virtual bool Close();
     virtual int Seek(int64_t offset, int origin);
@@ -87,6 +88,8 @@ protected:
     void ReleaseFile();
     // The mapped file this stream reads itself (not through a wrapped stream), or null.
     MappedFile* OwnMappedFile() const;
+    // Tells the current FileChangeWatch what the file just opened for reading was then.
+    void WatchOpenedFile(const char* path);
 
     uint64_t userValue_;
     KitStream* wrapped_;

@@ -99,6 +99,8 @@ bool MappedFile::OpenPath(const char* path, int mode, bool)
     mapping_ = mapping;
     registration_ = registration;
     mappedSize_ = uint64_t(status.st_size);
+    // As the file was when its size was taken: a change from here on shows.
+    openedStamp_ = FileStamp::Of(status);
     copied_ = copied;
     if (!copied_)
         ::madvise(mapping_, mappedSize_, MADV_SEQUENTIAL);
@@ -113,6 +115,7 @@ bool MappedFile::CloseFile()
     MemoryStream::CloseFile();
     Unmap();
     path_ = KitString();
+    openedStamp_.reset();
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "foundation/HeapWarmer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <exception>
@@ -21,9 +22,13 @@ namespace
 constexpr uintptr_t kPage = 4096;
 // One huge page per request: the thread looks between blocks whether to stop.
 constexpr uintptr_t kBlock = uintptr_t(2) << 20;
-// How often the thread looks for growth. A reader fills the heap's room ahead (megabytes) in
-// tens of milliseconds, so looking this often keeps well ahead of it for little work.
-constexpr std::chrono::microseconds kLookEvery(200);
+// How often the thread looks for growth: this soon after the heap grew, and twice as late
+// after each look that found none, up to kLookAtMost. A reader fills the heap's room ahead
+// (megabytes) in tens of milliseconds, so even the longest pause keeps ahead of it, while a
+// read that stops growing the heap (building links, say) does not cost a wake-up every few
+// hundred microseconds.
+constexpr std::chrono::microseconds kLookSoon(200);
+constexpr std::chrono::microseconds kLookAtMost(3200);
 // glibc's own room beyond each request.
 constexpr int kUsualGrowthAhead = 128 << 10;
 } // namespace
@@ -74,14 +79,16 @@ void HeapWarmer::Run()
 {
     // What lies below the end at start was faulted in by whoever used it.
     uintptr_t warmed = warmedEnd_;
+    std::chrono::microseconds pause = kLookSoon;
     std::unique_lock<std::mutex> lock(mutex_);
-    while (!stop_.wait_for(lock, kLookEvery, [this] { return stopping_; }))
+    while (!stop_.wait_for(lock, pause, [this] { return stopping_; }))
     {
         lock.unlock();
         // The region's last page is mapped whole.
         const uintptr_t end = (heapEnd_() + kPage - 1) & ~(kPage - 1);
         // A heap that shrank is warmed again from its new end when it grows.
         const bool faulted = end <= warmed || FaultIn(warmed, end);
+        pause = end > warmed ? kLookSoon : std::min(2 * pause, kLookAtMost);
         warmed = end;
         lock.lock();
         if (!faulted)

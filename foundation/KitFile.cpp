@@ -44,6 +44,8 @@ bool KitFile::OpenPath(const char* path, int mode, bool binary)
     stream_ = std::fopen(system.c_str(), modeText.c_str());
     if (!stream_)
         return false;
+    if (mode == 1)
+        openedStamp_ = FileStamp::OfDescriptor(::fileno(stream_));
     opened_ = true;
     mode_ = mode;
     path_ = path;
@@ -76,6 +78,7 @@ bool KitFile::CloseOwnFile()
     stream_ = nullptr;
     mode_ = 0;
     path_ = KitString();
+    openedStamp_.reset();
     return closed;
 }
 

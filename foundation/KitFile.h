@@ -5,12 +5,14 @@
 // terminator and count a lone carriage return as a line end.
 
 #include "foundation/CallerStream.h"
+#include "foundation/FileStamp.h"
 #include "foundation/KitFormat.h"
 #include "foundation/KitString.h"
 
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 
 namespace kit
 {
@@ -53,6 +55,9 @@ public:
     bool OnUserStream() const { return onCallerStream_; }
     KitString PathName() const { return opened_ ? path_ : KitString(); }
     int ModeNumber() const { return mode_; }
+    // What a file opened for reading by path was when it was opened, so that a reader can tell
+    // later whether it changed meanwhile; none for any other file.
+    const std::optional<FileStamp>& OpenedStamp() const { return openedStamp_; }
     int HasStreamError();
     void ResetStreamError();
 
@@ -73,6 +78,7 @@ protected:
     bool onCallerStream_ = false;
     int mode_ = 0;
     KitString path_;
+    std::optional<FileStamp> openedStamp_;
 };
 
 } // namespace kit

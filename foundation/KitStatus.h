@@ -34,6 +34,9 @@ public:
 
     int Code() const { return code_; }
     bool IsSuccess() const { return code_ == Success; }
+    // Code 3 tells of a bad field that a reader dropped or repaired and read on: a warning,
+    // which fails no later step. Every other code but 0 is a failure.
+    bool IsFailure() const { return code_ != Success && code_ != InvalidParameter; }
     // Never null.
     const char* MessageText() const { return message_.ConstChars(); }
     const KitString& Message() const { return message_; }

@@ -2,6 +2,11 @@
 // random characters and made with rights for the owner alone, so that no one else can place
 // files or links in them. Every folder of a list is removed, with everything in it, when the
 // list is destroyed; a list moved or handed over takes its folders with it.
+//
+// Each folder is locked while its list holds it: a folder of the prefix that nobody holds was
+// left by a process that was killed, and the next list to make a folder of that prefix there
+// removes it (only the user's own). Processes making folders in one temporary folder take turns
+// (FolderTurn), so that none finds another's folder before it is locked.
 #pragma once
 
 #include "foundation/KitString.h"
@@ -32,10 +37,20 @@ public:
 
     int Count() const { return int(folders_.size()); }
     // The path of folder i (0 <= i < Count()), without a trailing "/".
-    const std::string& PathAt(int i) const { return folders_[size_t(i)]; }
+    const std::string& PathAt(int i) const { return folders_[size_t(i)].path; }
+
+    // For a process about to end on a signal: removes the folders of every list, and keeps any
+    // from being made from then on.
+    static void RemoveAllForStop();
 
 private:
-    std::vector<std::string> folders_;
+    struct Folder
+    {
+        std::string path;
+        // Open and locked while the list holds the folder.
+        int lock;
+    };
+    std::vector<Folder> folders_;
 };
 
 } // namespace kit

@@ -7,6 +7,7 @@
 #include "animation/FbxAnimLayer.h"
 #include "animation/FbxAnimStack.h"
 #include "animation/GeometryShapeAnimation.h"
+#include "foundation/UsableCores.h"
 #include "geometry/FbxBlendShape.h"
 #include "geometry/FbxBlendShapeChannel.h"
 #include "geometry/FbxMesh.h"
@@ -23,7 +24,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <thread>
 #include <unordered_set>
 #include <vector>
 
@@ -102,6 +102,7 @@ bool GeometryProcessor::TriangulateScene(FbxScene* scene, bool replace, bool leg
     // Only the cuts and the new meshes' arrays go to the workers; the mesh objects are made and
     // the scene changed here, in order, as without them.
     std::vector<FbxMesh*> meshes;
+    std::vector<int64_t> meshPolygons;
     std::vector<int32_t> cutOf(size_t(attributes.Count()), -1);
     int64_t polygons = 0;
     if (cutWorkers_ != 1)
@@ -112,6 +113,7 @@ bool GeometryProcessor::TriangulateScene(FbxScene* scene, bool replace, bool leg
             {
                 cutOf[size_t(i)] = int32_t(meshes.size());
                 meshes.push_back(mesh);
+                meshPolygons.push_back(mesh->PolygonCount());
                 polygons += mesh->PolygonCount();
             }
     }
@@ -124,7 +126,7 @@ bool GeometryProcessor::TriangulateScene(FbxScene* scene, bool replace, bool leg
         if (!legacy)
             for (size_t k = 0; k < meshes.size(); ++k)
                 SeedTriangleMesh(*meshes[k], cuts[k].origins, cuts[k].prepared);
-        pipeline.emplace(int32_t(meshes.size()), workers,
+        pipeline.emplace(meshPolygons, workers,
                          [&](GeometryProcessor& processor, int32_t k)
                          {
                              MeshCut& cut = cuts[size_t(k)];
@@ -181,7 +183,7 @@ int32_t GeometryProcessor::CutWorkers(int32_t meshes, int64_t polygons) const
         return std::min(cutWorkers_, meshes);
     if (polygons < kParallelPolygons)
         return 1;
-    return std::min<int32_t>(meshes, int32_t(std::max(1u, std::thread::hardware_concurrency())));
+    return std::min(meshes, UsableCores());
 }
 
 FbxNodeAttribute* GeometryProcessor::TriangulateAttribute(FbxNodeAttribute* attribute, bool replace,

@@ -68,8 +68,9 @@ public:
     // false for a null scene.
     bool TriangulateScene(FbxScene* scene, bool replace, bool legacy);
     // The worker threads of TriangulateScene's cuts: 0, the default, for as many as the
-    // machine's cores and the meshes allow when the scene has enough polygons to cut, 1 for the
-    // pass on the calling thread alone; more for that many whatever the work (tests).
+    // process's cores (UsableCores) and the meshes allow when the scene has enough polygons to
+    // cut, 1 for the pass on the calling thread alone; more for that many whatever the work
+    // (tests).
     void SetCutWorkers(int32_t workers) { cutWorkers_ = workers; }
     // The attribute's triangle replacement, put on its nodes; the attribute itself when it
     // needs none (a mesh of triangles, a camera ...); null on failure and for null.

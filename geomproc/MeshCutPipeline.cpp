@@ -12,10 +12,26 @@
 namespace kit
 {
 
-MeshCutPipeline::MeshCutPipeline(int32_t meshCount, int32_t workers, CutFunction cut)
-    : cut_(std::move(cut)), states_(size_t(std::max(meshCount, 0)), State::Waiting),
+MeshCutPipeline::MeshCutPipeline(const std::vector<int64_t>& meshPolygons, int32_t workers,
+                                 CutFunction cut)
+    : cut_(std::move(cut)), batchOfMesh_(meshPolygons.size()),
       window_(2 * std::max(workers, 1))
 {
+    int64_t gathered = 0;
+    for (size_t k = 0; k < meshPolygons.size(); ++k)
+    {
+        if (gathered == 0)
+            batchStarts_.push_back(int32_t(k));
+        batchOfMesh_[k] = int32_t(batchStarts_.size() - 1);
+        gathered += std::max<int64_t>(meshPolygons[k], 1);
+        if (gathered >= kBatchWork)
+            gathered = 0;
+    }
+    batchStarts_.push_back(int32_t(meshPolygons.size()));
+    const size_t batches = batchStarts_.size() - 1;
+    states_ = std::make_unique<std::atomic<State>[]>(batches);
+    for (size_t b = 0; b < batches; ++b)
+        states_[b].store(State::Waiting, std::memory_order_relaxed);
     try
     {
         for (int32_t w = 0; w < workers; ++w)
@@ -33,33 +49,58 @@ MeshCutPipeline::~MeshCutPipeline()
         const std::lock_guard<std::mutex> guard(lock_);
         stopping_ = true;
     }
-    changed_.notify_all();
+    workAhead_.notify_all();
     for (std::thread& worker : workers_)
         worker.join();
 }
 
+bool MeshCutPipeline::Claim(int32_t batch)
+{
+    State waiting = State::Waiting;
+    return states_[size_t(batch)].compare_exchange_strong(waiting, State::Cutting,
+                                                          std::memory_order_acq_rel);
+}
+
+void MeshCutPipeline::CutBatch(GeometryProcessor& processor, int32_t batch)
+{
+    for (int32_t k = batchStarts_[size_t(batch)]; k < batchStarts_[size_t(batch) + 1]; ++k)
+        cut_(processor, k);
+}
+
 void MeshCutPipeline::Await(int32_t k, GeometryProcessor& caller)
 {
-    std::unique_lock<std::mutex> guard(lock_);
-    if (states_[size_t(k)] == State::Waiting)
+    const int32_t batch = batchOfMesh_[size_t(k)];
+    std::atomic<State>& state = states_[size_t(batch)];
+    if (state.load(std::memory_order_acquire) == State::Cut)
+        return;
+    if (Claim(batch))
     {
-        states_[size_t(k)] = State::Cutting;
-        guard.unlock();
-        cut_(caller, k);
-        guard.lock();
-        states_[size_t(k)] = State::Cut;
+        CutBatch(caller, batch);
+        state.store(State::Cut, std::memory_order_release);
         return;
     }
-    changed_.wait(guard, [&] { return states_[size_t(k)] == State::Cut; });
+    std::unique_lock<std::mutex> guard(lock_);
+    awaited_ = batch;
+    batchCut_.wait(guard, [&] { return state.load(std::memory_order_acquire) == State::Cut; });
+    awaited_ = -1;
 }
 
 void MeshCutPipeline::Release(int32_t k)
 {
-    {
-        const std::lock_guard<std::mutex> guard(lock_);
-        released_ = std::max(released_, k + 1);
-    }
-    changed_.notify_all();
+    const int32_t batch = batchOfMesh_[size_t(k)];
+    // Only a batch's last mesh moves the window.
+    if (k + 1 != batchStarts_[size_t(batch) + 1])
+        return;
+    const std::lock_guard<std::mutex> guard(lock_);
+    const int32_t opened = batch + 1 - released_;
+    if (opened <= 0)
+        return;
+    released_ = batch + 1;
+    // One more batch may be cut for each one released.
+    if (idleWorkers_ > 0 && opened == 1)
+        workAhead_.notify_one();
+    else if (idleWorkers_ > 0)
+        workAhead_.notify_all();
 }
 
 void MeshCutPipeline::Work()
@@ -69,26 +110,32 @@ void MeshCutPipeline::Work()
     setpriority(PRIO_PROCESS, id_t(gettid()), getpriority(PRIO_PROCESS, id_t(gettid())) + 5);
     // Workers make no object: their processor has no manager.
     GeometryProcessor processor(nullptr);
-    const int32_t count = int32_t(states_.size());
+    const int32_t count = int32_t(batchStarts_.size() - 1);
     std::unique_lock<std::mutex> guard(lock_);
     for (;;)
     {
-        changed_.wait(guard,
-                      [&]
-                      {
-                          while (next_ < count && states_[size_t(next_)] != State::Waiting)
-                              ++next_;
-                          return stopping_ || next_ == count || next_ < released_ + window_;
-                      });
+        while (next_ < count &&
+               states_[size_t(next_)].load(std::memory_order_relaxed) != State::Waiting)
+            ++next_;
         if (stopping_ || next_ == count)
             return;
-        const int32_t k = next_++;
-        states_[size_t(k)] = State::Cutting;
+        if (next_ >= released_ + window_)
+        {
+            ++idleWorkers_;
+            workAhead_.wait(guard);
+            --idleWorkers_;
+            continue;
+        }
+        const int32_t batch = next_++;
+        // The taking thread may have claimed it meanwhile.
+        if (!Claim(batch))
+            continue;
         guard.unlock();
-        cut_(processor, k);
+        CutBatch(processor, batch);
         guard.lock();
-        states_[size_t(k)] = State::Cut;
-        changed_.notify_all();
+        states_[size_t(batch)].store(State::Cut, std::memory_order_release);
+        if (awaited_ == batch)
+            batchCut_.notify_one();
     }
 }
 

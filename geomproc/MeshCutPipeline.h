@@ -3,14 +3,21 @@
 // GeometryProcessor of its own (its polygon triangulator, pools and scratch arrays), reused from
 // mesh to mesh; it makes no object. The cut function may only read the polygons, control
 // points and layers of the mesh it cuts, so the taking thread may change the rest of the scene
-// meanwhile, but not those of a mesh it has not taken yet. At most a window of meshes is
-// cut ahead of the last one released, which bounds the memory the waiting cuts hold. Workers
-// run at a lower priority than the taking thread, whose work is the pass's critical path.
+// meanwhile, but not those of a mesh it has not taken yet. Workers run at a lower priority than
+// the taking thread, whose work is the pass's critical path.
+//
+// Meshes go out in batches of consecutive meshes of about kBatchWork polygons (a large mesh is
+// a batch of its own): a scene of many small meshes would otherwise cost a hand-over, and a
+// wake-up, per mesh. At most a window of batches is cut ahead of the last one released, which
+// bounds the memory the waiting cuts hold. A thread is woken only when it has something to do:
+// a worker when the window moves, the taking thread when the batch it waits for is cut.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -26,16 +33,20 @@ public:
     // Cuts the k-th mesh with the processor given; called once for every k, on any thread.
     using CutFunction = std::function<void(GeometryProcessor& processor, int32_t k)>;
 
-    // Starts up to workers threads; fewer (even none) when the system refuses more, the
-    // taking thread then cutting what no worker has begun.
-    MeshCutPipeline(int32_t meshCount, int32_t workers, CutFunction cut);
+    // Polygons a batch gathers before it is handed out.
+    static constexpr int64_t kBatchWork = 2048;
+
+    // One entry per mesh: its polygon count, which sizes the batches. Starts up to workers
+    // threads; fewer (even none) when the system refuses more, the taking thread then cutting
+    // what no worker has begun.
+    MeshCutPipeline(const std::vector<int64_t>& meshPolygons, int32_t workers, CutFunction cut);
     MeshCutPipeline(const MeshCutPipeline&) = delete;
     MeshCutPipeline& operator=(const MeshCutPipeline&) = delete;
     // Stops the workers, leaving meshes uncut, and joins them.
     ~MeshCutPipeline();
 
-    // Returns once the k-th mesh is cut, cutting it with the caller's processor when no worker
-    // has begun it. The taking thread only; k ascending.
+    // Returns once the k-th mesh is cut, cutting its batch with the caller's processor when no
+    // worker has begun it. The taking thread only; k ascending.
     void Await(int32_t k, GeometryProcessor& caller);
     // The taking thread is done with the cuts up to the k-th: the workers may go further.
     void Release(int32_t k);
@@ -48,16 +59,26 @@ private:
         Cut
     };
 
+    // Claims a waiting batch for the calling thread.
+    bool Claim(int32_t batch);
+    void CutBatch(GeometryProcessor& processor, int32_t batch);
     void Work();
 
     CutFunction cut_;
-    std::mutex lock_;
-    std::condition_variable changed_;
-    // Everything below is guarded by lock_.
-    std::vector<State> states_;
-    int32_t next_ = 0;     // no mesh before it is waiting
-    int32_t released_ = 0; // meshes before it are taken and done
+    // Batch b holds the meshes [batchStarts_[b], batchStarts_[b + 1]).
+    std::vector<int32_t> batchStarts_;
+    std::vector<int32_t> batchOfMesh_;
+    // Read without the lock by the taking thread, which so passes cut batches for free.
+    std::unique_ptr<std::atomic<State>[]> states_;
     int32_t window_ = 1;
+    std::mutex lock_;
+    std::condition_variable workAhead_;
+    std::condition_variable batchCut_;
+    // Everything below is guarded by lock_.
+    int32_t next_ = 0;      // no batch before it is waiting
+    int32_t released_ = 0;  // batches before it are taken and done
+    int32_t awaited_ = -1;  // the batch the taking thread sleeps on
+    int32_t idleWorkers_ = 0;
     bool stopping_ = false;
     std::vector<std::thread> workers_;
 };

@@ -576,24 +576,36 @@ bool ConnectionEnd::Disconnect(ConnectionEnd* source, ConnectionEnd* destination
         Tell(d, kSourceRemoving, e, s, 0);
     if (dIndex >= 0)
         Tell(s, kDestinationRemoving, dIndex, d, 0);
-    for (ConnectionEnd* view : d->Views())
-        if (view->CanHoldSource(s))
+    // A view holds at most the links of its end, and only links its filter takes. Each filter
+    // is asked once: a scene's end keeps a view per class asked for, and its members leave one
+    // by one. Views made while the others are told are asked after them.
+    const int dViews = d->Views().Count();
+    const int sViews = s->Views().Count();
+    for (int i = 0; i < dViews; ++i)
+        if (ConnectionEnd* view = d->Views()[i]; view->CanHoldSource(s))
+        {
+            dHolding.Append({view, -1});
             view->Notify(kSourceRemoving, view, -1, s, 0, nullptr);
-    for (ConnectionEnd* view : s->Views())
-        if (view->CanHoldDestination(d))
+        }
+    for (int i = 0; i < sViews; ++i)
+        if (ConnectionEnd* view = s->Views()[i]; view->CanHoldDestination(d))
+        {
+            sHolding.Append({view, -1});
             view->Notify(kDestinationRemoving, view, -1, d, 0, nullptr);
-
-    // A view holds at most the links of its end, and only links its filter takes.
+        }
+    for (int i = dViews; i < d->Views().Count(); ++i)
+        if (ConnectionEnd* view = d->Views()[i]; view->CanHoldSource(s))
+            dHolding.Append({view, -1});
+    for (int i = sViews; i < s->Views().Count(); ++i)
+        if (ConnectionEnd* view = s->Views()[i]; view->CanHoldDestination(d))
+            sHolding.Append({view, -1});
+    // Views that do not hold the link keep position -1 and are passed over below.
     if (e >= 0)
-        for (ConnectionEnd* view : d->Views())
-            if (view->CanHoldSource(s))
-                if (int position = IndexOfEnd(view->sources_, s, copies); position >= 0)
-                    dHolding.Append({view, position});
+        for (ViewSpot& spot : dHolding)
+            spot.position = IndexOfEnd(spot.view->sources_, s, copies);
     if (dIndex >= 0)
-        for (ConnectionEnd* view : s->Views())
-            if (view->CanHoldDestination(d))
-                if (int position = IndexOfEnd(view->destinations_, d, copies); position >= 0)
-                    sHolding.Append({view, position});
+        for (ViewSpot& spot : sHolding)
+            spot.position = IndexOfEnd(spot.view->destinations_, d, copies);
 
     ++gLinkChanges;
     if (e >= 0)
@@ -601,18 +613,24 @@ bool ConnectionEnd::Disconnect(ConnectionEnd* source, ConnectionEnd* destination
     if (dIndex >= 0)
         s->destinations_.RemoveAt(dIndex);
     for (const ViewSpot& holding : dHolding)
-        holding.view->sources_.RemoveAt(holding.position);
+        if (holding.position >= 0)
+            holding.view->sources_.RemoveAt(holding.position);
     for (const ViewSpot& holding : sHolding)
-        holding.view->destinations_.RemoveAt(holding.position);
+        if (holding.position >= 0)
+            holding.view->destinations_.RemoveAt(holding.position);
 
     if (e >= 0)
         Tell(d, kSourceRemoved, e, s, 0);
     if (dIndex >= 0)
         Tell(s, kDestinationRemoved, dIndex, d, 0);
     for (const ViewSpot& holding : dHolding)
-        holding.view->Notify(kSourceRemoved, holding.view, holding.position, s, 0, nullptr);
+        if (holding.position >= 0)
+            holding.view->Notify(kSourceRemoved, holding.view, holding.position, s, 0,
+                                 nullptr);
     for (const ViewSpot& holding : sHolding)
-        holding.view->Notify(kDestinationRemoved, holding.view, holding.position, d, 0, nullptr);
+        if (holding.position >= 0)
+            holding.view->Notify(kDestinationRemoved, holding.view, holding.position, d, 0,
+                                 nullptr);
 
     if (!s->OnUnlinked(d, s))
     {

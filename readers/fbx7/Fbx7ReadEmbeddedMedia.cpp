@@ -64,12 +64,12 @@ bool Fbx7ReaderImpl::ReadEmbeddedMedia()
     if (!file.EnterChildren())
     {
         file.ReleaseField();
-        return Status().Code() == 0;
+        return !Status().IsFailure();
     }
     // Embedded media are extras of a sound file: one that cannot be written (a name that names
     // no file, no media folder, no room) is skipped with a notification, and the read goes on.
     const KitString& extractFolder = objectOptions_.extractFolder;
-    while (Status().Code() == 0 && file.SelectField("File"))
+    while (!Status().IsFailure() && file.SelectField("File"))
     {
         if (file.EnterChildren())
         {
@@ -126,7 +126,7 @@ bool Fbx7ReaderImpl::ReadEmbeddedMedia()
     }
     file.LeaveChildren();
     file.ReleaseField();
-    return Status().Code() == 0;
+    return !Status().IsFailure();
 }
 
 } // namespace kit

@@ -5,9 +5,13 @@
 
 #include "fileio/FieldFile.h"
 #include "fileio/LegacyNodeFields.h"
+#include "fileio/TextNumbers.h"
 #include "foundation/DoubleTuples.h"
 #include "readers/legacy/NamedCodes.h"
 #include "scene/FbxCamera.h"
+
+#include <optional>
+#include <string_view>
 
 namespace kit
 {
@@ -42,10 +46,47 @@ void AssignDouble3Or(FieldFile& file, const char* name, const PropertyRef& prope
     property.AssignAsDouble3(value);
 }
 
+// The selected record's next value when it is an integer: by its type letter in a binary file;
+// an ASCII token carries no type, so there a number is a token that starts like one (read as
+// the scalar getters read it).
+std::optional<int32_t> NextInteger(FieldFile& file)
+{
+    if (file.IsBinaryFile())
+    {
+        const char type = file.NextValueType();
+        if (type == 'I' || type == 'L' || type == 'Y' || type == 'C')
+            return file.NextInt();
+        return std::nullopt;
+    }
+    const std::string_view text = file.NextStringView();
+    const size_t digit = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    if (digit >= text.size() || text[digit] < '0' || text[digit] > '9')
+        return std::nullopt;
+    return int32_t(uint32_t(TextNumbers::ParseUnsigned(text.data(), text.size())));
+}
+
+// An older camera model holds two "Type" records: the attribute's kind ("Camera") and then its
+// projection. Only the number is the projection: the text read as one gives its first bytes in
+// a binary file. Perspective when no record holds a number.
+int32_t ProjectionTypeOf(FieldFile& file)
+{
+    const int count = file.RecordCountOf("Type");
+    for (int i = 0; i < count; ++i)
+    {
+        if (!file.SelectRecordOf("Type", i))
+            continue;
+        const std::optional<int32_t> projection = NextInteger(file);
+        file.ReleaseField();
+        if (projection)
+            return *projection;
+    }
+    return FbxCamera::kPerspective;
+}
+
 void ReadOldAspectAndFormat(FieldFile& file, FbxCamera& camera, int32_t version)
 {
     camera.roll.AssignAsDouble(file.DoubleOf("Roll", 0.0));
-    camera.cameraProjectionType.AssignAsInteger(file.IntOf("Type", 0));
+    camera.cameraProjectionType.AssignAsInteger(ProjectionTypeOf(file));
     const bool doubles = version >= kDoubleAspectVersion;
     const double height = doubles ? file.DoubleOf("AspectH", 0.0) : file.IntOf("AspectH", 0);
     const double width = doubles ? file.DoubleOf("AspectW", 0.0) : file.IntOf("AspectW", 0);

@@ -73,6 +73,29 @@ void AssignVector(const PropertyRef& property, const Vec4d& vector)
     property.AssignAsDouble3(double3{{vector[0], vector[1], vector[2]}});
 }
 
+// Older exporters name the render size "AspectW" and "AspectH"; the block left them on the camera
+// or its node as properties of their own. They are the size that the camera's field of view
+// follows, unless the file gave that size under its current names.
+void MapLegacyAspectNames(const FbxNode& node, FbxCamera& camera)
+{
+    static constexpr struct
+    {
+        const char* legacyName;
+        PropertyRef FbxCamera::*property;
+    } kNames[] = {{"AspectW", &FbxCamera::aspectWidth}, {"AspectH", &FbxCamera::aspectHeight}};
+    for (const auto& name : kNames)
+    {
+        const PropertyRef& property = camera.*name.property;
+        if (property.IsValueOverridden())
+            continue;
+        PropertyRef legacy = camera.FindPropertyByPath(name.legacyName, true);
+        if (!legacy.Exists())
+            legacy = node.FindPropertyByPath(name.legacyName, true);
+        if (legacy.Exists())
+            property.AssignAsDouble(legacy.ValueAsDouble());
+    }
+}
+
 } // namespace
 
 bool Fbx6Reader::ReadModel(FbxNode& node, const char* subType, const ReferenceList& references)
@@ -101,6 +124,8 @@ bool Fbx6Reader::ReadModel(FbxNode& node, const char* subType, const ReferenceLi
         if (auto* stereo = ObjectCast<FbxCameraStereo>(attribute))
             ReadPrecompFileContent(*stereo);
     FbxCamera* camera = node.CameraAttribute();
+    if (camera)
+        MapLegacyAspectNames(node, *camera);
     if (camera && IsProducerCameraName(node.ReadName()) &&
         Double3Of(camera->position) != lastCamera_.position)
     {

@@ -175,6 +175,19 @@ TEST_F(HostileNamesTest, TextureReportsAreOneLine)
         << run.out;
 }
 
+// Nor can it make its report read otherwise than it is: the characters that reorder a line
+// (bidirectional overrides, embeddings, isolates) or break it (line and paragraph separators)
+// are shown escaped.
+TEST_F(HostileNamesTest, TextureReportsShowReorderingCharactersEscaped)
+{
+    work.Write("in.fbx", MeshesFbx({{"Cube", "\u2067a\u202Egnp.exe\u202C\u2028\u2029\u2069"}}));
+    const ProgramEnd run = Run({"in.fbx", "out.xml"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out,
+              "Can't find texture: '\\u2067a\\u202egnp.exe\\u202c\\u2028\\u2029\\u2069'\n");
+}
+
 // Nodes and materials named with every control byte, bytes that are no UTF-8, and nothing at
 // all: the scene and every material are XML a strict reader takes, the names read back as
 // written wherever XML can carry them, and each resource name the scene stores is a visible
@@ -269,5 +282,75 @@ TEST_F(HostileNamesTest, CopiedImagesAreStoredUnderTheNamesTheMaterialsHold)
                 texture = PropertyOf(child, "name");
         EXPECT_EQ(texture, c.texture) << c.material;
         EXPECT_EQ(ReadWhole(work / texture), c.bytes) << c.material;
+    }
+}
+
+// The resource folder is named after the scene file, and every resource name the scene and its
+// materials store begins with that name. Where the name holds what XML cannot carry, the names
+// written would lead to another folder than the one made: such an output name is refused with
+// one line before anything is touched. A TAB or valid UTF-8 there, or such bytes in the folder
+// part or the extension, convert to a scene that a strict reader takes, whose resources are all
+// there.
+TEST_F(HostileNamesTest, OutputNamesTheSceneCannotStoreAreRefused)
+{
+    work.Write("in.fbx", MeshesFbx({{"Cube", "wood.png"}}));
+    work.Write("wood.png", "wood image");
+    fs::create_directory(work / "d\xFF");
+    const auto before = StockOf(work.Path());
+    const struct
+    {
+        std::string output;
+        std::string shown;
+    } refused[] = {
+        {"szene_\xFC.xml", "szene_" + kFFFD + ".xml"},
+        {"s\x01x.xml", "s\\x01x.xml"},
+        {"s\xED\xA0\x80x.xml", "s" + kFFFD + kFFFD + kFFFD + "x.xml"},
+        {"s\xEF\xBF\xBEx.xml", "s\xEF\xBF\xBEx.xml"},
+        {"d\xFF/\xFF.xml", "d" + kFFFD + "/" + kFFFD + ".xml"},
+    };
+    for (const auto& c : refused)
+    {
+        const ProgramEnd run = Run({"in.fbx", c.output});
+        EXPECT_EQ(run.exitCode, 1) << c.shown;
+        EXPECT_EQ(run.err, "Output name holds characters XML cannot carry: '" + c.shown + "'\n");
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(StockOf(work.Path()), before) << c.shown;
+    }
+
+    const struct
+    {
+        std::string output;
+        std::string resourceFolder;
+    } converted[] = {
+        {"s\tx.xml", "s\tx_Data"},
+        {"szene_\xC3\xBC.xml", "szene_\xC3\xBC_Data"},
+        {"d\xFF/scene.xml", "scene_Data"},
+        {"s.\xFF", "s_Data"},
+    };
+    for (const auto& c : converted)
+    {
+        const ProgramEnd run = Run({"in.fbx", c.output});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.out, "");
+        const fs::path sceneFolder = fs::path(work / c.output).parent_path();
+        const StrictDocument scene = ReadStrictXmlFile(work / c.output);
+        ASSERT_TRUE(scene) << c.resourceFolder;
+        std::vector<std::string> references;
+        CollectAttributes(xmlDocGetRootElement(scene.get()), "Model", references);
+        CollectAttributes(xmlDocGetRootElement(scene.get()), "Material", references);
+        ASSERT_EQ(references.size(), 2u) << c.resourceFolder;
+        for (const std::string& reference : references)
+        {
+            const std::string resource = reference.substr(reference.find(';') + 1);
+            EXPECT_EQ(resource.rfind(c.resourceFolder + "/", 0), 0u) << resource;
+            EXPECT_TRUE(fs::is_regular_file(sceneFolder / resource)) << resource;
+        }
+        const std::string material = references[1].substr(references[1].find(';') + 1);
+        const StrictDocument materialXml = ReadStrictXmlFile(sceneFolder / material);
+        ASSERT_TRUE(materialXml) << material;
+        std::vector<xmlNode*> textures;
+        CollectElements(xmlDocGetRootElement(materialXml.get()), "texture", textures);
+        ASSERT_EQ(textures.size(), 1u) << material;
+        EXPECT_EQ(ReadWhole(sceneFolder / PropertyOf(textures[0], "name")), "wood image");
     }
 }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 using namespace kit;
 using namespace Urho3D;
@@ -34,6 +35,19 @@ protected:
         return ModelKey{transform, mask};
     }
     static AffineMatrix Moved(double x) { return AffineMatrix({x, 0, 0}, {}, {1, 1, 1}); }
+    // A unit square of two triangles from x on: one of many small meshes.
+    FbxMesh* SquareAt(double x)
+    {
+        return MakeMesh({{x, 0, 0}, {x + 1, 0, 0}, {x, 1, 0}, {x + 1, 1, 0}},
+                        {{0, 1, 2}, {1, 3, 2}});
+    }
+    static int FilesIn(const std::filesystem::path& directory)
+    {
+        int files = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(directory))
+            ++files;
+        return files;
+    }
 };
 
 TEST_F(ModelManagerTest, NodesShowingAMeshAlikeShareItsModel)
@@ -53,11 +67,7 @@ TEST_F(ModelManagerTest, NodesShowingAMeshAlikeShareItsModel)
     EXPECT_EQ(Models().GetModel("Box", nullptr, Key()), nullptr);
 
     Models().SaveModels();
-    int files = 0;
-    for ([[maybe_unused]] const auto& entry :
-         std::filesystem::directory_iterator(folder / "scene_Data/Models"))
-        ++files;
-    EXPECT_EQ(files, 4);
+    EXPECT_EQ(FilesIn(folder / "scene_Data/Models"), 4);
 }
 
 TEST_F(ModelManagerTest, NamesAreSanitised)
@@ -181,12 +191,7 @@ TEST_F(ModelManagerTest, ManySmallModelsSaveOnSeveralThreads)
 {
     constexpr int kModels = 400;
     for (int m = 0; m < kModels; ++m)
-    {
-        const double x = m;
-        FbxMesh* mesh = MakeMesh({{x, 0, 0}, {x + 1, 0, 0}, {x, 1, 0}, {x + 1, 1, 0}},
-                                 {{0, 1, 2}, {1, 3, 2}});
-        Models().GetModel("Box", mesh, Key());
-    }
+        Models().GetModel("Box", SquareAt(m), Key());
     Models().SaveModels();
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder / "scene_Data/Models"))
@@ -229,4 +234,51 @@ TEST_F(ModelManagerTest, AModelThatCannotBeWrittenEndsTheRun)
                   "Failed to write model " + folder.Path() +
                       "/scene_Data/Models/Box.mdl: Not a directory");
     }
+}
+
+// Of many models written while their bytes are made on other threads, the first that cannot be
+// written in the order the models were made is the one reported, and the models of the meshes
+// before it are on disk.
+TEST_F(ModelManagerTest, TheFirstModelThatCannotBeWrittenIsReported)
+{
+    constexpr int kMeshes = 300;
+    constexpr int kBlocked = 171;
+    for (int m = 0; m < kMeshes; ++m)
+    {
+        FbxMesh* mesh = SquareAt(m);
+        Models().GetModel("Box", mesh, Key());
+        // A second model of the mesh, named after the first ones: its file comes with them.
+        if (m == kBlocked)
+            Models().GetModel("Box", mesh, Key(Moved(2.0)));
+    }
+    // A folder where that second model's file would go.
+    std::filesystem::create_directories(folder / "scene_Data/Models/Box_172.mdl/inside");
+    try
+    {
+        Models().SaveModels();
+        FAIL() << "no exception";
+    }
+    catch (const FbxImporterException& error)
+    {
+        EXPECT_EQ(error.Message(), "Failed to write model " + folder.Path() +
+                                       "/scene_Data/Models/Box_172.mdl: Is a directory");
+    }
+    for (int m = 0; m <= kBlocked; ++m)
+        EXPECT_TRUE(std::filesystem::is_regular_file(
+            folder / ("scene_Data/Models/Box" + (m ? "_" + std::to_string(m) : "") + ".mdl")))
+            << m;
+}
+
+// A caller that fails while the models are written stops the writing: the unfinished saving
+// waits for its threads and throws nothing, and a later save writes every model.
+TEST_F(ModelManagerTest, AnUnfinishedSavingStopsQuietly)
+{
+    constexpr int kMeshes = 200;
+    for (int m = 0; m < kMeshes; ++m)
+        Models().GetModel("Box", SquareAt(m), Key());
+    {
+        ModelManager::Saving saving(Models());
+    }
+    Models().SaveModels();
+    EXPECT_EQ(FilesIn(folder / "scene_Data/Models"), kMeshes);
 }

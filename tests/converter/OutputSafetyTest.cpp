@@ -145,6 +145,26 @@ TEST_F(OutputSafetyTest, NamesOfSpecialFilesAreNeverReplaced)
                          "Failed create resource directory sub/../device_Data: Not a directory"});
         fs::create_directory(work / "sub");
     }
+    // A scene name that leads to one of them through links, as /dev/stdout leads to whatever
+    // the standard output is, is refused as the thing itself.
+    const struct
+    {
+        const char* link;
+        std::string target;
+        const char* reason;
+    } links[] = {
+        {"to-folder.xml", "folder.xml", "Is a directory"},
+        {"to-pipe.xml", "pipe.xml", "Not a regular file"},
+        {"to-socket.xml", "socket.xml", "Not a regular file"},
+        {"to-null.xml", "/dev/null", "Not a regular file"},
+        {"chain.xml", "to-pipe.xml", "Not a regular file"},
+    };
+    for (const auto& link : links)
+    {
+        fs::create_symlink(link.target, work / link.link);
+        cases.push_back(
+            {link.link, std::string("Failed to open file ") + link.link + ": " + link.reason});
+    }
     const auto before = StockOf(work.Path());
     for (const Case& c : cases)
     {
@@ -153,6 +173,25 @@ TEST_F(OutputSafetyTest, NamesOfSpecialFilesAreNeverReplaced)
         EXPECT_EQ(end.err, c.message + "\n");
         EXPECT_EQ(StockOf(work.Path()), before) << c.output;
     }
+}
+
+// A scene name that is a link to a regular file, or a link that leads nowhere, is replaced by
+// the new scene file as before; what the link led to stays as it was.
+TEST_F(OutputSafetyTest, LinksToFilesOrToNothingAreReplaced)
+{
+    work.Write("in.fbx", SampleFbx());
+    work.Write("old.txt", "old scene");
+    fs::create_symlink("old.txt", work / "to-file.xml");
+    fs::create_symlink("missing.txt", work / "dangling.xml");
+    for (const char* output : {"to-file.xml", "dangling.xml"})
+    {
+        const ProgramEnd end = Run({"in.fbx", output});
+        EXPECT_EQ(end.exitCode, 0) << end.err;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(work / output))) << output;
+        EXPECT_NE(ReadWhole(work / output).find("<node"), std::string::npos) << output;
+    }
+    EXPECT_EQ(ReadWhole(work / "old.txt"), "old scene");
+    EXPECT_FALSE(fs::exists(work / "missing.txt"));
 }
 
 // A texture name is judged by the file it leads to, links resolved: a link named as an image

@@ -33,11 +33,13 @@ struct ProgramStart
 {
     // The environment settings ("NAME=value") over the test's own.
     std::vector<std::string> settings;
-    // Writing a file beyond this many bytes fails with "File too large" (0: no limit).
+    // Writing a file beyond this many bytes fails with "File too large" (0: no limit), SIGXFSZ
+    // left to the program.
     rlim_t fileSizeLimit = 0;
-    // The point of its commit at which the program stops itself ("staged", "committing"; the
-    // test builds' hook): WaitUntilStopped returns then. Continued (SIGCONT), it stays held
-    // until Resume, so that a signal sent meanwhile finds it there.
+    // The point at which the program stops itself (the test builds' hook: "media" before an
+    // embedded file takes its name, "built" after the scene build, "staged", "committing" and
+    // "resources-in-place" in the commit): WaitUntilStopped returns then. Continued (SIGCONT),
+    // it stays held until Resume, so that a signal sent meanwhile finds it there.
     std::string holdAt;
 };
 
@@ -95,9 +97,9 @@ public:
             _exit(127);
         if (start.fileSizeLimit)
         {
-            // Past the limit a write fails with EFBIG, as on a full disk, instead of the
-            // signal ending the program.
-            signal(SIGXFSZ, SIG_IGN);
+            // As `ulimit -f` in a shell leaves it: SIGXFSZ would end the program, which has to
+            // ignore it to fail a write past the limit with its reason.
+            signal(SIGXFSZ, SIG_DFL);
             const rlimit limit{start.fileSizeLimit, start.fileSizeLimit};
             setrlimit(RLIMIT_FSIZE, &limit);
         }
@@ -136,6 +138,24 @@ public:
         {
             [[maybe_unused]] const ssize_t written = write(fifo, "", 1);
             close(fifo);
+        }
+    }
+
+    // Waits until the program's standard output holds the text (true) or it ends (false).
+    bool WaitForOutput(const std::string& text)
+    {
+        for (;;)
+        {
+            if (kit_test::FileContents(capture_ + "/out.txt").find(text) != std::string::npos)
+                return true;
+            int status = 0;
+            const pid_t state = waitpid(pid_, &status, WNOHANG);
+            if (state == pid_)
+            {
+                Ended(status);
+                return false;
+            }
+            usleep(10000);
         }
     }
 

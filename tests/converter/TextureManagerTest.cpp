@@ -268,7 +268,10 @@ TEST_F(TextureManagerTest, ALightReachesAsFarAsItsDecaySays)
         bool far;
         float range;
     } cases[] = {{2, 10, false, 70}, {1, 10, false, 510}, {3, 10, false, 40},
-                 {0, 10, false, 0},  {0, 10, true, 100}};
+                 {0, 10, false, 0},  {0, 10, true, 100},
+                 // Decay from the light's position: counted from one unit.
+                 {1, 0, false, 51},  {2, 0, false, 7},   {3, 0, false, 4},
+                 {2, 0, true, 100}};
     for (const auto& c : cases)
     {
         FbxLight* light = Light(c.decay, c.start);
@@ -288,8 +291,13 @@ TEST_F(TextureManagerTest, RampsFallWithDistance)
     EXPECT_EQ(LightRampValue(0.0f, *linear), 1.0f);
     EXPECT_EQ(LightRampValue(10.0f, *linear), 1.0f);
     EXPECT_NEAR(LightRampValue(510.0f * 0.99609375f, *linear), 0.0197f, 1e-4);
-    // Decay from 0 at distance 0 would be 0 / 0.
-    EXPECT_EQ(LightRampValue(0.0f, *Light(1, 0)), 0.0f);
+    // Decay from the light's position is full up to one unit, then 1/d^n: never 0 / 0 at the
+    // light, and not 0 beyond it.
+    FbxLight* fromPosition = Light(2, 0);
+    EXPECT_EQ(LightRampValue(0.0f, *fromPosition), 1.0f);
+    EXPECT_EQ(LightRampValue(1.0f, *fromPosition), 1.0f);
+    EXPECT_EQ(LightRampValue(4.0f, *fromPosition), 1.0f / 16.0f);
+    EXPECT_EQ(LightRampValue(10.0f, *Light(1, 0)), 0.1f);
 
     FbxLight* hardEnd = Light(0, 0);
     hardEnd->enableFarAttenuation.AssignAsBool(true);

@@ -175,4 +175,37 @@ TEST_F(ObjectAnimationTest, LoadReadsSavedTextAndAppliesKeyRules)
     EXPECT_FALSE(animation->Load(empty));
 }
 
+// Track names that differ only in what XML cannot carry (a control character, bytes that are
+// no UTF-8) are saved as one name: they are one track as soon as they are read, the later one
+// in the earlier one's place, so that saving and reading back changes nothing.
+TEST_F(ObjectAnimationTest, NamesThatASaveWouldMergeAreOneTrackWhenRead)
+{
+    const std::string text = "<objectanimation>"
+                             "<attributeanimation name=\"a&#1;b\" wrapmode=\"Once\" speed=\"1\" />"
+                             "<attributeanimation name=\"Tag\" wrapmode=\"Loop\" speed=\"1\" />"
+                             "<attributeanimation name=\"a\xFF"
+                             "b\" wrapmode=\"Clamp\" speed=\"2\" />"
+                             "</objectanimation>";
+    VectorBuffer source;
+    source.Write(text.data(), text.size());
+    source.Seek(0);
+    SharedPtr<ObjectAnimation> animation(new ObjectAnimation(context_));
+    ASSERT_TRUE(animation->Load(source));
+    const auto& tracks = animation->GetTracks();
+    ASSERT_EQ(tracks.size(), 2u);
+    EXPECT_EQ(tracks[0].name_, "a\xEF\xBF\xBD"
+                               "b");
+    EXPECT_EQ(tracks[0].wrapMode_, WM_CLAMP);
+    EXPECT_EQ(tracks[0].speed_, 2.0f);
+    EXPECT_EQ(tracks[1].name_, "Tag");
+
+    const std::string saved = SavedText(*animation);
+    VectorBuffer again;
+    again.Write(saved.data(), saved.size());
+    again.Seek(0);
+    SharedPtr<ObjectAnimation> reread(new ObjectAnimation(context_));
+    ASSERT_TRUE(reread->Load(again));
+    EXPECT_EQ(SavedText(*reread), saved);
+}
+
 } // namespace

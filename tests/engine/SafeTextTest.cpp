@@ -97,6 +97,13 @@ TEST(SafeText, ConsoleLineEscapesControlsAndReplacesInvalidUtf8)
         {"a\xFF\xC3"
          "b",
          "a" + kFFFD + kFFFD + "b"},
+        // What reorders the line or breaks it, as an override reversing "gnp.exe" would.
+        {"a\u202Egnp.exe", "a\\u202egnp.exe"},
+        {"\u202A\u202B\u202C\u202D|\u2066\u2067\u2068\u2069",
+         "\\u202a\\u202b\\u202c\\u202d|\\u2066\\u2067\\u2068\\u2069"},
+        {"x\u2028y\u2029z", "x\\u2028y\\u2029z"},
+        // Their neighbours are shown as they are.
+        {"\u2027\u202F\u2065\u206A", "\u2027\u202F\u2065\u206A"},
         // A backslash stays itself: paths keep their spelling.
         {"C:\\tex\\a.png", "C:\\tex\\a.png"},
         {"", ""},

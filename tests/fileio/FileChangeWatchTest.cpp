@@ -1,7 +1,8 @@
 // Files cut short while they are mapped, as an exporter or a sync tool rewriting them in place
 // does: reads past the new end find zeros instead of ending the process, the watch current when
 // the file was mapped learns of it, and an import of such a file fails with that reason. Faults
-// that no watched mapping explains still end the process.
+// that no watched mapping explains still end the process. Files changed otherwise while they are
+// read (written over, replaced) are found by what their paths lead to once read.
 #include "../foundation/ScratchFolder.h"
 #include "FieldFileFixture.h"
 #include "FileIoManagerFixture.h"
@@ -19,8 +20,10 @@
 #include <csignal>
 #include <cstdint>
 #include <fcntl.h>
+#include <functional>
 #include <string>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -77,6 +80,12 @@ std::string ReadInPlace(const KitStream& stream, size_t from, size_t count = SIZ
 std::string Zeros(size_t count)
 {
     return std::string(count, '\0');
+}
+
+size_t FileSize(const std::string& path)
+{
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 ? size_t(info.st_size) : 0;
 }
 
 } // namespace
@@ -188,6 +197,81 @@ TEST(FileChangeWatch, FilesAreBufferedWhenNoMoreMappingsCanBeWatched)
     KitStream mapped;
     ASSERT_TRUE(mapped.OpenCached(path.c_str(), 1, true, 8));
     EXPECT_TRUE(mapped.ReadsMappedFile());
+}
+
+// A file opened by path while the watch is current, mapped or small enough to be copied whole,
+// is changed once its path leads to anything but what it was at the opening: the file written
+// over in place with bytes of the same size, touched, cut and extended again, another file put
+// in its place, or none. Left alone, or opened again as it was, it has not changed.
+TEST(FileChangeWatch, FilesOpenedByPathChangeWhenTheirPathLeadsElsewhere)
+{
+    ScratchFolder scratch;
+    const std::function<void(const std::string&)> changes[] = {
+        [&](const std::string& path)
+        { scratch.Write(path.substr(path.rfind('/') + 1), std::string(FileSize(path), 'z')); },
+        [](const std::string& path)
+        { ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), nullptr, 0), 0); },
+        [](const std::string& path)
+        {
+            const size_t size = FileSize(path);
+            Cut(path, size / 2);
+            Cut(path, size);
+        },
+        [&](const std::string& path)
+        {
+            const std::string other = scratch.Write("other.fbx", "another file");
+            ASSERT_EQ(::rename(other.c_str(), path.c_str()), 0);
+        },
+        [](const std::string& path) { ASSERT_EQ(::unlink(path.c_str()), 0); },
+    };
+    for (const size_t size : {kFileSize, size_t(100)})
+    {
+        for (std::size_t c = 0; c <= std::size(changes); ++c)
+        {
+            SCOPED_TRACE(std::to_string(size) + " bytes, change " + std::to_string(c));
+            const std::string path = scratch.Write("file.fbx", Pattern(size));
+            FileChangeWatch watch;
+            KitStream stream;
+            KitStream again;
+            {
+                FileChangeWatch::Scope watching(watch);
+                ASSERT_TRUE(stream.OpenCached(path.c_str(), 1, true, 8));
+                ASSERT_TRUE(again.OpenCached(path.c_str(), 1, true, 8));
+            }
+            EXPECT_FALSE(watch.OpenedFilesChanged());
+            if (c == std::size(changes))
+                continue;
+            changes[c](path);
+            EXPECT_TRUE(watch.OpenedFilesChanged());
+            watch.Reset();
+            EXPECT_FALSE(watch.OpenedFilesChanged());
+        }
+    }
+}
+
+// Opened again after a change, a file is changed even when it stays as it is from then on; a
+// file the kit removes itself, once forgotten, is no change.
+TEST(FileChangeWatch, AFileOpenedAgainAsAnotherHasChanged)
+{
+    ScratchFolder scratch;
+    const std::string path = scratch.Write("file.fbx", Pattern(kFileSize));
+    const std::string copy = scratch.Write("copy.fbx", Pattern(kFileSize));
+    FileChangeWatch watch;
+    FileChangeWatch::Scope watching(watch);
+    KitStream first;
+    KitStream copied;
+    ASSERT_TRUE(first.OpenCached(path.c_str(), 1, true, 8));
+    ASSERT_TRUE(copied.OpenCached(copy.c_str(), 1, true, 8));
+    scratch.Write("file.fbx", Pattern(kFileSize / 2));
+    KitStream second;
+    ASSERT_TRUE(second.OpenCached(path.c_str(), 1, true, 8));
+    EXPECT_TRUE(watch.OpenedFilesChanged());
+    watch.Reset();
+
+    ASSERT_TRUE(copied.OpenCached(copy.c_str(), 1, true, 8));
+    FileChangeWatch::ForgetOpened(copy.c_str());
+    ASSERT_EQ(::unlink(copy.c_str()), 0);
+    EXPECT_FALSE(watch.OpenedFilesChanged());
 }
 
 namespace
@@ -395,4 +479,35 @@ TEST_F(CutFileImportTest, AFileCutShortWhileItIsReadFailsTheImport)
 
     // The next file's import knows nothing of the last one's change.
     ASSERT_TRUE(Import(whole, importer)) << importer->Status().MessageText();
+}
+
+// Written over in place after it was opened, or put in another's place, a file fails the import
+// with the reason, whether the read would have succeeded or not; the importer tells that the
+// change was why.
+TEST_F(CutFileImportTest, AFileRewrittenWhileItIsReadFailsTheImport)
+{
+    const std::string bytes = TwoMeshFile();
+    FbxImporter* importer = FbxImporter::MakeInstance(manager, "");
+    std::string other = bytes;
+    std::replace(other.begin(), other.end(), 'M', 'N');
+    const std::function<void(const std::string&)> rewrites[] = {
+        [&](const std::string& path) { scratch.Write(path.substr(path.rfind('/') + 1), other); },
+        [&](const std::string& path)
+        {
+            const std::string replacement = scratch.Write("replacement.fbx", bytes);
+            ASSERT_EQ(::rename(replacement.c_str(), path.c_str()), 0);
+        },
+    };
+    for (const auto& rewrite : rewrites)
+    {
+        const std::string path = scratch.Write("rewritten.fbx", bytes);
+        ASSERT_TRUE(importer->PrepareFile(path.c_str(), -1, nullptr));
+        rewrite(path);
+        EXPECT_FALSE(importer->RunImport(FbxScene::MakeInManager(manager, "")));
+        EXPECT_STREQ(importer->Status().MessageText(), "File changed while it was read");
+        EXPECT_TRUE(importer->FileChanged());
+    }
+    const std::string whole = scratch.Write("whole.fbx", bytes);
+    ASSERT_TRUE(Import(whole, importer)) << importer->Status().MessageText();
+    EXPECT_FALSE(importer->FileChanged());
 }

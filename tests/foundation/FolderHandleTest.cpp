@@ -1,5 +1,6 @@
 // Files made through an opened folder: the folder is a real one, and a file there is replaced by
-// a new one renamed over it, never written into or through.
+// a new one renamed over it, never written into or through, unless it holds the same bytes; the
+// temporary files go however their process ends.
 #include "foundation/FolderHandle.h"
 #include "foundation/ReplacingFile.h"
 
@@ -11,11 +12,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace kit;
@@ -195,4 +200,58 @@ TEST_F(ReplacingFileTest, AFailureKeepsTheSystemsReason)
         EXPECT_EQ(unopened.Error(), EBADF);
     }
     EXPECT_EQ(Listing(scratch / "media"), "");
+}
+
+// A file that already holds the very bytes is left as it is: a run writing the same file beside
+// another never swaps it under the other. One with other bytes is replaced.
+TEST_F(ReplacingFileTest, AFileThereWithTheSameBytesStays)
+{
+    scratch.Write("media/same.png", "image bytes");
+    scratch.Write("media/other.png", "image byteZ");
+    const ino_t same = InodeOf(scratch / "media/same.png");
+    const ino_t other = InodeOf(scratch / "media/other.png");
+    ASSERT_TRUE(WriteReplacing(folder, "same.png", "image bytes"));
+    ASSERT_TRUE(WriteReplacing(folder, "other.png", "image bytes"));
+    EXPECT_EQ(InodeOf(scratch / "media/same.png"), same);
+    EXPECT_NE(InodeOf(scratch / "media/other.png"), other);
+    EXPECT_EQ(ReadAll(scratch / "media/other.png"), "image bytes");
+    EXPECT_EQ(Listing(scratch / "media"), "other.png same.png ");
+}
+
+// A temporary file that nobody holds was left by a process that was killed: it goes. One held
+// by a living process, this one's own included, and names of any other form stay.
+TEST_F(ReplacingFileTest, StaleTemporaryFilesGoAndLiveOnesStay)
+{
+    scratch.Write("media/.kestrova-4194304-0.part", "left by a killed run");
+    scratch.Write("media/.kestrova-4194304-1.part", "held by a living run");
+    for (const char* kept : {".kestrova-x-0.part", ".kestrova-1-2.partial", "a.part"})
+        scratch.Write(std::string("media/") + kept, "not a temporary file");
+    fs::create_directories(scratch / "media/.kestrova-4194304-2.part");
+    const int held = open((scratch / "media/.kestrova-4194304-1.part").c_str(), O_RDONLY);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    ReplacingFile begun(folder, "begun.png");
+    ASSERT_TRUE(begun.Begin());
+    const std::string listed = Listing(scratch / "media");
+
+    ReplacingFile::RemoveStale(folder);
+    std::string expected = listed;
+    expected.erase(expected.find(".kestrova-4194304-0.part "), 25);
+    EXPECT_EQ(Listing(scratch / "media"), expected);
+    close(held);
+    ASSERT_TRUE(begun.Commit());
+}
+
+// A stop removes the temporary files of every file begun, and no file is begun after it. The
+// stop keeps files from being made until the process ends: it runs in a process of its own.
+TEST_F(ReplacingFileTest, AStopRemovesEveryTemporaryFile)
+{
+    EXPECT_EXIT(
+        {
+            ReplacingFile first(folder, "first.png");
+            ReplacingFile second(folder, "second.png");
+            const bool begun = first.Begin() && second.Begin() && first.Write("x", 1);
+            ReplacingFile::RemoveAllForStop();
+            std::_Exit(begun && Listing(scratch / "media").empty() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }

@@ -44,6 +44,19 @@ TEST(KitStatus, ConstructionWithACodeHasNoText)
     EXPECT_TRUE(empty.IsSuccess());
 }
 
+// A reader that drops or repairs a bad field reports code 3 and reads on: a warning, which
+// fails no later step.
+TEST(KitStatus, OnlyTheInvalidParameterCodeIsNoFailure)
+{
+    for (int code = 0; code <= 8; ++code)
+    {
+        KitStatus status(code);
+        EXPECT_EQ(status.IsFailure(),
+                  code != KitStatus::Success && code != KitStatus::InvalidParameter)
+            << code;
+    }
+}
+
 TEST(KitStatus, Formatted)
 {
     KitStatus status;

@@ -1,5 +1,5 @@
-// Private temporary folders: made for the owner alone, removed with their list, and handed over
-// with it.
+// Private temporary folders: made for the owner alone, removed with their list, handed over
+// with it, and removed by a later list or a stop when their process can no longer.
 #include "foundation/KitPath.h"
 #include "foundation/TempFolderList.h"
 
@@ -7,9 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/file.h>
+#include <unistd.h>
 #include <utility>
 
 using namespace kit;
@@ -89,4 +93,53 @@ TEST(TempFolderList, NoFolderWhereNoneCanBeMade)
     TempFolderList list;
     EXPECT_STREQ(list.Make("x-"), "");
     EXPECT_EQ(list.Count(), 0);
+}
+
+// A folder of the prefix that nobody holds was left by a process that was killed: the next list
+// to make one there removes it. A folder held by a living process, and names of any other form,
+// stay.
+TEST(TempFolderList, FoldersOfKilledProcessesGoWithTheNextOne)
+{
+    TempFolderOverride temp;
+    const ScratchFolder& scratch = temp.Scratch();
+    for (const char* name : {"kestrova-media-Left01", "kestrova-media-Held01",
+                             "kestrova-media-long001", "kestrova-other-Left02"})
+        fs::create_directories(scratch / name);
+    fs::create_directories(scratch / "kestrova-media-Left01/scene.fbm");
+    std::ofstream(scratch / "kestrova-media-Left01/scene.fbm/a.png") << "x";
+    std::ofstream(scratch / "kestrova-media-File01") << "a file";
+    const int held = open((scratch / "kestrova-media-Held01").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+
+    TempFolderList list;
+    const std::string made = list.Make("kestrova-media-").ConstChars();
+    ASSERT_FALSE(made.empty());
+    EXPECT_FALSE(fs::exists(scratch / "kestrova-media-Left01"));
+    for (const char* name : {"kestrova-media-Held01", "kestrova-media-long001",
+                             "kestrova-other-Left02", "kestrova-media-File01"})
+        EXPECT_TRUE(fs::exists(scratch / name)) << name;
+    close(held);
+
+    // A folder of a living list is held: another list does not take it for stale.
+    TempFolderList other;
+    ASSERT_FALSE(std::string(other.Make("kestrova-media-").ConstChars()).empty());
+    EXPECT_TRUE(fs::is_directory(made));
+}
+
+// A stop removes the folders of every list, and no folder is made after it. The stop keeps
+// folders from being made until the process ends: it runs in a process of its own.
+TEST(TempFolderList, AStopRemovesEveryFolder)
+{
+    TempFolderOverride temp;
+    EXPECT_EXIT(
+        {
+            TempFolderList first;
+            TempFolderList second;
+            const std::string made = first.Make("kestrova-media-").ConstChars();
+            second.Make("kestrova-media-");
+            std::ofstream(made + "a.png") << "x";
+            TempFolderList::RemoveAllForStop();
+            std::_Exit(FolderCount(temp.Scratch().Path()) == 0 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }

@@ -128,6 +128,33 @@ TEST_P(Fbx5ModelsTest, OlderCamerasReadTheirLensByVersionAndTheirDisplayBits)
     }
 }
 
+// An older camera model names its kind and then its projection, both in "Type" records: only
+// the number is the projection, in either encoding (a binary text read as a number would make
+// the camera orthographic).
+TEST_P(Fbx5ModelsTest, AnOlderCameraTakesItsProjectionFromTheNumericType)
+{
+    for (int32_t projection : {FbxCamera::kPerspective, FbxCamera::kOrthogonal})
+    {
+        SCOPED_TRACE(projection);
+        ASSERT_TRUE(ReadFile(5000, OldThing(
+                                       [&](auto& w)
+                                       {
+                                           Field(w, "Type", "Camera");
+                                           Field(w, "Version", 210);
+                                           Field(w, "Type", projection);
+                                       })))
+            << status.MessageText();
+        FbxCamera* camera = Node("Thing")->CameraAttribute();
+        ASSERT_NE(camera, nullptr);
+        EXPECT_EQ(camera->cameraProjectionType.ValueAsInteger(), projection);
+    }
+    // Without a number the camera is perspective.
+    ASSERT_TRUE(ReadFile(5000, OldThing([](auto& w) { Field(w, "Type", "Camera"); })))
+        << status.MessageText();
+    EXPECT_EQ(Node("Thing")->CameraAttribute()->cameraProjectionType.ValueAsInteger(),
+              FbxCamera::kPerspective);
+}
+
 TEST_P(Fbx5ModelsTest, LightFieldsAreReadFromLightTypeVersion202On)
 {
     struct Case

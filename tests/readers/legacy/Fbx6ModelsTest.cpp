@@ -369,6 +369,51 @@ TEST_P(Fbx6ModelsTest, LightFieldsAreReadFromLightTypeVersion202On)
     }
 }
 
+// Older exporters write the render size as "AspectW" and "AspectH": the camera's size, unless
+// the block gives it under the current names too.
+TEST_P(Fbx6ModelsTest, OlderAspectNamesGiveTheCamerasRenderSize)
+{
+    const struct
+    {
+        bool currentNames;
+        double width;
+        double height;
+    } kCases[] = {{false, 1920, 1080}, {true, 640, 480}};
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.currentNames);
+        ASSERT_TRUE(ReadFile(
+            [&](auto& w)
+            {
+                WriteDefinitions(w, {"Model"});
+                w.Begin("Objects");
+                WriteModel(w, "Eye", "Camera",
+                           [&](auto& m)
+                           {
+                               m.Begin("Properties60");
+                               BeginProperty(m, "AspectW", "double", nullptr, "").Double(1920).End();
+                               BeginProperty(m, "AspectH", "double", nullptr, "").Double(1080).End();
+                               if (c.currentNames)
+                               {
+                                   BeginProperty(m, "AspectWidth", "double", nullptr, "")
+                                       .Double(640)
+                                       .End();
+                                   BeginProperty(m, "AspectHeight", "double", nullptr, "")
+                                       .Double(480)
+                                       .End();
+                               }
+                               m.End();
+                           });
+                w.End();
+            }))
+            << status.MessageText();
+        FbxCamera* camera = scene->FindNodeNamed("Eye")->CameraAttribute();
+        ASSERT_NE(camera, nullptr);
+        EXPECT_EQ(camera->aspectWidth.ValueAsDouble(), c.width);
+        EXPECT_EQ(camera->aspectHeight.ValueAsDouble(), c.height);
+    }
+}
+
 TEST_P(Fbx6ModelsTest, LayerBlendModesOutsideTheKnownOnesBecomeNormal)
 {
     ASSERT_TRUE(ReadFile(

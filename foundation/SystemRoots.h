@@ -1,0 +1,24 @@
+// The system's pseudo-file systems, /proc, /sys and /dev: what lives there is the running
+// system's state (processes, kernel settings, devices), never a user's file, and nothing a run
+// makes belongs there.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+namespace kit
+{
+
+std::span<const std::string_view> SystemRoots();
+
+// Whether a path with no link left in it lies in one of the roots, or is one.
+bool LiesInSystemRoot(std::string_view resolved,
+                      std::span<const std::string_view> roots = SystemRoots());
+
+// Whether a folder may be made beside the file at the path (a system path, as given): the path
+// leads to a regular file, and neither that file nor the folder the path names it in lies in one
+// of the roots once every link is resolved. So `/dev/stdin` gets no folder in /dev even when it
+// leads to a file elsewhere, nor does a link to a file in /proc.
+bool MayMakeFolderBeside(const char* path, std::span<const std::string_view> roots = SystemRoots());
+
+} // namespace kit

@@ -1,0 +1,88 @@
+#include "geomproc/MeshCutPipeline.h"
+
+#include "geomproc/GeometryProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+using namespace kit;
+
+namespace
+{
+
+// Every mesh is cut exactly once and before the taking thread gets it, whatever the batches
+// (small meshes gathered, a large one alone, one-polygon meshes by the thousand) and however
+// many workers there are, none included; no worker runs further ahead than its window.
+TEST(MeshCutPipelineTest, EachMeshIsCutOnceBeforeItIsTaken)
+{
+    const struct
+    {
+        std::vector<int64_t> polygons;
+        int32_t workers;
+    } cases[] = {
+        {std::vector<int64_t>(3000, 20), 4},
+        {std::vector<int64_t>(5000, 1), 8},
+        {{5, 70000, 3, 3, 90000, 2, 1}, 3},
+        {std::vector<int64_t>(700, 20), 0},
+        {std::vector<int64_t>(700, 20), 1},
+        {{}, 4},
+    };
+    for (const auto& test : cases)
+    {
+        const size_t count = test.polygons.size();
+        auto cuts = std::make_unique<std::atomic<int>[]>(count);
+        std::atomic<int64_t> released{0};
+        std::atomic<int64_t> furthestAhead{0};
+        std::atomic<int64_t> polygonsCut{0};
+        {
+            MeshCutPipeline pipeline(test.polygons, test.workers,
+                                     [&](GeometryProcessor&, int32_t k)
+                                     {
+                                         cuts[size_t(k)].fetch_add(1);
+                                         polygonsCut.fetch_add(test.polygons[size_t(k)]);
+                                         const int64_t ahead = k - released.load();
+                                         int64_t seen = furthestAhead.load();
+                                         while (ahead > seen &&
+                                                !furthestAhead.compare_exchange_weak(seen, ahead))
+                                         {
+                                         }
+                                     });
+            GeometryProcessor caller(nullptr);
+            for (size_t k = 0; k < count; ++k)
+            {
+                pipeline.Await(int32_t(k), caller);
+                ASSERT_EQ(cuts[k].load(), 1) << "mesh " << k << " of " << count;
+                released.store(int64_t(k) + 1);
+                pipeline.Release(int32_t(k));
+            }
+        }
+        for (size_t k = 0; k < count; ++k)
+            EXPECT_EQ(cuts[k].load(), 1) << "mesh " << k << " of " << count;
+        // A window of 2 batches per worker beyond the batch being taken, a batch of at most
+        // kBatchWork meshes (each counts one polygon at least).
+        const int64_t window = (2 * std::max(test.workers, 1) + 1) * MeshCutPipeline::kBatchWork;
+        EXPECT_LE(furthestAhead.load(), window) << count << " meshes";
+    }
+}
+
+// Destroyed before the taking thread got every mesh, the pipeline stops its workers: the meshes
+// after the window are never cut.
+TEST(MeshCutPipelineTest, StoppingLeavesTheMeshesBeyondTheWindowUncut)
+{
+    const std::vector<int64_t> polygons(100000, 1);
+    std::atomic<int> cut{0};
+    {
+        MeshCutPipeline pipeline(polygons, 4,
+                                 [&](GeometryProcessor&, int32_t) { cut.fetch_add(1); });
+        GeometryProcessor caller(nullptr);
+        pipeline.Await(0, caller);
+    }
+    EXPECT_GE(cut.load(), 1);
+    EXPECT_LE(cut.load(), 2 * 4 * int(MeshCutPipeline::kBatchWork));
+}
+
+} // namespace
