@@ -1,10 +1,16 @@
 // How fast the mesh triangulation (GeometryProcessor::MeshToTriangles) cuts one large concave
 // polygon, the only polygon of its mesh, for shapes that once took quadratic time: a star of
 // sorted random angles and radii in 0.2 .. 1, a comb of n / 4 teeth (each 1 wide and 50 deep,
-// one unit apart, on a base below them) and a regular star (radii alternating 1 and 0.3) in the
-// tilted plane y = z. Arguments: shape (0 star, 1 comb, 2 tilted star) and corner count; items
-// count corners. The counters give the triangles and their summed area in the plane of the
-// polygon against the polygon's own (a ratio of 1 when the cut keeps it all).
+// one unit apart, on a base below them), a regular star (radii alternating 1 and 0.3) in the
+// tilted plane y = z, a staircase wedge (a right angle between two staircases of (n - 1) / 4
+// unit steps each, closed by a straight side; also in the plane y = z), the comb with one tip
+// corner listed twice, and a strip 3 high with (n - 4) / 7 unit-square holes in a row, each
+// joined to the strip's lower side by a cut there and back, turned by 180 degrees. Arguments:
+// shape (0 star, 1 comb, 2 tilted star, 3 staircase, 4 tilted staircase, 5 comb with a doubled
+// corner, 6 holed strip) and corner count; items count corners. The counters give the triangles
+// and their summed area, each counted as positive, in the plane of the polygon against the
+// polygon's own (a ratio of 1 when the cut tiles it). A mesh of 100 staircase wedges of 10^4
+// corners each shows the cost of a polygon of that size in a file.
 #include "geometry/FbxMesh.h"
 #include "geomproc/GeometryProcessor.h"
 #include "objects/FbxObjectManager.h"
@@ -28,7 +34,17 @@ enum Shape : int32_t
     kStar = 0,
     kComb = 1,
     kTiltedStar = 2,
+    kStaircase = 3,
+    kTiltedStaircase = 4,
+    kCombWithDoubledCorner = 5,
+    kHoledStrip = 6,
 };
+
+// The plane y = z, spanned by (1, 0, 0) and (0, 1, 1) / sqrt(2).
+Vec4d Tilted(double x, double y)
+{
+    return Vec4d(x, y * std::sqrt(0.5), y * std::sqrt(0.5));
+}
 
 // The polygon's corners, counter-clockwise seen from the side its normal points to.
 std::vector<Vec4d> Corners(Shape shape, int32_t n)
@@ -53,6 +69,7 @@ std::vector<Vec4d> Corners(Shape shape, int32_t n)
         break;
     }
     case kComb:
+    case kCombWithDoubledCorner:
     {
         // Teeth over [2t, 2t + 1] from y = 0 up to 50, for t = teeth - 1 down to 0, on the
         // base from (0, -1) to (2 teeth - 1, -1): 4 teeth corners.
@@ -69,6 +86,8 @@ std::vector<Vec4d> Corners(Shape shape, int32_t n)
                 corners.push_back(Vec4d(2.0 * t - 1.0, 0.0, 0.0));
             }
         }
+        if (shape == kCombWithDoubledCorner)
+            corners.insert(corners.begin() + n / 2, corners[size_t(n / 2)]);
         break;
     }
     case kTiltedStar:
@@ -76,11 +95,52 @@ std::vector<Vec4d> Corners(Shape shape, int32_t n)
         {
             const double angle = kTurn * i / n;
             const double radius = i % 2 ? 0.3 : 1.0;
-            // The star's plane spanned by (1, 0, 0) and (0, 1, 1) / sqrt(2).
-            const double y = radius * std::sin(angle) * std::sqrt(0.5);
-            corners.push_back(Vec4d(radius * std::cos(angle), y, y));
+            corners.push_back(Tilted(radius * std::cos(angle), radius * std::sin(angle)));
         }
         break;
+    case kStaircase:
+    case kTiltedStaircase:
+    {
+        // From the tip (0, 0) down the lower steps to (steps, -steps), up the closing side to
+        // (steps, steps + 1) and down the upper steps back to the tip.
+        const int32_t steps = (n - 1) / 4;
+        const auto add = [&](double x, double y)
+        { corners.push_back(shape == kStaircase ? Vec4d(x, y, 0.0) : Tilted(x, y)); };
+        add(0.0, 0.0);
+        for (int32_t i = 0; i < steps; ++i)
+        {
+            add(i + 1.0, -i);
+            add(i + 1.0, -i - 1.0);
+        }
+        for (int32_t i = steps - 1; i >= 0; --i)
+        {
+            add(i + 1.0, i + 2.0);
+            add(i + 1.0, i + 1.0);
+        }
+        break;
+    }
+    case kHoledStrip:
+    {
+        // Along the lower side, up each cut and round its hole clockwise, back down the cut.
+        const int32_t holes = (n - 4) / 7;
+        const auto add = [&](double x, double y) { corners.push_back(Vec4d(-x, -y, 0.0)); };
+        add(0.0, 0.0);
+        for (int32_t h = 0; h < holes; ++h)
+        {
+            const double x = 2.0 * h + 1.0;
+            add(x, 0.0);
+            add(x, 1.0);
+            add(x, 2.0);
+            add(x + 1.0, 2.0);
+            add(x + 1.0, 1.0);
+            add(x, 1.0);
+            add(x, 0.0);
+        }
+        add(2.0 * holes + 1.0, 0.0);
+        add(2.0 * holes + 1.0, 3.0);
+        add(0.0, 3.0);
+        break;
+    }
     }
     return corners;
 }
@@ -98,22 +158,32 @@ double TwiceArea(const Vec4d* corners, size_t n, const Vec4d& unitNormal)
     return sum.x * unitNormal.x + sum.y * unitNormal.y + sum.z * unitNormal.z;
 }
 
-void BM_CutLargePolygon(benchmark::State& state)
+// The polygon's unit normal.
+Vec4d NormalOf(Shape shape)
 {
-    const Shape shape = Shape(state.range(0));
-    const std::vector<Vec4d> corners = Corners(shape, int32_t(state.range(1)));
-    const int32_t n = int32_t(corners.size());
-    const Vec4d normal =
-        shape == kTiltedStar ? Vec4d(0.0, -std::sqrt(0.5), std::sqrt(0.5)) : Vec4d(0, 0, 1);
+    return shape == kTiltedStar || shape == kTiltedStaircase
+               ? Vec4d(0.0, -std::sqrt(0.5), std::sqrt(0.5))
+               : Vec4d(0, 0, 1);
+}
 
+// Times the cut of a mesh of the given polygons (corners one polygon after another, each
+// polygon of the given size).
+void CutMesh(benchmark::State& state, const std::vector<Vec4d>& corners, int32_t polygonSize,
+             const Vec4d& normal)
+{
+    const int32_t n = int32_t(corners.size());
     FbxObjectManager* manager = FbxObjectManager::MakeManager();
-    FbxMesh* mesh = FbxMesh::MakeInManager(manager, "polygon");
+    FbxMesh* mesh = FbxMesh::MakeInManager(manager, "polygons");
     mesh->ResizeControlPoints(n);
     std::copy(corners.begin(), corners.end(), mesh->ControlPointArray());
-    mesh->StartPolygon(-1, -1, -1, false);
     for (int32_t c = 0; c < n; ++c)
+    {
+        if (c % polygonSize == 0)
+            mesh->StartPolygon(-1, -1, -1, false);
         mesh->AppendPolygonCorner(c, -1);
-    mesh->FinishPolygon();
+        if ((c + 1) % polygonSize == 0)
+            mesh->FinishPolygon();
+    }
     GeometryProcessor processor(manager);
 
     int32_t triangles = 0;
@@ -130,19 +200,47 @@ void BM_CutLargePolygon(benchmark::State& state)
             const Vec4d triangle[3] = {corners[size_t(cutCorners[3 * t])],
                                        corners[size_t(cutCorners[3 * t + 1])],
                                        corners[size_t(cutCorners[3 * t + 2])]};
-            area += TwiceArea(triangle, 3, normal);
+            area += std::fabs(TwiceArea(triangle, 3, normal));
         }
         cut->DropObject(false);
         state.ResumeTiming();
     }
+    double polygonsArea = 0.0;
+    for (int32_t first = 0; first < n; first += polygonSize)
+        polygonsArea += TwiceArea(corners.data() + first, size_t(polygonSize), normal);
     state.counters["triangles"] = triangles;
-    state.counters["area"] = area / TwiceArea(corners.data(), corners.size(), normal);
+    state.counters["area"] = area / polygonsArea;
     state.SetItemsProcessed(state.iterations() * n);
     manager->DisposeManager();
+}
+
+void BM_CutLargePolygon(benchmark::State& state)
+{
+    const Shape shape = Shape(state.range(0));
+    const std::vector<Vec4d> corners = Corners(shape, int32_t(state.range(1)));
+    CutMesh(state, corners, int32_t(corners.size()), NormalOf(shape));
 }
 BENCHMARK(BM_CutLargePolygon)
     ->ArgNames({"shape", "corners"})
     ->ArgsProduct({{kStar, kComb, kTiltedStar}, {10000, 100000, 1000000}})
+    ->ArgsProduct({{kStaircase, kTiltedStaircase}, {10001}})
+    ->ArgsProduct({{kCombWithDoubledCorner, kHoledStrip}, {10000, 100000}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// 100 staircase wedges of the given size side by side in one mesh.
+void BM_CutMeshOfStaircases(benchmark::State& state)
+{
+    const std::vector<Vec4d> wedge = Corners(kStaircase, int32_t(state.range(0)));
+    std::vector<Vec4d> corners;
+    for (int32_t w = 0; w < 100; ++w)
+        for (const Vec4d& corner : wedge)
+            corners.push_back(Vec4d(corner.x + 2.0 * w * double(wedge.size()), corner.y, 0.0));
+    CutMesh(state, corners, int32_t(wedge.size()), NormalOf(kStaircase));
+}
+BENCHMARK(BM_CutMeshOfStaircases)
+    ->ArgNames({"corners"})
+    ->Arg(10001)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

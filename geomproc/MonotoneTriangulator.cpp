@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace kit
@@ -11,7 +12,17 @@ namespace kit
 
 namespace
 {
-constexpr int32_t kLeftOfSegment = 1;
+
+double Cross(const Vec2d& a, const Vec2d& b)
+{
+    return a.x * b.y - a.y * b.x;
+}
+
+int32_t SignOf(double value)
+{
+    return value > 0.0 ? 1 : value < 0.0 ? -1 : 0;
+}
+
 } // namespace
 
 bool MonotoneTriangulator::Triangulate(std::span<const Vec2d> points,
@@ -20,7 +31,11 @@ bool MonotoneTriangulator::Triangulate(std::span<const Vec2d> points,
     triangles.Clear();
     if (points.size() < 3 || points.size() > size_t(INT32_MAX / 3))
         return false;
-    points_ = points;
+    // Above orders finite corners only.
+    for (const Vec2d& point : points)
+        if (!std::isfinite(point.x) || !std::isfinite(point.y))
+            return false;
+    at_ = points;
     n_ = int32_t(points.size());
     triangles_ = &triangles;
     if (!triangles.Reserve(3 * (n_ - 2)) || !Prepare() || !Sweep())
@@ -49,34 +64,104 @@ bool MonotoneTriangulator::Triangulate(std::span<const Vec2d> points,
     return true;
 }
 
-bool MonotoneTriangulator::Above(int32_t a, int32_t b) const
+MonotoneTriangulator::Steps MonotoneTriangulator::StepOf(int32_t corner) const
 {
-    const Vec2d& p = points_[size_t(a)];
-    const Vec2d& q = points_[size_t(b)];
-    return p.y > q.y || (p.y == q.y && (p.x < q.x || (p.x == q.x && a < b)));
+    uint8_t& state = cornerState_[corner];
+    if (!(state & kStepKnown))
+    {
+        const Vec2d& at = at_[corner];
+        Vec2d out = at_[next_[corner]] - at;
+        Vec2d back = at_[previous_[corner]] - at;
+        out = out / std::sqrt(out.Dot(out));
+        back = back / std::sqrt(back.Dot(back));
+        // out - back turned a quarter counter-clockwise. Sides too long for a double's range
+        // give no step: such corners are told apart by position alone.
+        Vec2d step(back.y - out.y, out.x - back.x);
+        if (!std::isfinite(step.x) || !std::isfinite(step.y))
+            step = Vec2d();
+        state = uint8_t(state | kStepKnown);
+        if (state & kShared)
+            state = uint8_t(state | kFirstStep);
+        // A reflex corner that stands on a side comes to it from the inside: it steps back out
+        // of its angle, farther than the side's ends step.
+        else if (Cross(out, back) < 0.0)
+        {
+            step = -step;
+            state = uint8_t(state | kFirstStep);
+        }
+        steps_[corner] = step;
+    }
+    if (state & kFirstStep)
+        return {steps_[corner], Vec2d()};
+    return {Vec2d(), steps_[corner]};
+}
+
+bool MonotoneTriangulator::StepAbove(int32_t a, int32_t b) const
+{
+    const Steps s = StepOf(a);
+    const Steps t = StepOf(b);
+    for (const auto& [u, v] : {std::pair(s.first, t.first), std::pair(s.second, t.second)})
+    {
+        if (u.y != v.y)
+            return u.y > v.y;
+        if (u.x != v.x)
+            return u.x < v.x;
+    }
+    return a < b;
+}
+
+int32_t MonotoneTriangulator::StepTurn(int32_t a, int32_t b, int32_t c) const
+{
+    // (B - A + e (Sb - Sa)) x (C - A + e (Sc - Sa)) for steps S = e1 S1 + e2 S2, e2 = e1^3, e1
+    // infinitely small: the sign of its first term that is not zero, in e1, e1^2, e2, e1 e2,
+    // e2^2.
+    const Vec2d d = at_[b] - at_[a];
+    const Vec2d f = at_[c] - at_[a];
+    const Steps from = StepOf(a), sb = StepOf(b), sc = StepOf(c);
+    const Vec2d e1 = sb.first - from.first, g1 = sc.first - from.first;
+    const Vec2d e2 = sb.second - from.second, g2 = sc.second - from.second;
+    for (const double term :
+         {Cross(d, g1) + Cross(e1, f), Cross(e1, g1), Cross(d, g2) + Cross(e2, f),
+          Cross(e1, g2) + Cross(e2, g1), Cross(e2, g2)})
+        if (const int32_t sign = SignOf(term))
+            return sign;
+    return 0;
 }
 
 bool MonotoneTriangulator::Prepare()
 {
-    // Above orders finite corners only.
-    for (const Vec2d& point : points_)
-        if (!std::isfinite(point.x) || !std::isfinite(point.y))
-            return false;
     const int32_t n = n_;
     if (!kinds_.Resize(n) || !order_.Resize(n) || !treeLeft_.Resize(n) || !treeRight_.Resize(n) ||
         !helper_.Resize(n) || !nodeCorner_.Resize(n) || !nodeNext_.Resize(n) ||
-        !nodeCorner_.Reserve(3 * n) || !nodeNext_.Reserve(3 * n))
+        !nodeCorner_.Reserve(3 * n) || !nodeNext_.Reserve(3 * n) || !next_.Resize(n) ||
+        !previous_.Resize(n) || !cornerState_.Resize(n) || !steps_.Resize(n))
         return false;
     for (int32_t c = 0; c < n; ++c)
     {
         order_[c] = c;
+        next_[c] = c + 1 < n ? c + 1 : 0;
+        previous_[c] = c > 0 ? c - 1 : n - 1;
+        cornerState_[c] = 0;
+    }
+    // From the top down by position; corners at one position, which the sort puts side by
+    // side, then by their steps, once their sides are paired.
+    std::sort(order_.Items(), order_.Items() + n,
+              [this](int32_t a, int32_t b)
+              {
+                  const Vec2d& p = at_[a];
+                  const Vec2d& q = at_[b];
+                  return p.y > q.y || (p.y == q.y && p.x < q.x);
+              });
+    if (!PairSidesAtSharedPositions())
+        return false;
+    for (int32_t c = 0; c < n; ++c)
+    {
         nodeCorner_[c] = c;
-        nodeNext_[c] = c + 1 < n ? c + 1 : 0;
-        const int32_t previous = c > 0 ? c - 1 : n - 1;
+        nodeNext_[c] = next_[c];
+        const int32_t previous = previous_[c];
         const bool previousBelow = Above(c, previous);
         const bool nextBelow = Above(c, nodeNext_[c]);
-        const bool convex = TwiceSignedArea(points_[size_t(previous)], points_[size_t(c)],
-                                            points_[size_t(nodeNext_[c])]) > 0.0;
+        const bool convex = Turn(previous, c, nodeNext_[c]) > 0;
         if (previousBelow && nextBelow)
             kinds_[c] = convex ? kStart : kSplit;
         else if (!previousBelow && !nextBelow)
@@ -84,9 +169,82 @@ bool MonotoneTriangulator::Prepare()
         else
             kinds_[c] = previousBelow ? kRightRegular : kLeftRegular;
     }
-    std::sort(order_.Items(), order_.Items() + n,
-              [this](int32_t a, int32_t b) { return Above(a, b); });
     root_ = -1;
+    return true;
+}
+
+bool MonotoneTriangulator::PairSidesAtSharedPositions()
+{
+    const int32_t n = n_;
+    const int32_t* order = order_.Items();
+    sharedRuns_.Clear();
+    for (int32_t first = 0, end; first < n; first = end)
+    {
+        const Vec2d& at = at_[order[first]];
+        for (end = first + 1; end < n && at_[order[end]] == at; ++end)
+        {
+        }
+        if (end - first < 2)
+            continue;
+        if (!sharedRuns_.Push(first) || !sharedRuns_.Push(end) || !PairSidesAt(first, end))
+            return false;
+        for (int32_t k = first; k < end; ++k)
+            cornerState_[order[k]] = kShared;
+    }
+    // The steps follow the pairing, everywhere.
+    for (int32_t r = 0; r < sharedRuns_.Count(); r += 2)
+        std::sort(order_.Items() + sharedRuns_[r], order_.Items() + sharedRuns_[r + 1],
+                  [this](int32_t a, int32_t b) { return StepAbove(a, b); });
+    return true;
+}
+
+bool MonotoneTriangulator::PairSidesAt(int32_t first, int32_t end)
+{
+    // The directions' angles as a number rising counter-clockwise, exact for equal directions:
+    // the sides along one line sort together.
+    const Vec2d& at = at_[order_[first]];
+    const auto angleOf = [&](int32_t towards)
+    {
+        const Vec2d d = at_[towards] - at;
+        const double length = std::fabs(d.x) + std::fabs(d.y);
+        // No direction (a side without length, or beyond a double's range) sorts first.
+        if (!(length > 0.0 && length <= std::numeric_limits<double>::max()))
+            return 0.0;
+        if (d.y >= 0.0)
+            return d.x >= 0.0 ? d.y / length : 1.0 - d.x / length;
+        return d.x < 0.0 ? 2.0 - d.y / length : 3.0 + d.x / length;
+    };
+    sidesAround_.Clear();
+    for (int32_t k = first; k < end; ++k)
+    {
+        const int32_t corner = order_[k];
+        if (!sidesAround_.Push({angleOf(next_[corner]), corner, true}) ||
+            !sidesAround_.Push({angleOf(previous_[corner]), corner, false}))
+            return false;
+    }
+    SideAround* sides = sidesAround_.Items();
+    const int32_t count = sidesAround_.Count();
+    std::sort(sides, sides + count,
+              [](const SideAround& a, const SideAround& b)
+              { return a.angle < b.angle || (a.angle == b.angle && !a.leaves && b.leaves); });
+    // The inside lies counter-clockwise from a leaving side up to the next arriving one.
+    for (int32_t k = 0; k < count; ++k)
+        if (sides[k].leaves && sides[k + 1 < count ? k + 1 : 0].leaves)
+            return true;
+    pairedPrevious_.Clear();
+    for (int32_t k = 0; k < count; ++k)
+        if (sides[k].leaves &&
+            !pairedPrevious_.Push(previous_[sides[k + 1 < count ? k + 1 : 0].corner]))
+            return false;
+    int32_t paired = 0;
+    for (int32_t k = 0; k < count; ++k)
+        if (sides[k].leaves)
+        {
+            const int32_t corner = sides[k].corner;
+            const int32_t before = pairedPrevious_[paired++];
+            previous_[corner] = before;
+            next_[before] = corner;
+        }
     return true;
 }
 
@@ -98,7 +256,7 @@ bool MonotoneTriangulator::Sweep()
 {
     for (const int32_t v : order_)
     {
-        const int32_t previous = v > 0 ? v - 1 : n_ - 1; // the side ending at v
+        const int32_t previous = previous_[v]; // the side ending at v
         switch (kinds_[v])
         {
         case kStart:
@@ -191,14 +349,6 @@ int32_t MonotoneTriangulator::AddDiagonal(int32_t a, int32_t b)
     nodeNext_[a] = bCopy;
     nodeNext_[b] = aCopy;
     return aCopy;
-}
-
-bool MonotoneTriangulator::SideLeftOf(int32_t side, int32_t corner) const
-{
-    // Sides in the status run down; the inside, and so the corner, lies to their left.
-    const int32_t lower = side + 1 < n_ ? side + 1 : 0;
-    return SideOfSegment(points_[size_t(corner)], points_[size_t(side)], points_[size_t(lower)]) ==
-           kLeftOfSegment;
 }
 
 int32_t MonotoneTriangulator::SideLeftOfCorner(int32_t corner) const
@@ -365,10 +515,8 @@ bool MonotoneTriangulator::CutPiece()
         while (!stack_.IsEmpty())
         {
             const int32_t before = stack_[stack_.Count() - 1];
-            const Vec2d& a = points_[size_t(corner(before))];
-            const Vec2d& b = points_[size_t(corner(seen))];
-            const Vec2d& c = points_[size_t(corner(u))];
-            if (!(onLeft_[u] ? TwiceSignedArea(a, b, c) > 0.0 : TwiceSignedArea(c, b, a) > 0.0))
+            const int32_t a = corner(before), b = corner(seen), c = corner(u);
+            if (!(onLeft_[u] ? Turn(a, b, c) > 0 : Turn(c, b, a) > 0))
                 break;
             if (!Emit(u, seen, before))
                 return false;

@@ -55,17 +55,42 @@ void PolygonCutter::CutAtStandardSize(std::span<const Vec2d> points,
     PolygonPlane::ZigZagTriangles(n, triangles.Items());
     if (Tiles(points, triangles))
         return;
-    if (ears_.Clip(points, clipped_))
+    // The other cuts work on the corners that bound area, so that a corner listed twice or a
+    // spike changes the cut only where it is.
+    if (!outline_.Reduce(points))
+        return;
+    const std::span<const Vec2d> reduced = outline_.Points();
+    if (reduced.size() < 3)
     {
-        if (Tiles(points, clipped_))
-            std::copy(clipped_.begin(), clipped_.end(), triangles.Items());
+        triangles.Clear();
         return;
     }
-    // The sweep's triangles tile a polygon that neither crosses nor touches itself; for any
-    // other it may fail, or give too many or clockwise ones.
-    if (ears_.OverBudget() && sweep_.Triangulate(points, clipped_) &&
-        clipped_.Count() == triangles.Count() && Tiles(points, clipped_))
-        std::copy(clipped_.begin(), clipped_.end(), triangles.Items());
+    // The sweep tiles a polygon that does not cross itself, whatever its shape.
+    if (sweep_.Triangulate(reduced, clipped_) && Tiles(reduced, clipped_) &&
+        KeepsArea(reduced, clipped_))
+    {
+        TakeClipped(triangles);
+        return;
+    }
+    // One that crosses itself: ear clipping tiles it where the outline winds round twice; else
+    // the cut along its outline that overlaps itself least.
+    const bool clipped = ears_.Clip(reduced, clipped_);
+    if (clipped && Tiles(reduced, clipped_))
+    {
+        TakeClipped(triangles);
+        return;
+    }
+    if ((clipped || (!ears_.OverBudget() && ears_.ClipAlongOutline(reduced, clipped_))) &&
+        AbsoluteArea(reduced, clipped_) < AbsoluteArea(points, triangles))
+        TakeClipped(triangles);
+}
+
+void PolygonCutter::TakeClipped(DescribedArrayOf<int32_t>& triangles) const
+{
+    // The reduced outline's n - 2 triangles at most, which the output has room for.
+    triangles.Resize(clipped_.Count());
+    for (int32_t k = 0; k < clipped_.Count(); ++k)
+        triangles[k] = outline_.CornerOf(clipped_[k]);
 }
 
 double PolygonCutter::RoundingSlack(std::span<const Vec2d> points)
@@ -79,21 +104,35 @@ bool PolygonCutter::Covers(std::span<const Vec2d> points,
 {
     const int32_t n = int32_t(points.size());
     const int32_t count = triangles.Count() / 3;
-    if (count > n - 2)
+    if (count > n - 2 || !KeepsArea(points, triangles))
         return false;
+    return count == n - 2 || !SidesMeet(points);
+}
+
+bool PolygonCutter::KeepsArea(std::span<const Vec2d> points,
+                              const DescribedArrayOf<int32_t>& triangles)
+{
+    const int32_t n = int32_t(points.size());
     // The shoelace sum from the first corner, each term a triangle of the fan from it.
     double polygonArea = 0.0;
     for (int32_t c = 2; c < n; ++c)
         polygonArea += TwiceSignedArea(points[0], points[size_t(c) - 1], points[size_t(c)]);
     double trianglesArea = 0.0;
-    for (int32_t t = 0; t < count; ++t)
+    for (int32_t t = 0; t < triangles.Count() / 3; ++t)
         trianglesArea += TwiceTriangleArea(points, triangles.Items() + 3 * t);
     // Rounding of both sums (NaN fails too); the slack, a pass over the corners, only where
     // the sums differ at all.
     const double difference = std::fabs(trianglesArea - polygonArea);
-    if (!(difference == 0.0 || difference <= 2.0 * n * RoundingSlack(points)))
-        return false;
-    return count == n - 2 || !SidesMeet(points);
+    return difference == 0.0 || difference <= 2.0 * n * RoundingSlack(points);
+}
+
+double PolygonCutter::AbsoluteArea(std::span<const Vec2d> points,
+                                   const DescribedArrayOf<int32_t>& triangles)
+{
+    double area = 0.0;
+    for (int32_t t = 0; t < triangles.Count() / 3; ++t)
+        area += std::fabs(TwiceTriangleArea(points, triangles.Items() + 3 * t));
+    return area;
 }
 
 bool PolygonCutter::Tiles(std::span<const Vec2d> points, const DescribedArrayOf<int32_t>& triangles)

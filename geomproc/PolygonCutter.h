@@ -1,9 +1,13 @@
 // The mesh triangulation's cut of one polygon in the plane it was projected to, such that its
 // triangles cover the polygon: the polygon triangulator's triangles wherever they do, else the
-// zig-zag when its triangles tile the polygon, else ear clipping when it does, else the zig-zag
-// all the same. The triangulator and the ear clipping give up where they would take quadratic
-// time (large combs and stars); the monotone sweep then cuts the polygon in n log n, if it
-// neither crosses nor touches itself.
+// zig-zag when its triangles tile the polygon. Any other polygon is cut without its corners that
+// bound no area (a corner listed twice, the tip of a spike; ReducedOutline), which then give no
+// triangle: by the monotone sweep, which tiles a polygon that does not cross itself, even where
+// it touches itself, in n log n whatever its shape; else, for a polygon that crosses itself, by
+// ear clipping where that tiles it (an outline winding twice round the place where it crosses),
+// else by ear clipping along the outline where that overlaps less than the zig-zag. The
+// triangulator gives up where it would take quadratic time (large combs and stars), the ear
+// clipping where its ears grow large.
 //
 // The triangulator's triangles cover the polygon when their summed area is the polygon's
 // (to rounding) and they are n - 2, or fewer when the polygon's sides neither cross nor touch
@@ -28,6 +32,7 @@
 #include "geomproc/EarClipper.h"
 #include "geomproc/MonotoneTriangulator.h"
 #include "geomproc/PolygonTriangulator.h"
+#include "geomproc/ReducedOutline.h"
 
 #include <algorithm>
 #include <bit>
@@ -92,6 +97,14 @@ private:
     void CutAtStandardSize(std::span<const Vec2d> points, DescribedArrayOf<int32_t>& triangles);
     // Whether the triangles cover the polygon as the triangulator's must (see above).
     bool Covers(std::span<const Vec2d> points, const DescribedArrayOf<int32_t>& triangles);
+    // Replaces the triangles by clipped_, triangles of the reduced outline.
+    void TakeClipped(DescribedArrayOf<int32_t>& triangles) const;
+    // Whether the triangles' signed areas add up to the polygon's, to rounding.
+    static bool KeepsArea(std::span<const Vec2d> points,
+                          const DescribedArrayOf<int32_t>& triangles);
+    // The triangles' summed area, each counted as positive.
+    static double AbsoluteArea(std::span<const Vec2d> points,
+                               const DescribedArrayOf<int32_t>& triangles);
     // Whether no triangle runs clockwise by more than rounding.
     static bool Tiles(std::span<const Vec2d> points, const DescribedArrayOf<int32_t>& triangles);
     // Whether two sides meet anywhere but at the corner two neighbouring sides share (corners
@@ -104,6 +117,7 @@ private:
     PolygonTriangulator triangulator_;
     EarClipper ears_;
     MonotoneTriangulator sweep_;
+    ReducedOutline outline_;
     DescribedArrayOf<int32_t> clipped_;
     // SidesMeet's sides by their left end, and those still open at the one looked at.
     DescribedArrayOf<int32_t> sides_;

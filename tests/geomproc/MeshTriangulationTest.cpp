@@ -6,12 +6,16 @@
 #include "geometry/LayerElementTexture.h"
 #include "geometry/MeshFixture.h"
 #include "geomproc/PolygonCoverage.h"
+#include "geomproc/PolygonShapes.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -75,6 +79,18 @@ protected:
         mesh->FinishPolygon();
         return mesh;
     }
+    // A mesh of one polygon of the given corners on the points.
+    FbxMesh* MeshOf(const std::vector<Vec4d>& points, const std::vector<int32_t>& corners)
+    {
+        FbxMesh* mesh = FbxMesh::MakeInManager(manager, "polygon");
+        mesh->ResizeControlPoints(int32_t(points.size()));
+        std::copy(points.begin(), points.end(), mesh->ControlPointArray());
+        mesh->StartPolygon(-1, -1, -1, false);
+        for (const int32_t corner : corners)
+            mesh->AppendPolygonCorner(corner, -1);
+        mesh->FinishPolygon();
+        return mesh;
+    }
     // The unit square's corners and a point off it.
     FbxMesh* Square(std::initializer_list<std::initializer_list<int32_t>> polygons)
     {
@@ -116,8 +132,13 @@ TEST_F(MeshTriangulationTest, PolygonsAreCutInTheirPlane)
         {"tilted", {{0, 0, 0}, {-4, 3, 0}, {-4, 3, 1}, {0, 0, 1}}, {2, 3, 0, 2, 0, 1}},
         // The triangulator fails on this crossed pentagon: the zig-zag cuts it.
         {"failing pentagon",
-         {{4, 4, 0}, {0, 1, 0}, {4, 3, 0}, {2, 2, 0}, {0, 0, 0}},
+         {{0, 0, 0}, {2, 0, 0}, {0, 1, 0}, {2, 2, 0}, {1, -1, 0}},
          {0, 1, 2, 2, 3, 0, 0, 3, 4}},
+        // This one runs out to (0, 0) and back along its diagonal, and from (4, 3) back along
+        // its side: the triangle of the corners left is its cut.
+        {"pentagon with spikes",
+         {{4, 4, 0}, {0, 1, 0}, {4, 3, 0}, {2, 2, 0}, {0, 0, 0}},
+         {0, 1, 3}},
         // All on a line: no triangle.
         {"collinear", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}, {}},
     };
@@ -376,18 +397,6 @@ std::vector<Vec4d> OnPlane(const std::vector<Vec2d>& points, const Vec4d& origin
     return corners;
 }
 
-std::vector<Vec2d> CombOf(int32_t teeth)
-{
-    std::vector<Vec2d> points = {{0, -1}, {2.0 * teeth - 1, -1}};
-    for (int32_t t = teeth - 1; t >= 0; --t)
-    {
-        points.insert(points.end(), {{2.0 * t + 1, 50}, {2.0 * t, 50}});
-        if (t > 0)
-            points.insert(points.end(), {{2.0 * t, 0}, {2.0 * t - 1, 0}});
-    }
-    return points;
-}
-
 } // namespace
 
 // A comb, and a regular star of points on two circles in a tilted plane: their constraints
@@ -407,7 +416,7 @@ TEST_F(MeshTriangulationTest, LargeConcavePolygonsKeepTheirArea)
         const char* name;
         std::vector<Vec4d> corners;
     } cases[] = {
-        {"comb", OnPlane(CombOf(8000), Vec4d(), Vec4d(1, 0, 0), Vec4d(0, 1, 0))},
+        {"comb", OnPlane(geomproc_test::Comb(8000), Vec4d(), Vec4d(1, 0, 0), Vec4d(0, 1, 0))},
         {"tilted star", OnPlane(star, Vec4d(), Vec4d(1, 0, 0), Vec4d(0, half, half))},
     };
     for (const auto& test : cases)
@@ -421,6 +430,158 @@ TEST_F(MeshTriangulationTest, LargeConcavePolygonsKeepTheirArea)
         EXPECT_EQ(triangles->PolygonCount(), int32_t(test.corners.size()) - 2) << test.name;
         EXPECT_NEAR(areas.sum, length / 2, 1e-9 * length) << test.name;
         EXPECT_GE(areas.least, -1e-12 * length) << test.name;
+    }
+}
+
+namespace
+{
+
+// The planes the polygons below are cut in, by two orthonormal directions: the coordinate
+// planes (x = 0 and y = 0 seen from either side) and tilted ones.
+struct Plane
+{
+    const char* name;
+    Vec4d u, v;
+};
+const Plane kPlanes[] = {
+    {"z = 0", {1, 0, 0}, {0, 1, 0}},      {"x = 0", {0, 1, 0}, {0, 0, 1}},
+    {"y = 0", {0, 0, 1}, {1, 0, 0}},      {"y = 0 from behind", {1, 0, 0}, {0, 0, 1}},
+    {"tilted", {0.6, 0, 0.8}, {0, 1, 0}}, {"tilted twice", {0.48, 0.6, -0.64}, {0.8, 0, 0.6}},
+};
+
+} // namespace
+
+// Past the budgets of the constrained triangulation and the ear clipping, polygons whose
+// outline touches itself are cut into their own area: corners listed twice (as one control
+// point or as two at one position), spikes, two combs meeting at a corner, petals round a hub
+// the outline visits 5 000 times, and, in every plane, holes joined to the outline by cuts
+// there and back.
+TEST_F(MeshTriangulationTest, PolygonsTouchingThemselvesKeepTheirArea)
+{
+    using namespace geomproc_test;
+    const Points comb = Comb(1750);
+    const Vec2d gap = comb[CombGapBottom(875)];
+    const Points strip = HoledStrip(1000);
+    Points turnedStrip = strip;
+    for (Vec2d& point : turnedStrip)
+        point = -point;
+    const struct
+    {
+        const char* name;
+        Points shape;
+        size_t copied; // a corner given a control point of its own, at a position met before
+        bool everyPlane;
+    } cases[] = {
+        {"tip listed twice", WithCornerTwice(comb, CombTip(875)), 0, false},
+        {"tip and its copy", WithCornerTwice(comb, CombTip(875)), CombTip(875) + 1, false},
+        {"gap bottom and its copy", WithCornerTwice(comb, CombGapBottom(875)),
+         CombGapBottom(875) + 1, false},
+        {"lower right corner listed twice", WithCornerTwice(comb, 1), 0, false},
+        {"spike along a side", WithSpike(comb, CombGapBottom(875), gap + Vec2d(0, -0.5)), 0, false},
+        {"spike into a tooth", WithSpike(comb, 0, Vec2d(0.5, 30)), 0, false},
+        {"two combs meeting at a corner", TwoCombsMeeting(1750), 0, false},
+        {"petals round a hub", Petals(5000), 0, false},
+        {"holed strip", strip, 0, true},
+        {"holed strip turned by 180 degrees", turnedStrip, 0, true},
+    };
+    for (const auto& test : cases)
+        for (const Plane& plane : kPlanes)
+        {
+            if (!test.everyPlane && std::string(plane.name) != "z = 0" &&
+                std::string(plane.name) != "tilted twice")
+                continue;
+            // A corner at a position met before lists that corner's control point again,
+            // unless it is the copy given a control point of its own.
+            std::map<std::pair<double, double>, int32_t> first;
+            std::vector<int32_t> polygon;
+            for (size_t c = 0; c < test.shape.size(); ++c)
+            {
+                const auto [at, added] =
+                    first.emplace(std::pair(test.shape[c].x, test.shape[c].y), int32_t(c));
+                polygon.push_back(c == test.copied ? int32_t(c) : at->second);
+            }
+            const FbxMesh* triangles = processor->MeshToTriangles(
+                MeshOf(OnPlane(test.shape, Vec4d(), plane.u, plane.v), polygon));
+            EXPECT_TRUE(TilesByArea(test.shape, Corners(*triangles)))
+                << test.name << " in " << plane.name;
+        }
+}
+
+// Where no cut tiles a polygon that crosses itself in a small place, the cut follows its
+// outline: a comb with one tooth twisted (a bow-tie) is cut into about its own area, and a band
+// crossing itself keeps the area it has at 2 000 corners.
+TEST_F(MeshTriangulationTest, PolygonsCrossingThemselvesInASmallPlaceStayNearTheirArea)
+{
+    using namespace geomproc_test;
+    // The triangles' area, each counted as positive, against the polygon's.
+    const auto areaRatio = [this](const Points& shape)
+    {
+        const std::vector<int32_t> cut = Corners(*processor->MeshToTriangles(
+            PolygonOf(OnPlane(shape, Vec4d(), Vec4d(0.6, 0, 0.8), Vec4d(0, 1, 0)))));
+        double area = 0.0;
+        for (size_t c = 0; c + 2 < cut.size(); c += 3)
+            area += std::fabs(Orientation(shape[size_t(cut[c])], shape[size_t(cut[c + 1])],
+                                          shape[size_t(cut[c + 2])]));
+        EXPECT_EQ(cut.size(), 3 * (shape.size() - 2));
+        return area / std::fabs(TwiceArea(shape));
+    };
+    for (const int32_t teeth : {100, 5000})
+        EXPECT_LE(areaRatio(TwistedTooth(teeth, teeth / 2)), 1.1) << teeth << " teeth";
+    const double band = areaRatio(CrossingBand(2000));
+    EXPECT_NEAR(band, 1.0, 1e-9);
+    EXPECT_NEAR(areaRatio(CrossingBand(8000)), band, 1e-9);
+    EXPECT_NEAR(areaRatio(CrossingBand(20000)), band, 1e-9);
+}
+
+// A corner listed twice in a large polygon, as one control point or as two at one position,
+// changes only the triangles at that corner.
+TEST_F(MeshTriangulationTest, ACornerListedTwiceChangesOnlyItsTriangles)
+{
+    std::vector<Vec4d> points =
+        OnPlane(geomproc_test::Comb(8000), Vec4d(), Vec4d(1, 0, 0), Vec4d(0, 1, 0));
+    const int32_t n = int32_t(points.size());
+    // A copy of the corner, on a control point of its own after the others.
+    const int32_t copy = n;
+    // The triangles, each as its sorted control points, that use neither the corner nor its
+    // copy.
+    const auto awayFrom = [copy](const std::vector<int32_t>& cut, int32_t corner)
+    {
+        std::vector<std::array<int32_t, 3>> triangles;
+        for (size_t c = 0; c + 2 < cut.size(); c += 3)
+        {
+            std::array<int32_t, 3> triangle = {cut[c], cut[c + 1], cut[c + 2]};
+            std::sort(triangle.begin(), triangle.end());
+            if (!std::binary_search(triangle.begin(), triangle.end(), corner) &&
+                !std::binary_search(triangle.begin(), triangle.end(), copy))
+                triangles.push_back(triangle);
+        }
+        std::sort(triangles.begin(), triangles.end());
+        return triangles;
+    };
+    std::vector<int32_t> polygon;
+    for (int32_t c = 0; c < n; ++c)
+        polygon.push_back(c);
+    const std::vector<int32_t> plain =
+        Corners(*processor->MeshToTriangles(MeshOf(points, polygon)));
+    for (const int32_t at :
+         {int32_t(geomproc_test::CombTip(4000)), int32_t(geomproc_test::CombGapBottom(4000)), 1})
+    {
+        const std::vector<Vec4d> copied = [&]
+        {
+            std::vector<Vec4d> withCopy = points;
+            withCopy.push_back(points[size_t(at)]);
+            return withCopy;
+        }();
+        for (const int32_t second : {at, copy})
+        {
+            std::vector<int32_t> twice = polygon;
+            twice.insert(twice.begin() + at + 1, second);
+            const std::vector<int32_t> cut =
+                Corners(*processor->MeshToTriangles(MeshOf(copied, twice)));
+            EXPECT_EQ(cut.size(), plain.size()) << "corner " << at;
+            EXPECT_EQ(awayFrom(cut, at), awayFrom(plain, at))
+                << "corner " << at << (second == at ? " listed twice" : " and its copy");
+        }
     }
 }
 

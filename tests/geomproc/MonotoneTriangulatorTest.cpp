@@ -1,12 +1,16 @@
 #include "geomproc/MonotoneTriangulator.h"
 
 #include "geomproc/PolygonCoverage.h"
+#include "geomproc/PolygonShapes.h"
+#include "geomproc/ReducedOutline.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 using namespace kit;
@@ -14,54 +18,12 @@ using namespace kit;
 namespace
 {
 
-constexpr double kTurn = 6.283185307179586;
-
-using Points = std::vector<Vec2d>;
-
-// Teeth 1 wide and depth deep, one unit apart, over a base below them: 4 teeth corners.
-Points Comb(int32_t teeth, double depth)
-{
-    Points points = {{0, -1}, {2.0 * teeth - 1, -1}};
-    for (int32_t t = teeth - 1; t >= 0; --t)
-    {
-        points.insert(points.end(), {{2.0 * t + 1, depth}, {2.0 * t, depth}});
-        if (t > 0)
-            points.insert(points.end(), {{2.0 * t, 0}, {2.0 * t - 1, 0}});
-    }
-    return points;
-}
-
-// Corners at the given angles around the origin, each at its radius.
-Points Star(const std::vector<double>& angles, const std::vector<double>& radii)
-{
-    Points points;
-    for (size_t i = 0; i < angles.size(); ++i)
-        points.push_back(Vec2d(radii[i] * std::cos(angles[i]), radii[i] * std::sin(angles[i])));
-    return points;
-}
-
-Points RegularStar(int32_t n, double inner)
-{
-    std::vector<double> angles, radii;
-    for (int32_t i = 0; i < n; ++i)
-    {
-        angles.push_back(kTurn * i / n);
-        radii.push_back(i % 2 ? inner : 1.0);
-    }
-    return Star(angles, radii);
-}
-
-double TwiceArea(const Points& points)
-{
-    double area = 0.0;
-    for (size_t c = 0; c < points.size(); ++c)
-    {
-        const Vec2d& a = points[c];
-        const Vec2d& b = points[(c + 1) % points.size()];
-        area += a.x * b.y - b.x * a.y;
-    }
-    return area;
-}
+using geomproc_test::Comb;
+using geomproc_test::kTurn;
+using geomproc_test::Points;
+using geomproc_test::RegularStar;
+using geomproc_test::Star;
+using geomproc_test::TwiceArea;
 
 // Checks the sweep's triangles of a polygon that neither crosses nor touches itself: n - 2 of
 // them, each counter-clockwise or flat, adding up to the polygon's area; for small polygons
@@ -96,6 +58,57 @@ testing::AssertionResult TilesPolygon(const Points& points)
     for (const int32_t corner : triangles)
         corners.push_back(polygon[size_t(corner)]);
     return geomproc_test::CoversPolygon(polygon, corners);
+}
+
+// Checks the sweep's triangles of a polygon that touches itself without crossing, its corners
+// that bound no area dropped first: they tile it (TilesByArea).
+testing::AssertionResult TilesTouchingPolygon(const Points& points)
+{
+    ReducedOutline outline;
+    MonotoneTriangulator sweep;
+    DescribedArrayOf<int32_t> triangles;
+    if (!outline.Reduce(points) || !sweep.Triangulate(outline.Points(), triangles))
+        return testing::AssertionFailure() << "gave up";
+    std::vector<int32_t> corners;
+    for (const int32_t corner : triangles)
+        corners.push_back(outline.CornerOf(corner));
+    return geomproc_test::TilesByArea(points, corners);
+}
+
+// The points turned by a multiple of 90 degrees.
+Points Turned(Points points, int32_t quarters)
+{
+    for (int32_t q = 0; q < quarters; ++q)
+        for (Vec2d& point : points)
+            point = Vec2d(-point.y, point.x);
+    return points;
+}
+
+// The shapes of real files whose outline touches itself, of n corners or so.
+std::vector<std::pair<std::string, Points>> TouchingShapes(int32_t n)
+{
+    using namespace geomproc_test;
+    const int32_t teeth = n / 4;
+    const Points comb = Comb(teeth);
+    const Vec2d gap = comb[CombGapBottom(teeth / 2)];
+    std::vector<std::pair<std::string, Points>> shapes = {
+        {"tip listed twice", WithCornerTwice(comb, CombTip(teeth / 2))},
+        {"gap bottom listed twice", WithCornerTwice(comb, CombGapBottom(teeth / 2))},
+        {"lower right corner listed twice", WithCornerTwice(comb, 1)},
+        {"first corner listed again last", WithCornerTwice(comb, 0)},
+        // Out of a gap's bottom and back: into the gap, along the tooth's side on into the
+        // base, back up the tooth's side.
+        {"spike into a gap", WithSpike(comb, CombGapBottom(teeth / 2), gap + Vec2d(-0.5, 30))},
+        {"spike along a side", WithSpike(comb, CombGapBottom(teeth / 2), gap + Vec2d(0, -0.5))},
+        {"spike back along a side", WithSpike(comb, CombGapBottom(teeth / 2), gap + Vec2d(0, 20))},
+        {"spike into a tooth", WithSpike(comb, 0, Vec2d(0.5, 30))},
+        {"two combs meeting at a corner", TwoCombsMeeting(teeth / 2)},
+        {"petals round a hub", Petals(std::max(n / 3, 3))},
+    };
+    for (int32_t quarters = 0; quarters < 4; ++quarters)
+        shapes.push_back({"holed strip turned by " + std::to_string(90 * quarters) + " degrees",
+                          Turned(HoledStrip(std::max((n - 4) / 7, 1)), quarters)});
+    return shapes;
 }
 
 } // namespace
@@ -167,6 +180,30 @@ TEST(MonotoneTriangulator, TilesRandomPolygons)
         }
         EXPECT_TRUE(TilesPolygon(points)) << "round " << round;
     }
+}
+
+// Corners listed twice, spikes, parts meeting at a corner, a hub, holes joined to the outline
+// by cuts there and back, a corner on a side: the outline touches itself without crossing.
+TEST(MonotoneTriangulator, TilesPolygonsThatTouchThemselves)
+{
+    for (const int32_t n : {20, 100, 20000})
+        for (const auto& [name, points] : TouchingShapes(n))
+            EXPECT_TRUE(TilesTouchingPolygon(points))
+                << name << ", " << points.size() << " corners";
+    // Corners standing on a side: a notch from the top whose tip stands on the bottom, and a C
+    // whose upper arm's tooth stands on its lower arm.
+    EXPECT_TRUE(TilesTouchingPolygon({{0, 0}, {4, 0}, {4, 4}, {3, 4}, {2, 0}, {1, 4}, {0, 4}}));
+    EXPECT_TRUE(TilesTouchingPolygon({{0, 0},
+                                      {6, 0},
+                                      {6, 1},
+                                      {1, 1},
+                                      {1, 3},
+                                      {2.5, 3},
+                                      {3, 1},
+                                      {3.5, 3},
+                                      {5, 3},
+                                      {5, 4},
+                                      {0, 4}}));
 }
 
 TEST(MonotoneTriangulator, LargeCombsAndStars)

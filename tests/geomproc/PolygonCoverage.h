@@ -83,6 +83,53 @@ inline bool InTriangle(const kit::Vec2d& q, const kit::Vec2d& a, const kit::Vec2
     return (o1 >= 0 && o2 >= 0 && o3 >= 0) || (o1 <= 0 && o2 <= 0 && o3 <= 0);
 }
 
+// The box round the points.
+struct Box
+{
+    double minX, minY, maxX, maxY;
+
+    double Extent() const { return std::max(maxX - minX, maxY - minY); }
+};
+
+inline Box BoxOf(const std::vector<kit::Vec2d>& points)
+{
+    Box box = {points[0].x, points[0].y, points[0].x, points[0].y};
+    for (const kit::Vec2d& point : points)
+    {
+        box.minX = std::min(box.minX, point.x);
+        box.minY = std::min(box.minY, point.y);
+        box.maxX = std::max(box.maxX, point.x);
+        box.maxY = std::max(box.maxY, point.y);
+    }
+    return box;
+}
+
+// Whether every point of a grid over the polygon's box that its outline winds around lies in
+// one of the triangles (given by their corners, three a triangle).
+inline testing::AssertionResult EveryWoundPointCovered(const std::vector<kit::Vec2d>& plane,
+                                                       const std::vector<kit::Vec2d>& corners)
+{
+    const Box box = BoxOf(plane);
+    // Sample points off any grid line the corners may sit on.
+    constexpr int kSteps = 41;
+    const size_t count = corners.size() / 3;
+    for (int i = 0; i < kSteps; ++i)
+        for (int j = 0; j < kSteps; ++j)
+        {
+            const kit::Vec2d q(box.minX + (box.maxX - box.minX) * (i + 0.5 + 0.0137 * j) / kSteps,
+                               box.minY + (box.maxY - box.minY) * (j + 0.5 + 0.0071 * i) / kSteps);
+            if (Winding(plane, q) == 0)
+                continue;
+            bool held = false;
+            for (size_t t = 0; t < count && !held; ++t)
+                held = InTriangle(q, corners[3 * t], corners[3 * t + 1], corners[3 * t + 2]);
+            if (!held)
+                return testing::AssertionFailure()
+                       << "(" << q.x << ", " << q.y << ") is inside the outline but in no triangle";
+        }
+    return testing::AssertionSuccess();
+}
+
 // The polygon's corners in order, and the corners of its triangles, three a triangle.
 inline testing::AssertionResult CoversPolygon(const std::vector<kit::Vec4d>& polygon,
                                               const std::vector<kit::Vec4d>& triangleCorners)
@@ -114,15 +161,7 @@ inline testing::AssertionResult CoversPolygon(const std::vector<kit::Vec4d>& pol
         signedSum += area;
         absoluteSum += std::fabs(area);
     }
-    double minX = plane[0].x, maxX = minX, minY = plane[0].y, maxY = minY;
-    for (const kit::Vec2d& point : plane)
-    {
-        minX = std::min(minX, point.x);
-        maxX = std::max(maxX, point.x);
-        minY = std::min(minY, point.y);
-        maxY = std::max(maxY, point.y);
-    }
-    const double extent = std::max(maxX - minX, maxY - minY);
+    const double extent = BoxOf(plane).Extent();
     const double slack = 1e-9 * double(n) * extent * extent;
 
     if (!Tangled(plane))
@@ -146,23 +185,43 @@ inline testing::AssertionResult CoversPolygon(const std::vector<kit::Vec4d>& pol
     if (count != n - 2)
         return testing::AssertionFailure() << count << " triangles for " << n
                                            << " corners of a polygon crossing or touching itself";
-    // Sample points off any grid line the corners may sit on.
-    constexpr int kSteps = 41;
-    for (int i = 0; i < kSteps; ++i)
-        for (int j = 0; j < kSteps; ++j)
-        {
-            const kit::Vec2d q(minX + (maxX - minX) * (i + 0.5 + 0.0137 * j) / kSteps,
-                               minY + (maxY - minY) * (j + 0.5 + 0.0071 * i) / kSteps);
-            if (Winding(plane, q) == 0)
-                continue;
-            bool held = false;
-            for (size_t t = 0; t < count && !held; ++t)
-                held = InTriangle(q, corners[3 * t], corners[3 * t + 1], corners[3 * t + 2]);
-            if (!held)
-                return testing::AssertionFailure()
-                       << "(" << q.x << ", " << q.y << ") is inside the outline but in no triangle";
-        }
-    return testing::AssertionSuccess();
+    return EveryWoundPointCovered(plane, corners);
+}
+
+// Whether the triangles (three corner positions each) tile the polygon whose corners are the
+// points, one that may touch itself but does not cross itself: at most n - 2 of them, none
+// clockwise beyond rounding, their areas adding up to the polygon's; for polygons of a few
+// hundred corners also that every point the outline winds around lies in one of them.
+inline testing::AssertionResult TilesByArea(const std::vector<kit::Vec2d>& points,
+                                            const std::vector<int32_t>& corners)
+{
+    const size_t n = points.size();
+    const size_t count = corners.size() / 3;
+    if (count > n - 2)
+        return testing::AssertionFailure() << count << " triangles for " << n << " corners";
+    double polygonArea = 0.0;
+    for (size_t c = 2; c < n; ++c)
+        polygonArea += Orientation(points[0], points[c - 1], points[c]) / 2;
+    const double extent = BoxOf(points).Extent();
+    std::vector<kit::Vec2d> triangleCorners;
+    double absoluteSum = 0.0;
+    for (size_t t = 0; t < count; ++t)
+    {
+        const kit::Vec2d& a = points[size_t(corners[3 * t])];
+        const kit::Vec2d& b = points[size_t(corners[3 * t + 1])];
+        const kit::Vec2d& c = points[size_t(corners[3 * t + 2])];
+        const double area = Orientation(a, b, c) / 2;
+        if (area < -1e-12 * extent * extent)
+            return testing::AssertionFailure() << "triangle " << t << " runs clockwise";
+        absoluteSum += std::fabs(area);
+        triangleCorners.insert(triangleCorners.end(), {a, b, c});
+    }
+    if (std::fabs(absoluteSum - polygonArea) > 1e-9 * std::fabs(polygonArea))
+        return testing::AssertionFailure()
+               << "triangles of area " << absoluteSum << " for a polygon of area " << polygonArea;
+    if (n > 400)
+        return testing::AssertionSuccess();
+    return EveryWoundPointCovered(points, triangleCorners);
 }
 
 } // namespace geomproc_test
