@@ -69,6 +69,17 @@ float FactorOr(const FbxSurfaceMaterial& material, const char* name, float fallb
     return held.Exists() ? FloatOf(held) : fallback;
 }
 
+// How opaque the surface is. Exporters that write "Opacity" resolve it themselves from the
+// transparent colour and its factor (an opaque Maya surface holds a black colour with factor 1);
+// without it, the factor alone says how transparent the surface is.
+float AlphaOf(const FbxSurfaceMaterial& material)
+{
+    const PropertyRef opacity = material.LookupProperty("Opacity", true);
+    if (opacity.Exists())
+        return FloatOf(opacity);
+    return 1.0f - FactorOr(material, FbxSurfaceMaterial::kTransparencyFactor, 0.0f);
+}
+
 // Reads in a fixed order: the texture manager names new textures in the order they are asked
 // for. Lambert and Phong materials hold every property read; a material of another shading
 // model gives those it holds, and for the others a neutral surface: white, opaque, without
@@ -84,7 +95,7 @@ MaterialValues GatherValues(const FbxSurfaceMaterial& material, TextureManager& 
         [&](const SharedPtr<Texture2D>& texture, const char* name, const Vector3& fallback)
     { return texture ? white : ColorOr(material, name, fallback); };
 
-    values.alpha = 1.0f - FactorOr(material, M::kTransparencyFactor, 0.0f);
+    values.alpha = AlphaOf(material);
     values.diffuseTexture = textures.GetTexture(FileTextureOf(material, M::kDiffuse));
     values.diffuse = Scaled(colour(values.diffuseTexture, M::kDiffuse, white),
                             FactorOr(material, M::kDiffuseFactor, 1.0f));

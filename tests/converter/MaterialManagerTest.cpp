@@ -157,6 +157,41 @@ TEST_F(MaterialManagerTest, ColoursAreWrittenTimesTheirFactors)
     }
 }
 
+TEST_F(MaterialManagerTest, AnOpacityTheFileResolvedDecidesTheAlpha)
+{
+    const auto lambert = [&](const char* name, double transparency, const double* opacity)
+    {
+        FbxSurfaceLambert* material = FbxSurfaceLambert::MakeInContainer(scene, name);
+        material->TransparencyFactor().AssignAsDouble(transparency);
+        material->EmissiveFactor().AssignAsDouble(0); // lit, so that only the alpha decides
+        if (opacity)
+            PropertyRef::CreateOnObject(material, DataTypeOf(StandardDataType::Number),
+                                        "Opacity", "", false)
+                .AssignAsDouble(*opacity);
+        return material;
+    };
+    const double opaque = 1.0, quarter = 0.25;
+    const struct
+    {
+        const FbxSurfaceMaterial* source;
+        float alpha;
+        const char* technique;
+    } cases[] = {
+        // Maya's opaque surface: a black transparent colour at factor 1, and "Opacity" 1.
+        {lambert("maya", 1.0, &opaque), 1.0f, "NoTexture"},
+        {lambert("resolved", 0.0, &quarter), 0.25f, "NoTextureAlpha"},
+        // Without "Opacity" the factor alone decides.
+        {lambert("factor", 0.5, nullptr), 0.5f, "NoTextureAlpha"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.source->ReadName());
+        const SharedPtr<Material> material = Materials().GetMaterial(c.source, false);
+        EXPECT_EQ(material->GetShaderParameter("MatDiffColor").GetVector4().w_, c.alpha);
+        EXPECT_EQ(TechniqueOf(material), std::string("Techniques/") + c.technique + ".xml");
+    }
+}
+
 TEST_F(MaterialManagerTest, OtherShadingModelsGiveWhatTheyHoldByName)
 {
     const auto make = [&](const char* name)
