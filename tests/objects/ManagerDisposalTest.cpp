@@ -321,29 +321,23 @@ TEST_F(ManagerDisposalTest, ManagerThatIsNotTheLastGivesBackEveryBlock)
     EXPECT_LT(SmallBlockPool::BlocksOut(Arena::Objects), before);
 }
 
-TEST_F(ManagerDisposalTest, LastManagerKeepsPartnersOutsideItsObjectsWhole)
+TEST_F(ManagerDisposalTest, LastManagerStillDestroysWhatItsObjectsOwnOutsideItsLists)
 {
-    // The links among the manager's objects may go all at once, unheard; a link to a property
-    // no tracked object owns (here a data type's page, which outlives the objects) must still
-    // leave that partner's lists, or releasing the type would reach a destroyed end.
+    // The links among the manager's objects may go all at once, unheard, but not a link to an
+    // object the manager does not track: the scene owns that one through its link and must
+    // still destroy it.
     FbxObject* scene = Make(ClassNamed("FbxScene", FbxDocument::ClassId), "scene");
     ASSERT_NE(scene, nullptr);
     const int made = MakeItems(manager, scene, 0, 4);
-    DisposalItem* item = DisposalItem::MakeInManager(manager, "outside partner");
-    ASSERT_NE(item, nullptr);
-    ASSERT_TRUE(scene->RootProperty().LinkSourceObject(item, 0));
-    DataTypeRef shared = DataTypeRegistry::Register("DisposalShared", TypeCode::None);
-    PropertyStore* typePage = shared.Page();
-    ASSERT_NE(typePage, nullptr);
-    const int32_t port = typePage->AddChildOfCode(0, "Port", TypeCode::Double);
-    ASSERT_GE(port, 0);
-    typePage->OwnEntry(port)->holder = CurrentConnectionHolderHooks().make(typePage, port);
-    const PropertyRef typePort(typePage, port);
-    ASSERT_TRUE(typePort.LinkSourceObject(item, 0));
-    ASSERT_EQ(typePort.SourceCount(), 1);
+    DisposalItem* owned = DisposalItem::MakeInManager(manager, "owned apart");
+    ASSERT_NE(owned, nullptr);
+    ASSERT_TRUE(scene->RootProperty().LinkSourceObject(owned, 0));
+    ASSERT_TRUE(
+        owned->RootProperty().LinkSourceObject(DisposalItem::MakeInManager(manager, "b"), 0));
+    manager->UntrackObject(owned);
 
     manager->DisposeManager();
     manager = nullptr;
-    EXPECT_EQ(gDestroyed, made + 1);
+    EXPECT_EQ(gDestroyed, made + 2);
     EXPECT_EQ(SmallBlockPool::BlocksOut(Arena::Objects), 0);
 }
