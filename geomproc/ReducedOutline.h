@@ -2,11 +2,10 @@
 // corner before it (a side without length, a corner listed twice), and the tip of a spike, where
 // the outline turns back along the line it came (a cut out and back), to within a slack that the
 // caller takes for rounding (a spike along a side stays a spike once the polygon is turned into
-// another plane). Dropping one may make
-// another such corner, which goes too, around the whole outline. What is left has the area of
-// the polygon and every point the outline winds around, and a cut of it is a cut of the
-// polygon: its corners name the polygon's corners they were. A corner used again further on
-// stays.
+// another plane). Dropping one may make another such corner, which goes too, around the whole
+// outline. What is left has the area of the polygon and every point the outline winds around,
+// and a cut of it is a cut of the polygon: its corners name the polygon's corners they were. A
+// corner used again further on stays.
 #pragma once
 
 #include "foundation/Vec2d.h"
