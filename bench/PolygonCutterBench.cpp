@@ -4,13 +4,19 @@
 // one unit apart, on a base below them), a regular star (radii alternating 1 and 0.3) in the
 // tilted plane y = z, a staircase wedge (a right angle between two staircases of (n - 1) / 4
 // unit steps each, closed by a straight side; also in the plane y = z), the comb with one tip
-// corner listed twice, and a strip 3 high with (n - 4) / 7 unit-square holes in a row, each
-// joined to the strip's lower side by a cut there and back, turned by 180 degrees. Arguments:
-// shape (0 star, 1 comb, 2 tilted star, 3 staircase, 4 tilted staircase, 5 comb with a doubled
-// corner, 6 holed strip) and corner count; items count corners. The counters give the triangles
-// and their summed area, each counted as positive, in the plane of the polygon against the
-// polygon's own (a ratio of 1 when the cut tiles it). A mesh of 100 staircase wedges of 10^4
-// corners each shows the cost of a polygon of that size in a file.
+// corner listed twice, a strip 3 high with (n - 4) / 7 unit-square holes in a row, each
+// joined to the strip's lower side by a cut there and back, turned by 180 degrees, a sawtooth
+// of (n - 2) / 2 teeth (each 1 wide and 50 high, on a base below them), a band along a spiral
+// of 8 turns (half as wide as the turns are apart), and a random x-monotone polygon (random
+// points in the unit square sorted by x, those below the line from the leftmost to the
+// rightmost one on its lower chain, the others on its upper one). Arguments: shape
+// (0 star, 1 comb, 2 tilted star, 3 staircase, 4 tilted staircase, 5 comb with a doubled
+// corner, 6 holed strip, 7 sawtooth, 8 spiral, 9 random monotone) and corner count; items count
+// corners. The counters give the triangles and their summed area, each counted as positive, in
+// the plane of the polygon against the polygon's own (a ratio of 1 when the cut tiles it). The
+// sizes from 10^3 to 10^5 corners a factor of about 3 apart show that no size costs much more
+// than n log n. Meshes of 100 staircase wedges or sawtooths of 10^4 corners each show the cost
+// of a polygon of that size in a file.
 #include "geometry/FbxMesh.h"
 #include "geomproc/GeometryProcessor.h"
 #include "objects/FbxObjectManager.h"
@@ -38,6 +44,9 @@ enum Shape : int32_t
     kTiltedStaircase = 4,
     kCombWithDoubledCorner = 5,
     kHoledStrip = 6,
+    kSawtooth = 7,
+    kSpiral = 8,
+    kRandomMonotone = 9,
 };
 
 // The plane y = z, spanned by (1, 0, 0) and (0, 1, 1) / sqrt(2).
@@ -141,6 +150,63 @@ std::vector<Vec4d> Corners(Shape shape, int32_t n)
         add(0.0, 3.0);
         break;
     }
+    case kSawtooth:
+    {
+        // The base from (0, -1) to (teeth, -1), then from the right along the teeth: the foot
+        // of each at (t, 0), its tip at (t - 0.5, 50).
+        const int32_t teeth = (n - 2) / 2;
+        corners.push_back(Vec4d(0.0, -1.0, 0.0));
+        corners.push_back(Vec4d(double(teeth), -1.0, 0.0));
+        for (int32_t t = teeth; t >= 1; --t)
+        {
+            corners.push_back(Vec4d(double(t), 0.0, 0.0));
+            corners.push_back(Vec4d(t - 0.5, 50.0, 0.0));
+        }
+        break;
+    }
+    case kSpiral:
+    {
+        // Out along the band's outer side, back along its inner one, the radius growing by
+        // one a turn.
+        constexpr double kTurns = 8.0;
+        const int32_t half = n / 2;
+        const auto add = [&](int32_t i, double offset)
+        {
+            const double angle = kTurns * kTurn * i / (half - 1);
+            const double radius = 1.0 + angle / kTurn + offset;
+            corners.push_back(Vec4d(radius * std::cos(angle), radius * std::sin(angle), 0.0));
+        };
+        for (int32_t i = 0; i < half; ++i)
+            add(i, 0.5);
+        for (int32_t i = half - 1; i >= 0; --i)
+            add(i, 0.0);
+        break;
+    }
+    case kRandomMonotone:
+    {
+        std::mt19937_64 random(11);
+        std::uniform_real_distribution<double> unit(0.0, 1.0);
+        std::vector<Vec4d> points(static_cast<size_t>(n));
+        for (Vec4d& point : points)
+            point = Vec4d(unit(random), unit(random), 0.0);
+        std::sort(points.begin(), points.end(),
+                  [](const Vec4d& a, const Vec4d& b) { return a.x < b.x; });
+        // The lower chain left to right, then the upper one back: the points below the line
+        // from the leftmost point to the rightmost, then those above it.
+        const Vec4d first = points.front(), last = points.back();
+        std::vector<Vec4d> upper;
+        corners.push_back(first);
+        for (size_t i = 1; i + 1 < points.size(); ++i)
+        {
+            const Vec4d& point = points[i];
+            const bool below =
+                (last.x - first.x) * (point.y - first.y) < (last.y - first.y) * (point.x - first.x);
+            (below ? corners : upper).push_back(point);
+        }
+        corners.push_back(last);
+        corners.insert(corners.end(), upper.rbegin(), upper.rend());
+        break;
+    }
     }
     return corners;
 }
@@ -225,22 +291,31 @@ BENCHMARK(BM_CutLargePolygon)
     ->ArgsProduct({{kStar, kComb, kTiltedStar}, {10000, 100000, 1000000}})
     ->ArgsProduct({{kStaircase, kTiltedStaircase}, {10001}})
     ->ArgsProduct({{kCombWithDoubledCorner, kHoledStrip}, {10000, 100000}})
+    ->ArgsProduct({{kStar, kComb, kTiltedStar, kStaircase, kTiltedStaircase, kSawtooth, kSpiral,
+                    kRandomMonotone},
+                   {1000, 3000, 10000, 30000, 100000}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// 100 staircase wedges of the given size side by side in one mesh.
-void BM_CutMeshOfStaircases(benchmark::State& state)
+// 100 polygons of the given shape (staircase wedges or sawtooths) and size side by side in
+// one mesh.
+void BM_CutMeshOfPolygons(benchmark::State& state)
 {
-    const std::vector<Vec4d> wedge = Corners(kStaircase, int32_t(state.range(0)));
+    const Shape shape = Shape(state.range(0));
+    const std::vector<Vec4d> polygon = Corners(shape, int32_t(state.range(1)));
+    double width = 0.0;
+    for (const Vec4d& corner : polygon)
+        width = std::max(width, std::fabs(corner.x));
     std::vector<Vec4d> corners;
     for (int32_t w = 0; w < 100; ++w)
-        for (const Vec4d& corner : wedge)
-            corners.push_back(Vec4d(corner.x + 2.0 * w * double(wedge.size()), corner.y, 0.0));
-    CutMesh(state, corners, int32_t(wedge.size()), NormalOf(kStaircase));
+        for (const Vec4d& corner : polygon)
+            corners.push_back(Vec4d(corner.x + 2.0 * w * (width + 1.0), corner.y, 0.0));
+    CutMesh(state, corners, int32_t(polygon.size()), NormalOf(shape));
 }
-BENCHMARK(BM_CutMeshOfStaircases)
-    ->ArgNames({"corners"})
-    ->Arg(10001)
+BENCHMARK(BM_CutMeshOfPolygons)
+    ->ArgNames({"shape", "corners"})
+    ->Args({kStaircase, 10001})
+    ->Args({kSawtooth, 10002})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

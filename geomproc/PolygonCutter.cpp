@@ -57,7 +57,7 @@ void PolygonCutter::CutAtStandardSize(std::span<const Vec2d> points,
         return;
     // The other cuts work on the corners that bound area, so that a corner listed twice or a
     // spike changes the cut only where it is.
-    if (!outline_.Reduce(points))
+    if (!outline_.Reduce(points, RoundingSlack(points)))
         return;
     const std::span<const Vec2d> reduced = outline_.Points();
     if (reduced.size() < 3)

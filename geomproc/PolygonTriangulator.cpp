@@ -119,7 +119,7 @@ bool PolygonTriangulator::Run(std::span<const Vec2d> points, int32_t startIndex,
         return false;
     pointCount_ = int32_t(points.size());
     work_ = 0;
-    budget_ = WorkBudget(pointCount_);
+    budget_ = WorkBudget(pointCount_) * budgetScale_;
     if (pointCount_ == 3)
     {
         Reset();

@@ -54,6 +54,9 @@ class PolygonTriangulator
 {
 public:
     PolygonTriangulator() = default;
+    // Runs may take the given multiple of WorkBudget: for a caller with no other way to cut
+    // the polygons it gives, or that must see a costly run through.
+    explicit PolygonTriangulator(int64_t budgetScale) : budgetScale_(budgetScale) {}
     PolygonTriangulator(const PolygonTriangulator&) = delete;
     PolygonTriangulator& operator=(const PolygonTriangulator&) = delete;
 
@@ -85,7 +88,7 @@ public:
     // Fewer than three distinct points, or all of them within 1e-12 of the line through the
     // two lexicographically smallest distinct ones: such input gives no triangle.
     static bool IsDegenerate(std::span<const Vec2d> points);
-    // The steps a run of n points may take.
+    // The steps a run of n points may take, unscaled.
     static int64_t WorkBudget(int32_t n);
     // The enclosing triangle's corners (top, left, right: counter-clockwise): equilateral,
     // centred on the points' bounding box, its inradius the box diagonal.
@@ -170,15 +173,16 @@ private:
     bool MapOutgrowsCaches() const { return pointCount_ >= kPrefetchedMapPoints; }
 
     static constexpr int32_t kPrefetchedMapPoints = 4096;
-    // The budget: 2^24 steps (some 0.5 to 2 s), or two a point and binary digit of n where
-    // that is more. It lets through polygons of thousands of corners whatever their shape (a
-    // flip chain along each of 20 000 corners takes 11.4 * 10^6 steps) and well-shaped ones
-    // far beyond (outlines of 10^6 corners, convex or wobbly, take 12 to 28 * 10^6, a star of
-    // random radii and 10^5 corners 15 * 10^6); a comb of 10^4 corners takes 5.8 * 10^6, of
-    // 10^5 far more.
-    static constexpr int64_t kBudgetFloor = int64_t(1) << 24;
+    // The budget: two steps a point and binary digit of n, which outlines of any size that
+    // are convex or wobbly stay under (they take 0.4 to 1.6: 12 to 28 * 10^6 steps for 10^6
+    // corners), or 2^14 steps (about a millisecond at most) where that is more, so that a
+    // polygon of a hundred corners or so is triangulated whatever its shape. Combs, sawtooths,
+    // stars and staircase wedges of thousands of corners pass it, and each then costs its
+    // budget, about n log n, before the caller cuts it another way, wherever its size falls.
+    static constexpr int64_t kBudgetFloor = int64_t(1) << 14;
     static constexpr int64_t kBudgetPerPointDigit = 2;
 
+    int64_t budgetScale_ = 1;
     int32_t pointCount_ = 0;
     int64_t work_ = 0;
     int64_t budget_ = 0;

@@ -3,11 +3,12 @@
 #include "geomproc/TriangulationPredicates.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kit
 {
 
-bool ReducedOutline::Reduce(std::span<const Vec2d> points)
+bool ReducedOutline::Reduce(std::span<const Vec2d> points, double slack)
 {
     const int32_t n = int32_t(std::min(points.size(), size_t(INT32_MAX)));
     points_ = {};
@@ -26,7 +27,7 @@ bool ReducedOutline::Reduce(std::span<const Vec2d> points)
         {
             if (count >= 2 && at(count - 2) == at(count - 1))
                 --count;
-            else if (count >= 3 && IsSpikeTip(at(count - 3), at(count - 2), at(count - 1)))
+            else if (count >= 3 && IsSpikeTip(at(count - 3), at(count - 2), at(count - 1), slack))
                 kept[count - 2] = kept[count - 1], --count;
             else
                 break;
@@ -39,9 +40,9 @@ bool ReducedOutline::Reduce(std::span<const Vec2d> points)
         const int32_t last = count - 1;
         if (at(last) == at(first))
             --count;
-        else if (IsSpikeTip(at(last), at(first), at(first + 1)))
+        else if (IsSpikeTip(at(last), at(first), at(first + 1), slack))
             ++first;
-        else if (IsSpikeTip(at(last - 1), at(last), at(first)))
+        else if (IsSpikeTip(at(last - 1), at(last), at(first), slack))
             --count;
         else
             break;
@@ -64,9 +65,11 @@ bool ReducedOutline::Reduce(std::span<const Vec2d> points)
     return true;
 }
 
-bool ReducedOutline::IsSpikeTip(const Vec2d& before, const Vec2d& tip, const Vec2d& after)
+bool ReducedOutline::IsSpikeTip(const Vec2d& before, const Vec2d& tip, const Vec2d& after,
+                                double slack)
 {
-    return TwiceSignedArea(before, tip, after) == 0.0 && (before - tip).Dot(after - tip) > 0.0;
+    return std::fabs(TwiceSignedArea(before, tip, after)) <= slack &&
+           (before - tip).Dot(after - tip) > 0.0;
 }
 
 } // namespace kit

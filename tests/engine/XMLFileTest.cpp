@@ -1,3 +1,4 @@
+#include "../foundation/ScratchFolder.h"
 #include "EngineFixture.h"
 
 #include "engine/File.h"
@@ -135,7 +136,8 @@ TEST_F(XMLFileTest, WriterEscapesAndLaysOutAsTheEngine)
 
 TEST_F(XMLFileTest, LoadsFromFileAndSavesToFile)
 {
-    const std::string path = ::testing::TempDir() + "xmlfile_test.xml";
+    ScratchFolder scratch;
+    const std::string path = scratch / "settings.xml";
     {
         SharedPtr<XMLFile> xml(new XMLFile(context_));
         xml->CreateRoot("settings").CreateChild("component").SetAttribute("type", "Camera");

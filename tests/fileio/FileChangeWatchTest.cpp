@@ -20,6 +20,7 @@
 #include <csignal>
 #include <cstdint>
 #include <fcntl.h>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <sys/mman.h>
@@ -277,16 +278,24 @@ TEST(FileChangeWatch, AFileOpenedAgainAsAnotherHasChanged)
 namespace
 {
 
-// Maps the file, cuts it to nothing and reads its first byte: a fault in a mapping that no
+// Maps the file and cuts it to nothing: reading the mapping then faults, in a mapping that no
 // one registered.
-void ReadPastTheCutOfAnUnwatchedMapping(const std::string& path)
+const volatile uint8_t* MapAndCutAnUnwatchedFile(const std::string& path)
 {
-    const int descriptor = ::open(path.c_str(), O_RDONLY);
+    const int descriptor = ::open(path.c_str(), O_RDWR);
     void* bytes = ::mmap(nullptr, kFileSize, PROT_READ, MAP_PRIVATE, descriptor, 0);
-    ::close(descriptor);
-    if (bytes == MAP_FAILED || ::truncate(path.c_str(), 0) != 0)
+    if (bytes == MAP_FAILED || ::ftruncate(descriptor, 0) != 0)
         std::_Exit(3);
-    (void)*static_cast<volatile const uint8_t*>(bytes);
+    ::close(descriptor);
+    return static_cast<const volatile uint8_t*>(bytes);
+}
+
+// A death test's child ends without destructors, so it removes the folder its own run of the
+// test made before it dies.
+void RemoveBeforeDying(const ScratchFolder& scratch)
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch.Path(), ignored);
 }
 
 // Has the fault handler installed, as the first mapped file does.
@@ -318,13 +327,16 @@ TEST(FileChangeWatchDeathTest, FaultsOutsideWatchedMappingsAreNotCaught)
         {
             std::signal(SIGBUS, SIG_DFL);
             WatchAFile(watched);
-            ReadPastTheCutOfAnUnwatchedMapping(path);
+            const volatile uint8_t* bytes = MapAndCutAnUnwatchedFile(path);
+            RemoveBeforeDying(scratch);
+            (void)*bytes;
         },
         testing::KilledBySignal(SIGBUS), "");
     EXPECT_EXIT(
         {
             std::signal(SIGBUS, SIG_DFL);
             WatchAFile(watched);
+            RemoveBeforeDying(scratch);
             std::raise(SIGBUS);
         },
         testing::KilledBySignal(SIGBUS), "");
@@ -332,7 +344,9 @@ TEST(FileChangeWatchDeathTest, FaultsOutsideWatchedMappingsAreNotCaught)
         {
             std::signal(SIGBUS, ExitWith42);
             WatchAFile(watched);
-            ReadPastTheCutOfAnUnwatchedMapping(path);
+            const volatile uint8_t* bytes = MapAndCutAnUnwatchedFile(path);
+            RemoveBeforeDying(scratch);
+            (void)*bytes;
         },
         testing::ExitedWithCode(42), "");
 }

@@ -507,6 +507,35 @@ TEST_F(MeshTriangulationTest, PolygonsTouchingThemselvesKeepTheirArea)
         }
 }
 
+// Combs, sawtooths, staircase wedges and squeezed regular stars of some 4 000 corners take the
+// constrained triangulation past its budget, which grows as n log n, and are handed on to the
+// monotone sweep: in every plane, they are tiled all the same.
+TEST_F(MeshTriangulationTest, PolygonsPastTheTriangulationsBudgetAreTiled)
+{
+    using namespace geomproc_test;
+    Points squeezedStar = RegularStar(4000, 0.3);
+    for (Vec2d& point : squeezedStar)
+        point.y *= std::sqrt(0.5);
+    const struct
+    {
+        const char* name;
+        Points shape;
+    } cases[] = {
+        {"comb", Comb(1000)},
+        {"sawtooth", Sawtooth(2000)},
+        {"staircase wedge", StaircaseWedge(1000)},
+        {"squeezed star", squeezedStar},
+    };
+    for (const auto& test : cases)
+        for (const Plane& plane : kPlanes)
+        {
+            const FbxMesh* triangles = processor->MeshToTriangles(
+                PolygonOf(OnPlane(test.shape, Vec4d(), plane.u, plane.v)));
+            EXPECT_TRUE(TilesByArea(test.shape, Corners(*triangles)))
+                << test.name << " in " << plane.name;
+        }
+}
+
 // Where no cut tiles a polygon that crosses itself in a small place, the cut follows its
 // outline: a comb with one tooth twisted (a bow-tie) is cut into about its own area, and a band
 // crossing itself keeps the area it has at 2 000 corners.

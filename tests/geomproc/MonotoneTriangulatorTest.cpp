@@ -67,7 +67,7 @@ testing::AssertionResult TilesTouchingPolygon(const Points& points)
     ReducedOutline outline;
     MonotoneTriangulator sweep;
     DescribedArrayOf<int32_t> triangles;
-    if (!outline.Reduce(points) || !sweep.Triangulate(outline.Points(), triangles))
+    if (!outline.Reduce(points, 0.0) || !sweep.Triangulate(outline.Points(), triangles))
         return testing::AssertionFailure() << "gave up";
     std::vector<int32_t> corners;
     for (const int32_t corner : triangles)

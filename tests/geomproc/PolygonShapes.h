@@ -65,6 +65,30 @@ inline Points RegularStar(int32_t n, double inner)
     return Star(angles, radii);
 }
 
+// Teeth 1 wide at their foot and height high, side by side over a base 1 high below them:
+// from the base's lower corners (0, -1) and (teeth, -1), tooth by tooth from the right, the
+// foot of each at (t, 0) and its tip at (t - 0.5, height). 2 teeth + 2 corners.
+inline Points Sawtooth(int32_t teeth, double height = 50.0)
+{
+    Points points = {{0, -1}, {double(teeth), -1}};
+    for (int32_t t = teeth; t >= 1; --t)
+        points.insert(points.end(), {{double(t), 0}, {t - 0.5, height}});
+    return points;
+}
+
+// A right angle between two staircases of unit steps, closed by a straight side: from the tip
+// (0, 0) down the lower steps to (steps, -steps), up to (steps, steps + 1) and down the upper
+// steps back to the tip. 4 steps + 1 corners.
+inline Points StaircaseWedge(int32_t steps)
+{
+    Points points = {{0, 0}};
+    for (int32_t i = 0; i < steps; ++i)
+        points.insert(points.end(), {{i + 1.0, -double(i)}, {i + 1.0, -i - 1.0}});
+    for (int32_t i = steps - 1; i >= 0; --i)
+        points.insert(points.end(), {{i + 1.0, i + 2.0}, {i + 1.0, i + 1.0}});
+    return points;
+}
+
 // The points with the corner at the position given listed twice.
 inline Points WithCornerTwice(Points points, size_t at)
 {

@@ -1,6 +1,7 @@
 #include "geomproc/PolygonTriangulator.h"
 #include "geomproc/QuadTriangulator.h"
 
+#include "geomproc/PolygonShapes.h"
 #include "support/FailingHeap.h"
 
 #include <gtest/gtest.h>
@@ -333,17 +334,14 @@ TEST(QuadTriangulator, ReplayGivesThePolygonTriangulatorsTriangles)
 }
 
 // Each side of a comb's base and teeth, forced in, crosses a good part of the triangulation:
-// the work would grow as n^2. The run gives up within its budget instead; a wobbly outline of
-// as many corners stays well within it.
+// the work would grow as n^2. The run gives up within its budget instead, which grows as
+// n log n: so do sawtooths, staircase wedges and regular stars in a tilted plane (squeezed in
+// one direction) of a few thousand corners, which would take ten to a hundred times that. A
+// wobbly outline or a regular star of as many corners stays well within it, and a comb of a
+// hundred teeth within the least budget.
 TEST(PolygonTriangulator, GivesUpWhereConstraintsWouldTakeQuadraticTime)
 {
-    Points comb = {{0, -1}, {2.0 * 8000 - 1, -1}};
-    for (int32_t t = 7999; t >= 0; --t)
-    {
-        comb.insert(comb.end(), {{2.0 * t + 1, 50}, {2.0 * t, 50}});
-        if (t > 0)
-            comb.insert(comb.end(), {{2.0 * t, 0}, {2.0 * t - 1, 0}});
-    }
+    const Points comb = geomproc_test::Comb(8000);
     Points wobbly;
     for (size_t i = 0; i < comb.size(); ++i)
     {
@@ -351,12 +349,33 @@ TEST(PolygonTriangulator, GivesUpWhereConstraintsWouldTakeQuadraticTime)
         const double radius = 1.0 + 0.25 * std::sin(5.0 * angle) + 0.01 * std::sin(300.0 * angle);
         wobbly.push_back(Vec2d(radius * std::cos(angle), radius * std::sin(angle)));
     }
+    Points squeezedStar = geomproc_test::RegularStar(2000, 0.3);
+    for (Vec2d& point : squeezedStar)
+        point.y *= std::sqrt(0.5);
+    const struct
+    {
+        const char* name;
+        Points points;
+        bool triangulated;
+    } cases[] = {
+        {"comb of 8000 teeth", comb, false},
+        {"comb of 500 teeth", geomproc_test::Comb(500), false},
+        {"sawtooth of 1000 teeth", geomproc_test::Sawtooth(1000), false},
+        {"staircase wedge of 2500 steps", geomproc_test::StaircaseWedge(2500), false},
+        {"squeezed star of 2000 corners", squeezedStar, false},
+        {"wobbly outline", wobbly, true},
+        {"regular star of 2000 corners", geomproc_test::RegularStar(2000, 0.3), true},
+        {"comb of 100 teeth", geomproc_test::Comb(100), true},
+    };
     PolygonTriangulator triangulator;
     DescribedArrayOf<int32_t> triangles;
-    EXPECT_FALSE(triangulator.TriangulatePolygon(comb, triangles));
-    EXPECT_TRUE(triangles.IsEmpty());
-    EXPECT_TRUE(triangulator.TriangulatePolygon(wobbly, triangles));
-    EXPECT_EQ(triangles.Count(), 3 * (int32_t(wobbly.size()) - 2));
+    for (const auto& test : cases)
+    {
+        EXPECT_EQ(triangulator.TriangulatePolygon(test.points, triangles), test.triangulated)
+            << test.name;
+        EXPECT_EQ(triangles.Count(), test.triangulated ? 3 * (int32_t(test.points.size()) - 2) : 0)
+            << test.name;
+    }
 }
 
 TEST(PolygonTriangulator, FailedAllocationsEndTheRunCleanly)
@@ -422,7 +441,8 @@ struct SmallStackRun
 void* TriangulateOnThisStack(void* argument)
 {
     auto* run = static_cast<SmallStackRun*>(argument);
-    PolygonTriangulator triangulator;
+    // Both polygons take far more steps than their size allows a run that may give up.
+    PolygonTriangulator triangulator(256);
     DescribedArrayOf<int32_t> output;
     run->ok = triangulator.TriangulatePolygon(run->points, output);
     run->triangles = output.Count() / 3;
