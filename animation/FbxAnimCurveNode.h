@@ -208,4 +208,12 @@ private:
     uint8_t channelCountAtCreation_ = 0;
 };
 
+// The curve node's hook only marks the animation graph changed and drops an evaluator's record
+// of the property it animated, which goes with the same manager.
+template <>
+struct ConnectionHookQuietInBulkTeardown<bool (FbxAnimCurveNode::*)(const ConnectionEvent&)>
+{
+    static constexpr bool value = true;
+};
+
 } // namespace kit

@@ -120,4 +120,11 @@ private:
     KitArray<PendingNode> chain_;
 };
 
+// The evaluator's hook only forgets which scene it found.
+template <>
+struct ConnectionHookQuietInBulkTeardown<bool (FbxAnimEvaluator::*)(const ConnectionEvent&)>
+{
+    static constexpr bool value = true;
+};
+
 } // namespace kit

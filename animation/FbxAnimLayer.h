@@ -70,4 +70,10 @@ protected:
 // The object as a layer when its class is-a FbxAnimLayer, else null (also for null).
 FbxAnimLayer* CastToAnimLayer(FbxObject* object);
 
+// The layer's hook only marks the animation graph changed.
+template <> struct ConnectionHookQuietInBulkTeardown<bool (FbxAnimLayer::*)(const ConnectionEvent&)>
+{
+    static constexpr bool value = true;
+};
+
 } // namespace kit

@@ -60,4 +60,10 @@ protected:
 // The object as a stack when its class is-a FbxAnimStack, else null (also for null).
 FbxAnimStack* CastToAnimStack(FbxObject* object);
 
+// The stack's hook only marks the animation graph changed.
+template <> struct ConnectionHookQuietInBulkTeardown<bool (FbxAnimStack::*)(const ConnectionEvent&)>
+{
+    static constexpr bool value = true;
+};
+
 } // namespace kit

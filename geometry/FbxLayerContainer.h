@@ -133,4 +133,11 @@ private:
     KitArray<LayerElement*> elements_;
 };
 
+// The container's hook only answers links.
+template <>
+struct ConnectionHookQuietInBulkTeardown<bool (FbxLayerContainer::*)(const ConnectionEvent&)>
+{
+    static constexpr bool value = true;
+};
+
 } // namespace kit

@@ -51,4 +51,11 @@ private:
     KitArray<LayerEntry> entries_;
 };
 
+// The layered texture's hook only keeps its own layer entries in step.
+template <>
+struct ConnectionHookQuietInBulkTeardown<bool (FbxLayeredTexture::*)(const ConnectionEvent&)>
+{
+    static constexpr bool value = true;
+};
+
 } // namespace kit

@@ -113,4 +113,10 @@ private:
     KitString relativeFileName_;
 };
 
+// The video's hook only answers links.
+template <> struct ConnectionHookQuietInBulkTeardown<bool (FbxVideo::*)(const ConnectionEvent&)>
+{
+    static constexpr bool value = true;
+};
+
 } // namespace kit

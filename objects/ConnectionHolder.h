@@ -62,6 +62,9 @@ public:
     // Whether the page's owner would be told of an unlink (false without an owner), kept here
     // so that a teardown removing many links need not visit each partner's page and object.
     bool OwnerSeesUnlinks() const { return ownerSeesUnlinks_; }
+    // Marks the holder of an object that its manager is about to destroy with all the others.
+    void MarkGoingWithAll() { goesWithAll_ = true; }
+    bool GoesWithAll() const { return goesWithAll_; }
 
     ConnectionHolder(const ConnectionHolder&) = delete;
     ConnectionHolder& operator=(const ConnectionHolder&) = delete;
@@ -70,9 +73,10 @@ private:
     ConnectionHolder(PropertyStore* page, int32_t id);
     ~ConnectionHolder() = default;
 
-    // One holder per linked property: the flag and the counts take the end's tail padding, so
+    // One holder per linked property: the flags and the counts take the end's tail padding, so
     // that a holder fits a 96-byte pool block.
     bool ownerSeesUnlinks_;
+    bool goesWithAll_ = false;
     int32_t references_ = 1;
     int32_t id_;
     PropertyStore* page_;

@@ -241,12 +241,24 @@ void FbxObject::UnlinkRoot()
                    });
 }
 
+void FbxObject::NoteUnlinkWatching(bool watches)
+{
+    // Counted where it is uncounted again: in its manager, when it is dropped.
+    watchesBulkUnlinks_ = watches && manager_;
+    if (watchesBulkUnlinks_)
+        manager_->CountUnlinkWatchers(1);
+}
+
 void FbxObject::DropObject(bool recursive)
 {
     void* block = dynamic_cast<void*>(this);
     const size_t blockBytes = blockBytes_;
     if (manager_)
+    {
         manager_->UntrackObject(this);
+        if (watchesBulkUnlinks_)
+            manager_->CountUnlinkWatchers(-1);
+    }
     TearDown(recursive);
     this->~FbxObject();
     SmallBlockPool::Give(block, blockBytes, SmallBlockPool::Arena::Objects);
@@ -353,6 +365,48 @@ void FbxObject::ReleaseRootConnectionStorage()
 {
     if (ConnectionEnd* end = root_.End())
         end->DropLinks();
+}
+
+void FbxObject::MarkHoldersGoingWithAll()
+{
+    if (const PropertyStore* page = root_.Page())
+        for (int32_t i = 0; i < page->OwnEntryCount(); ++i)
+            if (ConnectionHolder* holder = page->OwnEntryAt(i)->holder)
+                holder->MarkGoingWithAll();
+}
+
+bool FbxObject::LinksOnlyPartnersGoingWithAll() const
+{
+    const PropertyStore* page = root_.Page();
+    if (!page)
+        return true;
+    const auto goes = [](const ConnectionEnd* partner)
+    {
+        const ConnectionHolder* holder = ConnectionHolder::Of(partner);
+        return holder && holder->GoesWithAll();
+    };
+    for (int32_t i = 0; i < page->OwnEntryCount(); ++i)
+    {
+        const ConnectionHolder* holder = page->OwnEntryAt(i)->holder;
+        if (!holder)
+            continue;
+        const ConnectionEnd& end = const_cast<ConnectionHolder*>(holder)->End();
+        for (int n = 0; n < end.SourceCount(); ++n)
+            if (!goes(end.SourceAt(n)))
+                return false;
+        for (int n = 0; n < end.DestinationCount(); ++n)
+            if (!goes(end.DestinationAt(n)))
+                return false;
+    }
+    return true;
+}
+
+void FbxObject::DropAllLinks()
+{
+    if (const PropertyStore* page = root_.Page())
+        for (int32_t i = 0; i < page->OwnEntryCount(); ++i)
+            if (ConnectionHolder* holder = page->OwnEntryAt(i)->holder)
+                holder->End().DropLinks();
 }
 
 // --- Owners and documents ---

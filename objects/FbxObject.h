@@ -41,6 +41,16 @@ template <> struct ConnectionHookIgnoresUnlinks<bool (FbxObject::*)(const Connec
     static constexpr bool value = true;
 };
 
+// Whether the hook reacts to unlinks only to keep state that goes with the objects around it
+// (caches, counts, bookkeeping of its own): when the last manager destroys all its objects at
+// once, such a hook need not hear each unlink. A hook that ignores unlinks qualifies; one that
+// watches them only where its class's header says so. Any live object whose hook does not
+// qualify makes its manager destroy its objects one by one, every unlink told.
+template <class Hook> struct ConnectionHookQuietInBulkTeardown
+{
+    static constexpr bool value = ConnectionHookIgnoresUnlinks<Hook>::value;
+};
+
 class FbxObject : public ObjectContent
 {
 public:
@@ -73,6 +83,8 @@ public:
         object->blockBytes_ = sizeof(T);
         object->hookIgnoresUnlinks_ =
             ConnectionHookIgnoresUnlinks<decltype(&T::OnConnectionEvent)>::value;
+        object->NoteUnlinkWatching(
+            !ConnectionHookQuietInBulkTeardown<decltype(&T::OnConnectionEvent)>::value);
         object->InitProperties(source);
         object->SetFlags(kConstructed, true);
         return object;
@@ -215,6 +227,13 @@ public:
     // Empties the root property's link lists without telling the partners; only for a group
     // destroyed together under the tear-down switch.
     void ReleaseRootConnectionStorage();
+    // For a manager about to destroy all its objects: marks the link holders of the object's
+    // properties, then tells whether each link of them joins two marked holders.
+    void MarkHoldersGoingWithAll();
+    bool LinksOnlyPartnersGoingWithAll() const;
+    // Forgets every link of the object's properties without telling anyone or touching the
+    // partners: only for a manager destroying all its objects, each with all its partners.
+    void DropAllLinks();
 
     // --- Instancing (through page links) ---
     bool IsInstance() const { return root_.Handle().IsInstance(); }
@@ -245,6 +264,9 @@ public:
     bool HookIgnoresUnlinks() const { return hookIgnoresUnlinks_; }
 
 private:
+    // Marks an object whose hook watches unlinks even in a bulk teardown, and counts it in its
+    // manager (uncounted again when it is dropped).
+    void NoteUnlinkWatching(bool watches);
     // Whether the object's root is linked to the destination's root as a source.
     bool LinksTo(const FbxObject* destination) const;
     // Whether the owner of the link end would see an unlink event; an end without owner would not.
@@ -286,6 +308,8 @@ private:
     uint32_t blockBytes_ = 0;
     // Set by the allocator from the class's connection hook (ConnectionHookIgnoresUnlinks).
     bool hookIgnoresUnlinks_ = false;
+    // Set by the allocator: the class's hook is not quiet in a bulk teardown.
+    bool watchesBulkUnlinks_ = false;
     bool reportsTearDown_ = false;
     bool initialIsCurrent_ = true;
     friend class TrackedObjectList;

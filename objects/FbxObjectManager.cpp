@@ -129,6 +129,16 @@ FbxObjectManager::~FbxObjectManager()
             *library = nullptr;
         }
     }
+    // The last manager takes every object with it. Where no object would hear an unlink and
+    // every link joins two of them, the links are forgotten all at once: one by one, each
+    // unlink would search and update its partner's lists and tell hooks of objects that go
+    // too. The objects then go in list order, with nothing left to unlink or own.
+    if (last && unlinkWatchers_ == 0 && LinksOnlyAmongObjects())
+    {
+        for (TrackedObjectList* list : {&documents_, &objects_})
+            for (int i = 0; i < list->Count(); ++i)
+                list->At(i)->DropAllLinks();
+    }
     // Each destruction takes its object (and whatever it owned) out of the lists.
     while (!documents_.IsEmpty())
         documents_.First()->DropObject(false);
@@ -162,6 +172,18 @@ FbxObjectManager::~FbxObjectManager()
         xmlCleanupParser();
     }
     --gLiveManagers;
+}
+
+bool FbxObjectManager::LinksOnlyAmongObjects()
+{
+    for (TrackedObjectList* list : {&documents_, &objects_})
+        for (int i = 0; i < list->Count(); ++i)
+            list->At(i)->MarkHoldersGoingWithAll();
+    for (TrackedObjectList* list : {&documents_, &objects_})
+        for (int i = 0; i < list->Count(); ++i)
+            if (!list->At(i)->LinksOnlyPartnersGoingWithAll())
+                return false;
+    return true;
 }
 
 void FbxObjectManager::UnloadHandlers()

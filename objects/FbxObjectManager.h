@@ -88,6 +88,10 @@ public:
     void UntrackObject(FbxObject* object);
     void DeferRemovals() { ++deferrals_; }
     void ResumeRemovals();
+    // Counts the live objects made in this manager whose connection hook watches unlinks even
+    // in a bulk teardown (ConnectionHookQuietInBulkTeardown); their allocator and DropObject
+    // keep the count.
+    void CountUnlinkWatchers(int delta) { unlinkWatchers_ += delta; }
     // Keeps the object in the system-object list and marks it as system object.
     void KeepAsSystemObject(FbxObject* object);
     int DocumentCount() const { return documents_.Count(); }
@@ -157,6 +161,9 @@ private:
     void Init();
     void MakeLibraries();
     void UnloadHandlers();
+    // Whether every link of the tracked objects' properties joins two of them (marking their
+    // link holders, which are all to go).
+    bool LinksOnlyAmongObjects();
 
     // Reading by index closes the lists' holes, which changes no order.
     mutable TrackedObjectList objects_;
@@ -169,6 +176,7 @@ private:
     KitArray<FbxObject*> deferredObjects_;
     KitArray<FbxObject*> deferredDocuments_;
     int32_t deferrals_ = 0;
+    int32_t unlinkWatchers_ = 0;
     FbxObject* evaluator_ = nullptr;
     ManagerService* formatRegistry_ = nullptr;
     Registry* registry_ = nullptr;

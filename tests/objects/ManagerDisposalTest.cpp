@@ -320,3 +320,24 @@ TEST_F(ManagerDisposalTest, ManagerThatIsNotTheLastGivesBackEveryBlock)
     EXPECT_EQ(gDestroyed, destroyedBefore + made + 1);
     EXPECT_LT(SmallBlockPool::BlocksOut(Arena::Objects), before);
 }
+
+TEST_F(ManagerDisposalTest, LastManagerStillDestroysWhatItsObjectsOwnOutsideItsLists)
+{
+    // The links among the manager's objects may go all at once, unheard, but not a link to an
+    // object the manager does not track: the scene owns that one through its link and must
+    // still destroy it.
+    FbxObject* scene = Make(ClassNamed("FbxScene", FbxDocument::ClassId), "scene");
+    ASSERT_NE(scene, nullptr);
+    const int made = MakeItems(manager, scene, 0, 4);
+    DisposalItem* owned = DisposalItem::MakeInManager(manager, "owned apart");
+    ASSERT_NE(owned, nullptr);
+    ASSERT_TRUE(scene->RootProperty().LinkSourceObject(owned, 0));
+    ASSERT_TRUE(
+        owned->RootProperty().LinkSourceObject(DisposalItem::MakeInManager(manager, "b"), 0));
+    manager->UntrackObject(owned);
+
+    manager->DisposeManager();
+    manager = nullptr;
+    EXPECT_EQ(gDestroyed, made + 2);
+    EXPECT_EQ(SmallBlockPool::BlocksOut(Arena::Objects), 0);
+}

@@ -60,6 +60,8 @@ protected:
 
 static_assert(ConnectionHookIgnoresUnlinks<decltype(&FbxDocument::OnConnectionEvent)>::value);
 static_assert(!ConnectionHookIgnoresUnlinks<decltype(&Watcher::OnConnectionEvent)>::value);
+// A live watcher keeps the last manager from forgetting its objects' links unheard.
+static_assert(!ConnectionHookQuietInBulkTeardown<decltype(&Watcher::OnConnectionEvent)>::value);
 
 TEST_F(TeardownEventsTest, WatchersSeeEveryUnlinkAndTheOrderOfDestruction)
 {
