@@ -203,7 +203,8 @@ KitString& KitString::AssignBytes(const char* bytes, size_t count)
     }
     if (data_ == sEmptyText)
     {
-        char* block = static_cast<char*>(KitRealloc(nullptr, size));
+        // A fresh buffer: malloc, not realloc of nothing, which costs more per string.
+        char* block = static_cast<char*>(KitMalloc(size));
         if (!block)
             return *this;
         std::memcpy(block, bytes, count);
