@@ -14,6 +14,7 @@
 #include "objects/PropertyEntry.h"
 #include "objects/PropertyRef.h"
 
+#include <cstring>
 #include <string_view>
 
 namespace kit
@@ -50,10 +51,23 @@ PropertyRef FindOrCreate(const FbxObject& object, std::string_view name, const D
         bar == std::string_view::npos ? root : root.FindChildByPath(name.substr(0, bar), true);
     if (!parent.Exists())
         return PropertyRef();
-    // Only a created property's name needs a copy that ends with a NUL.
-    const size_t start = bar == std::string_view::npos ? 0 : bar + 1;
-    const KitString childName(name.data() + start, name.size() - start);
-    property = parent.CreateChild(type, childName.ConstChars(), "", false);
+    // Only a created property's name needs a copy that ends with a NUL; the usual short one is
+    // made on the stack rather than on the heap, once per created property.
+    const std::string_view childName = name.substr(bar == std::string_view::npos ? 0 : bar + 1);
+    char shortName[64];
+    KitString longName;
+    const char* text = shortName;
+    if (childName.size() < sizeof shortName)
+    {
+        std::memcpy(shortName, childName.data(), childName.size());
+        shortName[childName.size()] = '\0';
+    }
+    else
+    {
+        longName = KitString(childName.data(), childName.size());
+        text = longName.ConstChars();
+    }
+    property = parent.CreateChild(type, text, "", false);
     property.ChangeFlag(PropertyFlags::CreatedWhileReading, true);
     return property;
 }

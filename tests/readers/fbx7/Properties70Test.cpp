@@ -248,6 +248,40 @@ TEST_F(Properties70Test, NestedNamesNeedTheirParent)
     EXPECT_EQ(object->FindPropertyByPath("After", true).ValueAsInteger(), 6);
 }
 
+TEST_F(Properties70Test, CreatedNamesOfEveryLengthAreKeptWhole)
+{
+    // Lengths on both sides of the short names made without the heap, alone and under a parent.
+    const std::string names[] = {"a", std::string(63, 'b'), std::string(64, 'c'),
+                                 std::string(300, 'd')};
+    ASSERT_TRUE(Read(ObjectWithProperties(
+        [&](BinaryFbxWriter& writer)
+        {
+            BeginP(writer, "Group", "Compound", "", "").End();
+            for (const std::string& name : names)
+            {
+                BeginP(writer, name.c_str(), "int", "Integer", "U").Int(int(name.size())).End();
+                BeginP(writer, ("Group|" + name).c_str(), "int", "Integer", "U")
+                    .Int(-int(name.size()))
+                    .End();
+            }
+        })))
+        << status.MessageText();
+    object = ObjectById(10);
+    ASSERT_NE(object, nullptr);
+    for (const std::string& name : names)
+    {
+        PropertyRef alone = object->FindPropertyByPath(name.c_str(), true);
+        PropertyRef nested = object->FindPropertyByPath(("Group|" + name).c_str(), true);
+        ASSERT_TRUE(alone.Exists()) << name.size();
+        ASSERT_TRUE(nested.Exists()) << name.size();
+        EXPECT_EQ(std::string(alone.NameChars()), name);
+        EXPECT_EQ(std::string(nested.NameChars()), name);
+        EXPECT_EQ(alone.ValueAsInteger(), int(name.size()));
+        EXPECT_EQ(nested.ValueAsInteger(), -int(name.size()));
+        EXPECT_TRUE(nested.HasFlag(PropertyFlags::CreatedWhileReading));
+    }
+}
+
 TEST_F(Properties70Test, BlobsKeepTheBytesTheirTotalAllowsAndNoMore)
 {
     const std::string chunk = "0123456789abcdef";
