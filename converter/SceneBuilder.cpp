@@ -21,6 +21,7 @@
 #include "scene/FbxNode.h"
 #include "scene/FbxScene.h"
 
+#include <cstdio>
 #include <optional>
 
 using namespace Urho3D;
@@ -71,10 +72,17 @@ SharedPtr<XMLFile> LoadSettingsDocument(const ConversionOptions& options)
     Context* context = Globals().context;
     SharedPtr<XMLFile> document(new XMLFile(context));
     File file(context, options.settingsName, FILE_READ);
-    // What the file is once open: a file written meanwhile may read as parts of two files.
-    const std::optional<FileStamp> opened = FileStamp::OfPath(options.settingsName.c_str());
+    // The file read is the one open, whatever its name leads to meanwhile: written while it is
+    // read, it may give parts of two files.
+    const auto stampOfOpenFile = [&file]() -> std::optional<FileStamp>
+    {
+        if (!file.IsOpen())
+            return std::nullopt;
+        return FileStamp::OfDescriptor(::fileno(static_cast<std::FILE*>(file.GetHandle())));
+    };
+    const std::optional<FileStamp> opened = stampOfOpenFile();
     const bool loaded = document->Load(file);
-    if (file.IsOpen() && FileStamp::OfPath(options.settingsName.c_str()) != opened)
+    if (stampOfOpenFile() != opened)
         throw FbxImporterException(String("Can't load settings file: ") + kFileChangedWhileRead);
     if (!loaded)
         throw FbxImporterException("Can't load settings file");

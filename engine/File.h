@@ -33,6 +33,8 @@ public:
     bool Close();
     bool IsOpen() const { return handle_ != nullptr; }
     const String& GetName() const { return fileName_; }
+    // The open stream (a std::FILE*), null when closed.
+    void* GetHandle() const { return handle_; }
     // The system's error number of the first open, write or close that failed since the last
     // Open; 0 when none did.
     int GetError() const { return error_; }
