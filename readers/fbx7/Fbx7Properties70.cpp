@@ -67,7 +67,8 @@ PropertyRef FindOrCreate(const FbxObject& object, std::string_view name, const D
         longName = KitString(childName.data(), childName.size());
         text = longName.ConstChars();
     }
-    property = parent.CreateChild(type, text, "", false);
+    // No label is set: an unset label reads as the empty one.
+    property = parent.CreateChild(type, text, nullptr, false);
     property.ChangeFlag(PropertyFlags::CreatedWhileReading, true);
     return property;
 }

@@ -248,6 +248,31 @@ TEST_F(Properties70Test, NestedNamesNeedTheirParent)
     EXPECT_EQ(object->FindPropertyByPath("After", true).ValueAsInteger(), 6);
 }
 
+TEST_F(Properties70Test, NestedRecordsMetAgainWriteThePropertyMadeFirst)
+{
+    PropertyRef leaf = ReadProperty("Group|Inner|Leaf",
+                                    [](BinaryFbxWriter& writer)
+                                    {
+                                        BeginP(writer, "Group", "Compound", "", "").End();
+                                        BeginP(writer, "Group|Inner", "Compound", "", "").End();
+                                        BeginP(writer, "Group|Inner|Leaf", "int", "", "U")
+                                            .Int(1)
+                                            .End();
+                                        BeginP(writer, "Group|Inner|Leaf", "int", "", "U")
+                                            .Int(2)
+                                            .End();
+                                    });
+    ASSERT_TRUE(leaf.Exists());
+    EXPECT_EQ(leaf.ValueAsInteger(), 2);
+    PropertyRef inner = object->FindPropertyByPath("Group|Inner", true);
+    ASSERT_TRUE(inner.Exists());
+    EXPECT_TRUE(inner.FirstChildProperty().SameAs(leaf));
+    EXPECT_TRUE(leaf.HasFlag(PropertyFlags::CreatedWhileReading));
+    // A created property has no label of its own: it reads as empty, or as the name.
+    EXPECT_STREQ(leaf.LabelText(false), "");
+    EXPECT_STREQ(leaf.LabelText(true), "Leaf");
+}
+
 TEST_F(Properties70Test, CreatedNamesOfEveryLengthAreKeptWhole)
 {
     // Lengths on both sides of the short names made without the heap, alone and under a parent.
