@@ -4,6 +4,8 @@
 #include "foundation/SmallBlockPool.h"
 #include "objects/ConvertValue.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <new>
 
@@ -12,9 +14,6 @@ namespace kit
 
 namespace
 {
-
-// The value follows the box in the same block, at an 8-byte boundary.
-constexpr size_t kInlineOffset = (sizeof(ValueBox) + 7) & ~size_t(7);
 
 // A copy between two values of one fixed-size code (numbers, tuples, matrices, time), as the
 // conversion makes it; false for the other codes. Most reads and writes ask for the box's own
@@ -73,22 +72,30 @@ void CopyInitial(void* value, const void* initial, PropertyTypeCode code)
 
 } // namespace
 
+// The block of a box from Create: the count and code, then the value at an 8-byte boundary,
+// and never less than the box itself.
+size_t ValueBox::BlockSize(PropertyTypeCode code)
+{
+    static_assert(offsetof(ValueBox, value_) == kInlineOffset);
+    return std::max(sizeof(ValueBox), kInlineOffset + static_cast<size_t>(DataTypeSize(code)));
+}
+
 ValueBox* ValueBox::Create(const void* initial, PropertyTypeCode code)
 {
     const size_t valueSize = static_cast<size_t>(DataTypeSize(code));
     auto* block = static_cast<unsigned char*>(
-        SmallBlockPool::Take(kInlineOffset + valueSize, SmallBlockPool::Arena::Objects));
+        SmallBlockPool::Take(BlockSize(code), SmallBlockPool::Arena::Objects));
     if (block == nullptr)
     {
         return nullptr;
     }
     auto* box = ::new (block) ValueBox();
-    box->code_ = code;
+    box->code_ = static_cast<int16_t>(code);
     if (valueSize != 0)
     {
-        box->value_ = block + kInlineOffset;
-        ConstructValueAt(code, box->value_);
-        CopyInitial(box->value_, initial, code);
+        box->storage_ = Storage::Inline;
+        ConstructValueAt(code, box->InlineValue());
+        CopyInitial(box->InlineValue(), initial, code);
     }
     return box;
 }
@@ -99,18 +106,18 @@ void ValueBox::Destroy(ValueBox* box)
     {
         return;
     }
-    if (box->value_ != nullptr)
+    if (box->Value() != nullptr)
     {
-        DestroyValueAt(box->code_, box->value_);
+        DestroyValueAt(box->code_, box->Value());
     }
-    SmallBlockPool::Give(box, kInlineOffset + static_cast<size_t>(DataTypeSize(box->code_)),
-                         SmallBlockPool::Arena::Objects);
+    SmallBlockPool::Give(box, BlockSize(box->code_), SmallBlockPool::Arena::Objects);
 }
 
 bool ValueBox::InitInPlace(const void* initial, PropertyTypeCode code)
 {
     refCount_ = 0;
-    code_ = code;
+    code_ = static_cast<int16_t>(code);
+    storage_ = Storage::Apart;
     value_ = nullptr;
     if (DataTypeSize(code) == 0)
     {
@@ -144,22 +151,24 @@ void ValueBox::Release()
 
 bool ValueBox::ReadAs(void* destination, PropertyTypeCode destinationCode) const
 {
-    if (value_ == nullptr)
+    const void* value = Value();
+    if (value == nullptr)
     {
         return false;
     }
-    return (destinationCode == code_ && CopyFixedSize(destination, value_, code_)) ||
-           ConvertValue(destination, destinationCode, value_, code_);
+    return (destinationCode == code_ && CopyFixedSize(destination, value, code_)) ||
+           ConvertValue(destination, destinationCode, value, code_);
 }
 
 bool ValueBox::WriteFrom(const void* source, PropertyTypeCode sourceCode)
 {
-    if (value_ == nullptr)
+    void* value = Value();
+    if (value == nullptr)
     {
         return false;
     }
-    return (sourceCode == code_ && CopyFixedSize(value_, source, code_)) ||
-           ConvertValue(value_, code_, source, sourceCode);
+    return (sourceCode == code_ && CopyFixedSize(value, source, code_)) ||
+           ConvertValue(value, code_, source, sourceCode);
 }
 
 } // namespace kit

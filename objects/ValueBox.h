@@ -2,6 +2,7 @@
 
 #include "objects/PropertyTypeCode.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace kit
@@ -9,10 +10,11 @@ namespace kit
 
 // The reference-counted heap cell in which the property store keeps one property value: a
 // count (0 after creation), the value's code and its buffer. A box from Create holds its value
-// in the same block, so a property value costs one allocation. Reads and writes convert
-// through ConvertValue. A box that was created and never retained is freed only by Destroy.
-// Boxes live in the object arena, which goes whole with the last object manager: a box held
-// outside a manager must be destroyed before the last manager is disposed.
+// in the same block, right after the 8-byte count and code, so a property value costs one
+// allocation of no more than it needs (a double's box takes one 16-byte pool block). Reads and
+// writes convert through ConvertValue. A box that was created and never retained is freed only
+// by Destroy. Boxes live in the object arena, which goes whole with the last object manager: a
+// box held outside a manager must be destroyed before the last manager is disposed.
 class ValueBox
 {
 public:
@@ -23,7 +25,7 @@ public:
     // except for code 20 whose references are never copied. The value pointer stays null when
     // the code has no value. Null when memory runs out.
     static ValueBox* Create(const void* initial, PropertyTypeCode code);
-    static ValueBox* Clone(const ValueBox& other) { return Create(other.value_, other.code_); }
+    static ValueBox* Clone(const ValueBox& other) { return Create(other.Value(), other.code_); }
     // Frees value and box whatever the count; null is accepted.
     static void Destroy(ValueBox* box);
 
@@ -39,8 +41,8 @@ public:
     int32_t RefCount() const { return refCount_; }
 
     PropertyTypeCode Code() const { return code_; }
-    void* Value() { return value_; }
-    const void* Value() const { return value_; }
+    void* Value() { return storage_ == Storage::Inline ? InlineValue() : value_; }
+    const void* Value() const { return const_cast<ValueBox*>(this)->Value(); }
     int32_t ValueSize() const { return DataTypeSize(code_); }
     int32_t ComponentCount() const { return DataTypeComponentCount(code_); }
 
@@ -50,8 +52,21 @@ public:
     bool WriteFrom(const void* source, PropertyTypeCode sourceCode);
 
 private:
+    // Where the value lives. An inline box's block ends with its value, which takes the place
+    // of value_: that member is read only for a box whose value lives apart.
+    enum class Storage : uint8_t
+    {
+        Apart, // value_ (null for a code without a value)
+        Inline,
+    };
+    static constexpr size_t kInlineOffset = 8;
+    static size_t BlockSize(PropertyTypeCode code);
+
+    void* InlineValue() { return reinterpret_cast<unsigned char*>(this) + kInlineOffset; }
+
     int32_t refCount_ = 0;
-    PropertyTypeCode code_ = TypeCode::None;
+    int16_t code_ = TypeCode::None;
+    Storage storage_ = Storage::Apart;
     void* value_ = nullptr;
 };
 
