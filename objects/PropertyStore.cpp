@@ -490,8 +490,8 @@ void PropertyStore::CopyExpansion(int32_t newId, PropertyStore* typePage)
     }
 }
 
-// The value is made in the new entry; the definition is released again when there is no memory
-// for either.
+// The value is made in the new entry, of the definition's code (the type page's when there is
+// one); the definition is released again when there is no memory for either.
 int32_t PropertyStore::AddNewChild(int32_t parentId, const char* name, PropertyStore* typePage,
                                    PropertyTypeCode code)
 {
@@ -505,7 +505,7 @@ int32_t PropertyStore::AddNewChild(int32_t parentId, const char* name, PropertyS
         return -1;
     }
     PropertyEntry* entry = entries_.Find(id);
-    if (!entry->MakeValue(nullptr, code))
+    if (!entry->MakeValue(nullptr, definition->baseCode))
     {
         EraseOwnEntry(id);
         return -1;
@@ -518,8 +518,7 @@ int32_t PropertyStore::AddNewChild(int32_t parentId, const char* name, PropertyS
 
 int32_t PropertyStore::AddChild(int32_t parentId, const char* name, PropertyStore* typePage)
 {
-    return AddNewChild(parentId, name, typePage,
-                       typePage ? typePage->TypeCodeOf(0) : TypeCode::None);
+    return AddNewChild(parentId, name, typePage, TypeCode::None);
 }
 
 int32_t PropertyStore::AddChildOfCode(int32_t parentId, const char* name, PropertyTypeCode code)
