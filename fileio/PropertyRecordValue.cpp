@@ -7,8 +7,8 @@
 #include "foundation/KitStringList.h"
 #include "objects/DataTypeRegistry.h"
 #include "objects/DistanceValue.h"
+#include "objects/PropertyTextWrite.h"
 
-#include <algorithm>
 #include <string_view>
 
 namespace kit
@@ -23,10 +23,9 @@ template <class T> void Store(const PropertyRef& property, const T& value, Prope
 }
 
 // A text value up to its first NUL, as the same C string would read.
-KitString TextBeforeNul(std::string_view text)
+std::string_view TextBeforeNul(std::string_view text)
 {
-    const size_t length = std::min(text.size(), text.find('\0'));
-    return length ? KitString(text.data(), length) : KitString();
+    return text.substr(0, text.find('\0'));
 }
 
 template <class T>
@@ -88,7 +87,8 @@ void ReadPropertyRecordValue(FieldFile& file, const PropertyRef& property, Prope
     case TypeCode::Enum:
     case TypeCode::StringList: Store(property, file.NextInt(), base); break;
     case TypeCode::String:
-        Store(property, TextBeforeNul(file.NextStringView()), TypeCode::String);
+        // Stored from the record's bytes where they stand.
+        WritePropertyText(property, TextBeforeNul(file.NextStringView()));
         break;
     case TypeCode::Time: Store(property, file.NextTime(), TypeCode::Time); break;
     case TypeCode::Distance:
