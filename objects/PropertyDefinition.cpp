@@ -11,6 +11,23 @@ namespace kit
 namespace
 {
 int64_t gHoldingOwnMemory = 0;
+
+// The extras of a definition, made and noted as own memory when missing; null when memory
+// runs out.
+PropertyDefinition::Extras* ExtrasOf(PropertyDefinition& definition)
+{
+    if (!definition.extras)
+    {
+        auto* made =
+            static_cast<PropertyDefinition::Extras*>(KitMalloc(sizeof(PropertyDefinition::Extras)));
+        if (!made)
+            return nullptr;
+        *made = PropertyDefinition::Extras{};
+        ++gHoldingOwnMemory;
+        definition.extras = made;
+    }
+    return definition.extras;
+}
 } // namespace
 
 int64_t PropertyDefinition::CountHoldingOwnMemory()
@@ -18,31 +35,26 @@ int64_t PropertyDefinition::CountHoldingOwnMemory()
     return gHoldingOwnMemory;
 }
 
-bool PropertyDefinition::HoldsOwnMemory() const
-{
-    // The slot array is made only for a bound about to be stored.
-    return bounds != nullptr || enumLabels != nullptr;
-}
-
 void** PropertyDefinition::BoundPlace(int slot)
 {
-    if (!bounds)
-    {
-        void** made = static_cast<void**>(KitMalloc(sizeof(void*) * kBoundSlots));
-        if (!made)
-            return nullptr;
-        for (int i = 0; i < kBoundSlots; ++i)
-            made[i] = nullptr;
-        NoteOwnMemory();
-        bounds = made;
-    }
-    return &bounds[slot];
+    Extras* made = ExtrasOf(*this);
+    return made ? &made->bounds[slot] : nullptr;
 }
 
-void PropertyDefinition::NoteOwnMemory()
+bool PropertyDefinition::SetUserPointer(void* pointer)
 {
-    if (!HoldsOwnMemory())
-        ++gHoldingOwnMemory;
+    if (!pointer && !extras)
+        return true;
+    Extras* made = ExtrasOf(*this);
+    if (made)
+        made->userPointer = pointer;
+    return made != nullptr;
+}
+
+KitStringList** PropertyDefinition::EnumLabelsPlace()
+{
+    Extras* made = ExtrasOf(*this);
+    return made ? &made->enumLabels : nullptr;
 }
 
 PropertyDefinition* PropertyDefinition::Make(const char* name, PropertyStore* typePage,
@@ -52,7 +64,7 @@ PropertyDefinition* PropertyDefinition::Make(const char* name, PropertyStore* ty
         SmallBlockPool::Take(sizeof(PropertyDefinition), SmallBlockPool::Arena::Objects));
     if (!definition)
         return nullptr;
-    static_assert(sizeof(PropertyDefinition) <= 64, "a definition fits a 64-byte pool block");
+    static_assert(sizeof(PropertyDefinition) <= 48, "a definition fits a 48-byte pool block");
     *definition = PropertyDefinition{};
     definition->name = PropertyNamePool::Intern(name ? name : "");
     definition->typePage = typePage;
@@ -77,18 +89,20 @@ void PropertyDefinition::Release()
 {
     if (--refCount > 0)
         return;
-    if (HoldsOwnMemory())
-        --gHoldingOwnMemory;
-    for (int slot = 0; bounds && slot < kBoundSlots; ++slot)
+    if (extras)
     {
-        if (void* bound = bounds[slot])
+        --gHoldingOwnMemory;
+        for (void* bound : extras->bounds)
         {
-            DestroyValueAt(baseCode, bound);
-            KitFree(bound);
+            if (bound)
+            {
+                DestroyValueAt(baseCode, bound);
+                KitFree(bound);
+            }
         }
+        KitDelete(extras->enumLabels);
+        KitFree(extras);
     }
-    KitFree(bounds);
-    KitDelete(enumLabels);
     SmallBlockPool::Give(this, sizeof(PropertyDefinition), SmallBlockPool::Arena::Objects);
 }
 

@@ -28,14 +28,13 @@ KitStringList* EnumLabelsOf(PropertyDefinition* definition)
 {
     if (!definition || !IsEnumCode(definition->baseCode))
         return nullptr;
-    if (!definition->enumLabels)
-    {
-        KitStringList* labels = KitNew<KitStringList>();
-        if (labels)
-            definition->NoteOwnMemory();
-        definition->enumLabels = labels;
-    }
-    return definition->enumLabels;
+    if (KitStringList* labels = definition->EnumLabels())
+        return labels;
+    KitStringList** place = definition->EnumLabelsPlace();
+    if (!place)
+        return nullptr;
+    *place = KitNew<KitStringList>();
+    return *place;
 }
 
 // The steps inserting and replacing a label share: TypeCode::None without a definition, the base
@@ -95,16 +94,13 @@ bool PropertyStore::SetUserInt(int32_t id, int32_t value)
 void* PropertyStore::UserPointerOf(int32_t id) const
 {
     const PropertyDefinition* definition = DefinitionOf(id);
-    return definition ? definition->userPointer : nullptr;
+    return definition ? definition->UserPointer() : nullptr;
 }
 
 bool PropertyStore::SetUserPointer(int32_t id, void* pointer)
 {
     PropertyDefinition* definition = DefinitionOf(id);
-    if (!definition)
-        return false;
-    definition->userPointer = pointer;
-    return true;
+    return definition && definition->SetUserPointer(pointer);
 }
 
 bool PropertyStore::HasBound(int32_t id, int slot) const
@@ -230,7 +226,7 @@ uint64_t PropertyStore::EnumLabelEditCount()
 int32_t PropertyStore::EnumLabelCount(int32_t id) const
 {
     const PropertyDefinition* definition = DefinitionOf(id);
-    return definition && definition->enumLabels ? definition->enumLabels->Count() : 0;
+    return definition && definition->EnumLabels() ? definition->EnumLabels()->Count() : 0;
 }
 
 const char* PropertyStore::EnumLabelAt(int32_t id, int32_t index) const
@@ -238,10 +234,10 @@ const char* PropertyStore::EnumLabelAt(int32_t id, int32_t index) const
     const PropertyDefinition* definition = DefinitionOf(id);
     if (!definition)
         return "";
-    if (!IsEnumCode(definition->baseCode) || !definition->enumLabels || index < 0 ||
-        index >= definition->enumLabels->Count())
+    const KitStringList* labels = definition->EnumLabels();
+    if (!IsEnumCode(definition->baseCode) || !labels || index < 0 || index >= labels->Count())
         return nullptr;
-    return definition->enumLabels->TextAt(index);
+    return labels->TextAt(index);
 }
 
 } // namespace kit

@@ -74,9 +74,9 @@ void WriteDefault(const PropertyRef& property, const ClassDefault& value)
 // nothing. Enums with unique labels only; a list that allows duplicates grows on every add.
 bool HoldsLabelsInOrder(const PropertyDefinition* definition, EnumLabels texts)
 {
-    if (!definition || definition->baseCode != TypeCode::Enum || !definition->enumLabels)
+    if (!definition || definition->baseCode != TypeCode::Enum || !definition->EnumLabels())
         return false;
-    const KitStringList& labels = *definition->enumLabels;
+    const KitStringList& labels = *definition->EnumLabels();
     int index = 0;
     for (EnumLabels text = texts; *text; ++text, ++index)
     {
