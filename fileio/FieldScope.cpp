@@ -29,6 +29,22 @@ uint64_t SortPrefix(uint64_t head)
     return __builtin_bswap64(head);
 }
 
+// Whether two names of this length (9 to 24 bytes) whose heads are equal are equal ignoring
+// case: two words past the head, the one after it and the one ending the names (they overlap
+// where names are shorter), each compared as it stands first.
+[[gnu::always_inline]] inline bool ShortTailsMatch(const char* a, const char* b, uint32_t length)
+{
+    const auto* first = reinterpret_cast<const unsigned char*>(a);
+    const auto* second = reinterpret_cast<const unsigned char*>(b);
+    const auto same = [first, second](uint32_t at)
+    {
+        const uint64_t x = sip_detail::LoadLittle(first + at, 8);
+        const uint64_t y = sip_detail::LoadLittle(second + at, 8);
+        return x == y || LowerLetters(x) == LowerLetters(y);
+    };
+    return same(length - 8) && same(std::min(length - 8, 8u));
+}
+
 // Room for n more elements. Growth at least doubles, so that appending one by one stays
 // linear, unless the final count is known (exact).
 template <class T> bool ReserveMore(KitArray<T>& array, uint64_t n, bool exact)
@@ -98,6 +114,34 @@ FieldEntry* FieldScope::FindEntry(const char* name, int* index)
 }
 
 FieldEntry* FieldScope::FindEntry(std::string_view name, int* index)
+{
+    // Most look-ups: a name of up to 24 bytes in a level searched in turn, no index asked for.
+    // They need no call, so that the look-up saves no registers; the rest take the full search.
+    if (index || hashed_ || name.size() > 24)
+        return FindEntryIndexed(name, index);
+    const uint32_t length = uint32_t(name.size());
+    const char* text = name.data();
+    const uint64_t head = RecordNameHead(text, length);
+    const auto names = [length, head, text](const EntryKey& key)
+    {
+        return key.head == head && key.length == length &&
+               (length <= 8 || ShortTailsMatch(key.name, text, length));
+    };
+    if (lastFound_ >= 0 && lastFound_ < keys_.Count() && names(keys_[lastFound_]))
+        return &entries_[lastFound_];
+    const unsigned bit = NameBit(text, length);
+    if (((nameFilter_ >> bit) & 1) == 0)
+        return nullptr;
+    for (int entry = newestWithBit_[bit]; entry >= 0; entry = keys_[entry].olderWithBit)
+        if (names(keys_[entry]))
+        {
+            lastFound_ = entry;
+            return &entries_[entry];
+        }
+    return nullptr;
+}
+
+FieldEntry* FieldScope::FindEntryIndexed(std::string_view name, int* index)
 {
     // Readers look names up once per record they select, mostly the same name many times in a
     // row ("P", "C"): the name found last is tried first. Names are told apart by their heads

@@ -185,6 +185,9 @@ private:
     bool FindAsciiTopRecord(const char* name);
     // The block closes of an ASCII text, kept by the top level for every level below it.
     AsciiScanner::BlockCloses& AsciiBlockCloses();
+    // FindEntry for every name and level, the index too when asked for. Out of line: the
+    // common look-ups then need no registers saved.
+    [[gnu::noinline]] FieldEntry* FindEntryIndexed(std::string_view name, int* index);
     // Puts the cursor on the first entry in name order, if there is one.
     void SelectFirstByName();
     // DropChild of a level that has a child.
