@@ -1,8 +1,8 @@
 #include "fileio/FieldScope.h"
 
 #include "fileio/FieldBytes.h"
+#include "fileio/FieldScopeNames.h"
 #include "fileio/FieldValues.h"
-#include "fileio/RecordNameHash.h"
 #include "foundation/KitMemory.h"
 #include "foundation/SortedStringMap.h"
 
@@ -12,32 +12,15 @@
 namespace kit
 {
 
+using scope_names::NameBit;
+using scope_names::NamesKey;
+
 namespace
 {
 // Tables up to this many slots are cleared for reuse; larger ones are freed.
 constexpr int kKeptTableSlots = 1024;
 // A dropped child level whose record and value arrays hold more bytes is not kept for reuse.
 constexpr uint64_t kKeptChildBytes = uint64_t(1) << 20;
-// Levels of up to this many names (nearly all of them: an object's records, a mesh, a property
-// block) are searched name by name: comparing a few heads costs less than hashing the name.
-constexpr int kNamesSearchedInTurn = 32;
-static_assert(kNamesSearchedInTurn <= INT8_MAX, "entries searched in turn are chained by int8_t");
-
-// A byte with bit 0x20 set: bytes equal ignoring ASCII case give the same (and so do a few
-// other pairs, which a full comparison tells apart).
-uint8_t CaseBlind(char c)
-{
-    return uint8_t(c) | 0x20;
-}
-
-// The bit (0 to 63) of a name in a level's name filter: names that differ in length, first or
-// last letter (ignoring case) mostly take different bits.
-unsigned NameBit(const char* name, uint32_t length)
-{
-    if (length == 0)
-        return 0;
-    return (length * 5 + CaseBlind(name[0]) * 3 + CaseBlind(name[length - 1])) & 63;
-}
 
 // A name's head with its first byte highest: heads so read order as SortedKeyCompare orders
 // the names, or are equal.
@@ -46,78 +29,20 @@ uint64_t SortPrefix(uint64_t head)
     return __builtin_bswap64(head);
 }
 
-// The zero bytes among the first count (at most eight) bytes of a little-endian word, each
-// flagged by its high bit: the lowest flag marks the first zero byte (flags above it may be
-// false).
-uint64_t ZeroBytes(uint64_t word, size_t count)
-{
-    constexpr uint64_t kOnes = 0x0101010101010101ull;
-    // The bytes past count are made non-zero.
-    if (count < 8)
-        word |= ~uint64_t(0) << (8 * count);
-    return (word - kOnes) & ~word & (0x80 * kOnes);
-}
-
-// The first NUL among length bytes (names are short: eight at a time, without a call), or
-// null; reads no byte past them.
-const char* FirstNul(const char* bytes, size_t length)
-{
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes);
-    const auto nulAt = [bytes](size_t at, uint64_t zeros)
-    { return bytes + at + size_t(__builtin_ctzll(zeros)) / 8; };
-    size_t at = 0;
-    for (; at + 8 <= length; at += 8)
-        if (const uint64_t zeros = ZeroBytes(sip_detail::LoadLittle(data + at, 8), 8))
-            return nulAt(at, zeros);
-    const size_t rest = length - at;
-    if (rest == 0)
-        return nullptr;
-    const uint64_t zeros = ZeroBytes(sip_detail::LoadLittle(data + at, rest), rest);
-    return zeros ? nulAt(at, zeros) : nullptr;
-}
-
-// Whether a name's bytes hold a NUL, its first eight bytes (fewer when it is shorter) read
-// already as firstWord. Names of up to sixteen bytes take one more load, which ends at the name's
-// end and may take bytes again that were tested already.
-bool HoldsNul(const char* name, size_t length, uint64_t firstWord)
-{
-    if (length <= 8)
-        return ZeroBytes(firstWord, length) != 0;
-    if (ZeroBytes(firstWord, 8) != 0)
-        return true;
-    if (length <= 16)
-        return ZeroBytes(sip_detail::LoadLittle(
-                             reinterpret_cast<const unsigned char*>(name + length - 8), 8),
-                         8) != 0;
-    return FirstNul(name + 8, length - 8) != nullptr;
-}
-
-// Whether two names of this length (more than eight bytes) whose heads are equal are equal
-// ignoring case. Eight bytes at a time, without a call, each load of a fixed size: these are
-// names whose heads matched, mostly a few bytes longer, and readers mostly ask with the file's
-// own spelling. The last load ends at the names' end, so it may take bytes again that compared
-// equal already.
-bool SameTailIgnoringCase(const char* a, const char* b, uint32_t length)
+// Whether two names of this length (9 to 24 bytes) whose heads are equal are equal ignoring
+// case: two words past the head, the one after it and the one ending the names (they overlap
+// where names are shorter), each compared as it stands first.
+[[gnu::always_inline]] inline bool ShortTailsMatch(const char* a, const char* b, uint32_t length)
 {
     const auto* first = reinterpret_cast<const unsigned char*>(a);
     const auto* second = reinterpret_cast<const unsigned char*>(b);
-    for (uint32_t at = 8; at < length; at += 8)
+    const auto same = [first, second](uint32_t at)
     {
-        const uint32_t from = std::min(at, length - 8);
-        const uint64_t x = sip_detail::LoadLittle(first + from, 8);
-        const uint64_t y = sip_detail::LoadLittle(second + from, 8);
-        if (x != y && LowerLetters(x) != LowerLetters(y))
-            return false;
-    }
-    return true;
-}
-
-// Whether a name of this length and head is the key's name, ignoring case: the heads decide
-// names of up to eight bytes, the bytes after them the others.
-template <class Key> bool NamesKey(const Key& key, const char* name, uint32_t length, uint64_t head)
-{
-    return key.head == head && key.length == length &&
-           (length <= 8 || SameTailIgnoringCase(key.name, name, length));
+        const uint64_t x = sip_detail::LoadLittle(first + at, 8);
+        const uint64_t y = sip_detail::LoadLittle(second + at, 8);
+        return x == y || LowerLetters(x) == LowerLetters(y);
+    };
+    return same(length - 8) && same(std::min(length - 8, 8u));
 }
 
 // Room for n more elements. Growth at least doubles, so that appending one by one stays
@@ -134,14 +59,6 @@ template <class T> bool ReserveMore(KitArray<T>& array, uint64_t n, bool exact)
     return array.ReserveCapacity(int(capacity));
 }
 
-// Appends one element; false when memory runs out. The arrays of kept levels mostly have room.
-template <class T> bool Push(KitArray<T>& array, const T& element)
-{
-    if (array.Count() == array.Capacity() && !ReserveMore(array, 1, false))
-        return false;
-    array.SetAt(array.Count(), element);
-    return true;
-}
 } // namespace
 
 FieldScope::FieldScope(const FieldBytes* bytes, uint64_t start, uint64_t limit, bool binary,
@@ -197,6 +114,34 @@ FieldEntry* FieldScope::FindEntry(const char* name, int* index)
 }
 
 FieldEntry* FieldScope::FindEntry(std::string_view name, int* index)
+{
+    // Most look-ups: a name of up to 24 bytes in a level searched in turn, no index asked for.
+    // They need no call, so that the look-up saves no registers; the rest take the full search.
+    if (index || hashed_ || name.size() > 24)
+        return FindEntryIndexed(name, index);
+    const uint32_t length = uint32_t(name.size());
+    const char* text = name.data();
+    const uint64_t head = RecordNameHead(text, length);
+    const auto names = [length, head, text](const EntryKey& key)
+    {
+        return key.head == head && key.length == length &&
+               (length <= 8 || ShortTailsMatch(key.name, text, length));
+    };
+    if (lastFound_ >= 0 && lastFound_ < keys_.Count() && names(keys_[lastFound_]))
+        return &entries_[lastFound_];
+    const unsigned bit = NameBit(text, length);
+    if (((nameFilter_ >> bit) & 1) == 0)
+        return nullptr;
+    for (int entry = newestWithBit_[bit]; entry >= 0; entry = keys_[entry].olderWithBit)
+        if (names(keys_[entry]))
+        {
+            lastFound_ = entry;
+            return &entries_[entry];
+        }
+    return nullptr;
+}
+
+FieldEntry* FieldScope::FindEntryIndexed(std::string_view name, int* index)
 {
     // Readers look names up once per record they select, mostly the same name many times in a
     // row ("P", "C"): the name found last is tried first. Names are told apart by their heads
@@ -430,42 +375,6 @@ bool FieldScope::HashKeys()
     return hashed_;
 }
 
-// Inlined: it runs for most records, and a call passes the key through memory.
-[[gnu::always_inline]] inline int FieldScope::AddEntry(const EntryKey& key, unsigned bit)
-{
-    const int entry = entries_.Count();
-    if ((entry == entries_.Capacity() || entry == keys_.Capacity()) &&
-        !(ReserveMore(entries_, 1, false) && ReserveMore(keys_, 1, false)))
-        return -1;
-    entries_.SetAt(entry, FieldEntry{records_.Count(), 0, 0});
-    keys_.SetAt(entry, key);
-    nameFilter_ |= uint64_t(1) << bit;
-    return entry;
-}
-
-int FieldScope::FindOrAddEntry(const char* name, uint32_t length, uint64_t head, int last)
-{
-    // A name outside the filter is new to the level.
-    const unsigned bit = NameBit(name, length);
-    if (hashed_)
-        return FindOrAddHashedEntry(name, length, head, bit, last);
-    if (int found = FindKeyInTurn(name, length, head, bit); found >= 0)
-    {
-        // A name met again after other names: the records of an entry no longer form one run,
-        // so they are grouped when the level is complete.
-        if (found != last)
-            contiguous_ = false;
-        return found;
-    }
-    if (keys_.Count() >= kNamesSearchedInTurn)
-        return HashKeys() ? FindOrAddHashedEntry(name, length, head, bit, last) : -1;
-    const int8_t older = (nameFilter_ >> bit) & 1 ? newestWithBit_[bit] : int8_t(-1);
-    const int entry = AddEntry(EntryKey{name, length, 0, older, head}, bit);
-    if (entry >= 0)
-        newestWithBit_[bit] = int8_t(entry);
-    return entry;
-}
-
 int FieldScope::FindOrAddHashedEntry(const char* name, uint32_t length, uint64_t head, unsigned bit,
                                      int last)
 {
@@ -489,16 +398,6 @@ int FieldScope::FindOrAddHashedEntry(const char* name, uint32_t length, uint64_t
     return entry;
 }
 
-int FieldScope::FindKeyInTurn(const char* name, uint32_t length, uint64_t head, unsigned bit) const
-{
-    if (((nameFilter_ >> bit) & 1) == 0)
-        return -1;
-    for (int entry = newestWithBit_[bit]; entry >= 0; entry = keys_[entry].olderWithBit)
-        if (NamesKey(keys_[entry], name, length, head))
-            return entry;
-    return -1;
-}
-
 int FieldScope::FindKey(const char* name, uint32_t length, uint64_t head, uint32_t hash) const
 {
     uint32_t mask = uint32_t(table_.Count() - 1);
@@ -513,36 +412,9 @@ int FieldScope::FindKey(const char* name, uint32_t length, uint64_t head, uint32
     }
 }
 
-int FieldScope::AddRecord(const char* name, size_t length)
+bool FieldScope::GrowEntries()
 {
-    // Records of one name usually come in runs: the newest record's name is tried first. A key
-    // holds no NUL, so bytes that match it are its name whole.
-    const int last = records_.IsEmpty() ? -1 : int(records_.Last().entry);
-    // The first eight bytes are read once: they give the head and, for most names, the NUL test.
-    const size_t headLength = std::min<size_t>(length, 8);
-    const uint64_t firstWord =
-        sip_detail::LoadLittle(reinterpret_cast<const unsigned char*>(name), headLength);
-    uint64_t head = LowerLetters(firstWord);
-    int entry = last >= 0 && length == keys_[last].length &&
-                        NamesKey(keys_[last], name, uint32_t(length), head)
-                    ? last
-                    : -1;
-    if (entry < 0)
-    {
-        // A name ends at its first NUL.
-        if (HoldsNul(name, length, firstWord))
-        {
-            length = size_t(FirstNul(name, length) - name);
-            head = RecordNameHead(name, uint32_t(std::min<size_t>(length, 8)));
-        }
-        entry = FindOrAddEntry(name, uint32_t(std::min<size_t>(length, UINT32_MAX)), head, last);
-    }
-    const int index = records_.Count();
-    if (entry < 0 ||
-        !Push(records_, FieldRecord{uint32_t(values_.Count()), 0, 0, uint32_t(entry), 0, 0, nullptr}))
-        return -1;
-    ++entries_[entry].recordCount;
-    return index;
+    return ReserveMore(entries_, 1, false) && ReserveMore(keys_, 1, false);
 }
 
 bool FieldScope::ReserveValues(uint64_t n, bool exact)

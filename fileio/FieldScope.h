@@ -141,7 +141,7 @@ public:
     BlockArena& Arena() { return arena_; }
 
     // Used by the parsers: adds a record named by length bytes (cut at a NUL) to the entry of
-    // its name; its index, or -1 when memory runs out.
+    // its name; its index, or -1 when memory runs out. Inline (FieldScopeNames.h).
     int AddRecord(const char* name, size_t length);
     FieldRecord& RecordAt(int index) { return records_[index]; }
     // Appends a value to the newest record; false when memory runs out or the record would
@@ -153,7 +153,7 @@ public:
     bool ReserveRecords(uint64_t n, bool exact = false);
     // Gives the newest record count (> 0) more values, which the caller writes; null when
     // memory runs out. Inline: the binary parse calls it for nearly every record.
-    FieldValue* AppendValues(uint32_t count)
+    [[gnu::always_inline]] FieldValue* AppendValues(uint32_t count)
     {
         const int first = values_.Count();
         if (count == 0 ||
@@ -185,6 +185,9 @@ private:
     bool FindAsciiTopRecord(const char* name);
     // The block closes of an ASCII text, kept by the top level for every level below it.
     AsciiScanner::BlockCloses& AsciiBlockCloses();
+    // FindEntry for every name and level, the index too when asked for. Out of line: the
+    // common look-ups then need no registers saved.
+    [[gnu::noinline]] FieldEntry* FindEntryIndexed(std::string_view name, int* index);
     // Puts the cursor on the first entry in name order, if there is one.
     void SelectFirstByName();
     // DropChild of a level that has a child.
@@ -204,6 +207,8 @@ private:
     // Appends an entry with its key and its bit of the name filter; its index, or -1 when
     // memory runs out.
     int AddEntry(const EntryKey& key, unsigned bit);
+    // Room for one more entry and key; false when memory runs out.
+    bool GrowEntries();
     // The entry of a name of this length, head and hash, or -1 (hashed levels).
     int FindKey(const char* name, uint32_t length, uint64_t head, uint32_t hash) const;
     // The same, key by key among the keys whose names take the name's filter bit (levels with

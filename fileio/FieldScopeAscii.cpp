@@ -3,6 +3,7 @@
 #include "fileio/AsciiScanner.h"
 #include "fileio/FieldBytes.h"
 #include "fileio/FieldScope.h"
+#include "fileio/FieldScopeNames.h"
 
 #include <cstring>
 

@@ -5,6 +5,7 @@
 #include "fileio/FieldArray.h"
 #include "fileio/FieldBytes.h"
 #include "fileio/FieldScope.h"
+#include "fileio/FieldScopeNames.h"
 #include "fileio/TailWarmer.h"
 
 #include <algorithm>

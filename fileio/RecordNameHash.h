@@ -27,7 +27,7 @@ inline uint64_t LowerLetters(uint64_t word)
 // The first eight bytes of a name (fewer when it is shorter, zero above) as a little-endian word
 // with letters folded: names of up to eight bytes are equal ignoring case exactly when their
 // lengths and heads are, and longer ones differ when their heads do.
-inline uint64_t RecordNameHead(const char* name, uint32_t length)
+[[gnu::always_inline]] inline uint64_t RecordNameHead(const char* name, uint32_t length)
 {
     return LowerLetters(sip_detail::LoadLittle(reinterpret_cast<const unsigned char*>(name),
                                                length < 8 ? length : 8));

@@ -58,7 +58,9 @@ struct SipState
 
 // Bytes 0 .. count - 1 (count <= 8) as a little-endian word, zero above. Short names are the
 // common case: the bytes are gathered with fixed-size loads rather than a copy of variable size.
-inline uint64_t LoadLittle(const unsigned char* bytes, size_t count)
+// Always inlined: where the count is known it folds to one load, and the parse of records calls it
+// for every name.
+[[gnu::always_inline]] inline uint64_t LoadLittle(const unsigned char* bytes, size_t count)
 {
     uint64_t word = 0;
 #if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
