@@ -217,6 +217,11 @@ public:
     int IndexOfDestination(const ConnectionEnd* end) const;
     bool HasSource(const ConnectionEnd* end) const;
     bool HasDestination(const ConnectionEnd* end) const;
+    // Whether test answers true for every link, sources first; stops at the first false.
+    template <typename TestFn> bool EveryLink(TestFn test) const
+    {
+        return sources_.ForEach(test) && destinations_.ForEach(test);
+    }
 
     // --- Replacing and reordering ---
     // Gives the link from oldSource a new source at the same place (type 0, at the end of the
