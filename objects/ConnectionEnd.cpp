@@ -998,15 +998,18 @@ bool ConnectionEnd::FillView(ConnectionEnd* view) const
     view->recordsMatch_ = false; // its lists become copies of this end's
     view->sources_.Clear();
     view->destinations_.Clear();
-    for (int i = 0; i < sources_.Count(); ++i)
-        if (const ConnectionLink& link = sources_[i];
-            view->TakesSource(link.end, link.type) && !view->sources_.Append(link))
-            return false;
-    for (int i = 0; i < destinations_.Count(); ++i)
-        if (const ConnectionLink& link = destinations_[i];
-            view->TakesDestination(link.end, link.type) && !view->destinations_.Append(link))
-            return false;
-    return true;
+    // A view of a scene's root passes every object of the scene: the accept flags and the
+    // filter are looked up once, not per link.
+    const ConnectionFilter* filter = view->Filter();
+    auto copyTaken = [filter](const ConnectionLinkList& from, ConnectionLinkList& into)
+    {
+        return from.ForEach(
+            [filter, &into](const ConnectionLink& link)
+            { return (filter && !filter->AcceptsLink(link.end, link.type)) || into.Append(link); });
+    };
+    return (!(view->flags_ & kAcceptsSources) || copyTaken(sources_, view->sources_)) &&
+           (!(view->flags_ & kAcceptsDestinations) ||
+            copyTaken(destinations_, view->destinations_));
 }
 
 bool ConnectionEnd::AddView(ConnectionEnd* view)

@@ -59,6 +59,20 @@ public:
             InsertInside(index, link);
     }
     bool Append(const ConnectionLink& link);
+    // Passes each link in order to take, which answers false to stop; false when it stopped.
+    template <typename TakeFn> bool ForEach(TakeFn take) const
+    {
+        const ConnectionLink* items = items_ + head_;
+        const int count = Count();
+        const int split = gap_ > 0 ? gapAt_ : count;
+        for (int i = 0; i < split; ++i)
+            if (!take(items[i]))
+                return false;
+        for (int i = split; i < count; ++i)
+            if (!take(items[i + gap_]))
+                return false;
+        return true;
+    }
     void RemoveAt(int index);
     // Frees the storage.
     void Clear();
@@ -203,6 +217,11 @@ public:
     int IndexOfDestination(const ConnectionEnd* end) const;
     bool HasSource(const ConnectionEnd* end) const;
     bool HasDestination(const ConnectionEnd* end) const;
+    // Whether test answers true for every link, sources first; stops at the first false.
+    template <typename TestFn> bool EveryLink(TestFn test) const
+    {
+        return sources_.ForEach(test) && destinations_.ForEach(test);
+    }
 
     // --- Replacing and reordering ---
     // Gives the link from oldSource a new source at the same place (type 0, at the end of the

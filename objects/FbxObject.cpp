@@ -37,6 +37,14 @@ FbxObject::TearDownListener gTearDownListener = nullptr;
 const ClassByName kDocument("FbxDocument");
 using namespace LayerClasses;
 
+// How many of the page's own entries, from the first, may hold a link holder. Links are never
+// inherited, so only own entries hold them; most pages never held one below the root, and then
+// the root's entry, first in id order, is the only one to look at.
+int32_t EntriesWithLinks(const PropertyStore& page)
+{
+    return page.HeldHolderBelowRoot() ? page.OwnEntryCount() : std::min(page.OwnEntryCount(), 1);
+}
+
 // This file's connection hook, which passes every event to the owner's OnConnectionEvent.
 bool OwnConnectionHook(FbxObject* owner, const ConnectionEvent& event)
 {
@@ -370,7 +378,7 @@ void FbxObject::ReleaseRootConnectionStorage()
 void FbxObject::MarkHoldersGoingWithAll()
 {
     if (const PropertyStore* page = root_.Page())
-        for (int32_t i = 0; i < page->OwnEntryCount(); ++i)
+        for (int32_t i = 0, entries = EntriesWithLinks(*page); i < entries; ++i)
             if (ConnectionHolder* holder = page->OwnEntryAt(i)->holder)
                 holder->MarkGoingWithAll();
 }
@@ -380,23 +388,16 @@ bool FbxObject::LinksOnlyPartnersGoingWithAll() const
     const PropertyStore* page = root_.Page();
     if (!page)
         return true;
-    const auto goes = [](const ConnectionEnd* partner)
+    const auto goes = [](const ConnectionLink& link)
     {
-        const ConnectionHolder* holder = ConnectionHolder::Of(partner);
+        const ConnectionHolder* holder = ConnectionHolder::Of(link.end);
         return holder && holder->GoesWithAll();
     };
-    for (int32_t i = 0; i < page->OwnEntryCount(); ++i)
+    for (int32_t i = 0, entries = EntriesWithLinks(*page); i < entries; ++i)
     {
         const ConnectionHolder* holder = page->OwnEntryAt(i)->holder;
-        if (!holder)
-            continue;
-        const ConnectionEnd& end = const_cast<ConnectionHolder*>(holder)->End();
-        for (int n = 0; n < end.SourceCount(); ++n)
-            if (!goes(end.SourceAt(n)))
-                return false;
-        for (int n = 0; n < end.DestinationCount(); ++n)
-            if (!goes(end.DestinationAt(n)))
-                return false;
+        if (holder && !const_cast<ConnectionHolder*>(holder)->End().EveryLink(goes))
+            return false;
     }
     return true;
 }
@@ -404,7 +405,7 @@ bool FbxObject::LinksOnlyPartnersGoingWithAll() const
 void FbxObject::DropAllLinks()
 {
     if (const PropertyStore* page = root_.Page())
-        for (int32_t i = 0; i < page->OwnEntryCount(); ++i)
+        for (int32_t i = 0, entries = EntriesWithLinks(*page); i < entries; ++i)
             if (ConnectionHolder* holder = page->OwnEntryAt(i)->holder)
                 holder->End().DropLinks();
 }
@@ -499,16 +500,12 @@ ContentLoader* FbxObject::ContentPeripheral() const
 
 template <class Fn> void FbxObject::ForEachSourceObject(Fn&& fn) const
 {
-    // Links are never inherited: only the properties with an entry of the object's own page
-    // can have sources, so those entries are visited, in id order (the root first), instead of
-    // every property. Most pages never held links below the root: the root's entry, first in
-    // id order, is the only one to visit then.
+    // Only the entries that may hold links are visited, in id order (the root first), instead
+    // of every property.
     const PropertyStore* page = root_.Page();
     if (!page)
         return;
-    const int32_t entries =
-        page->HeldHolderBelowRoot() ? page->OwnEntryCount() : std::min(page->OwnEntryCount(), 1);
-    for (int32_t i = 0; i < entries; ++i)
+    for (int32_t i = 0, entries = EntriesWithLinks(*page); i < entries; ++i)
     {
         const PropertyEntry* entry = page->OwnEntryAt(i);
         if (!entry->holder)

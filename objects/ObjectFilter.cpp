@@ -34,7 +34,8 @@ public:
         FbxObject* object = class_.IsNull() ? nullptr : LinkedObject(page, id);
         if (!object)
             return false;
-        return exact_ ? object->RuntimeClass().SameAs(class_) : object->RuntimeClassIsA(class_);
+        const ClassRef runtime = object->RuntimeClass();
+        return exact_ ? runtime.SameAs(class_) : runtime.IsA(class_);
     }
     bool Equals(const FilterCriterion* other) const override
     {
@@ -84,6 +85,8 @@ public:
         // alone, sparing every link a second test.
         if (mode_ == ObjectFilterFactory::kAndMode)
             decisive_ = Implies(left_, right_) ? left_ : Implies(right_, left_) ? right_ : nullptr;
+        if (decisive_)
+            AnswerThrough(decisive_->Tester());
     }
     ~CombinedCriterion() override
     {
@@ -206,7 +209,7 @@ bool FilterCriterion::ViewAdapter::AcceptsLink(const ConnectionEnd* end, int32_t
     ConnectionHolder* holder = ConnectionHolder::Of(end);
     if (!holder)
         return false;
-    return criterion_->Test(holder->Page(), holder->Id(), linkType);
+    return criterion_->Tester()->Test(holder->Page(), holder->Id(), linkType);
 }
 
 bool FilterCriterion::ViewAdapter::SameAs(const ConnectionFilter* other) const

@@ -36,6 +36,9 @@ public:
     // root property, which stands for the object. The link type is ignored.
     virtual bool Test(PropertyStore* page, int32_t id, int32_t linkType) const = 0;
     virtual bool Equals(const FilterCriterion* other) const = 0;
+    // The criterion whose Test gives this one's answers: this one, or the operand that decides
+    // a combination alone. Views filling from an end with many links test through it.
+    const FilterCriterion* Tester() const { return tester_; }
 
     void Retain() { ++references_; }
     // Destroys the criterion (releasing its operands) at the last reference.
@@ -46,6 +49,8 @@ public:
 
 protected:
     FilterCriterion() : adapter_(this) {}
+    // Set at construction only: an operand's tester lives as long as the combination holding it.
+    void AnswerThrough(const FilterCriterion* tester) { tester_ = tester; }
 
 private:
     class ViewAdapter final : public ConnectionFilter
@@ -65,6 +70,7 @@ private:
     };
 
     ViewAdapter adapter_;
+    const FilterCriterion* tester_ = this;
     int32_t references_ = 1;
 };
 

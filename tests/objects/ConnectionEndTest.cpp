@@ -354,6 +354,50 @@ TEST(ConnectionEnd, ViewsFollowEveryChangeOfTheirEnd)
         KitDelete(p);
 }
 
+// Removals leave free slots in front of a list and a gap inside it; a view made afterwards must
+// copy the links around them in order, on both sides.
+TEST(ConnectionEnd, ViewsMadeAfterRemovalsCopyTheLinksAroundTheFreeSlots)
+{
+    constexpr int kPartners = 12;
+    std::vector<ConnectionEnd*> partners;
+    for (int i = 0; i < kPartners; ++i)
+        partners.push_back(ConnectionEnd::NewView()); // free-standing ends, freed below
+    struct Case
+    {
+        std::vector<int> removed; // partner numbers, removed in this order
+    };
+    const Case cases[] = {
+        {{}},            // no free slot
+        {{0, 1}},        // room in front only
+        {{5}},           // a gap inside only
+        {{0, 5, 6, 11}}, // room in front, a gap inside and room at the back
+        {{7, 3, 4}},     // the gap moved once
+    };
+    for (const Case& c : cases)
+    {
+        ConnectionEnd d(nullptr);
+        for (ConnectionEnd* p : partners)
+        {
+            ASSERT_TRUE(d.LinkSourceEnd(p, 6));
+            ASSERT_TRUE(d.LinkDestinationEnd(p, 6));
+        }
+        for (int n : c.removed)
+        {
+            ASSERT_TRUE(d.UnlinkSourceEnd(partners[n]));
+            ASSERT_TRUE(d.UnlinkDestinationEnd(partners[n]));
+        }
+        SetFilter odd(1, {partners[1], partners[3], partners[5], partners[7], partners[9],
+                          partners[11]});
+        AnyFilter any(2);
+        ExpectViewInStep(d, d.ViewFor(&odd));
+        ExpectViewInStep(d, d.ViewFor(&any));
+        EXPECT_EQ(d.ViewFor(&any)->SourceCount(), kPartners - int(c.removed.size()));
+        d.UnlinkAll(); // also destroys the views
+    }
+    for (ConnectionEnd* p : partners)
+        KitDelete(p);
+}
+
 TEST(ConnectionEnd, ManyDistinctFiltersMakeManyViewsWithoutLimit)
 {
     constexpr int kFilters = 300;
