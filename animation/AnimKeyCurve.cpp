@@ -231,11 +231,17 @@ bool AnimKeyCurve::ReserveKeysUnlessLocked(int count, bool clear)
 
 void AnimKeyCurve::ReleaseAllAttrs()
 {
-    for (int i = 0; i < count_; ++i)
+    // Block by block: no division per key.
+    for (int done = 0, block = 0; done < count_; ++block)
     {
-        KeySlot& slot = Slot(i);
-        KeyStorageGlobals::ReleaseAttr(slot.attr);
-        slot.attr = nullptr;
+        KeySlot* keys = table_[block];
+        const int n = std::min(count_ - done, kKeysPerBlock);
+        for (int k = 0; k < n; ++k)
+        {
+            KeyStorageGlobals::ReleaseAttr(keys[k].attr);
+            keys[k].attr = nullptr;
+        }
+        done += n;
     }
 }
 
