@@ -263,6 +263,16 @@ void AnimKeyCurve::FreeBlocksFrom(int block)
 void AnimKeyCurve::ClearKeys()
 {
     const int oldCount = count_;
+    if (!table_ && count_ == 0 && depth_ == 0 && listeners_.IsEmpty())
+    {
+        // Already empty, outside a bracket, with no one to tell (a curve about to be read):
+        // what the bracket below leaves, without opening it.
+        changeCounter_ += 1;
+        DiscardPendingChanges();
+        state_ |= kStateDeliver;
+        DropCache();
+        return;
+    }
     // Keys and blocks live behind the table: a curve without one holds nothing to give back.
     if (table_)
     {
