@@ -106,22 +106,12 @@ template <class T> T* MemberAt(const FbxScene& scene, int index)
     return static_cast<T*>(scene.MemberOfAt(T::ClassId, index));
 }
 
-// The sources of the object's root property that are of the class.
-template <class T> int CountSources(const FbxObject& object)
-{
-    const PropertyRef& root = object.RootProperty();
-    int count = 0;
-    for (int i = 0; i < root.SourceObjectCount(); ++i)
-        if (FbxObject* source = root.SourceObjectAt(i); source && source->RuntimeClassIsA(T::ClassId))
-            ++count;
-    return count;
-}
-
 // Adds the curves on the curve node's channels and their keys.
 void CountCurvesOf(const FbxAnimCurveNode& curveNode, int& curves, int& keys)
 {
-    for (int c = 0; c < curveNode.CountChannels(); ++c)
-        for (int i = 0; i < curveNode.CountCurvesOnChannel(c, nullptr); ++i)
+    const int channels = curveNode.CountChannels();
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0, count = curveNode.CountCurvesOnChannel(c, nullptr); i < count; ++i)
         {
             ++curves;
             if (const FbxAnimCurve* curve = curveNode.CurveOnChannel(c, i, nullptr))
@@ -131,7 +121,7 @@ void CountCurvesOf(const FbxAnimCurveNode& curveNode, int& curves, int& keys)
 
 void PrintAnimation(const FbxScene& scene)
 {
-    for (int s = 0; s < Count<FbxAnimStack>(scene); ++s)
+    for (int s = 0, stacks = Count<FbxAnimStack>(scene); s < stacks; ++s)
     {
         const FbxAnimStack* stack = MemberAt<FbxAnimStack>(scene, s);
         std::printf("anim_stack \"%s\" layers=%d\n", stack->ReadName(), stack->LayerCount());
@@ -144,7 +134,7 @@ void PrintAnimation(const FbxScene& scene)
             int curveNodes = 0;
             int curves = 0;
             int keys = 0;
-            for (int i = 0; i < root.SourceObjectCount(); ++i)
+            for (int i = 0, sources = root.SourceObjectCount(); i < sources; ++i)
             {
                 FbxObject* source = root.SourceObjectAt(i);
                 if (!source || !source->RuntimeClassIsA(FbxAnimCurveNode::ClassId))
@@ -186,7 +176,9 @@ int main(int argc, char** argv)
     const int nodes = PrintNodeTree(scene->RootNodeOf());
 
     int vertices = 0, indices = 0, faces = 0;
-    for (int m = 0; m < Count<FbxMesh>(*scene); ++m)
+    // Each count walks the scene's members: taken once, not once a member.
+    const int meshCount = Count<FbxMesh>(*scene);
+    for (int m = 0; m < meshCount; ++m)
     {
         const FbxMesh* mesh = MemberAt<FbxMesh>(*scene, m);
         std::printf("mesh \"%s\" control_points=%d polygons=%d corners=%d\n", mesh->ReadName(),
@@ -196,13 +188,15 @@ int main(int argc, char** argv)
         indices += mesh->CornerCount();
         faces += mesh->PolygonCount();
     }
-    for (int m = 0; m < Count<FbxSurfaceMaterial>(*scene); ++m)
+    const int materialCount = Count<FbxSurfaceMaterial>(*scene);
+    for (int m = 0; m < materialCount; ++m)
     {
         const FbxSurfaceMaterial* material = MemberAt<FbxSurfaceMaterial>(*scene, m);
         std::printf("material \"%s\" shading=\"%s\"\n", material->ReadName(),
                     material->ShadingModel().ValueAsString().ConstChars());
     }
-    for (int t = 0; t < Count<FbxFileTexture>(*scene); ++t)
+    const int textureCount = Count<FbxFileTexture>(*scene);
+    for (int t = 0; t < textureCount; ++t)
     {
         const FbxFileTexture* texture = MemberAt<FbxFileTexture>(*scene, t);
         std::printf("texture \"%s\" file=\"%s\"\n", texture->ReadName(), texture->FileName());
@@ -210,17 +204,18 @@ int main(int argc, char** argv)
     PrintAnimation(*scene);
 
     int keyframes = 0;
-    for (int c = 0; c < Count<FbxAnimCurve>(*scene); ++c)
+    const int curveCount = Count<FbxAnimCurve>(*scene);
+    for (int c = 0; c < curveCount; ++c)
         keyframes += MemberAt<FbxAnimCurve>(*scene, c)->KeyTotal();
 
     std::printf("nodes=%d meshes=%d materials=%d anim_stacks=%d vertices=%d indices=%d faces=%d "
                 "cameras=%d lights=%d skins=%d blend_shapes=%d nurbs=%d textures=%d videos=%d "
                 "anim_curves=%d keyframes=%d\n",
-                nodes, Count<FbxMesh>(*scene), Count<FbxSurfaceMaterial>(*scene),
+                nodes, meshCount, materialCount,
                 Count<FbxAnimStack>(*scene), vertices, indices, faces, Count<FbxCamera>(*scene),
                 Count<FbxLight>(*scene), Count<FbxSkin>(*scene), Count<FbxBlendShape>(*scene),
                 Count<FbxNurbs>(*scene) + Count<FbxNurbsSurface>(*scene),
-                Count<FbxFileTexture>(*scene), Count<FbxVideo>(*scene), Count<FbxAnimCurve>(*scene),
+                textureCount, Count<FbxVideo>(*scene), curveCount,
                 keyframes);
     manager->DisposeManager();
     return 0;
