@@ -231,11 +231,17 @@ bool AnimKeyCurve::ReserveKeysUnlessLocked(int count, bool clear)
 
 void AnimKeyCurve::ReleaseAllAttrs()
 {
-    for (int i = 0; i < count_; ++i)
+    // Block by block: no division per key.
+    for (int done = 0, block = 0; done < count_; ++block)
     {
-        KeySlot& slot = Slot(i);
-        KeyStorageGlobals::ReleaseAttr(slot.attr);
-        slot.attr = nullptr;
+        KeySlot* keys = table_[block];
+        const int n = std::min(count_ - done, kKeysPerBlock);
+        for (int k = 0; k < n; ++k)
+        {
+            KeyStorageGlobals::ReleaseAttr(keys[k].attr);
+            keys[k].attr = nullptr;
+        }
+        done += n;
     }
 }
 
@@ -257,6 +263,16 @@ void AnimKeyCurve::FreeBlocksFrom(int block)
 void AnimKeyCurve::ClearKeys()
 {
     const int oldCount = count_;
+    if (!table_ && count_ == 0 && depth_ == 0 && listeners_.IsEmpty())
+    {
+        // Already empty, outside a bracket, with no one to tell (a curve about to be read):
+        // what the bracket below leaves, without opening it.
+        changeCounter_ += 1;
+        DiscardPendingChanges();
+        state_ |= kStateDeliver;
+        DropCache();
+        return;
+    }
     // Keys and blocks live behind the table: a curve without one holds nothing to give back.
     if (table_)
     {

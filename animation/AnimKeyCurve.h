@@ -100,7 +100,7 @@ public:
     AnimKeyCurve(const AnimKeyCurve&) = delete;
     AnimKeyCurve& operator=(const AnimKeyCurve&) = delete;
     // Clears the keys and announces the destruction (event 0x200) to the listeners.
-    virtual ~AnimKeyCurve();
+    ~AnimKeyCurve();
 
     // A new curve in a KitMalloc block (null when memory runs out); Destroy frees it.
     static AnimKeyCurve* Create();
@@ -808,8 +808,12 @@ private:
     TimeValue cachedTime_ = TimeValue::Infinite();
     float cachedValue_ = 0.0f;
     KeyChangeRecord pending_;
-    KitArray<KeyChangeListener> listeners_;
-    KitArray<void*> listenerData_;
+    struct ListenerEntry
+    {
+        KeyChangeListener listener;
+        void* userData;
+    };
+    KitArray<ListenerEntry> listeners_;
 };
 
 } // namespace kit

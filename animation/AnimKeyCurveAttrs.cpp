@@ -254,37 +254,62 @@ int AnimKeyCurve::ShareAttrRuns(int first, const AttrRuns& runs)
         return 0;
     const AttrRuns list = runs; // a local copy stays in registers across the record allocations
     const int count = count_;
+    KeySlot** const table = table_;
     int next = first;
     int given = 0;
     // Key next's place, stepped along instead of divided out for every key.
     unsigned block = unsigned(next) / kKeysPerBlock;
     unsigned place = unsigned(next) % kKeysPerBlock;
+    const auto giveNextKey = [&](KeyAttr* attr)
+    {
+        KeySlot& slot = table[block][place];
+        // Keys just given their times have no record yet: no call to release nothing.
+        if (slot.attr)
+            KeyStorageGlobals::ReleaseAttr(slot.attr);
+        slot.attr = attr;
+        if (++place == kKeysPerBlock)
+        {
+            place = 0;
+            ++block;
+        }
+        ++next;
+    };
+    // Records come a row at a time where the pool allows: taken one by one, they cost more than
+    // the rest of the work for a key of its own. No more are asked for than there are runs or
+    // keys left, and a row's unused ones go back at the end.
+    KeyAttr* row = nullptr;
+    int rowLeft = 0;
     for (int i = 0; i < list.count && next < count; ++i)
     {
         const int32_t keys = list.keys ? list.keys[i] : 1;
         if (keys <= 0)
             continue;
-        KeyAttrData data;
-        if (list.words)
-            std::memcpy(data.words, list.words + size_t(i) * 4, sizeof data.words);
-        KeyAttr* attr = KeyStorageGlobals::TakeAttr(list.flags[i], data);
-        if (!attr)
+        if (rowLeft == 0)
+            rowLeft = KeyStorageGlobals::TakeAttrRow(std::min(list.count - i, count - next), row);
+        KeyAttr* attr = nullptr;
+        if (rowLeft > 0)
+        {
+            attr = ::new (row++) KeyAttr{list.flags[i], KeyAttrData(), 1};
+            --rowLeft;
+        }
+        else if (!(attr = KeyStorageGlobals::TakeAttr(list.flags[i], KeyAttrData())))
             continue;
+        if (list.words)
+            std::memcpy(attr->data.words, list.words + size_t(i) * 4, sizeof attr->data.words);
+        ++given;
+        // The usual layout, a record for each key, needs no clipping.
+        if (keys == 1)
+        {
+            giveNextKey(attr);
+            continue;
+        }
         const int end = next + std::min(keys, count - next);
         attr->shareCount = end - next;
-        for (; next < end; ++next)
-        {
-            KeySlot& slot = table_[block][place];
-            KeyStorageGlobals::ReleaseAttr(slot.attr);
-            slot.attr = attr;
-            if (++place == kKeysPerBlock)
-            {
-                place = 0;
-                ++block;
-            }
-        }
-        ++given;
+        while (next < end)
+            giveNextKey(attr);
     }
+    for (; rowLeft > 0; --rowLeft)
+        KeyStorageGlobals::ReleaseAttr(::new (row++) KeyAttr{0, KeyAttrData{}, 1});
     if (given > 0)
     {
         DropCache();

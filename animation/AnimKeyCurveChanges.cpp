@@ -37,7 +37,10 @@ void AnimKeyCurve::RecordChangeRange(uint32_t events, int first, int last, int c
 void AnimKeyCurve::Deliver()
 {
     for (int i = 0; i < listeners_.Count(); ++i)
-        listeners_[i](this, pending_, listenerData_[i]);
+    {
+        const ListenerEntry entry = listeners_[i];
+        entry.listener(this, pending_, entry.userData);
+    }
 }
 
 void AnimKeyCurve::DiscardPendingChanges()
@@ -84,21 +87,16 @@ void AnimKeyCurve::SetDeliverChanges(bool deliver)
 
 void AnimKeyCurve::AddChangeListener(KeyChangeListener listener, void* userData)
 {
-    // Both arrays grow together or not at all.
-    if (listeners_.Append(listener) < 0)
-        return;
-    if (listenerData_.Append(userData) < 0)
-        listeners_.RemoveRange(listeners_.Count() - 1, 1);
+    listeners_.Append(ListenerEntry{listener, userData});
 }
 
 void AnimKeyCurve::RemoveChangeListener(KeyChangeListener listener, void* userData)
 {
     for (int i = listeners_.Count() - 1; i >= 0; --i)
     {
-        if (listeners_[i] == listener && listenerData_[i] == userData)
+        if (listeners_[i].listener == listener && listeners_[i].userData == userData)
         {
             listeners_.RemoveRange(i, 1);
-            listenerData_.RemoveRange(i, 1);
             return;
         }
     }

@@ -8,6 +8,7 @@
 
 #include "animation/KeyAttr.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -37,6 +38,18 @@ public:
         if (carved_ == slabEnd_ && !AddSlab())
             return nullptr;
         return carved_++;
+    }
+    // Room for up to wanted records in a row, carved from the newest slab (a new one when it is
+    // used up), each to be constructed by the caller: how many, 0 while returned records wait to
+    // be handed out again (Take serves them) or when the heap refuses a slab.
+    int TakeRow(int wanted, KeyAttr*& row)
+    {
+        if (free_ || wanted < 1 || (carved_ == slabEnd_ && !AddSlab()))
+            return 0;
+        const int got = int(std::min<std::ptrdiff_t>(wanted, slabEnd_ - carved_));
+        row = carved_;
+        carved_ += got;
+        return got;
     }
     // A record taken from this pool, or from one whose slabs this pool took over, becomes room
     // for the next Take.

@@ -19,7 +19,6 @@ struct GlobalState
 };
 
 GlobalState* gState = nullptr;
-int64_t gLiveAttrs = 0;
 // The slabs of released states that still held records when they went: freed once the last
 // record is released (or at the next release of a state, if that comes first). Never freed on
 // its own, as curves may release records after any static object has gone.
@@ -28,7 +27,10 @@ constinit KeyAttrPool gOrphanSlabs;
 GlobalState* State()
 {
     if (!gState)
+    {
         gState = KitNew<GlobalState>();
+        KeyStorageGlobals::gAttrPool = gState ? &gState->attrs : nullptr;
+    }
     return gState;
 }
 
@@ -52,6 +54,7 @@ void Release()
         gState->attrs.MoveSlabsTo(gOrphanSlabs);
     KitDelete(gState);
     gState = nullptr;
+    gAttrPool = nullptr;
 }
 
 bool Started()
@@ -59,24 +62,14 @@ bool Started()
     return gState != nullptr;
 }
 
-KeyAttr* TakeAttr(uint32_t flags, const KeyAttrData& data)
+KeyAttr* TakeAttrStarting(uint32_t flags, const KeyAttrData& data)
 {
-    GlobalState* state = State();
-    void* block = state ? state->attrs.Take() : nullptr;
-    if (!block)
-        return nullptr;
-    ++gLiveAttrs;
-    return ::new (block) KeyAttr{flags, data, 1};
+    return State() ? TakeAttr(flags, data) : nullptr;
 }
 
-void ReleaseAttr(KeyAttr* attr)
+void ReleaseOrphanedAttr()
 {
-    if (!attr || --attr->shareCount > 0 || attr == &gDefaultAttr)
-        return;
-    --gLiveAttrs;
-    if (gState)
-        gState->attrs.Give(attr);
-    else if (gLiveAttrs == 0)
+    if (gLiveAttrs == 0)
         gOrphanSlabs.FreeAll();
 }
 

@@ -7,9 +7,11 @@
 #pragma once
 
 #include "animation/KeyAttr.h"
+#include "animation/KeyAttrPool.h"
 
 #include <atomic>
 #include <cstdint>
+#include <new>
 
 namespace kit
 {
@@ -23,11 +25,35 @@ void Release();
 // Whether the pools exist (made and not released since).
 bool Started();
 
+// The current state's record pool (null while there is none) and the records taken and not
+// yet returned: here rather than behind a call, as filling a curve from a file takes a record
+// for each of millions of keys.
+inline constinit KeyAttrPool* gAttrPool = nullptr;
+inline constinit int64_t gLiveAttrs = 0;
+// TakeAttr when there is no state yet: makes it first.
+KeyAttr* TakeAttrStarting(uint32_t flags, const KeyAttrData& data);
+
 // A record with share count 1 and the given contents (from the pool, KeyAttrPool.h); null when
 // memory runs out.
-KeyAttr* TakeAttr(uint32_t flags, const KeyAttrData& data);
-// One reference less; the last one returns the record to the pool. Null does nothing.
-void ReleaseAttr(KeyAttr* attr);
+[[gnu::always_inline]] inline KeyAttr* TakeAttr(uint32_t flags, const KeyAttrData& data)
+{
+    if (!gAttrPool)
+        return TakeAttrStarting(flags, data);
+    void* block = gAttrPool->Take();
+    if (!block)
+        return nullptr;
+    ++gLiveAttrs;
+    return ::new (block) KeyAttr{flags, data, 1};
+}
+// Room for up to wanted records in a row, to be constructed by the caller (share count 1):
+// how many, each counted as taken; 0 when none come that way (TakeAttr then). One left unused
+// goes back through ReleaseAttr once constructed.
+inline int TakeAttrRow(int wanted, KeyAttr*& row)
+{
+    const int got = gAttrPool ? gAttrPool->TakeRow(wanted, row) : 0;
+    gLiveAttrs += got;
+    return got;
+}
 // The default attribute: flags 0x2108, slopes 0, weights 3333, velocities 0. Its holder keeps
 // one reference, so it is never returned and never private to a key. A static record rather than
 // a pooled one: curves that outlive the release of the globals keep pointing at it safely.
@@ -35,6 +61,20 @@ inline constinit KeyAttr gDefaultAttr{KeyFlags::kDefault, DefaultKeyAttrData(), 
 inline KeyAttr* DefaultAttr()
 {
     return &gDefaultAttr;
+}
+// ReleaseAttr for the last reference to a record when there is no state: the slabs of released
+// states go once no record in them is taken.
+void ReleaseOrphanedAttr();
+// One reference less; the last one returns the record to the pool. Null does nothing.
+inline void ReleaseAttr(KeyAttr* attr)
+{
+    if (!attr || --attr->shareCount > 0 || attr == &gDefaultAttr)
+        return;
+    --gLiveAttrs;
+    if (gAttrPool)
+        gAttrPool->Give(attr);
+    else
+        ReleaseOrphanedAttr();
 }
 // Records taken and not yet returned, the default attribute excepted.
 int64_t LiveAttrCount();

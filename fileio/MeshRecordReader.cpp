@@ -623,18 +623,22 @@ void MeshRecordReader::CheckIndices()
         return;
     }
     FbxMesh& mesh = *mesh_;
-    const int32_t points = mesh.ControlPointCount();
+    // Counts and arrays are taken once: noting a bad entry changes none of them, and an index
+    // is in range when, unsigned, it is below the count.
+    const uint32_t points = uint32_t(mesh.ControlPointCount());
     const int32_t* corners = mesh.CornerControlPoints();
+    const PolygonRecord* polygons = mesh.PolygonArray();
+    const int32_t polygonCount = mesh.PolygonCount();
     KitArray<int32_t> badPolygons;
-    for (int32_t p = 0; p < mesh.PolygonCount(); ++p)
+    for (int32_t p = 0; p < polygonCount; ++p)
     {
-        const PolygonRecord& polygon = mesh.PolygonArray()[p];
-        for (int32_t k = 0; k < polygon.size; ++k)
-            if (corners[polygon.start + k] < 0 || corners[polygon.start + k] >= points)
-            {
-                badPolygons.Append(p);
-                break;
-            }
+        const int32_t* first = corners + polygons[p].start;
+        const int32_t size = polygons[p].size;
+        bool bad = false;
+        for (int32_t k = 0; k < size; ++k)
+            bad |= uint32_t(first[k]) >= points;
+        if (bad)
+            badPolygons.Append(p);
     }
     if (!badPolygons.IsEmpty())
     {
@@ -643,8 +647,11 @@ void MeshRecordReader::CheckIndices()
     }
 
     KitArray<int32_t> badEdges;
-    for (int32_t e = 0; e < mesh.EdgeCount(); ++e)
-        if (mesh.EdgeArray()[e] < 0 || mesh.EdgeArray()[e] >= mesh.CornerCount())
+    const int32_t* edges = mesh.EdgeArray();
+    const int32_t edgeCount = mesh.EdgeCount();
+    const uint32_t cornerCount = uint32_t(mesh.CornerCount());
+    for (int32_t e = 0; e < edgeCount; ++e)
+        if (uint32_t(edges[e]) >= cornerCount)
             badEdges.Append(e);
     if (!badEdges.IsEmpty())
     {

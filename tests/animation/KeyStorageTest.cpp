@@ -425,6 +425,43 @@ TEST(KeyStorage, SharingAttributeRunsIsOneChangeCountedPerRecord)
     }
 }
 
+// A record for each of thousands of keys fills several slabs of the pool, some of whose
+// records were handed out and returned before; every key ends with its own record, and they all
+// go back with the curve.
+TEST(KeyStorage, RunsOfManyKeysTakeARecordEach)
+{
+    const int64_t liveBefore = KeyStorageGlobals::LiveAttrCount();
+    // Returned records wait in the pool for the next ones taken.
+    CountingCurve(300).reset();
+    constexpr int kKeys = 5000;
+    std::vector<int64_t> ticks(kKeys);
+    std::vector<uint32_t> flags(kKeys, KeyFlags::kDefault);
+    std::vector<uint32_t> words(size_t(kKeys) * 4, 0);
+    std::vector<int32_t> keys(kKeys, 1);
+    for (int k = 0; k < kKeys; ++k)
+    {
+        ticks[size_t(k)] = 100 * k;
+        words[size_t(k) * 4] = uint32_t(k);
+    }
+    // A run of no keys takes no record.
+    keys[7] = 0;
+    CurvePtr curve = NewCurve();
+    ASSERT_TRUE(curve->SetKeyTimes(ticks.data(), kKeys));
+    const AnimKeyCurve::AttrRuns runs{flags.data(), words.data(), keys.data(), kKeys};
+    EXPECT_EQ(curve->ShareAttrRuns(0, runs), kKeys - 1);
+    EXPECT_EQ(KeyStorageGlobals::LiveAttrCount(), liveBefore + kKeys - 1);
+    for (int k = 0; k < kKeys - 1; ++k)
+    {
+        const KeyAttr* attr = curve->KeyAttrOf(k);
+        ASSERT_NE(attr, nullptr);
+        EXPECT_EQ(attr->shareCount, 1);
+        EXPECT_EQ(attr->data.words[0], uint32_t(k < 7 ? k : k + 1));
+    }
+    EXPECT_EQ(curve->KeyAttrOf(kKeys - 1), nullptr);
+    curve.reset();
+    EXPECT_EQ(KeyStorageGlobals::LiveAttrCount(), liveBefore);
+}
+
 // Curves may outlive the release of the globals: their records stay readable and editable, and
 // each can still be released after it (the slabs that held them go with the last).
 TEST(KeyStorage, RecordsOutliveTheReleaseOfTheGlobals)
