@@ -61,10 +61,11 @@ void PropertyEntry::ReleaseValue()
     value = nullptr;
 }
 
+// A block's size is not kept in it: the growth rule gives it from the entries allocated before
+// it, which saves a word per block and lets a one-entry block fit a 48-byte class.
 struct PropertyEntryTable::Block
 {
     Block* next;
-    size_t bytes;
 };
 
 int32_t PropertyEntryTable::LowerBound(int32_t id) const
@@ -107,9 +108,25 @@ namespace
 // block and slot array take one: a scene of many curves keeps no unused entries; a material's
 // dozen entries leave at most three unused. An object's page (a few dozen entries) keeps
 // to blocks the pool serves.
-constexpr int32_t kPooledEntries = int32_t(
-    (SmallBlockPool::kLargestPooled - sizeof(void*) - sizeof(size_t)) / sizeof(PropertyEntry));
+constexpr int32_t kPooledEntries =
+    int32_t((SmallBlockPool::kLargestPooled - sizeof(void*)) / sizeof(PropertyEntry));
+
+int32_t BlockEntriesAfter(int32_t allocated)
+{
+    int32_t blockEntries = allocated == 0   ? 1
+                           : allocated < 4  ? 4 - allocated
+                           : allocated < 16 ? 4
+                                            : (allocated > 1024 ? 1024 : allocated);
+    if (allocated < 4 * kPooledEntries && blockEntries > kPooledEntries)
+        blockEntries = kPooledEntries;
+    return blockEntries;
+}
 } // namespace
+
+size_t PropertyEntryTable::BlockBytes(int32_t entries)
+{
+    return sizeof(Block) + sizeof(PropertyEntry) * static_cast<size_t>(entries);
+}
 
 bool PropertyEntryTable::InPooledBlocks() const
 {
@@ -127,22 +144,14 @@ PropertyEntry* PropertyEntryTable::TakeFreeEntry()
     // A new block's memory is cold: each entry is touched only when handed out.
     if (freshCount_ == 0)
     {
-        static_assert(sizeof(Block) == sizeof(void*) + sizeof(size_t)); // kPooledEntries
-        int32_t blockEntries = allocated_ == 0   ? 1
-                               : allocated_ < 4  ? 4 - allocated_
-                               : allocated_ < 16 ? 4
-                                                 : (allocated_ > 1024 ? 1024 : allocated_);
-        if (allocated_ < 4 * kPooledEntries && blockEntries > kPooledEntries)
-            blockEntries = kPooledEntries;
-        const size_t bytes =
-            sizeof(Block) + sizeof(PropertyEntry) * static_cast<size_t>(blockEntries);
-        Block* block =
-            static_cast<Block*>(SmallBlockPool::Take(bytes, SmallBlockPool::Arena::Objects));
+        static_assert(sizeof(Block) == sizeof(void*)); // kPooledEntries
+        const int32_t blockEntries = BlockEntriesAfter(allocated_);
+        Block* block = static_cast<Block*>(
+            SmallBlockPool::Take(BlockBytes(blockEntries), SmallBlockPool::Arena::Objects));
         if (!block)
             return nullptr;
         static_assert(sizeof(Block) % alignof(PropertyEntry) == 0);
         block->next = blocks_;
-        block->bytes = bytes;
         blocks_ = block;
         allocated_ += blockEntries;
         fresh_ = reinterpret_cast<PropertyEntry*>(block + 1);
@@ -221,11 +230,23 @@ void PropertyEntryTable::FreeAll()
     slots_ = nullptr;
     count_ = 0;
     capacity_ = 0;
+    // The list runs newest first; the sizes follow from the growth rule oldest first.
+    Block* oldestFirst = nullptr;
     while (blocks_)
     {
         Block* next = blocks_->next;
-        SmallBlockPool::Give(blocks_, blocks_->bytes, SmallBlockPool::Arena::Objects);
+        blocks_->next = oldestFirst;
+        oldestFirst = blocks_;
         blocks_ = next;
+    }
+    int32_t allocatedBefore = 0;
+    while (oldestFirst)
+    {
+        Block* next = oldestFirst->next;
+        const int32_t blockEntries = BlockEntriesAfter(allocatedBefore);
+        SmallBlockPool::Give(oldestFirst, BlockBytes(blockEntries), SmallBlockPool::Arena::Objects);
+        allocatedBefore += blockEntries;
+        oldestFirst = next;
     }
     freeList_ = nullptr;
     fresh_ = nullptr;

@@ -5,6 +5,7 @@
 
 #include "objects/PropertyTypeCode.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace kit
@@ -119,6 +120,7 @@ private:
         PropertyEntry* entry;
     };
     struct Block;
+    static size_t BlockBytes(int32_t entries);
 
     int32_t LowerBound(int32_t id) const;
     PropertyEntry* FindSorted(int32_t id) const;
