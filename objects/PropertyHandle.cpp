@@ -94,11 +94,18 @@ PropertyHandle PropertyHandle::FindByPath(const char* path, const char* separato
 }
 
 PropertyHandle PropertyHandle::FindByPath(std::string_view path, char separator,
-                                          bool caseSensitive) const
+                                          bool caseSensitive, PropertyHandle* lastParent) const
 {
+    if (lastParent)
+        *lastParent = PropertyHandle();
     if (!page_)
         return PropertyHandle();
-    return PropertyHandle(page_, page_->FindByPath(id_, path, caseSensitive, separator));
+    int32_t parentId = -1;
+    const int32_t found =
+        page_->FindByPath(id_, path, caseSensitive, separator, lastParent ? &parentId : nullptr);
+    if (lastParent)
+        *lastParent = PropertyHandle(page_, parentId);
+    return PropertyHandle(page_, found);
 }
 
 PropertyHandle PropertyHandle::Parent() const

@@ -57,8 +57,11 @@ public:
     PropertyHandle FindChildOfType(const char* name, const DataTypeRef& type,
                                    bool caseSensitive) const;
     PropertyHandle FindByPath(const char* path, const char* separators, bool caseSensitive) const;
-    // A path given by its bytes, cut at one separator and ended by its first NUL.
-    PropertyHandle FindByPath(std::string_view path, char separator, bool caseSensitive) const;
+    // A path given by its bytes, cut at one separator and ended by its first NUL. With
+    // lastParent, also the property its last name was looked up under (id -1 when an earlier
+    // name was missing).
+    PropertyHandle FindByPath(std::string_view path, char separator, bool caseSensitive,
+                              PropertyHandle* lastParent = nullptr) const;
 
     // --- Navigation (the id of a result may be -1) ---
     PropertyHandle Parent() const;

@@ -224,9 +224,19 @@ PropertyRef PropertyRef::FindChildByPath(const char* path, bool caseSensitive) c
     return Exists() && path ? Valid(Handle().FindByPath(path, "|", caseSensitive)) : PropertyRef();
 }
 
-PropertyRef PropertyRef::FindChildByPath(std::string_view path, bool caseSensitive) const
+PropertyRef PropertyRef::FindChildByPath(std::string_view path, bool caseSensitive,
+                                         PropertyRef* lastParent) const
 {
-    return Exists() ? Valid(Handle().FindByPath(path, '|', caseSensitive)) : PropertyRef();
+    if (lastParent)
+        *lastParent = PropertyRef();
+    if (!Exists())
+        return PropertyRef();
+    PropertyHandle parent;
+    const PropertyHandle found =
+        Handle().FindByPath(path, '|', caseSensitive, lastParent ? &parent : nullptr);
+    if (lastParent)
+        *lastParent = Valid(parent);
+    return Valid(found);
 }
 
 PropertyRef PropertyRef::FirstChildProperty() const

@@ -108,8 +108,11 @@ public:
     // Names separated by "|", walked downwards from this property.
     PropertyRef FindChildByPath(const char* path, bool caseSensitive) const;
     // The same for a path given by its bytes (a name read from a file), which ends at its first
-    // NUL as the same text would as a C string.
-    PropertyRef FindChildByPath(std::string_view path, bool caseSensitive) const;
+    // NUL as the same text would as a C string. With lastParent, also the property the last
+    // name was looked up under (invalid when an earlier name was missing): where a missing
+    // property of that path would be made, found in the same walk.
+    PropertyRef FindChildByPath(std::string_view path, bool caseSensitive,
+                                PropertyRef* lastParent = nullptr) const;
     PropertyRef FirstChildProperty() const;
     PropertyRef ParentProperty() const;
 

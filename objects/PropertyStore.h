@@ -223,9 +223,11 @@ public:
     int32_t FindByPath(int32_t parentId, const char* path, PropertyStore* typePage,
                        bool caseSensitive, const char* separators) const;
     // The same for a path given by its bytes (a name read from a file), cut at one separator;
-    // the path ends at its first NUL, as the same text would as a C string.
+    // the path ends at its first NUL, as the same text would as a C string. With lastParent,
+    // also the id the path's last name was looked up under (-1 when an earlier name was
+    // missing): where a missing property of that path would go.
     int32_t FindByPath(int32_t parentId, std::string_view path, bool caseSensitive,
-                       char separator) const;
+                       char separator, int32_t* lastParent = nullptr) const;
     // Counted opening and closing of the name index around a run of look-ups (class building,
     // a reader's property block). The index itself is always kept.
     void PushNameIndex();
@@ -288,7 +290,8 @@ private:
     void ForgetInNameIndex(int32_t id, int32_t parentId, PooledName name);
     // Both FindByPath forms: a path of names cut at any character of separators.
     int32_t FindPathParts(int32_t parentId, std::string_view path, PropertyStore* typePage,
-                          bool caseSensitive, std::string_view separators) const;
+                          bool caseSensitive, std::string_view separators,
+                          int32_t* lastParent = nullptr) const;
     int32_t ScanChildren(int32_t parentId, const char* name, PooledName pooled,
                          PropertyStore* typePage, bool caseSensitive) const;
 

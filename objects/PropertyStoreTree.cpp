@@ -200,17 +200,19 @@ int32_t PropertyStore::FindByPath(int32_t parentId, const char* path, PropertySt
 }
 
 int32_t PropertyStore::FindByPath(int32_t parentId, std::string_view path, bool caseSensitive,
-                                  char separator) const
+                                  char separator, int32_t* lastParent) const
 {
     const size_t nul = path.find('\0');
     return FindPathParts(parentId, path.substr(0, nul), nullptr, caseSensitive,
-                         std::string_view(&separator, 1));
+                         std::string_view(&separator, 1), lastParent);
 }
 
 int32_t PropertyStore::FindPathParts(int32_t parentId, std::string_view path,
                                      PropertyStore* typePage, bool caseSensitive,
-                                     std::string_view separators) const
+                                     std::string_view separators, int32_t* lastParent) const
 {
+    if (lastParent)
+        *lastParent = -1;
     // While the name index is open look-ups are exact, whatever the case flag says.
     const bool exact = caseSensitive || nameIndexUsers_ > 0;
     char partBuffer[256];
@@ -224,6 +226,8 @@ int32_t PropertyStore::FindPathParts(int32_t parentId, std::string_view path,
         const bool last = cut == std::string_view::npos;
         const std::string_view name = last ? path : path.substr(0, cut);
         PropertyStore* type = last ? typePage : nullptr;
+        if (last && lastParent)
+            *lastParent = current;
         if (exact && !type)
         {
             // An exact name is found by its bytes where they stand: no copy, no scan for its end.

@@ -4,6 +4,7 @@
 
 #include "fileio/BinaryDataSink.h"
 #include "fileio/FieldFile.h"
+#include "fileio/FieldRecord.h"
 #include "fileio/PropertyIndexBatchScope.h"
 #include "fileio/PropertyRecordFlags.h"
 #include "fileio/PropertyRecordValue.h"
@@ -41,16 +42,13 @@ DataTypeRef RecordDataType(DataTypeNameCache& types, std::string_view typeName,
 // The name ends at its first NUL, as the same text would as a C string.
 PropertyRef FindOrCreate(const FbxObject& object, std::string_view name, const DataTypeRef& type)
 {
-    const PropertyRef& root = object.RootProperty();
-    PropertyRef property = root.FindChildByPath(name, true);
-    if (property.Exists())
+    // One walk finds the property or, when only its last name is missing, its parent.
+    PropertyRef parent;
+    PropertyRef property = object.RootProperty().FindChildByPath(name, true, &parent);
+    if (property.Exists() || !parent.Exists())
         return property;
     name = name.substr(0, name.find('\0'));
     const size_t bar = name.rfind('|');
-    const PropertyRef parent =
-        bar == std::string_view::npos ? root : root.FindChildByPath(name.substr(0, bar), true);
-    if (!parent.Exists())
-        return PropertyRef();
     // Only a created property's name needs a copy that ends with a NUL; the usual short one is
     // made on the stack rather than on the heap, once per created property.
     const std::string_view childName = name.substr(bar == std::string_view::npos ? 0 : bar + 1);
@@ -167,12 +165,14 @@ bool Fbx7ReaderImpl::ReadProperties70(FbxObject* object)
         file.ReleaseField();
         return true;
     }
-    int count = file.RecordCountOf("P");
+    // The records' name is looked up once, not once per record.
+    FieldEntry* records = file.EntryOf("P");
+    const int count = records ? records->recordCount : 0;
     {
         PropertyIndexBatchScope batch(*object);
         for (int i = 0; i < count; ++i)
         {
-            if (!file.SelectRecordOf("P", i))
+            if (!file.SelectRecordIn(records, i))
                 continue;
             // The texts point into the level, which stays put while the record is read.
             const std::string_view name = file.NextStringView();

@@ -185,6 +185,38 @@ TEST_F(PropertyTreeTest, PathsGivenByTheirBytesFindWhatTheirTextFinds)
               object->FindByPath(0, "", nullptr, true, "|"));
 }
 
+// The walk also tells where the path's last name was looked up: the parent a missing property
+// of that path would go under, the same one its path without the last name finds.
+TEST_F(PropertyTreeTest, PathWalkGivesTheParentOfItsLastName)
+{
+    using namespace std::string_view_literals;
+    PropertyStore* object = NewObject();
+    struct Case
+    {
+        std::string_view path;
+        int32_t found;
+        int32_t lastParent;
+    };
+    const Case cases[] = {
+        {"Compound|B"sv, compoundB, compound},
+        {"Compound|Missing"sv, -1, compound},
+        {"Missing"sv, -1, 0},
+        {"Visibility"sv, visibility, 0},
+        {"Missing|B"sv, -1, -1},
+        {"Compound|Missing|B"sv, -1, -1},
+        {"Compound|B\0|A"sv, compoundB, compound},
+        {""sv, -1, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.path));
+        int32_t lastParent = 12345;
+        EXPECT_EQ(object->FindByPath(0, c.path, true, '|', &lastParent), c.found);
+        EXPECT_EQ(lastParent, c.lastParent);
+        EXPECT_EQ(object->FindByPath(0, c.path, true, '|'), c.found);
+    }
+}
+
 TEST_F(PropertyTreeTest, ObjectPageWithManyOwnEntriesInAnyOrder)
 {
     // Ids held out of order by an object page stay sorted for the walks.
