@@ -109,18 +109,32 @@ void MarkAsClassProperty(const PropertyRef& property, const ClassPropertyDecl& d
     return true;
 }
 
+// Whether the object's page holds nothing of its own and instances the class root page
+// directly (which the page does while the building replays, and which instances nothing): as a
+// new object's page does until a step that the record does not know changes it.
+bool PageHoldsNothing(const PropertyStore& page)
+{
+    return page.OwnEntryCount() == 0 && !page.InstancedPage()->InstancedPage();
+}
+
+// Whether the class root page's entry has flag 1 and the enum texts.
+bool ClassMarks(const PropertyEntry& classEntry, const ClassPropertyDecl& decl,
+                ClassBuildSession& build)
+{
+    if (!(classEntry.flags.values & PropertyFlags::ClassDefined))
+        return false;
+    return !decl.labels || ClassHoldsLabels(classEntry, decl.labels, build);
+}
+
 // Whether marking a replayed property would change nothing: the object's page states none of
-// its flags, and the class root page (which the page instances directly while the building
-// replays, and which instances nothing) has flag 1 and the enum texts in its entry.
+// its flags, and the class root page has flag 1 and the enum texts in its entry.
 bool MarkedByClass(const PropertyStore& page, const PropertyEntry& classEntry,
                    const ClassPropertyDecl& decl, ClassBuildSession& build)
 {
     if (page.InstancedPage()->InstancedPage() ||
         (page.OwnEntryCount() != 0 && page.OwnEntry(classEntry.id)))
         return false;
-    if (!(classEntry.flags.values & PropertyFlags::ClassDefined))
-        return false;
-    return !decl.labels || ClassHoldsLabels(classEntry, decl.labels, build);
+    return ClassMarks(classEntry, decl, build);
 }
 
 // A replayed property that the class does not mark as the step would.
@@ -173,22 +187,29 @@ PropertyRef BuildClassProperty(const PropertyRef& parent, const ClassPropertyDec
 void BuildClassPropertyRun(const PropertyRef& parent, const ClassPropertyDecl* const* decls,
                            PropertyRef* const* targets, size_t count, bool firstObject)
 {
-    ClassBuildSession* build = !firstObject && parent.Exists() ? parent.Page()->Build() : nullptr;
+    // Read once: the targets lie in the object beside its root property, so every store into
+    // one would have the parent read again.
+    PropertyStore* const page = parent.Exists() ? parent.Page() : nullptr;
+    const int32_t parentId = parent.Id();
+    ClassBuildSession* build = !firstObject && page ? page->Build() : nullptr;
     bool trusted = build && build->ReplaysTrustedRecord();
+    // A page that holds nothing states nothing of any class entry's property.
+    bool holdsNothing = trusted && PageHoldsNothing(*page);
     for (size_t i = 0; i < count; ++i)
     {
         const ClassPropertyDecl& decl = *decls[i];
-        const PropertyEntry* classEntry =
-            trusted ? build->TakeKnown(parent.Id(), decl.name) : nullptr;
-        if (classEntry && MarkedByClass(*parent.Page(), *classEntry, decl, *build))
+        const PropertyEntry* classEntry = trusted ? build->TakeKnown(parentId, decl.name) : nullptr;
+        if (classEntry && (holdsNothing ? ClassMarks(*classEntry, decl, *build)
+                                        : MarkedByClass(*page, *classEntry, decl, *build)))
         {
-            *targets[i] = PropertyRef(parent.Page(), classEntry->id);
+            *targets[i] = PropertyRef(page, classEntry->id);
             continue;
         }
         // Any other step may change the pages: the record's trust is asked again after it.
-        *targets[i] = classEntry ? MarkReplayed(PropertyRef(parent.Page(), classEntry->id), decl)
+        *targets[i] = classEntry ? MarkReplayed(PropertyRef(page, classEntry->id), decl)
                                  : BuildClassProperty(parent, decl, firstObject);
         trusted = build && build->ReplaysTrustedRecord();
+        holdsNothing = trusted && PageHoldsNothing(*page);
     }
 }
 
