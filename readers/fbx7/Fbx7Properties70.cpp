@@ -37,11 +37,27 @@ DataTypeRef RecordDataType(DataTypeNameCache& types, std::string_view typeName,
     return types.Find(typeName);
 }
 
-// The property of the record's name, made when the object has none: a "|" in the name puts it
-// under the existing property its first part names. Created properties are marked as such.
-// The name ends at its first NUL, as the same text would as a C string.
-PropertyRef FindOrCreate(const FbxObject& object, std::string_view name, const DataTypeRef& type)
+// The record's flags as the property flag word holds them.
+constexpr uint32_t kRecordFlags = PropertyFlags::Animatable | PropertyFlags::UserDefined |
+                                  PropertyFlags::Animated | PropertyFlags::Hidden |
+                                  PropertyFlags::LockMask | PropertyFlags::MuteMask;
+
+uint32_t RecordFlagBits(const PropertyRecordFlags& flags)
 {
+    return (flags.animatable ? uint32_t(PropertyFlags::Animatable) : 0) |
+           (flags.userDefined ? uint32_t(PropertyFlags::UserDefined) : 0) |
+           (flags.animated ? uint32_t(PropertyFlags::Animated) : 0) |
+           (flags.hidden ? uint32_t(PropertyFlags::Hidden) : 0) | flags.lockBits | flags.muteBits;
+}
+
+// The property of the record's name, made when the object has none: a "|" in the name puts it
+// under the existing property its first part names. A created property starts with every flag
+// clear; it is marked as created and given the record's flags at once (*created set).
+// The name ends at its first NUL, as the same text would as a C string.
+PropertyRef FindOrCreate(const FbxObject& object, std::string_view name, const DataTypeRef& type,
+                         uint32_t flagBits, bool* created)
+{
+    *created = false;
     // One walk finds the property or, when only its last name is missing, its parent.
     PropertyRef parent;
     PropertyRef property = object.RootProperty().FindChildByPath(name, true, &parent);
@@ -67,23 +83,15 @@ PropertyRef FindOrCreate(const FbxObject& object, std::string_view name, const D
     }
     // No label is set: an unset label reads as the empty one.
     property = parent.CreateChild(type, text, nullptr, false);
-    property.ChangeFlag(PropertyFlags::CreatedWhileReading, true);
+    *created = property.ChangeFlag(PropertyFlags::CreatedWhileReading | flagBits, true);
     return property;
 }
 
 // The record's flags on the property. Most already hold them (from the class or the template),
 // so one look at the flag word settles them; otherwise each flag that differs is changed in
 // turn, the word read again after each change (a change may move other flags).
-void MatchFlags(const PropertyRef& property, const PropertyRecordFlags& flags)
+void MatchFlags(const PropertyRef& property, uint32_t wanted)
 {
-    constexpr uint32_t kRecordFlags = PropertyFlags::Animatable | PropertyFlags::UserDefined |
-                                      PropertyFlags::Animated | PropertyFlags::Hidden |
-                                      PropertyFlags::LockMask | PropertyFlags::MuteMask;
-    const uint32_t wanted = (flags.animatable ? uint32_t(PropertyFlags::Animatable) : 0) |
-                            (flags.userDefined ? uint32_t(PropertyFlags::UserDefined) : 0) |
-                            (flags.animated ? uint32_t(PropertyFlags::Animated) : 0) |
-                            (flags.hidden ? uint32_t(PropertyFlags::Hidden) : 0) |
-                            flags.lockBits | flags.muteBits;
     uint32_t word = property.FlagsWord();
     if ((word & kRecordFlags) == wanted)
         return;
@@ -183,10 +191,13 @@ bool Fbx7ReaderImpl::ReadProperties70(FbxObject* object)
             if (recordType.IsNull())
                 continue;
 
-            PropertyRef property = FindOrCreate(*object, name, recordType);
+            bool created = false;
+            PropertyRef property =
+                FindOrCreate(*object, name, recordType, RecordFlagBits(flags), &created);
             if (property.Exists())
             {
-                MatchFlags(property, flags);
+                if (!created)
+                    MatchFlags(property, RecordFlagBits(flags));
                 PropertyTypeCode base = property.DataType().BaseType();
                 if (!PropertyRecordCarriesNoValue(recordType))
                     ReadValue(file, *this, property, base);
