@@ -8,6 +8,12 @@ namespace kit
 
 void FbxSurfaceLambert::BuildClassProperties(bool firstObject)
 {
+    BuildLambertProperties(firstObject);
+    RestoreShadingModel();
+}
+
+void FbxSurfaceLambert::BuildLambertProperties(bool firstObject)
+{
     FbxSurfaceMaterial::BuildClassProperties(firstObject);
     using L = FbxSurfaceLambert;
     using D = StandardDataType;
@@ -34,7 +40,6 @@ void FbxSurfaceLambert::BuildClassProperties(bool firstObject)
         {&L::vectorDisplacementFactor_, {kVectorDisplacementFactor, D::Number, V::Number(1)}},
     };
     BuildClassPropertyTable(*this, rows, firstObject);
-    RestoreShadingModel();
 }
 
 } // namespace kit

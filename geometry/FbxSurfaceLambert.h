@@ -37,6 +37,9 @@ public:
 
 protected:
     void BuildClassProperties(bool firstObject) override;
+    // The material's and the Lambert properties, leaving the shading model for the class to
+    // write: a Phong writes its own, and "Lambert" before it would only be written over.
+    void BuildLambertProperties(bool firstObject);
 
 private:
     PropertyRef emissiveColor_;

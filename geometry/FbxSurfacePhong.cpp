@@ -8,7 +8,7 @@ namespace kit
 
 void FbxSurfacePhong::BuildClassProperties(bool firstObject)
 {
-    FbxSurfaceLambert::BuildClassProperties(firstObject);
+    BuildLambertProperties(firstObject);
     using P = FbxSurfacePhong;
     using D = StandardDataType;
     using V = ClassDefault;
