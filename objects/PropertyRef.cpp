@@ -145,18 +145,19 @@ PropertyRef PropertyRef::CreateCopyUnder(const PropertyRef& source, bool reuse) 
     if (!copy.Exists())
         return copy;
 
-    copy.SetLabel("");
     copy.SetLabel(source.LabelText(false));
     if (source.HasLowerBound() && copy.AcceptsBounds())
         copy.StoreLowerBound(source.LowerBound());
     if (source.HasUpperBound() && copy.AcceptsBounds())
         copy.StoreUpperBound(source.UpperBound());
+    // The new property states every flag itself, all clear: only the source's set ones change.
     const uint32_t sourceFlags = source.FlagsWord();
     for (uint32_t bit :
          {PropertyFlags::ClassDefined, PropertyFlags::Animatable, PropertyFlags::Animated,
           PropertyFlags::CreatedWhileReading, PropertyFlags::UserDefined, PropertyFlags::NotWritten,
           PropertyFlags::Hidden})
-        copy.ChangeFlag(bit, (sourceFlags & bit) != 0);
+        if (sourceFlags & bit)
+            copy.ChangeFlag(bit, true);
     // Added in one pass: an enum may carry thousands of labels, each copied onto every object.
     const int32_t labelCount = source.EnumLabelCount();
     if (labelCount > 0)
