@@ -47,7 +47,7 @@ uint64_t SortPrefix(uint64_t head)
 
 // Room for n more elements. Growth at least doubles, so that appending one by one stays
 // linear, unless the final count is known (exact).
-template <class T> bool ReserveMore(KitArray<T>& array, uint64_t n, bool exact)
+template <class Array> bool ReserveMore(Array& array, uint64_t n, bool exact)
 {
     uint64_t needed = uint64_t(array.Count()) + n;
     if (needed > uint64_t(INT32_MAX))
@@ -326,8 +326,8 @@ void FieldScope::Empty()
 {
     DropChild();
     FreeConversions();
-    records_.RemoveRange(0, records_.Count());
-    values_.RemoveRange(0, values_.Count());
+    records_.RemoveAll();
+    values_.RemoveAll();
     entries_.RemoveRange(0, entries_.Count());
     byName_.RemoveRange(0, byName_.Count());
     grouped_.RemoveRange(0, grouped_.Count());
@@ -430,8 +430,9 @@ bool FieldScope::ReserveRecords(uint64_t n, bool exact)
 bool FieldScope::AddValue(const FieldValue& value)
 {
     FieldRecord& record = records_.Last();
-    if (record.valueCount == UINT32_MAX || values_.Append(value) < 0)
+    if (record.valueCount == UINT32_MAX || !ReserveValues(1))
         return false;
+    values_.SetAt(values_.Count(), value);
     ++record.valueCount;
     return true;
 }

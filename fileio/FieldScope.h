@@ -16,6 +16,7 @@
 
 #include "fileio/AsciiScanner.h"
 #include "fileio/FieldRecord.h"
+#include "fileio/LevelArray.h"
 #include "foundation/BlockArena.h"
 #include "foundation/KitArray.h"
 
@@ -160,7 +161,7 @@ public:
             (uint64_t(first) + count > uint64_t(values_.Capacity()) && !ReserveValues(count)))
             return nullptr;
         records_.Last().valueCount += count;
-        values_.SetAt(first + int(count) - 1, FieldValue{});
+        values_.GrowCount(first + int(count));
         return values_.Items() + first;
     }
     // Tells that a record of this level holds a conversion to free.
@@ -240,8 +241,8 @@ private:
     // ASCII top levels: the closes of the blocks found so far (see AsciiBlockCloses).
     AsciiScanner::BlockCloses asciiCloses_;
 
-    KitArray<FieldRecord> records_;
-    KitArray<FieldValue> values_;
+    LevelArray<FieldRecord> records_;
+    LevelArray<FieldValue> values_;
     // Entries in the order they were met; byName_ lists them ordered by name once namesOrdered_,
     // and an entry index (EntryAt) is a position in that list.
     KitArray<FieldEntry> entries_;
