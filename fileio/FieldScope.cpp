@@ -313,13 +313,24 @@ void FieldScope::Rewind()
         entry.readCursor = 0;
 }
 
+bool FieldScope::KeepConversion(const FieldRecord& record, void* block)
+{
+    if (conversions_.Count() < records_.Count() && !conversions_.SetSize(records_.Count()))
+    {
+        KitFree(block);
+        return false;
+    }
+    void*& kept = conversions_[int(&record - records_.Items())];
+    FreeAndNull(kept);
+    kept = block;
+    return true;
+}
+
 void FieldScope::FreeConversions()
 {
-    if (!converted_)
-        return;
-    for (FieldRecord& record : records_)
-        FreeAndNull(record.converted);
-    converted_ = false;
+    for (void* block : conversions_)
+        FreeIfNotNull(block);
+    conversions_.Clear();
 }
 
 void FieldScope::Empty()

@@ -164,8 +164,10 @@ public:
         values_.GrowCount(first + int(count));
         return values_.Items() + first;
     }
-    // Tells that a record of this level holds a conversion to free.
-    void NoteConversion() { converted_ = true; }
+    // Keeps a record's latest array or raw-bytes conversion (a KitMalloc block) until its next
+    // one or until the level is emptied, and frees the one before; false, the block freed, when
+    // memory runs out.
+    bool KeepConversion(const FieldRecord& record, void* block);
 
 private:
     // The name of an entry (the file's bytes until the names are ordered, the level's copy with
@@ -253,7 +255,9 @@ private:
     // index of its first record.
     KitArray<int32_t> grouped_;
     bool contiguous_ = true;
-    bool converted_ = false;
+    // The conversions of the records (KeepConversion), by record index: sized to the level's
+    // records at its first conversion, which few levels have.
+    KitArray<void*> conversions_;
     // Look-up of entries by name, while parsing and after: open addressing, entry index + 1 per
     // slot, once the level has more than a few names (hashed_; until then keys are searched in
     // turn and the table stays empty); namePosition_ gives an entry's position in byName_.
