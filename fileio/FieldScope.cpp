@@ -448,10 +448,8 @@ bool FieldScope::AddValue(const FieldValue& value)
     return true;
 }
 
-bool FieldScope::GroupRecords()
+bool FieldScope::GroupScatteredRecords()
 {
-    if (contiguous_)
-        return true;
     // Group the records by entry, in file order within each.
     int32_t first = 0;
     for (FieldEntry& entry : entries_)

@@ -196,8 +196,9 @@ private:
     // DropChild of a level that has a child.
     void DropPresentChild();
     // Groups the records by entry once the level is complete, where an entry's records do not
-    // form one run.
-    bool GroupRecords();
+    // form one run. Inline: in nearly every level they do.
+    bool GroupRecords() { return contiguous_ || GroupScatteredRecords(); }
+    bool GroupScatteredRecords();
     // Copies the names and orders the entries by name, once per level; false when memory runs
     // out.
     bool OrderNames();
