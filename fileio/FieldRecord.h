@@ -37,8 +37,6 @@ struct FieldRecord
     uint64_t nestedOffset;
     // Where the nested records end: the record's end offset (binary) or its closing "}" (ASCII).
     uint64_t nestedEnd;
-    // The record's last array or raw-bytes conversion (KitMalloc), freed by the next one.
-    void* converted;
 };
 
 // All records of one name in a level, in file order (its name: FieldScope::EntryNameAt).

@@ -47,7 +47,7 @@ uint64_t SortPrefix(uint64_t head)
 
 // Room for n more elements. Growth at least doubles, so that appending one by one stays
 // linear, unless the final count is known (exact).
-template <class T> bool ReserveMore(KitArray<T>& array, uint64_t n, bool exact)
+template <class Array> bool ReserveMore(Array& array, uint64_t n, bool exact)
 {
     uint64_t needed = uint64_t(array.Count()) + n;
     if (needed > uint64_t(INT32_MAX))
@@ -313,21 +313,32 @@ void FieldScope::Rewind()
         entry.readCursor = 0;
 }
 
+bool FieldScope::KeepConversion(const FieldRecord& record, void* block)
+{
+    if (conversions_.Count() < records_.Count() && !conversions_.SetSize(records_.Count()))
+    {
+        KitFree(block);
+        return false;
+    }
+    void*& kept = conversions_[int(&record - records_.Items())];
+    FreeAndNull(kept);
+    kept = block;
+    return true;
+}
+
 void FieldScope::FreeConversions()
 {
-    if (!converted_)
-        return;
-    for (FieldRecord& record : records_)
-        FreeAndNull(record.converted);
-    converted_ = false;
+    for (void* block : conversions_)
+        FreeIfNotNull(block);
+    conversions_.Clear();
 }
 
 void FieldScope::Empty()
 {
     DropChild();
     FreeConversions();
-    records_.RemoveRange(0, records_.Count());
-    values_.RemoveRange(0, values_.Count());
+    records_.RemoveAll();
+    values_.RemoveAll();
     entries_.RemoveRange(0, entries_.Count());
     byName_.RemoveRange(0, byName_.Count());
     grouped_.RemoveRange(0, grouped_.Count());
@@ -430,16 +441,15 @@ bool FieldScope::ReserveRecords(uint64_t n, bool exact)
 bool FieldScope::AddValue(const FieldValue& value)
 {
     FieldRecord& record = records_.Last();
-    if (record.valueCount == UINT32_MAX || values_.Append(value) < 0)
+    if (record.valueCount == UINT32_MAX || !ReserveValues(1))
         return false;
+    values_.SetAt(values_.Count(), value);
     ++record.valueCount;
     return true;
 }
 
-bool FieldScope::GroupRecords()
+bool FieldScope::GroupScatteredRecords()
 {
-    if (contiguous_)
-        return true;
     // Group the records by entry, in file order within each.
     int32_t first = 0;
     for (FieldEntry& entry : entries_)

@@ -16,6 +16,7 @@
 
 #include "fileio/AsciiScanner.h"
 #include "fileio/FieldRecord.h"
+#include "fileio/LevelArray.h"
 #include "foundation/BlockArena.h"
 #include "foundation/KitArray.h"
 
@@ -160,11 +161,13 @@ public:
             (uint64_t(first) + count > uint64_t(values_.Capacity()) && !ReserveValues(count)))
             return nullptr;
         records_.Last().valueCount += count;
-        values_.SetAt(first + int(count) - 1, FieldValue{});
+        values_.GrowCount(first + int(count));
         return values_.Items() + first;
     }
-    // Tells that a record of this level holds a conversion to free.
-    void NoteConversion() { converted_ = true; }
+    // Keeps a record's latest array or raw-bytes conversion (a KitMalloc block) until its next
+    // one or until the level is emptied, and frees the one before; false, the block freed, when
+    // memory runs out.
+    bool KeepConversion(const FieldRecord& record, void* block);
 
 private:
     // The name of an entry (the file's bytes until the names are ordered, the level's copy with
@@ -193,8 +196,9 @@ private:
     // DropChild of a level that has a child.
     void DropPresentChild();
     // Groups the records by entry once the level is complete, where an entry's records do not
-    // form one run.
-    bool GroupRecords();
+    // form one run. Inline: in nearly every level they do.
+    bool GroupRecords() { return contiguous_ || GroupScatteredRecords(); }
+    bool GroupScatteredRecords();
     // Copies the names and orders the entries by name, once per level; false when memory runs
     // out.
     bool OrderNames();
@@ -240,8 +244,8 @@ private:
     // ASCII top levels: the closes of the blocks found so far (see AsciiBlockCloses).
     AsciiScanner::BlockCloses asciiCloses_;
 
-    KitArray<FieldRecord> records_;
-    KitArray<FieldValue> values_;
+    LevelArray<FieldRecord> records_;
+    LevelArray<FieldValue> values_;
     // Entries in the order they were met; byName_ lists them ordered by name once namesOrdered_,
     // and an entry index (EntryAt) is a position in that list.
     KitArray<FieldEntry> entries_;
@@ -252,7 +256,9 @@ private:
     // index of its first record.
     KitArray<int32_t> grouped_;
     bool contiguous_ = true;
-    bool converted_ = false;
+    // The conversions of the records (KeepConversion), by record index: sized to the level's
+    // records at its first conversion, which few levels have.
+    KitArray<void*> conversions_;
     // Look-up of entries by name, while parsing and after: open addressing, entry index + 1 per
     // slot, once the level has more than a few names (hashed_; until then keys are searched in
     // turn and the table stays empty); namePosition_ gives an entry's position in byName_.

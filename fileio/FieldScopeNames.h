@@ -189,7 +189,7 @@ template <class Key>
     if (entry < 0 || (index == records_.Capacity() && !ReserveRecords(1)))
         return -1;
     records_.SetAt(index,
-                   FieldRecord{uint32_t(values_.Count()), 0, 0, uint32_t(entry), 0, 0, nullptr});
+                   FieldRecord{uint32_t(values_.Count()), 0, 0, uint32_t(entry), 0, 0});
     ++entries_[entry].recordCount;
     return index;
 }

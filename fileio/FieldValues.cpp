@@ -419,9 +419,8 @@ const uint8_t* FieldValues::BytesAt(int index, uint32_t* length)
         KitFree(decoded);
         return nullptr;
     }
-    FreeAndNull(record_.converted);
-    record_.converted = decoded;
-    scope_.NoteConversion();
+    if (!scope_.KeepConversion(record_, decoded))
+        return nullptr;
     *length = uint32_t(size);
     return decoded;
 }
@@ -530,9 +529,8 @@ ArrayStatus FieldValues::ArrayAt(int index, FieldArrayKind kind, int32_t* count,
         KitFree(buffer);
         return status;
     }
-    FreeAndNull(record_.converted);
-    record_.converted = buffer;
-    scope_.NoteConversion();
+    if (!scope_.KeepConversion(record_, buffer))
+        return ArrayStatus::NoMemory;
     *count = expected;
     *elements = buffer;
     return status;

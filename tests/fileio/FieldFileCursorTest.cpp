@@ -239,6 +239,38 @@ TEST(FieldFileCursor, TypedArraysCheckTheirLetter)
     EXPECT_EQ(file.Status().Code(), 0);
 }
 
+TEST(FieldFileCursor, ArraysStayUntilTheNextArrayOfTheirOwnRecord)
+{
+    Opened file(BinaryFile(7400, [](BinaryFbxWriter& f) {
+        f.Begin("A").IntArray({1, 2}).IntArray({3}).End();
+        f.Begin("B").IntArray({4, 5, 6}, true).End();
+        f.Begin("A").IntArray({7}).End();
+    }));
+    int32_t count;
+    ASSERT_TRUE(file->SelectField("A"));
+    const int32_t* first = file->NextIntArray(&count);
+    ASSERT_EQ(count, 2);
+    // Arrays of other records, of this name or another, leave it as it was.
+    ASSERT_TRUE(file->SelectRecordOf("A", 1));
+    const int32_t* later = file->NextIntArray(&count);
+    ASSERT_EQ(count, 1);
+    ASSERT_TRUE(file->SelectField("B"));
+    const int32_t* other = file->NextIntArray(&count);
+    ASSERT_EQ(count, 3);
+    EXPECT_EQ(first[0], 1);
+    EXPECT_EQ(first[1], 2);
+    EXPECT_EQ(later[0], 7);
+    EXPECT_EQ(other[2], 6);
+    // The record's next array replaces its first.
+    ASSERT_TRUE(file->SelectRecordOf("A", 0));
+    file->NextIntArray(&count);
+    const int32_t* second = file->NextIntArray(&count);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(second[0], 3);
+    EXPECT_EQ(later[0], 7);
+    EXPECT_EQ(file.Status().Code(), 0);
+}
+
 TEST(FieldFileCursor, AsciiArraysAndValueTypes)
 {
     AsciiFbxWriter text("6.1.0");
