@@ -189,6 +189,21 @@ void MeshRecordReader::ReadAll()
     CheckIndices();
 }
 
+void MeshRecordReader::OpenList(ElementList& list)
+{
+    list = ElementList{listed_.Count(), 0};
+}
+
+void MeshRecordReader::Append(ElementList& list, LayerElement* element)
+{
+    // Room for the few elements a mesh has at once, rather than growth by doubling from one.
+    constexpr int kFirstRoom = 8;
+    if (listed_.IsEmpty())
+        listed_.ReserveCapacity(kFirstRoom);
+    if (listed_.Append(element) >= 0)
+        ++list.count;
+}
+
 template <class Read> void MeshRecordReader::ForEachRecord(const char* name, Read&& read)
 {
     // The name is looked up once: a mesh asks for some thirty names, most of which it lacks.
@@ -388,6 +403,8 @@ void MeshRecordReader::ReadElementData(LayerElement& element, const MeshElementR
 void MeshRecordReader::ReadElements(const MeshElementRow& row, int32_t listKind)
 {
     const char* record = LayerKind::IsChannel(listKind) ? LayerUVFileName(listKind) : row.record;
+    ElementList& list = ofKind_[listKind];
+    OpenList(list);
     ForEachRecord(record,
                   [&]
                   {
@@ -403,7 +420,7 @@ void MeshRecordReader::ReadElements(const MeshElementRow& row, int32_t listKind)
                           else if (dialect_.textureElements)
                           {
                               // 6.x files number a record without block all the same.
-                              ofKind_[listKind].Append(nullptr);
+                              Append(list, nullptr);
                           }
                       }
                       else
@@ -416,13 +433,15 @@ void MeshRecordReader::ReadElements(const MeshElementRow& row, int32_t listKind)
                           }
                       }
                       if (element)
-                          ofKind_[listKind].Append(element);
+                          Append(list, element);
                   });
 }
 
 // A texture element joins its channel's list only when it names textures by index.
 void MeshRecordReader::ReadTextureElements(int32_t channel)
 {
+    ElementList& list = texturesOf_[channel];
+    OpenList(list);
     ForEachRecord(
         LayerTextureFileName(channel),
         [&]
@@ -447,7 +466,7 @@ void MeshRecordReader::ReadTextureElements(int32_t channel)
             }
             file_.LeaveChildren();
             if (element->IndexArray()->Count() > 0)
-                texturesOf_[channel].Append(element);
+                Append(list, element);
         });
 }
 
@@ -519,13 +538,12 @@ void MeshRecordReader::PlaceLayerEntry(int32_t layerNumber)
     const int32_t index = file_.IntOf("TypedIndex", 0);
     if (index < 0)
         return;
-    const auto listed = [&](int32_t kind) -> LayerElement*
-    { return index < ofKind_[kind].Count() ? ofKind_[kind][index] : nullptr; };
+    const auto listed = [&](int32_t kind) { return ListedAt(ofKind_[kind], index); };
 
     if (std::strcmp(type, "LayerElementMaterial") == 0)
     {
         LayerElement* element = listed(LayerKind::Material);
-        if (!element && index == 0 && ofKind_[LayerKind::Material].IsEmpty())
+        if (!element && index == 0 && ofKind_[LayerKind::Material].count == 0)
         {
             element = LayerElementMaterial::Create(&geometry_, "");
             if (element)
@@ -562,13 +580,13 @@ void MeshRecordReader::PlaceLayerEntry(int32_t layerNumber)
 // takes a new element that gives the whole mesh the channel's texture.
 void MeshRecordReader::PlaceTextures(int32_t channel, int32_t index, MeshLayer& layer)
 {
-    const KitArray<LayerElement*>& listed = texturesOf_[channel];
-    if (index < listed.Count())
+    const ElementList& listed = texturesOf_[channel];
+    if (index < listed.count)
     {
-        layer.AssignTextures(channel, static_cast<LayerElementTexture*>(listed[index]));
+        layer.AssignTextures(channel, static_cast<LayerElementTexture*>(ListedAt(listed, index)));
         return;
     }
-    if (index != 0 || !listed.IsEmpty())
+    if (index != 0 || listed.count != 0)
         return;
     if (LayerElementTexture* textures = LayerElementTexture::Create(&geometry_, ""))
     {
@@ -711,8 +729,10 @@ void MeshRecordReader::DropBadElements()
         // Material and polygon-group indices name no values of their own: materials are
         // checked once the connections give the node's materials.
         const bool ownValues = kind != LayerKind::Material && kind != LayerKind::PolygonGroup;
-        for (LayerElement* element : ofKind_[kind])
+        const ElementList& elements = ofKind_[kind];
+        for (int32_t i = 0; i < elements.count; ++i)
         {
+            LayerElement* element = ListedAt(elements, i);
             const LayerReferenceMode reference = element->ReferenceMode();
             const bool indexed = !ownValues || (RowOfKind(kind).indicesOnlyForIndexToDirect
                                                     ? reference == LayerReferenceMode::IndexToDirect
@@ -721,8 +741,9 @@ void MeshRecordReader::DropBadElements()
         }
         // Texture indices name the textures linked later, whose look-up is bounded; only their
         // count is checked.
-        for (LayerElement* element : texturesOf_[kind])
-            check(element, kind, false, false, true);
+        const ElementList& textures = texturesOf_[kind];
+        for (int32_t i = 0; i < textures.count; ++i)
+            check(ListedAt(textures, i), kind, false, false, true);
     }
     if (dropped.IsEmpty())
         return;

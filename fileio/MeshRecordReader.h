@@ -94,9 +94,25 @@ private:
     MeshRecordDialect dialect_;
     // The elements read, per kind (1 to 13) and per UV channel (14 to 30), in file order, and
     // the texture elements per channel: a layer entry's "TypedIndex" is a position in one of
-    // these.
-    KitArray<LayerElement*> ofKind_[LayerKind::LastChannel + 1];
-    KitArray<LayerElement*> texturesOf_[LayerKind::LastChannel + 1];
+    // these lists. Each list is filled by one step of ReadLayers, so the lists are runs of one
+    // array, which a mesh grows once or twice rather than once per kind it has.
+    struct ElementList
+    {
+        int32_t first = 0;
+        int32_t count = 0;
+    };
+    // Makes the list the run that Append extends: the run at the array's end.
+    void OpenList(ElementList& list);
+    void Append(ElementList& list, LayerElement* element);
+    // Null past the list's end.
+    LayerElement* ListedAt(const ElementList& list, int32_t index) const
+    {
+        return index < list.count ? listed_[list.first + index] : nullptr;
+    }
+
+    KitArray<LayerElement*> listed_;
+    ElementList ofKind_[LayerKind::LastChannel + 1];
+    ElementList texturesOf_[LayerKind::LastChannel + 1];
 };
 
 } // namespace kit

@@ -118,7 +118,13 @@ void FbxLayerContainer::CopyLayers(const FbxLayerContainer& other)
 
 int32_t FbxLayerContainer::RegisterElement(LayerElement* element)
 {
-    return element ? elements_.Append(element) : -1;
+    if (!element)
+        return -1;
+    // Room for a geometry's usual few elements at once, rather than growth from one.
+    constexpr int kFirstRoom = 4;
+    if (elements_.IsEmpty())
+        elements_.ReserveCapacity(kFirstRoom);
+    return elements_.Append(element);
 }
 
 void FbxLayerContainer::UnregisterElement(LayerElement* element)

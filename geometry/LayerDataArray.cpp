@@ -33,22 +33,25 @@ bool IsLayerValueType(PropertyTypeCode type)
 }
 
 LayerDataArray::LayerDataArray(PropertyTypeCode type)
-    : type_(type), accessStride_(DataTypeSize(type))
+    : type_(type), ownBuffer_(DataTypeSize(type)),
+      buffer_(IsLayerValueType(type) ? &ownBuffer_ : nullptr), accessStride_(DataTypeSize(type))
 {
-    if (IsLayerValueType(type))
-        buffer_ = KitNew<LayerElementBuffer>(DataTypeSize(type));
 }
 
 LayerDataArray::~LayerDataArray()
 {
-    KitDelete(buffer_);
+    if (buffer_ != &ownBuffer_)
+        KitDelete(buffer_);
     for (const ConvertedCopy& copy : convertedCopies_)
         KitFree(copy.values);
 }
 
 void LayerDataArray::ReplaceBuffer(LayerElementBuffer* buffer)
 {
-    KitDelete(buffer_);
+    if (buffer_ == &ownBuffer_)
+        ownBuffer_.Free();
+    else
+        KitDelete(buffer_);
     buffer_ = buffer;
 }
 

@@ -69,9 +69,9 @@ public:
     int32_t ElementSize() const { return DataTypeSize(type_); }
     // Byte size of one element as the last LockData handed it out, else of the array's type.
     int32_t AccessStride() const { return accessStride_; }
-    // The buffer that holds the values (null only when it could not be made).
+    // The buffer that holds the values (null only for a type whose values are not plain bytes).
     LayerElementBuffer* Buffer() const { return buffer_; }
-    // Deletes the current buffer and takes the given one.
+    // Drops the current buffer (deleted when it was given) and takes the given one.
     void ReplaceBuffer(LayerElementBuffer* buffer);
 
     // --- Count and size (the write-locking ones return true when they did their work) ---
@@ -244,6 +244,9 @@ private:
     mutable LayerArrayStatus status_ = LayerArrayStatus::Success;
     mutable int32_t readers_ = 0;
     bool writeLocked_ = false;
+    // The buffer of the array's values unless another was given: part of the array, so an
+    // array costs one heap block less.
+    LayerElementBuffer ownBuffer_;
     LayerElementBuffer* buffer_ = nullptr;
     int32_t accessStride_;
     int32_t openAccess_ = kNoAccess;

@@ -4,14 +4,19 @@
 #include "geometry/LayerStreamIO.h"
 
 #include <cstring>
+#include <new>
 
 namespace kit
 {
 
+LayerElement::LayerElement() {}
+
 LayerElement::~LayerElement()
 {
-    KitDelete(direct_);
-    KitDelete(index_);
+    if (direct_)
+        direct_->~LayerDataArray();
+    if (index_)
+        index_->~LayerDataArray();
 }
 
 LayerElement* LayerElement::FinishCreate(LayerElement* element, FbxLayerContainer* container,
@@ -32,9 +37,11 @@ LayerElement* LayerElement::FinishCreate(LayerElement* element, FbxLayerContaine
 
 bool LayerElement::AllocateArrays()
 {
-    direct_ = KitNew<LayerDataArray>(dataType_.BaseType());
-    index_ = KitNew<LayerDataArray>(TypeCode::Integer);
-    return direct_ && direct_->Buffer() && index_ && index_->Buffer();
+    if (!direct_)
+        direct_ = ::new (&ownDirect_) LayerDataArray(dataType_.BaseType());
+    if (!index_)
+        index_ = ::new (&ownIndex_) LayerDataArray(TypeCode::Integer);
+    return direct_->Buffer() && index_->Buffer();
 }
 
 bool LayerElement::ClearArrays()

@@ -28,7 +28,7 @@ class FbxLayerContainer;
 class LayerElement
 {
 public:
-    LayerElement() = default;
+    LayerElement();
     LayerElement(const LayerElement&) = delete;
     LayerElement& operator=(const LayerElement&) = delete;
 
@@ -82,7 +82,8 @@ protected:
     // destroyed) when an allocation fails.
     static LayerElement* FinishCreate(LayerElement* element, FbxLayerContainer* container,
                                       const char* name, const DataTypeRef& type);
-    // The direct array of the data type's base type and the int32 index array.
+    // The direct array of the data type's base type and the int32 index array, made in the
+    // element itself (once).
     virtual bool AllocateArrays();
     // The owner's list membership alone, for the element classes that bind more.
     void JoinContainer(FbxLayerContainer* container);
@@ -91,6 +92,17 @@ protected:
     LayerDataArray* index_ = nullptr;
 
 private:
+    // Where direct_ and index_ point once made: part of the element, as every element has both,
+    // so an element costs two heap blocks less.
+    union
+    {
+        LayerDataArray ownDirect_;
+    };
+    union
+    {
+        LayerDataArray ownIndex_;
+    };
+
     LayerMappingMode mappingMode_ = LayerMappingMode::NoMappingInformation;
     LayerReferenceMode referenceMode_ = LayerReferenceMode::Direct;
     KitString name_;

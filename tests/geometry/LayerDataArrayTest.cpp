@@ -190,6 +190,25 @@ TEST(LayerDataArray, CopyAtHonoursTheCallersType)
     EXPECT_EQ(ints.GetColorAt(0), Color4d(0.0, 0.0, 0.0, 0.0));
 }
 
+// A buffer given to an array replaces its own, values and all, and goes with the array; a
+// buffer given in turn replaces the first one.
+TEST(LayerDataArray, GivenBuffersReplaceTheValues)
+{
+    LayerDataArray array(TypeCode::Integer);
+    AppendInts(array, {1, 2, 3});
+    auto* given = KitNew<LayerElementBuffer>(int32_t(sizeof(int32_t)));
+    ASSERT_NE(given, nullptr);
+    array.ReplaceBuffer(given);
+    EXPECT_EQ(array.Buffer(), given);
+    EXPECT_EQ(array.Count(), 0);
+    AppendInts(array, {7});
+    auto* second = KitNew<LayerElementBuffer>(int32_t(sizeof(int32_t)));
+    ASSERT_NE(second, nullptr);
+    array.ReplaceBuffer(second);
+    AppendInts(array, {8, 9});
+    EXPECT_EQ(Ints(array), (std::vector<int32_t>{8, 9}));
+}
+
 TEST(LayerDataArray, ArrayWithoutBufferReportsNoData)
 {
     LayerDataArray strings(TypeCode::String);
