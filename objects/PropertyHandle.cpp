@@ -93,8 +93,8 @@ PropertyHandle PropertyHandle::FindByPath(const char* path, const char* separato
     return PropertyHandle(page_, page_->FindByPath(id_, path, nullptr, caseSensitive, separators));
 }
 
-PropertyHandle PropertyHandle::FindByPath(std::string_view path, char separator,
-                                          bool caseSensitive, PropertyHandle* lastParent) const
+PropertyHandle PropertyHandle::FindByPath(std::string_view path, char separator, bool caseSensitive,
+                                          PropertyHandle* lastParent) const
 {
     if (lastParent)
         *lastParent = PropertyHandle();
