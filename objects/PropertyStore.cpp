@@ -5,6 +5,7 @@
 #include "objects/PropertyDefinition.h"
 #include "objects/ValueBox.h"
 
+#include <algorithm>
 #include <new>
 
 namespace kit
@@ -241,11 +242,7 @@ void PropertyStore::RemovePage(PropertyStore* page)
         Remove(page, 0);
         return;
     }
-    if (PropertyEntry* root = page->entries_.Find(0); root && root->holder)
-    {
-        CurrentConnectionHolderHooks().release(root->holder);
-        root->holder = nullptr;
-    }
+    page->ReleaseOutsideParts();
     KitDelete(page->instances_);
     page->instances_ = nullptr;
     if (PropertyStore* instanced = page->instanced_)
@@ -259,12 +256,38 @@ void PropertyStore::RemovePage(PropertyStore* page)
     SmallBlockPool::Give(page, sizeof(PropertyStore), SmallBlockPool::Arena::Objects);
 }
 
+void PropertyStore::ReleaseOutsideParts()
+{
+    const bool definitionsHoldMemory =
+        (outsideParts_ & kDefinition) && PropertyDefinition::CountHoldingOwnMemory() > 0;
+    // Only the root's entry can hold anything outside: its holder.
+    const int32_t entries =
+        (outsideParts_ & (kValueWithMemory | kHolderBelowRoot)) || definitionsHoldMemory
+            ? entries_.Count()
+            : std::min(entries_.Count(), 1);
+    // In the order PropertyEntry::Release drops the parts, leaving null what went: releasing a
+    // holder may tell its partners, which may look at the page.
+    for (int32_t i = 0; i < entries; ++i)
+    {
+        PropertyEntry* entry = entries_.At(i);
+        if (definitionsHoldMemory && entry->definition)
+        {
+            entry->definition->Release();
+            entry->definition = nullptr;
+        }
+        if (entry->value && ValueOwnsMemory(entry->value->Code()))
+            entry->ReleaseValue();
+        if (entry->holder)
+        {
+            CurrentConnectionHolderHooks().release(entry->holder);
+            entry->holder = nullptr;
+        }
+    }
+}
+
 bool PropertyStore::CanBeLeftToArena() const
 {
     if (!SmallBlockPool::Discarding(SmallBlockPool::Arena::Objects))
-        return false;
-    if ((outsideParts_ & (kValueWithMemory | kHolderBelowRoot)) ||
-        ((outsideParts_ & kDefinition) && PropertyDefinition::CountHoldingOwnMemory() > 0))
         return false;
     // Pages instancing this one need it; one instancing an object's page (a clone) is counted
     // among that object's instances, which stay exact.

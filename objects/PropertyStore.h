@@ -72,14 +72,16 @@ public:
     // without the removed id.
     static bool Remove(PropertyStore* page, int32_t id);
     // Destroys and frees a whole page, as Remove(page, 0). While the object arena is discarded
-    // (the last manager going), a page whose parts all live in that arena is left to go with
-    // it: only its root's holder is released (the one part an object's page holds outside),
-    // its list of instances is freed, and its slot in the instanced page's list is left empty,
-    // so a class page may count and return null instances while the arena is discarded.
+    // (the last manager going), a page that no other page instances and whose tables live in
+    // that arena is left to go with it: only the parts of its entries that hold memory outside
+    // are released (link holders, texts and blobs, and definitions while some hold bounds or
+    // labels), its list of instances is freed, and its slot in the instanced page's list is
+    // left empty, so a class page may count and return null instances while the arena is
+    // discarded.
     static void RemovePage(PropertyStore* page);
-    // Notes the parts of an own entry that hold memory outside the object arena: a page holding
-    // any is released part by part even when the arena is discarded. Every change that gives an
-    // entry a part calls it.
+    // Notes the parts of an own entry that hold memory outside the object arena: the entries of
+    // a page holding none but its root's holder are not visited when the page is left to the
+    // discarded arena. Every change that gives an entry a part calls it.
     void NoteOutsideParts(const PropertyEntry& entry);
 
     PropertyStore(const PropertyStore&) = delete;
@@ -286,6 +288,8 @@ private:
     void LeaveToInstanced(PropertyEntry& own);
     void DetachInstance(PropertyStore* instance);
     bool CanBeLeftToArena() const;
+    // What RemovePage releases of a page it leaves to the discarded arena.
+    void ReleaseOutsideParts();
     void MakeSelfContained(PropertyStore* instance);
     void ForgetInNameIndex(int32_t id, int32_t parentId, PooledName name);
     // Both FindByPath forms: a path of names cut at any character of separators.

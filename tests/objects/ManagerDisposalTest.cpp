@@ -12,6 +12,7 @@
 #include "objects/FbxDocument.h"
 #include "objects/ObjectClass.h"
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -218,8 +219,9 @@ protected:
 
 TEST_F(ManagerDisposalTest, LastManagerReleasesWhatLivesOutsideTheArena)
 {
-    // One kind at a time: a label list or bounds anywhere makes every page with definitions
-    // go the long way, which would hide a missed text or blob.
+    // One kind at a time, each under a manager of its own, so that each kind alone decides
+    // what the pages release: a label list or bounds anywhere makes every page release its
+    // definitions.
     for (int kind = 0; kind < kKinds; ++kind)
     {
         SCOPED_TRACE(kind);
@@ -286,6 +288,59 @@ TEST_F(ManagerDisposalTest, LastManagerLeavesPlainPagesToTheArenaYetKeepsThemDea
 #if defined(__SANITIZE_ADDRESS__)
     EXPECT_TRUE(DisposalItem::peerDead_);
 #endif
+}
+
+TEST_F(ManagerDisposalTest, LastManagerLeavesPagesHoldingOutsidePartsToTheArena)
+{
+    // A page holding a text, a link onto a property or a definition with labels has those parts
+    // released (the leak checker sees any missed) and is still left to the arena: it stays in
+    // its class's list of instances.
+    using Equip = void (*)(DisposalItem*, DisposalItem*);
+    const Equip kinds[] = {
+        [](DisposalItem* item, DisposalItem*) { WriteNote(item, "Note", std::string(200, 'n')); },
+        [](DisposalItem* item, DisposalItem* partner)
+        {
+            PropertyRef number =
+                PropertyRef::CreateOnObject(item, DataTypeOf(S::Number), "Weight", "", true);
+            EXPECT_TRUE(number.LinkSourceObject(partner, 0));
+        },
+        [](DisposalItem* item, DisposalItem*)
+        {
+            EXPECT_GE(PropertyRef::CreateOnObject(item, DataTypeOf(S::Enum), "Mode", "", true)
+                          .AddEnumLabel(std::string(200, 'e').c_str()),
+                      0);
+        },
+    };
+    for (size_t kind = 0; kind < std::size(kinds); ++kind)
+    {
+        SCOPED_TRACE(kind);
+        if (!manager)
+        {
+            manager = FbxObjectManager::MakeManager();
+            ClassRegistry::RegisterTable(kRows, nullptr);
+        }
+        gDestroyed = 0;
+        std::vector<DisposalItem*> items;
+        for (int i = 0; i < 4; ++i)
+        {
+            DisposalItem* item = DisposalItem::MakeInManager(manager, "item");
+            ASSERT_NE(item, nullptr);
+            items.push_back(item);
+        }
+        for (size_t i = 1; i < items.size(); ++i)
+            kinds[kind](items[i], items[i - 1]);
+        gInstancesSeen.clear();
+        gNoteInstances = true;
+        manager->DisposeManager();
+        manager = nullptr;
+        gNoteInstances = false;
+
+        EXPECT_EQ(gDestroyed, int(items.size()));
+        ASSERT_EQ(gInstancesSeen.size(), items.size());
+        for (int32_t seen : gInstancesSeen)
+            EXPECT_TRUE(seen == int32_t(items.size()) || seen == -1) << seen;
+        EXPECT_EQ(SmallBlockPool::BlocksOut(Arena::Objects), 0);
+    }
 }
 
 TEST_F(ManagerDisposalTest, ManagerThatIsNotTheLastGivesBackEveryBlock)
