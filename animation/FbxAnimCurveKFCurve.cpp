@@ -8,30 +8,16 @@ namespace kit
 
 // --- Object slots ---
 
-FbxAnimCurveKFCurve::~FbxAnimCurveKFCurve()
-{
-    DestroyKeys();
-}
-
-void FbxAnimCurveKFCurve::DestroyKeys()
-{
-    if (keys_ == &ownKeys_)
-        ownKeys_.~AnimKeyCurve();
-    else
-        AnimKeyCurve::Destroy(keys_);
-    keys_ = nullptr;
-}
-
 void FbxAnimCurveKFCurve::InitProperties(FbxObject* source)
 {
     FbxAnimCurve::InitProperties(source);
-    DestroyKeys();
-    keys_ = ::new (&ownKeys_) AnimKeyCurve();
+    keys_ = AnimKeyCurve::Create();
 }
 
 void FbxAnimCurveKFCurve::TearDown(bool recursive)
 {
-    DestroyKeys();
+    AnimKeyCurve::Destroy(keys_);
+    keys_ = nullptr;
     // Evaluation may keep the keys at hand.
     AnimationGraphChanged();
     FbxAnimCurve::TearDown(recursive);
@@ -53,7 +39,7 @@ void FbxAnimCurveKFCurve::SetKeyCurve(AnimKeyCurve* keys)
 {
     if (keys == keys_)
         return;
-    DestroyKeys();
+    AnimKeyCurve::Destroy(keys_);
     keys_ = keys;
     AnimationGraphChanged();
 }
