@@ -1003,9 +1003,9 @@ bool ConnectionEnd::FillView(ConnectionEnd* view) const
     const ConnectionFilter* filter = view->Filter();
     auto copyTaken = [filter](const ConnectionLinkList& from, ConnectionLinkList& into)
     {
-        return from.ForEach(
-            [filter, &into](const ConnectionLink& link)
-            { return (filter && !filter->AcceptsLink(link.end, link.type)) || into.Append(link); });
+        return filter ? filter->CopyTaken(from, into)
+                      : from.ForEach([&into](const ConnectionLink& link)
+                                     { return into.Append(link); });
     };
     return (!(view->flags_ & kAcceptsSources) || copyTaken(sources_, view->sources_)) &&
            (!(view->flags_ & kAcceptsDestinations) ||

@@ -3,12 +3,12 @@
 // Release; the base versions do no counting, so such a filter must outlive the views using it.
 #pragma once
 
+#include "objects/ConnectionEnd.h"
+
 #include <cstdint>
 
 namespace kit
 {
-
-class ConnectionEnd;
 
 class ConnectionFilter
 {
@@ -34,6 +34,14 @@ public:
     {
         (void)other;
         return false;
+    }
+    // Appends the links of the list that AcceptsLink takes, in order; false when into cannot
+    // grow. A view of a scene's root is filled from every link of the scene: a filter that can
+    // test them without a call each overrides it, giving the same links.
+    virtual bool CopyTaken(const ConnectionLinkList& from, ConnectionLinkList& into) const
+    {
+        return from.ForEach([this, &into](const ConnectionLink& link)
+                            { return !AcceptsLink(link.end, link.type) || into.Append(link); });
     }
 };
 

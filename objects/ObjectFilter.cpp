@@ -31,11 +31,15 @@ public:
     bool Test(PropertyStore* page, int32_t id, int32_t) const override
     {
         // A null class (none registered, or no object class yet) takes nothing.
-        FbxObject* object = class_.IsNull() ? nullptr : LinkedObject(page, id);
-        if (!object)
-            return false;
-        const ClassRef runtime = object->RuntimeClass();
-        return exact_ ? runtime.SameAs(class_) : runtime.IsA(class_);
+        return !class_.IsNull() && TakesObject(LinkedObject(page, id));
+    }
+    // Test over a whole list, the object of each link found from its end directly.
+    bool CopyTaken(const ConnectionLinkList& from, ConnectionLinkList& into) const
+    {
+        if (class_.IsNull())
+            return true;
+        return from.ForEach([this, &into](const ConnectionLink& link)
+                            { return !TakesObject(ObjectOfEnd(link.end)) || into.Append(link); });
     }
     bool Equals(const FilterCriterion* other) const override
     {
@@ -44,6 +48,14 @@ public:
     }
 
 private:
+    bool TakesObject(const FbxObject* object) const
+    {
+        if (!object)
+            return false;
+        const ClassRef runtime = object->RuntimeClass();
+        return exact_ ? runtime.SameAs(class_) : runtime.IsA(class_);
+    }
+
     ClassRef class_;
     bool exact_;
 };
@@ -210,6 +222,16 @@ bool FilterCriterion::ViewAdapter::AcceptsLink(const ConnectionEnd* end, int32_t
     if (!holder)
         return false;
     return criterion_->Tester()->Test(holder->Page(), holder->Id(), linkType);
+}
+
+bool FilterCriterion::ViewAdapter::CopyTaken(const ConnectionLinkList& from,
+                                             ConnectionLinkList& into) const
+{
+    const FilterCriterion* tester = criterion_->Tester();
+    const int kind = tester->KindId();
+    if (kind == kClassKind || kind == kExactClassKind)
+        return static_cast<const ClassCriterion*>(tester)->CopyTaken(from, into);
+    return ConnectionFilter::CopyTaken(from, into);
 }
 
 bool FilterCriterion::ViewAdapter::SameAs(const ConnectionFilter* other) const

@@ -63,6 +63,7 @@ private:
         bool Accepts(const ConnectionEnd* end) const override;
         bool AcceptsLink(const ConnectionEnd* end, int32_t linkType) const override;
         bool SameAs(const ConnectionFilter* other) const override;
+        bool CopyTaken(const ConnectionLinkList& from, ConnectionLinkList& into) const override;
         FilterCriterion* Criterion() const { return criterion_; }
 
     private:

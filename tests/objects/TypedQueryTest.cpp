@@ -1,8 +1,10 @@
 #include "ObjectManagerFixture.h"
 
+#include "objects/ConnectionEnd.h"
 #include "objects/DataTypeRegistry.h"
 #include "objects/ObjectFilter.h"
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -232,5 +234,53 @@ TEST_F(TypedQueryTest, EndsOfFewAndOfManyLinksAnswerAlike)
     {
         ASSERT_TRUE(root.UnlinkSourceObject(linked[i]));
         expectAlike("shrinking");
+    }
+}
+
+TEST_F(TypedQueryTest, ViewsFilledFromManyLinksTakeWhatEachLinkTestTakes)
+{
+    FbxObject* holder = Make(nodeClass, "holder");
+    PropertyRef root = holder->RootProperty();
+    const ClassRef classes[] = {nodeClass, meshClass, skinnedClass};
+    for (int i = 0; i < 30; ++i)
+    {
+        ASSERT_TRUE(root.LinkSourceObject(Make(classes[i % 3], "source"), i % 4));
+        if (i % 5 == 0)
+        {
+            ASSERT_TRUE(root.LinkSourceProperty(
+                PropertyRef::CreateOnObject(material, DataTypeRegistry::FindByName("Double"),
+                                            ("Value" + std::to_string(i)).c_str(), "", false)));
+        }
+    }
+    const ClassRef unused = ClassNamed("QueryUnused", FbxObject::ClassId);
+    // Each view is made once every link is there, so that it is filled in one pass.
+    const ObjectFilter filters[] = {
+        ObjectFilter::ForClass(meshClass),
+        ObjectFilter::ForClassSecondKind(meshClass),
+        ObjectFilter::ForClassSecondKind(skinnedClass),
+        ObjectFilter::ForClass(unused),
+        ObjectFilter::ForClass(ClassRef()),
+        ObjectFilter::And(ObjectFilter::ForClass(skinnedClass), ObjectFilter::ForClass(meshClass)),
+        ObjectFilter::Not(ObjectFilter::ForClass(nodeClass)),
+        ObjectFilter::AllProperties(),
+    };
+    ConnectionEnd* end = root.End();
+    ASSERT_NE(end, nullptr);
+    for (size_t f = 0; f < std::size(filters); ++f)
+    {
+        ConnectionFilter* filter = filters[f].Connection();
+        ASSERT_NE(filter, nullptr);
+        std::vector<int> expected; // indices into the end's sources
+        for (int i = 0; i < end->SourceCount(); ++i)
+            if (filter->AcceptsLink(end->SourceAt(i), end->SourceTypeAt(i)))
+                expected.push_back(i);
+        const ConnectionEnd* view = end->ViewFor(filter);
+        ASSERT_NE(view, nullptr);
+        ASSERT_EQ(view->SourceCount(), int(expected.size())) << "filter " << f;
+        for (size_t i = 0; i < expected.size(); ++i)
+        {
+            EXPECT_EQ(view->SourceAt(int(i)), end->SourceAt(expected[i])) << "filter " << f;
+            EXPECT_EQ(view->SourceTypeAt(int(i)), end->SourceTypeAt(expected[i])) << "filter " << f;
+        }
     }
 }
