@@ -105,6 +105,8 @@ public:
     // A new curve in a KitMalloc block (null when memory runs out); Destroy frees it.
     static AnimKeyCurve* Create();
     static void Destroy(AnimKeyCurve* curve);
+    // Unique to this storage in the process: a later one at the same address has another.
+    uint64_t Serial() const { return serial_; }
 
     // --- Keys ---
     int KeyCount() const { return count_; }
@@ -814,6 +816,7 @@ private:
         void* userData;
     };
     KitArray<ListenerEntry> listeners_;
+    const uint64_t serial_ = KeyStorageGlobals::NextStorageSerial();
 };
 
 } // namespace kit

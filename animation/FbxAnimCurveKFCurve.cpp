@@ -8,16 +8,30 @@ namespace kit
 
 // --- Object slots ---
 
+FbxAnimCurveKFCurve::~FbxAnimCurveKFCurve()
+{
+    DestroyKeys();
+}
+
+void FbxAnimCurveKFCurve::DestroyKeys()
+{
+    if (keys_ == &ownKeys_)
+        ownKeys_.~AnimKeyCurve();
+    else
+        AnimKeyCurve::Destroy(keys_);
+    keys_ = nullptr;
+}
+
 void FbxAnimCurveKFCurve::InitProperties(FbxObject* source)
 {
     FbxAnimCurve::InitProperties(source);
-    keys_ = AnimKeyCurve::Create();
+    DestroyKeys();
+    keys_ = ::new (&ownKeys_) AnimKeyCurve();
 }
 
 void FbxAnimCurveKFCurve::TearDown(bool recursive)
 {
-    AnimKeyCurve::Destroy(keys_);
-    keys_ = nullptr;
+    DestroyKeys();
     // Evaluation may keep the keys at hand.
     AnimationGraphChanged();
     FbxAnimCurve::TearDown(recursive);
@@ -39,7 +53,7 @@ void FbxAnimCurveKFCurve::SetKeyCurve(AnimKeyCurve* keys)
 {
     if (keys == keys_)
         return;
-    AnimKeyCurve::Destroy(keys_);
+    DestroyKeys();
     keys_ = keys;
     AnimationGraphChanged();
 }

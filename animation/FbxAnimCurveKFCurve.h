@@ -1,9 +1,12 @@
 // The one curve class: FbxAnimCurve over an AnimKeyCurve that the curve owns from its creation
-// to its tear-down. Every operation forwards to the keys; a curve without keys storage (memory
-// ran out, or SetKeyCurve(null)) answers neutral values and changes nothing. The curve's
-// extrapolation settings are the master copy, pushed into the keys before they are handed out.
+// to its tear-down. The keys it is made with live inside the curve object (a file makes curves by
+// the hundred thousand: one block each instead of two); keys handed over by SetKeyCurve are a
+// block of their own. Every operation forwards to the keys; a curve without keys storage
+// (SetKeyCurve(null)) answers neutral values and changes nothing. The curve's extrapolation
+// settings are the master copy, pushed into the keys before they are handed out.
 #pragma once
 
+#include "animation/AnimKeyCurve.h"
 #include "animation/FbxAnimCurve.h"
 
 namespace kit
@@ -95,11 +98,20 @@ public:
 
     // Only for allocators.
     FbxAnimCurveKFCurve(FbxObjectManager* manager, const char* name) : ObjectClass(manager, name) {}
+    // Destroys keys that no tear-down destroyed.
+    ~FbxAnimCurveKFCurve() override;
 
 private:
     bool HasKey(int index) const;
+    // Destroys the keys (in place when they are the curve's own) and leaves it without.
+    void DestroyKeys();
 
     AnimKeyCurve* keys_ = nullptr;
+    // The keys the curve is made with, alive while keys_ points at them.
+    union
+    {
+        AnimKeyCurve ownKeys_;
+    };
 };
 
 } // namespace kit

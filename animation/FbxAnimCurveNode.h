@@ -183,7 +183,8 @@ private:
 
     // Whether sources_ lists the channels there are now, in their order.
     bool SourcesMatchChannels() const;
-    // Whether the tree holds the storages the channels' curves have now.
+    // Whether the tree holds the storages the channels' curves have now (the very ones, not
+    // later ones at the same addresses).
     bool TreeMatchesChannels();
     // The tree to evaluate through, made again when the curves moved, its cached values
     // forgotten once keys were edited.
@@ -197,9 +198,16 @@ private:
     int32_t* hints_ = nullptr;
     int32_t hintCount_ = 0;
     AnimCurveChannelNode* channelTree_ = nullptr;
-    // One byte per channel while the tree exists.
-    uint8_t* ownership_ = nullptr;
-    int32_t ownershipCount_ = 0;
+    // What the tree holds for a channel: the storage's serial (a curve's storage later made at
+    // the same address is another) and whether the tree owns it.
+    struct TreeChannel
+    {
+        uint64_t keysSerial;
+        uint8_t owned;
+    };
+    // One per channel while the tree exists.
+    TreeChannel* treeChannels_ = nullptr;
+    int32_t treeChannelCount_ = 0;
     // AnimationGraphVersion and KeyStorageGlobals::KeyEditCount when the tree was last checked.
     uint64_t treeGraphVersion_ = 0;
     uint64_t treeKeyEdits_ = 0;

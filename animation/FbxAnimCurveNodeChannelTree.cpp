@@ -1,7 +1,7 @@
 // The channel tree behind a curve node: it shares the key storages of the channels' curves, so
 // that quaternion interpolation, take conversion and the curve filters see the node's keys as a
-// tree. Storages the tree made for channels without curve are its own (ownership byte 1); all
-// others are taken out of the tree before it goes.
+// tree. Storages the tree made for channels without curve are its own (owned 1); all others are
+// taken out of the tree before it goes.
 #include "animation/FbxAnimCurveNode.h"
 
 #include "animation/AnimCurveChannelNode.h"
@@ -65,13 +65,14 @@ AnimCurveChannelNode* FbxAnimCurveNode::ChannelTree(bool existingOnly)
         tree->SetQuaternionMode(quaternionMode_);
 
     const int channels = CountChannels();
-    ownership_ = static_cast<uint8_t*>(KitCalloc(size_t(channels > 0 ? channels : 1), 1));
-    if (!ownership_)
+    treeChannels_ = static_cast<TreeChannel*>(
+        KitCalloc(size_t(channels > 0 ? channels : 1), sizeof(TreeChannel)));
+    if (!treeChannels_)
     {
         AnimCurveChannelNode::Delete(tree);
         return nullptr;
     }
-    ownershipCount_ = channels;
+    treeChannelCount_ = channels;
     channelTree_ = tree;
     const AnimValueType* number = AnimValueTypeTable(AnimValueType::kNumber);
     for (int i = 0; i < channels; ++i)
@@ -96,8 +97,9 @@ AnimCurveChannelNode* FbxAnimCurveNode::ChannelTree(bool existingOnly)
                 DropChannelTree();
                 return nullptr;
             }
-            ownership_[i] = 1;
+            treeChannels_[i].owned = 1;
         }
+        treeChannels_[i].keysSerial = keys->Serial();
         keys->SetDefaultValue(float(channel.ValueAsDouble()));
         holder->SetKeyCurve(keys, false);
     }
@@ -121,13 +123,13 @@ void FbxAnimCurveNode::UnhookChannelTree()
         if (!keys)
             continue;
         const bool curveOwns = keys == CurveStorage(FirstCurveOn(ChannelPropertyAt(i)), false);
-        const bool treeOwns = ownership_ && i < ownershipCount_ && ownership_[i] == 1;
+        const bool treeOwns = treeChannels_ && i < treeChannelCount_ && treeChannels_[i].owned == 1;
         if (curveOwns || !treeOwns)
             holder->SetKeyCurve(nullptr, false);
     }
-    KitFree(ownership_);
-    ownership_ = nullptr;
-    ownershipCount_ = 0;
+    KitFree(treeChannels_);
+    treeChannels_ = nullptr;
+    treeChannelCount_ = 0;
     if (AnimCurveChannelNode* warp = tree->LinkedNode())
     {
         // The warp belongs to whoever made it: letting go of it must not destroy it.
@@ -147,13 +149,15 @@ void FbxAnimCurveNode::DropChannelTree()
 
 void FbxAnimCurveNode::ClearChannelOwnership(int channel)
 {
-    if (ownership_ && channel >= 0 && channel < ownershipCount_)
-        ownership_[channel] = 0;
+    if (treeChannels_ && channel >= 0 && channel < treeChannelCount_)
+        treeChannels_[channel].owned = 0;
 }
 
 int FbxAnimCurveNode::ChannelOwnership(int channel) const
 {
-    return ownership_ && channel >= 0 && channel < ownershipCount_ ? ownership_[channel] : 0;
+    return treeChannels_ && channel >= 0 && channel < treeChannelCount_
+               ? treeChannels_[channel].owned
+               : 0;
 }
 
 void FbxAnimCurveNode::SyncChannelDefaults()
@@ -177,13 +181,16 @@ bool FbxAnimCurveNode::TreeMatchesChannels()
 {
     const KitArray<ChannelSource>& sources = ChannelSources();
     const int holders = channelTree_->ChildCount() > 0 ? channelTree_->ChildCount() : 1;
-    if (sources.Count() != holders || sources.Count() != ownershipCount_)
+    if (sources.Count() != holders || sources.Count() != treeChannelCount_)
         return false;
     for (int i = 0; i < sources.Count(); ++i)
     {
         const AnimCurveChannelNode* holder = ChannelHolder(channelTree_, i);
         const AnimKeyCurve* keys = CurveStorage(sources[i].curve, false);
-        if (keys ? holder->KeyCurve() != keys : ownership_[i] != 1)
+        const bool same =
+            keys ? holder->KeyCurve() == keys && treeChannels_[i].keysSerial == keys->Serial()
+                 : treeChannels_[i].owned == 1;
+        if (!same)
             return false;
     }
     return true;

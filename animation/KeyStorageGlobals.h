@@ -95,6 +95,14 @@ inline void NoteKeyEdit()
 {
     gKeyEditCount.fetch_add(1, std::memory_order_relaxed);
 }
+
+// Numbers the key storages as they are made (from 1), so that one made where a destroyed one
+// was is still told apart from it.
+inline std::atomic<uint64_t> gLastStorageSerial{0};
+inline uint64_t NextStorageSerial()
+{
+    return gLastStorageSerial.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 } // namespace KeyStorageGlobals
 
 } // namespace kit

@@ -200,6 +200,30 @@ TEST_F(AnimCurveTest, DefaultValueLivesOnTheLinkedPropertyElseInTheKeys)
     EXPECT_EQ(curve->DefaultValueOf(1), 2.5f);
 }
 
+// Keys handed to a curve replace the ones it was made with, are answered from, and go with the
+// curve; its own keys go when it does too, whether they hold keys or not.
+TEST_F(AnimCurveTest, HandedKeysReplaceTheCurvesOwnAndGoWithIt)
+{
+    FbxAnimCurveKFCurve* curve = KFCurve(Curve());
+    FbxAnimCurveKFCurve* kept = KFCurve(Curve());
+    FbxAnimCurveKFCurve* empty = KFCurve(Curve());
+    ASSERT_TRUE(curve && kept && empty);
+    ASSERT_EQ(curve->AddDefaultKeyAt(Sec(1), nullptr), 0);
+    ASSERT_EQ(kept->AddDefaultKeyAt(Sec(1), nullptr), 0);
+    AnimKeyCurve* keys = AnimKeyCurve::Create();
+    ASSERT_NE(keys, nullptr);
+    ASSERT_EQ(keys->AppendKey(Sec(2), 4.0f), 0);
+    ASSERT_EQ(keys->AppendKey(Sec(3), 5.0f), 1);
+    curve->SetKeyCurve(keys);
+    EXPECT_EQ(curve->KeyCurve(), keys);
+    EXPECT_EQ(curve->KeyTotal(), 2);
+    EXPECT_EQ(curve->ValueOfKey(1), 5.0f);
+    EXPECT_EQ(kept->KeyTotal(), 1);
+    curve->DropObject(false);
+    kept->DropObject(false);
+    empty->DropObject(false);
+}
+
 // The Part's neutral answer of the adding slots without key storage is 0, the index of a key
 // that does not exist; they answer -1 like any other failed addition.
 TEST_F(AnimCurveTest, ACurveWithoutKeysAnswersNeutralValues)

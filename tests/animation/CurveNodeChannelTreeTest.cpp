@@ -5,6 +5,7 @@
 #include "animation/AnimValueType.h"
 #include "animation/NodeTransforms.h"
 #include "foundation/AffineMatrix.h"
+#include "support/ReusingHeap.h"
 
 using namespace kit;
 using animtest::AnimationTest;
@@ -139,4 +140,43 @@ TEST_F(CurveNodeChannelTreeTest, TheEvaluatorSamplesQuaternionModesThroughTheTre
         actual.SetRotationEulerXYZ(NodeTransforms::LocalRotationAt(node, Sec(at)));
         EXPECT_EQ(actual.CompareWithin(expected, 1e-6), 0) << at;
     }
+}
+
+TEST_F(CurveNodeChannelTreeTest, AStorageMadeWhereAReplacedOneWasMakesTheTreeAgain)
+{
+    // X's curve ends without keys: the tree gives its storage the channel's value.
+    node->lclRotation.AssignAsDouble3(double3{{30, 0, 0}});
+    FbxAnimCurveNode* rotation = Rotation(180, 180);
+    rotation->AttachCurve(CurveWithKeys({{0, 0.0f}, {1, 90.0f}}), 2, false);
+    auto* curve = static_cast<FbxAnimCurveKFCurve*>(rotation->CurveOnChannelProperty(0, 0));
+    AnimKeyCurve* keyed = AnimKeyCurve::Create();
+    ASSERT_NE(keyed, nullptr);
+    ASSERT_TRUE(keyed->CopyKeysFrom(*curve->StoredKeys(), true));
+    curve->SetKeyCurve(keyed);
+    ASSERT_TRUE(rotation->SetQuaternionMode(3));
+    double values[3] = {};
+    ASSERT_EQ(rotation->EvaluateChannels(values, 3, Sec(0.5)), 3);
+    ASSERT_NE(rotation->ChannelTree(true), nullptr);
+
+    {
+        kit_test::ReusingHeap heap(keyed, sizeof(AnimKeyCurve));
+        curve->SetKeyCurve(nullptr);
+        curve->SetKeyCurve(AnimKeyCurve::Create());
+        ASSERT_TRUE(heap.Reused());
+    }
+    ASSERT_EQ(curve->StoredKeys(), keyed);
+    ASSERT_EQ(rotation->EvaluateChannels(values, 3, Sec(0.5)), 3);
+
+    // The same channels on a node whose tree never saw the replaced storage.
+    FbxNode* other = Node("other");
+    other->lclRotation.AssignAsDouble3(double3{{30, 0, 0}});
+    FbxAnimCurveNode* fresh = FbxAnimCurveNode::CreateForProperty(other->lclRotation, scene);
+    fresh->AttachCurve(CurveWithKeys({}), 0, false);
+    fresh->AttachCurve(CurveWithKeys({{0, 0.0f}, {1, 180.0f}}), 1, false);
+    fresh->AttachCurve(CurveWithKeys({{0, 0.0f}, {1, 90.0f}}), 2, false);
+    ASSERT_TRUE(fresh->SetQuaternionMode(3));
+    double expected[3] = {};
+    ASSERT_EQ(fresh->EvaluateChannels(expected, 3, Sec(0.5)), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(values[i], expected[i], 1e-6) << i;
 }
