@@ -191,13 +191,13 @@ bool Fbx7ReaderImpl::ReadProperties70(FbxObject* object)
             if (recordType.IsNull())
                 continue;
 
+            const uint32_t flagBits = RecordFlagBits(flags);
             bool created = false;
-            PropertyRef property =
-                FindOrCreate(*object, name, recordType, RecordFlagBits(flags), &created);
+            PropertyRef property = FindOrCreate(*object, name, recordType, flagBits, &created);
             if (property.Exists())
             {
                 if (!created)
-                    MatchFlags(property, RecordFlagBits(flags));
+                    MatchFlags(property, flagBits);
                 PropertyTypeCode base = property.DataType().BaseType();
                 if (!PropertyRecordCarriesNoValue(recordType))
                     ReadValue(file, *this, property, base);
