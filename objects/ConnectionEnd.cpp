@@ -73,7 +73,7 @@ bool ConnectionLinkList::Reallocate(int capacity)
 
 // Room is made before a link is inserted anywhere, so that no insertion can fail half-way
 // through a link.
-bool ConnectionLinkList::MakeRoom()
+bool ConnectionLinkList::MakeRoom(int firstRoom)
 {
     // The room in front is taken back once it is a fair part of the list, which keeps the
     // moves it costs in proportion to the removals that made it.
@@ -84,8 +84,8 @@ bool ConnectionLinkList::MakeRoom()
         return true;
     }
     // Most ends hold one or two links, and an object-heavy scene holds several lists per
-    // object: room grows from one slot, doubling.
-    const int64_t capacity = capacity_ < 1 ? 1 : int64_t(capacity_) * 2;
+    // object: room grows from one slot (or the first room asked for), doubling.
+    const int64_t capacity = capacity_ < 1 ? firstRoom : int64_t(capacity_) * 2;
     return capacity <= INT32_MAX && Reallocate(int(capacity));
 }
 
@@ -424,6 +424,14 @@ bool ConnectionEnd::CanHoldDestination(const ConnectionEnd* other) const
     return (flags_ & kAcceptsDestinations) && (!filter || filter->Accepts(other));
 }
 
+int ConnectionEnd::FirstDestinationRoom() const
+{
+    // An object's root is linked to its document and to what the object belongs to: its list
+    // starts with room for both, sparing nearly every object a growth from one slot to two.
+    const ConnectionHolder* holder = ConnectionHolder::Of(this);
+    return holder && holder->Id() == 0 ? 2 : 1;
+}
+
 int ConnectionEnd::ViewPosition(const ConnectionLinkList& parentList,
                                 const ConnectionLinkList& viewList, int parentPosition)
 {
@@ -459,7 +467,8 @@ bool ConnectionEnd::InsertLink(ConnectionEnd* source, Spot sourceSpot, Connectio
     ConnectionEnd* s = source;
     ConnectionEnd* d = destination;
     const bool oneSided = (linkType & kOneSidedLink) != 0;
-    if (!d->sources_.EnsureRoom() || (!oneSided && !s->destinations_.EnsureRoom()))
+    if (!d->sources_.EnsureRoom() ||
+        (!oneSided && !s->destinations_.EnsureRoom(s->FirstDestinationRoom())))
         return false;
     if (oneSided)
         d->recordsMatch_ = false;

@@ -47,8 +47,12 @@ public:
     // is likely near it.
     int RecentRemoval() const { return gap_ > 0 ? gapAt_ : 0; }
 
-    // Room for one more link; false when the list cannot grow.
-    bool EnsureRoom() { return used_ < capacity_ || gap_ > 0 || MakeRoom(); }
+    // Room for one more link; false when the list cannot grow. A list without storage gets room
+    // for firstRoom links.
+    bool EnsureRoom(int firstRoom = 1)
+    {
+        return used_ < capacity_ || gap_ > 0 || MakeRoom(firstRoom);
+    }
     // Inserts before the link at the index (0..count). Most links go to the back, which every
     // link of a read does twice: that step stays inline.
     [[gnu::always_inline]] void InsertAt(int index, const ConnectionLink& link)
@@ -78,7 +82,7 @@ public:
     void Clear();
 
 private:
-    bool MakeRoom();
+    bool MakeRoom(int firstRoom);
     void InsertInside(int index, const ConnectionLink& link);
     // Moves the gap to start before the link at the index.
     void MoveGapTo(int index);
@@ -319,6 +323,8 @@ private:
     // Whether the accept flag and the filter let a link with the other end in, of any type.
     bool CanHoldSource(const ConnectionEnd* other) const;
     bool CanHoldDestination(const ConnectionEnd* other) const;
+    // The room the destination list starts with.
+    int FirstDestinationRoom() const;
     void NotifyViews(int code, ConnectionEnd* other, int32_t linkType, ConnectionEnd* extra);
     // Notify on the end itself: a holder keeps the base hook (ConnectionHolder is final), so
     // most ends are told without a virtual call.
