@@ -404,6 +404,16 @@ void ObjectFilter::Release()
     criterion_ = nullptr;
 }
 
+bool ObjectFilter::TakesOnlyObjectsOf(ClassRef classRef) const
+{
+    if (!criterion_)
+        return false;
+    const FilterCriterion* tester = criterion_->Tester();
+    const int kind = tester->KindId();
+    return (kind == FilterCriterion::kClassKind || kind == FilterCriterion::kExactClassKind) &&
+           static_cast<const ClassCriterion*>(tester)->Class().IsA(classRef);
+}
+
 ObjectFilter ObjectFilter::AdoptRaw(FilterCriterion* criterion)
 {
     ObjectFilter filter;

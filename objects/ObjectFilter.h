@@ -106,6 +106,9 @@ public:
 
     FilterCriterion* Criteria() const { return criterion_; }
     bool IsEmpty() const { return criterion_ == nullptr; }
+    // Whether every link the filter takes is a link to an object whose class is-a the class: a
+    // class filter of the class or a descendant, or a combination such a filter decides alone.
+    bool TakesOnlyObjectsOf(ClassRef classRef) const;
     // The filter views are keyed by; null for the empty handle.
     ConnectionFilter* Connection() const { return criterion_ ? criterion_->Adapter() : nullptr; }
     // Takes a reference on the other's criterion, then drops its own.

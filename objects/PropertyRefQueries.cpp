@@ -130,6 +130,10 @@ ObjectFilter AnyObject()
 
 ObjectFilter ObjectsOf(const ObjectFilter& filter)
 {
+    // A filter of object classes takes objects only: narrowing it to objects would give the same
+    // links through a filter, and a view, of its own.
+    if (filter.TakesOnlyObjectsOf(FbxObject::ClassId))
+        return filter;
     return ObjectFilter::And(AnyObject(), filter);
 }
 

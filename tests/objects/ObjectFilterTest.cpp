@@ -139,6 +139,43 @@ TEST(ObjectFilter, CombinationsTestTheirOperands)
     ReleaseObjectFilterFactory();
 }
 
+TEST(ObjectFilter, TellsWhetherItTakesOnlyObjectsOfAClass)
+{
+    ClassRef base = ClassInfo::Create("Base", ClassRef(), nullptr, "", "");
+    ClassRef derived = ClassInfo::Create("Derived", base, nullptr, "", "");
+    ClassRef other = ClassInfo::Create("Other", ClassRef(), nullptr, "", "");
+    {
+        const ObjectFilter ofBase = ObjectFilter::ForClass(base);
+        const ObjectFilter ofDerived = ObjectFilter::ForClass(derived);
+        struct Case
+        {
+            ObjectFilter filter;
+            bool takesOnlyBases;
+        };
+        const Case cases[] = {
+            {ofBase, true},
+            {ofDerived, true},
+            {ObjectFilter::ForClassSecondKind(derived), true},
+            {ObjectFilter::ForClass(other), false},
+            {ObjectFilter::ForClass(ClassRef()), false},
+            {ObjectFilter::And(ofBase, ofDerived), true},
+            {ObjectFilter::And(ofDerived, ObjectFilter::ForClass(other)), false},
+            {ObjectFilter::Or(ofBase, ofDerived), false},
+            {ObjectFilter::Not(ObjectFilter::AllProperties()), false},
+            {ObjectFilter::AllProperties(), false},
+            {ObjectFilter(), false},
+        };
+        for (const Case& c : cases)
+            EXPECT_EQ(c.filter.TakesOnlyObjectsOf(base), c.takesOnlyBases);
+        EXPECT_FALSE(ofBase.TakesOnlyObjectsOf(derived));
+        EXPECT_FALSE(ofBase.TakesOnlyObjectsOf(ClassRef()));
+    }
+    ReleaseObjectFilterFactory();
+    ClassInfo::Destroy(other);
+    ClassInfo::Destroy(derived);
+    ClassInfo::Destroy(base);
+}
+
 TEST(ObjectFilter, HandlesCountReferences)
 {
     ObjectFilter a = ObjectFilter::AllProperties();
