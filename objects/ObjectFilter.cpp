@@ -33,13 +33,28 @@ public:
         // A null class (none registered, or no object class yet) takes nothing.
         return !class_.IsNull() && TakesObject(LinkedObject(page, id));
     }
-    // Test over a whole list, the object of each link found from its end directly.
+    // Test over a whole list, the object of each link found from its end directly. A scene
+    // lists its objects a class at a time, so the answer for the last class seen is kept.
     bool CopyTaken(const ConnectionLinkList& from, ConnectionLinkList& into) const
     {
         if (class_.IsNull())
             return true;
-        return from.ForEach([this, &into](const ConnectionLink& link)
-                            { return !TakesObject(ObjectOfEnd(link.end)) || into.Append(link); });
+        ClassRef lastClass;
+        bool lastTaken = false;
+        return from.ForEach(
+            [this, &into, &lastClass, &lastTaken](const ConnectionLink& link)
+            {
+                const FbxObject* object = ObjectOfEnd(link.end);
+                if (!object)
+                    return true;
+                const ClassRef runtime = object->RuntimeClass();
+                if (runtime.Differs(lastClass))
+                {
+                    lastClass = runtime;
+                    lastTaken = TakesClass(runtime);
+                }
+                return !lastTaken || into.Append(link);
+            });
     }
     bool Equals(const FilterCriterion* other) const override
     {
@@ -50,9 +65,10 @@ public:
 private:
     bool TakesObject(const FbxObject* object) const
     {
-        if (!object)
-            return false;
-        const ClassRef runtime = object->RuntimeClass();
+        return object && TakesClass(object->RuntimeClass());
+    }
+    bool TakesClass(ClassRef runtime) const
+    {
         return exact_ ? runtime.SameAs(class_) : runtime.IsA(class_);
     }
 
