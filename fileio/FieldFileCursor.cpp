@@ -51,15 +51,15 @@ template <class T> T FieldFile::FirstValueOf(FieldName name, T fallback, T (Fiel
 
 bool FieldFile::SelectNamed(FieldName name)
 {
-    return name.Given() && SelectField(name.Text());
+    return name.Given() && SelectField(name.Key());
 }
 
 FieldEntry* FieldFile::EntryNamed(FieldName name)
 {
-    return name.Given() ? EntryOf(name.Text()) : nullptr;
+    return name.Given() ? EntryOf(name.Key()) : nullptr;
 }
 
-bool FieldFile::SelectField(std::string_view name)
+bool FieldFile::SelectField(const FieldNameKey& name)
 {
     FieldEntry* entry = EntryOf(name);
     if (!entry)
@@ -102,7 +102,7 @@ int FieldFile::RecordCountOf(FieldName name)
     return entry ? entry->recordCount : 0;
 }
 
-FieldEntry* FieldFile::EntryOf(std::string_view name)
+FieldEntry* FieldFile::EntryOf(const FieldNameKey& name)
 {
     return current_ ? current_->FindEntry(name) : nullptr;
 }
