@@ -244,6 +244,9 @@ public:
     const char* NextStringAlt() { return NextString(); }
     // The same text, in place in the file when possible (no copy, no NUL).
     std::string_view NextStringView();
+    // The next count texts, as count NextStringView calls read them, for a reader that takes
+    // several in a row: the record is found once.
+    void NextStringViews(std::string_view* texts, int count);
     bool NextBool() { return NextInt() != 0; }
     int32_t NextInt();
     uint32_t NextUInt();
@@ -469,6 +472,8 @@ private:
     FieldRecord* RecordAhead(int ahead);
     // The selected record's values and the index of its next value, which the cursor passes.
     bool TakeValue(FieldRecord*& record, int& index);
+    // The index of a record's next value, which the cursor passes.
+    static int PassValue(FieldRecord& record);
     FieldValues ValuesOf(FieldRecord& record);
     // One value of the selected record read by a FieldValues getter; none without a record.
     template <class T> T NextValue(T (FieldValues::*read)(int) const, T none);

@@ -26,10 +26,16 @@ bool FieldFile::TakeValue(FieldRecord*& record, int& index)
     record = SelectedRecord();
     if (!record)
         return false;
-    index = int(record->valueCursor);
-    if (record->valueCursor < UINT32_MAX)
-        ++record->valueCursor;
+    index = PassValue(*record);
     return true;
+}
+
+int FieldFile::PassValue(FieldRecord& record)
+{
+    const int index = int(record.valueCursor);
+    if (record.valueCursor < UINT32_MAX)
+        ++record.valueCursor;
+    return index;
 }
 
 template <class T>
@@ -346,6 +352,19 @@ std::string_view FieldFile::NextStringView()
     FieldRecord* record;
     int index;
     return TakeValue(record, index) ? ValuesOf(*record).StringViewAt(index) : std::string_view();
+}
+
+void FieldFile::NextStringViews(std::string_view* texts, int count)
+{
+    FieldRecord* record = SelectedRecord();
+    if (!record)
+    {
+        std::fill(texts, texts + count, std::string_view());
+        return;
+    }
+    FieldValues values = ValuesOf(*record);
+    for (int i = 0; i < count; ++i)
+        texts[i] = values.StringViewAt(PassValue(*record));
 }
 
 std::string_view FieldFile::ValueTextAt(int index)
