@@ -31,6 +31,7 @@
 
 #include "fileio/FieldArray.h"
 #include "fileio/FieldBytes.h"
+#include "fileio/FieldNameKey.h"
 #include "fileio/KitStream.h"
 #include "fileio/PageReadCounts.h"
 #include "foundation/FolderHandle.h"
@@ -61,19 +62,20 @@ class KitFile;
 class XRefManager;
 
 // A record name as the by-name reads take it: built inline where the name is written, so a
-// literal's length costs nothing at run time; a null name names no record.
+// literal's look-up key costs nothing at run time; a null name names no record.
 class FieldName
 {
 public:
-    FieldName(const char* name) : text_(name ? std::string_view(name) : std::string_view()),
-                                  given_(name != nullptr)
+    [[gnu::always_inline]] FieldName(const char* name)
+        : key_(FieldNameKey::Of(name ? std::string_view(name) : std::string_view())),
+          given_(name != nullptr)
     {
     }
     bool Given() const { return given_; }
-    std::string_view Text() const { return text_; }
+    const FieldNameKey& Key() const { return key_; }
 
 private:
-    std::string_view text_;
+    FieldNameKey key_;
     bool given_;
 };
 
@@ -159,8 +161,15 @@ public:
 
     // --- Cursor ---
     // Names are mostly literals: inline, their lengths are known where they are written.
-    bool SelectField(const char* name) { return name && SelectField(std::string_view(name)); }
-    bool SelectField(std::string_view name);
+    [[gnu::always_inline]] bool SelectField(const char* name)
+    {
+        return name && SelectField(FieldNameKey::Of(std::string_view(name)));
+    }
+    [[gnu::always_inline]] bool SelectField(std::string_view name)
+    {
+        return SelectField(FieldNameKey::Of(name));
+    }
+    bool SelectField(const FieldNameKey& name);
     void ReleaseField();
     // Makes record `index` of a name (or of the n-th name, in name order) the selected one.
     bool SelectRecordOf(FieldName name, int index);
@@ -169,8 +178,15 @@ public:
     // The records of a name at the current level (null without any), for a walk that selects
     // them in turn by SelectRecordIn without looking the name up again; valid while the cursor
     // is back at that level.
-    FieldEntry* EntryOf(const char* name) { return name ? EntryOf(std::string_view(name)) : nullptr; }
-    FieldEntry* EntryOf(std::string_view name);
+    [[gnu::always_inline]] FieldEntry* EntryOf(const char* name)
+    {
+        return name ? EntryOf(FieldNameKey::Of(std::string_view(name))) : nullptr;
+    }
+    [[gnu::always_inline]] FieldEntry* EntryOf(std::string_view name)
+    {
+        return EntryOf(FieldNameKey::Of(name));
+    }
+    FieldEntry* EntryOf(const FieldNameKey& name);
     // Makes record `index` of an entry of the current level (none: false) the selected one.
     bool SelectRecordIn(FieldEntry* entry, int index);
     int NameCount();
@@ -228,6 +244,9 @@ public:
     const char* NextStringAlt() { return NextString(); }
     // The same text, in place in the file when possible (no copy, no NUL).
     std::string_view NextStringView();
+    // The next count texts, as count NextStringView calls read them, for a reader that takes
+    // several in a row: the record is found once.
+    void NextStringViews(std::string_view* texts, int count);
     bool NextBool() { return NextInt() != 0; }
     int32_t NextInt();
     uint32_t NextUInt();
@@ -453,6 +472,8 @@ private:
     FieldRecord* RecordAhead(int ahead);
     // The selected record's values and the index of its next value, which the cursor passes.
     bool TakeValue(FieldRecord*& record, int& index);
+    // The index of a record's next value, which the cursor passes.
+    static int PassValue(FieldRecord& record);
     FieldValues ValuesOf(FieldRecord& record);
     // One value of the selected record read by a FieldValues getter; none without a record.
     template <class T> T NextValue(T (FieldValues::*read)(int) const, T none);

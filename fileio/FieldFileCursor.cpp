@@ -26,10 +26,16 @@ bool FieldFile::TakeValue(FieldRecord*& record, int& index)
     record = SelectedRecord();
     if (!record)
         return false;
-    index = int(record->valueCursor);
-    if (record->valueCursor < UINT32_MAX)
-        ++record->valueCursor;
+    index = PassValue(*record);
     return true;
+}
+
+int FieldFile::PassValue(FieldRecord& record)
+{
+    const int index = int(record.valueCursor);
+    if (record.valueCursor < UINT32_MAX)
+        ++record.valueCursor;
+    return index;
 }
 
 template <class T>
@@ -51,15 +57,15 @@ template <class T> T FieldFile::FirstValueOf(FieldName name, T fallback, T (Fiel
 
 bool FieldFile::SelectNamed(FieldName name)
 {
-    return name.Given() && SelectField(name.Text());
+    return name.Given() && SelectField(name.Key());
 }
 
 FieldEntry* FieldFile::EntryNamed(FieldName name)
 {
-    return name.Given() ? EntryOf(name.Text()) : nullptr;
+    return name.Given() ? EntryOf(name.Key()) : nullptr;
 }
 
-bool FieldFile::SelectField(std::string_view name)
+bool FieldFile::SelectField(const FieldNameKey& name)
 {
     FieldEntry* entry = EntryOf(name);
     if (!entry)
@@ -102,7 +108,7 @@ int FieldFile::RecordCountOf(FieldName name)
     return entry ? entry->recordCount : 0;
 }
 
-FieldEntry* FieldFile::EntryOf(std::string_view name)
+FieldEntry* FieldFile::EntryOf(const FieldNameKey& name)
 {
     return current_ ? current_->FindEntry(name) : nullptr;
 }
@@ -346,6 +352,19 @@ std::string_view FieldFile::NextStringView()
     FieldRecord* record;
     int index;
     return TakeValue(record, index) ? ValuesOf(*record).StringViewAt(index) : std::string_view();
+}
+
+void FieldFile::NextStringViews(std::string_view* texts, int count)
+{
+    FieldRecord* record = SelectedRecord();
+    if (!record)
+    {
+        std::fill(texts, texts + count, std::string_view());
+        return;
+    }
+    FieldValues values = ValuesOf(*record);
+    for (int i = 0; i < count; ++i)
+        texts[i] = values.StringViewAt(PassValue(*record));
 }
 
 std::string_view FieldFile::ValueTextAt(int index)

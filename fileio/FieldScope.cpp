@@ -12,7 +12,6 @@
 namespace kit
 {
 
-using scope_names::NameBit;
 using scope_names::NamesKey;
 
 namespace
@@ -113,15 +112,15 @@ FieldEntry* FieldScope::FindEntry(const char* name, int* index)
     return nullptr;
 }
 
-FieldEntry* FieldScope::FindEntry(std::string_view name, int* index)
+FieldEntry* FieldScope::FindEntry(const FieldNameKey& name, int* index)
 {
     // Most look-ups: a name of up to 24 bytes in a level searched in turn, no index asked for.
     // They need no call, so that the look-up saves no registers; the rest take the full search.
-    if (index || hashed_ || name.size() > 24)
+    if (index || hashed_ || name.text.size() > 24)
         return FindEntryIndexed(name, index);
-    const uint32_t length = uint32_t(name.size());
-    const char* text = name.data();
-    const uint64_t head = RecordNameHead(text, length);
+    const uint32_t length = uint32_t(name.text.size());
+    const char* text = name.text.data();
+    const uint64_t head = name.head;
     const auto names = [length, head, text](const EntryKey& key)
     {
         return key.head == head && key.length == length &&
@@ -129,10 +128,9 @@ FieldEntry* FieldScope::FindEntry(std::string_view name, int* index)
     };
     if (lastFound_ >= 0 && lastFound_ < keys_.Count() && names(keys_[lastFound_]))
         return &entries_[lastFound_];
-    const unsigned bit = NameBit(text, length);
-    if (((nameFilter_ >> bit) & 1) == 0)
+    if (((nameFilter_ >> name.bit) & 1) == 0)
         return nullptr;
-    for (int entry = newestWithBit_[bit]; entry >= 0; entry = keys_[entry].olderWithBit)
+    for (int entry = newestWithBit_[name.bit]; entry >= 0; entry = keys_[entry].olderWithBit)
         if (names(keys_[entry]))
         {
             lastFound_ = entry;
@@ -141,24 +139,24 @@ FieldEntry* FieldScope::FindEntry(std::string_view name, int* index)
     return nullptr;
 }
 
-FieldEntry* FieldScope::FindEntryIndexed(std::string_view name, int* index)
+FieldEntry* FieldScope::FindEntryIndexed(const FieldNameKey& name, int* index)
 {
     // Readers look names up once per record they select, mostly the same name many times in a
     // row ("P", "C"): the name found last is tried first. Names are told apart by their heads
     // before any letter by letter.
     int entry = -1;
-    if (name.size() < UINT32_MAX)
+    if (name.text.size() < UINT32_MAX)
     {
-        const uint32_t length = uint32_t(name.size());
-        const uint64_t head = RecordNameHead(name.data(), length);
+        const uint32_t length = uint32_t(name.text.size());
+        const char* text = name.text.data();
         if (lastFound_ >= 0 && lastFound_ < keys_.Count() &&
-            NamesKey(keys_[lastFound_], name.data(), length, head))
+            NamesKey(keys_[lastFound_], text, length, name.head))
             entry = lastFound_;
         // Readers ask for many names a level does not hold; most are ruled out by the filter.
-        else if (const unsigned bit = NameBit(name.data(), length); (nameFilter_ >> bit) & 1)
+        else if ((nameFilter_ >> name.bit) & 1)
         {
-            entry = hashed_ ? FindKey(name.data(), length, head, RecordNameHash(name.data(), length))
-                            : FindKeyInTurn(name.data(), length, head, bit);
+            entry = hashed_ ? FindKey(text, length, name.head, RecordNameHash(text, length))
+                            : FindKeyInTurn(text, length, name.head, name.bit);
             if (entry >= 0)
                 lastFound_ = entry;
         }

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "fileio/AsciiScanner.h"
+#include "fileio/FieldNameKey.h"
 #include "fileio/FieldRecord.h"
 #include "fileio/LevelArray.h"
 #include "foundation/BlockArena.h"
@@ -62,8 +63,12 @@ public:
     const char* EntryNameAt(int index);
     // The entry of a name (ignoring case), or null; index, when asked for, receives its index
     // (-1 without an entry). A null name has none.
+    FieldEntry* FindEntry(const FieldNameKey& name, int* index = nullptr);
     FieldEntry* FindEntry(const char* name, int* index = nullptr);
-    FieldEntry* FindEntry(std::string_view name, int* index = nullptr);
+    FieldEntry* FindEntry(std::string_view name, int* index = nullptr)
+    {
+        return FindEntry(FieldNameKey::Of(name), index);
+    }
     // The entry the cursor is on: the one selected last, else (after a parse or Rewind) the
     // first in name order; null in a level without entries.
     FieldEntry* CurrentEntry()
@@ -190,7 +195,7 @@ private:
     AsciiScanner::BlockCloses& AsciiBlockCloses();
     // FindEntry for every name and level, the index too when asked for. Out of line: the
     // common look-ups then need no registers saved.
-    [[gnu::noinline]] FieldEntry* FindEntryIndexed(std::string_view name, int* index);
+    [[gnu::noinline]] FieldEntry* FindEntryIndexed(const FieldNameKey& name, int* index);
     // Puts the cursor on the first entry in name order, if there is one.
     void SelectFirstByName();
     // DropChild of a level that has a child.
@@ -265,7 +270,7 @@ private:
     KitArray<EntryKey> keys_;
     KitArray<int32_t> table_;
     bool hashed_ = false;
-    // A bit per name of the level (NameBit): a name whose bit is clear is not in the level.
+    // A bit per name of the level (RecordNameBit): a name whose bit is clear is not in the level.
     uint64_t nameFilter_ = 0;
     // Levels searched in turn: the newest entry whose name takes each bit, where the bit is set
     // in the filter (so nothing needs clearing between levels).

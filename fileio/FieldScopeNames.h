@@ -4,6 +4,7 @@
 // by the parts of FieldScope.
 #pragma once
 
+#include "fileio/FieldNameKey.h"
 #include "fileio/FieldScope.h"
 #include "fileio/RecordNameHash.h"
 #include "foundation/SipHash.h"
@@ -21,22 +22,6 @@ namespace scope_names
 // block) are searched name by name: comparing a few heads costs less than hashing the name.
 constexpr int kNamesSearchedInTurn = 32;
 static_assert(kNamesSearchedInTurn <= INT8_MAX, "entries searched in turn are chained by int8_t");
-
-// A byte with bit 0x20 set: bytes equal ignoring ASCII case give the same (and so do a few
-// other pairs, which a full comparison tells apart).
-[[gnu::always_inline]] inline uint8_t CaseBlind(char c)
-{
-    return uint8_t(c) | 0x20;
-}
-
-// The bit (0 to 63) of a name in a level's name filter: names that differ in length, first or
-// last letter (ignoring case) mostly take different bits.
-[[gnu::always_inline]] inline unsigned NameBit(const char* name, uint32_t length)
-{
-    if (length == 0)
-        return 0;
-    return (length * 5 + CaseBlind(name[0]) * 3 + CaseBlind(name[length - 1])) & 63;
-}
 
 // The zero bytes among the first count (at most eight) bytes of a little-endian word, each
 // flagged by its high bit: the lowest flag marks the first zero byte (flags above it may be
@@ -141,7 +126,7 @@ template <class Key>
                                                              uint64_t head, int last)
 {
     // A name outside the filter is new to the level.
-    const unsigned bit = scope_names::NameBit(name, length);
+    const unsigned bit = RecordNameBit(name, length);
     if (hashed_)
         return FindOrAddHashedEntry(name, length, head, bit, last);
     if (int found = FindKeyInTurn(name, length, head, bit); found >= 0)

@@ -103,8 +103,10 @@ void Fbx7ReaderImpl::ReadObjectRecords(FbxDocument* document, const char* typeNa
     // Object records are mostly under 4 KiB; the id is among a record's first bytes.
     constexpr int kRecordLines = 64;
     constexpr int kIdLines = 1;
+    // The records of the type are selected by one prepared name.
+    const FieldNameKey typeKey = FieldNameKey::Of(type.ConstChars());
     // The texts read here stay in the "Objects" level while the record's own level is read.
-    while (!cancelled_ && file.SelectField(type.ConstChars()))
+    while (!cancelled_ && file.SelectField(typeKey))
     {
         // The records of a type lie among those of the other types, so each is a run of cache
         // misses: the next one is loaded whole (up to kRecordLines) while this one is read. The

@@ -182,11 +182,14 @@ bool Fbx7ReaderImpl::ReadProperties70(FbxObject* object)
         {
             if (!file.SelectRecordIn(records, i))
                 continue;
-            // The texts point into the level, which stays put while the record is read.
-            const std::string_view name = file.NextStringView();
-            const std::string_view typeName = file.NextStringView();
-            const std::string_view label = file.NextStringView();
-            PropertyRecordFlags flags = PropertyRecordFlags::Parse(file.NextStringView());
+            // The texts point into the level, which stays put while the record is read: name,
+            // type name, label and flags.
+            std::string_view texts[4];
+            file.NextStringViews(texts, 4);
+            const std::string_view name = texts[0];
+            const std::string_view typeName = texts[1];
+            const std::string_view label = texts[2];
+            PropertyRecordFlags flags = PropertyRecordFlags::Parse(texts[3]);
             DataTypeRef recordType = RecordDataType(dataTypes_, typeName, label);
             if (recordType.IsNull())
                 continue;

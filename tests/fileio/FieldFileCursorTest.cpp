@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 using namespace kit;
@@ -182,6 +184,47 @@ TEST(FieldFileCursor, ValuesConvertAsTheRecordLayerSays)
     EXPECT_EQ(file->NextInt(), 0);
     EXPECT_STREQ(file->NextString(), "");
     EXPECT_EQ(file->ValuesLeft(), 0);
+}
+
+TEST(FieldFileCursor, TextsReadTogetherAsTheyReadOneByOne)
+{
+    Opened file(BinaryFile(7400, [](BinaryFbxWriter& f) {
+        f.Begin("P").String("Lcl Translation").String("Cube", "Model").Int(3).String("A+").End();
+    }));
+    const auto oneByOne = [&file](int skipped, int count)
+    {
+        EXPECT_TRUE(file->SelectField("P"));
+        for (int i = 0; i < skipped; ++i)
+            file->NextStringView();
+        std::vector<std::string> texts;
+        for (int i = 0; i < count; ++i)
+            texts.emplace_back(file->NextStringView());
+        texts.emplace_back(std::to_string(file->ValuesLeft()));
+        return texts;
+    };
+    const auto together = [&file](int skipped, int count)
+    {
+        EXPECT_TRUE(file->SelectField("P"));
+        for (int i = 0; i < skipped; ++i)
+            file->NextStringView();
+        std::vector<std::string_view> views(size_t(count), "unread");
+        file->NextStringViews(views.data(), count);
+        std::vector<std::string> texts(views.begin(), views.end());
+        texts.emplace_back(std::to_string(file->ValuesLeft()));
+        return texts;
+    };
+    // A class-and-name text, a value that is no text and reads past the last value among them.
+    for (int skipped : {0, 1, 2, 3})
+        for (int count : {0, 1, 2, 4, 6})
+            EXPECT_EQ(together(skipped, count), oneByOne(skipped, count))
+                << skipped << " " << count;
+    EXPECT_EQ(together(0, 2)[1], "Model::Cube");
+    // Without a selected record every text is empty.
+    file->ReleaseField();
+    std::string_view views[2] = {"unread", "unread"};
+    file->NextStringViews(views, 2);
+    EXPECT_EQ(views[0], "");
+    EXPECT_EQ(views[1], "");
 }
 
 TEST(FieldFileCursor, EnterAndLeaveNestedLevels)
