@@ -118,6 +118,14 @@ PropertyRef PropertyRef::CreateChild(const DataTypeRef& type, const char* name, 
     return child;
 }
 
+PropertyRef PropertyRef::CreatePooledChild(const DataTypeRef& type, PooledName name,
+                                           uint32_t flags) const
+{
+    if (!Exists())
+        return PropertyRef();
+    return Valid(PropertyHandle(page_, page_->AddPooledChild(id_, name, type.Page(), flags)));
+}
+
 PropertyRef PropertyRef::CreateOnObject(const FbxObject* object, const DataTypeRef& type,
                                         const char* name, const char* label, bool reuse,
                                         bool* existed)
