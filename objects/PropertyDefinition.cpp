@@ -57,8 +57,10 @@ KitStringList** PropertyDefinition::EnumLabelsPlace()
     return made ? &made->enumLabels : nullptr;
 }
 
-PropertyDefinition* PropertyDefinition::Make(const char* name, PropertyStore* typePage,
-                                             PropertyTypeCode code)
+namespace
+{
+// A definition of the type with no name yet; null when memory runs out.
+PropertyDefinition* MakeUnnamed(PropertyStore* typePage, PropertyTypeCode code)
 {
     PropertyDefinition* definition = static_cast<PropertyDefinition*>(
         SmallBlockPool::Take(sizeof(PropertyDefinition), SmallBlockPool::Arena::Objects));
@@ -66,9 +68,27 @@ PropertyDefinition* PropertyDefinition::Make(const char* name, PropertyStore* ty
         return nullptr;
     static_assert(sizeof(PropertyDefinition) <= 48, "a definition fits a 48-byte pool block");
     *definition = PropertyDefinition{};
-    definition->name = PropertyNamePool::Intern(name ? name : "");
     definition->typePage = typePage;
     definition->baseCode = typePage ? typePage->TypeCodeOf(0) : code;
+    return definition;
+}
+} // namespace
+
+PropertyDefinition* PropertyDefinition::Make(const char* name, PropertyStore* typePage,
+                                             PropertyTypeCode code)
+{
+    PropertyDefinition* definition = MakeUnnamed(typePage, code);
+    if (definition)
+        definition->name = PropertyNamePool::Intern(name ? name : "");
+    return definition;
+}
+
+PropertyDefinition* PropertyDefinition::MakePooled(PooledName name, PropertyStore* typePage,
+                                                   PropertyTypeCode code)
+{
+    PropertyDefinition* definition = MakeUnnamed(typePage, code);
+    if (definition)
+        definition->name = name;
     return definition;
 }
 

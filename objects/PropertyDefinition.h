@@ -44,6 +44,9 @@ struct PropertyDefinition
     // (a null name as ""); with a type page its code wins over the given one.
     static PropertyDefinition* Make(const char* name, PropertyStore* typePage,
                                     PropertyTypeCode code);
+    // Make for a name already pooled (null taken as it is).
+    static PropertyDefinition* MakePooled(PooledName name, PropertyStore* typePage,
+                                          PropertyTypeCode code);
     // The reduced copy that survives the loss of its page: name and type only.
     static PropertyDefinition* MakeReduced(const PropertyDefinition& source);
 

@@ -259,6 +259,22 @@ PooledName PropertyNamePool::Intern(const char* text)
     return slot->text;
 }
 
+PooledName PropertyNamePool::Intern(const char* bytes, size_t length)
+{
+    if ((!bytes && length) || !Create())
+        return nullptr;
+    if (!length)
+        bytes = "";
+    if (PooledName recent = RecentlyFoundBytes(bytes, length))
+        return recent;
+    const TextSet::Slot* slot = gNamePool->Insert(bytes, length, HashOfMaybeMissed(bytes, length));
+    if (!slot)
+        return nullptr;
+    // Only the bytes are remembered: the address holds no NUL-ended text to compare with later.
+    RecentBytesSlot(bytes, length) = RecentBytes{slot->text, length, gPoolGeneration};
+    return slot->text;
+}
+
 PooledName PropertyNamePool::Find(const char* text)
 {
     if (!gNamePool || !text)

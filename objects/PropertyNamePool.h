@@ -23,6 +23,9 @@ void Destroy();
 bool Exists();
 // The pooled copy of a text, inserted when new; null for a null text or when memory runs out.
 PooledName Intern(const char* text);
+// The same for the bytes of a text that need not end with a NUL (a name read from a file), which
+// must hold no NUL.
+PooledName Intern(const char* bytes, size_t length);
 // The pooled copy of a text without inserting it; null when the text was never pooled.
 PooledName Find(const char* text);
 // The same for the bytes of a text that need not end with a NUL (a part of a path, a name read

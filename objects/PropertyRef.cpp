@@ -118,6 +118,14 @@ PropertyRef PropertyRef::CreateChild(const DataTypeRef& type, const char* name, 
     return child;
 }
 
+PropertyRef PropertyRef::CreatePooledChild(const DataTypeRef& type, PooledName name,
+                                           uint32_t flags) const
+{
+    if (!Exists())
+        return PropertyRef();
+    return Valid(PropertyHandle(page_, page_->AddPooledChild(id_, name, type.Page(), flags)));
+}
+
 PropertyRef PropertyRef::CreateOnObject(const FbxObject* object, const DataTypeRef& type,
                                         const char* name, const char* label, bool reuse,
                                         bool* existed)
@@ -131,7 +139,8 @@ PropertyRef PropertyRef::CreateCopyUnder(const PropertyRef& source, bool reuse) 
 {
     if (!Exists())
         return PropertyRef();
-    const KitString name = source.NameText();
+    // Names and labels are pooled (a root's name is its owner's): they are passed as they stand.
+    const char* name = source.NameChars();
     if (reuse)
     {
         PropertyRef found = FindChild(name, true);
@@ -145,7 +154,7 @@ PropertyRef PropertyRef::CreateCopyUnder(const PropertyRef& source, bool reuse) 
     if (!copy.Exists())
         return copy;
 
-    copy.SetLabel(source.LabelText(false));
+    copy.Handle().SetLabel(source.Handle().LabelOf());
     if (source.HasLowerBound() && copy.AcceptsBounds())
         copy.StoreLowerBound(source.LowerBound());
     if (source.HasUpperBound() && copy.AcceptsBounds())

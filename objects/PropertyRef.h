@@ -18,6 +18,7 @@
 #include "objects/DataTypeRef.h"
 #include "objects/DistanceValue.h"
 #include "objects/PropertyHandle.h"
+#include "objects/PropertyNamePool.h"
 #include "objects/PropertyTypeCode.h"
 
 #include <cstdint>
@@ -89,6 +90,9 @@ public:
     // (whatever its type and label) and *existed set. A null label leaves the label unset.
     PropertyRef CreateChild(const DataTypeRef& type, const char* name, const char* label,
                             bool reuse, bool* existed = nullptr) const;
+    // A new child named by a pooled name, with the flag bits set (as a reader's created
+    // property): CreateChild without label or reuse, then ChangeFlag(flags, true), in one step.
+    PropertyRef CreatePooledChild(const DataTypeRef& type, PooledName name, uint32_t flags) const;
     static PropertyRef CreateOnObject(const FbxObject* object, const DataTypeRef& type,
                                       const char* name, const char* label, bool reuse,
                                       bool* existed = nullptr);

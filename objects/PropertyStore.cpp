@@ -482,6 +482,9 @@ int32_t PropertyStore::AddEntry(int32_t parentId, PropertyDefinition* definition
 
 void PropertyStore::CopyExpansion(int32_t newId, PropertyStore* typePage)
 {
+    // Most types have no children: a page whose chain holds no id above its root has none.
+    if (typePage->IdBound() <= 1)
+        return;
     for (int32_t child = typePage->FirstChildId(0); child != -1;
          child = typePage->NextSiblingId(child))
     {
@@ -515,10 +518,8 @@ void PropertyStore::CopyExpansion(int32_t newId, PropertyStore* typePage)
 
 // The value is made in the new entry, of the definition's code (the type page's when there is
 // one); the definition is released again when there is no memory for either.
-int32_t PropertyStore::AddNewChild(int32_t parentId, const char* name, PropertyStore* typePage,
-                                   PropertyTypeCode code)
+int32_t PropertyStore::AddNewChild(int32_t parentId, PropertyDefinition* definition, uint32_t flags)
 {
-    PropertyDefinition* definition = PropertyDefinition::Make(name, typePage, code);
     if (!definition)
         return -1;
     int32_t id = AddEntry(parentId, definition, nullptr, nullptr, false);
@@ -534,6 +535,8 @@ int32_t PropertyStore::AddNewChild(int32_t parentId, const char* name, PropertyS
         return -1;
     }
     NoteOutsideParts(*entry);
+    // The new entry states every flag; no other page holds its fresh id, so nothing folds back.
+    entry->flags.values = flags & PropertyFlags::StoredMask;
     if (definition->typePage)
         CopyExpansion(id, definition->typePage);
     return id;
@@ -541,12 +544,19 @@ int32_t PropertyStore::AddNewChild(int32_t parentId, const char* name, PropertyS
 
 int32_t PropertyStore::AddChild(int32_t parentId, const char* name, PropertyStore* typePage)
 {
-    return AddNewChild(parentId, name, typePage, TypeCode::None);
+    return AddNewChild(parentId, PropertyDefinition::Make(name, typePage, TypeCode::None), 0);
 }
 
 int32_t PropertyStore::AddChildOfCode(int32_t parentId, const char* name, PropertyTypeCode code)
 {
-    return AddNewChild(parentId, name, nullptr, code);
+    return AddNewChild(parentId, PropertyDefinition::Make(name, nullptr, code), 0);
+}
+
+int32_t PropertyStore::AddPooledChild(int32_t parentId, PooledName name, PropertyStore* typePage,
+                                      uint32_t flags)
+{
+    return AddNewChild(parentId, PropertyDefinition::MakePooled(name, typePage, TypeCode::None),
+                       flags);
 }
 
 PropertyEntry* PropertyStore::MakeLocalEntry(int32_t id, int mode)

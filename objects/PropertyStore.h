@@ -114,6 +114,10 @@ public:
     // AddEntry with a new definition and a value box holding the code's new value.
     int32_t AddChild(int32_t parentId, const char* name, PropertyStore* typePage);
     int32_t AddChildOfCode(int32_t parentId, const char* name, PropertyTypeCode code);
+    // AddChild for a name already pooled, the flag bits given set on the new property at once,
+    // as a ChangeFlag that sets them would.
+    int32_t AddPooledChild(int32_t parentId, PooledName name, PropertyStore* typePage,
+                           uint32_t flags);
     // Mode 0: this page's own entry, made empty (inherited parent id) when only the chain has the
     // id. Mode 1: releases and removes this page's own entry. Null when absent, and for mode 1.
     PropertyEntry* MakeLocalEntry(int32_t id, int mode);
@@ -278,8 +282,8 @@ private:
     static PropertyStore* Allocate(IdFamily* family);
     static PropertyStore* MakeWithRoot(PropertyDefinition* definition, PropertyTypeCode code);
 
-    int32_t AddNewChild(int32_t parentId, const char* name, PropertyStore* typePage,
-                        PropertyTypeCode code);
+    // Takes the definition, made for it and not yet retained; released again on failure.
+    int32_t AddNewChild(int32_t parentId, PropertyDefinition* definition, uint32_t flags);
     bool EraseOwnEntry(int32_t id);
     void RemoveIfEmpty(PropertyEntry* entry);
     void CopyExpansion(int32_t newId, PropertyStore* typePage);

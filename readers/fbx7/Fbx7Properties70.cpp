@@ -9,13 +9,14 @@
 #include "fileio/PropertyRecordFlags.h"
 #include "fileio/PropertyRecordValue.h"
 #include "foundation/KitStatus.h"
-#include "foundation/KitString.h"
 #include "foundation/ProgressReport.h"
 #include "objects/DataTypeRegistry.h"
+#include "objects/PropertyDefinition.h"
 #include "objects/PropertyEntry.h"
+#include "objects/PropertyNamePool.h"
 #include "objects/PropertyRef.h"
+#include "objects/PropertyStore.h"
 
-#include <cstring>
 #include <string_view>
 
 namespace kit
@@ -65,25 +66,13 @@ PropertyRef FindOrCreate(const FbxObject& object, std::string_view name, const D
         return property;
     name = name.substr(0, name.find('\0'));
     const size_t bar = name.rfind('|');
-    // Only a created property's name needs a copy that ends with a NUL; the usual short one is
-    // made on the stack rather than on the heap, once per created property.
+    // Pooled from the record's bytes: the walk just looked the same name up.
     const std::string_view childName = name.substr(bar == std::string_view::npos ? 0 : bar + 1);
-    char shortName[64];
-    KitString longName;
-    const char* text = shortName;
-    if (childName.size() < sizeof shortName)
-    {
-        std::memcpy(shortName, childName.data(), childName.size());
-        shortName[childName.size()] = '\0';
-    }
-    else
-    {
-        longName = KitString(childName.data(), childName.size());
-        text = longName.ConstChars();
-    }
     // No label is set: an unset label reads as the empty one.
-    property = parent.CreateChild(type, text, nullptr, false);
-    *created = property.ChangeFlag(PropertyFlags::CreatedWhileReading | flagBits, true);
+    property =
+        parent.CreatePooledChild(type, PropertyNamePool::Intern(childName.data(), childName.size()),
+                                 PropertyFlags::CreatedWhileReading | flagBits);
+    *created = property.Exists();
     return property;
 }
 
@@ -110,6 +99,14 @@ void MatchFlags(const PropertyRef& property, uint32_t wanted)
                 property.ChangeFlag(wanted & mask, true);
             word = property.FlagsWord();
         }
+}
+
+// The base code of the property's data type (none without one), from the definition its
+// look-up leads to: a definition keeps its type page's code.
+PropertyTypeCode DataTypeCode(const PropertyRef& property)
+{
+    const PropertyDefinition* definition = property.Page()->DefinitionOf(property.Id());
+    return definition && definition->typePage ? definition->baseCode : TypeCode::None;
 }
 
 template <class T> void Store(const PropertyRef& property, const T& value, PropertyTypeCode code)
@@ -201,7 +198,7 @@ bool Fbx7ReaderImpl::ReadProperties70(FbxObject* object)
             {
                 if (!created)
                     MatchFlags(property, flagBits);
-                PropertyTypeCode base = property.DataType().BaseType();
+                PropertyTypeCode base = DataTypeCode(property);
                 if (!PropertyRecordCarriesNoValue(recordType))
                     ReadValue(file, *this, property, base);
                 if (flags.userDefined)

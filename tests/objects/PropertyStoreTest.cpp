@@ -219,6 +219,37 @@ TEST_F(PropertyStoreTest, NewPropertyStatesEveryFlagClear)
     EXPECT_FALSE(object->FlagInheritState(extra, PropertyFlags::Hidden, true));
 }
 
+// A child made from a pooled name with flags holds what AddChild and a ChangeFlag setting the
+// flags give, a type's children included.
+TEST_F(PropertyStoreTest, PooledChildTakesItsFlagsAsAChangeWouldGiveThem)
+{
+    using namespace PropertyFlags;
+    PropertyStore* vector = PropertyStore::MakeTyped("Vector", TypeCode::Double3);
+    vector->AddChildOfCode(0, "X", TypeCode::Double);
+    for (PropertyStore* typePage : {static_cast<PropertyStore*>(nullptr), vector})
+    {
+        SCOPED_TRACE(typePage ? "typed" : "untyped");
+        PropertyStore* made = NewObject();
+        PropertyStore* changed = NewObject();
+        const uint32_t flags = CreatedWhileReading | Animatable | Hidden | 0x380u | 0x80000000u;
+        const int32_t pooled =
+            made->AddPooledChild(0, PropertyNamePool::Intern("Extra"), typePage, flags);
+        const int32_t added = changed->AddChild(0, "Extra", typePage);
+        ASSERT_NE(pooled, -1);
+        ASSERT_TRUE(changed->ChangeFlag(added, flags, true));
+        EXPECT_EQ(made->NameOf(pooled), changed->NameOf(added));
+        EXPECT_EQ(made->TypePageOf(pooled), typePage);
+        EXPECT_EQ(made->TypeCodeOf(pooled), changed->TypeCodeOf(added));
+        EXPECT_EQ(made->FindChildId(0, "Extra", nullptr, true), pooled);
+        const PropertyFlagsRecord& madeFlags = made->OwnEntry(pooled)->flags;
+        const PropertyFlagsRecord& changedFlags = changed->OwnEntry(added)->flags;
+        EXPECT_EQ(madeFlags.values, changedFlags.values);
+        EXPECT_EQ(madeFlags.setMask, changedFlags.setMask);
+        EXPECT_EQ(made->FirstChildId(pooled) != -1, typePage != nullptr);
+    }
+    PropertyStore::Remove(vector, 0);
+}
+
 TEST_F(PropertyStoreTest, PinnedFlagsIgnoreTheClassUntilReleased)
 {
     using namespace PropertyFlags;
@@ -599,6 +630,14 @@ TEST(PropertyNamePoolTest, PoolsEachTextOnce)
     EXPECT_NE(PropertyNamePool::Intern("Lcl Rotation"), a);
     EXPECT_EQ(PropertyNamePool::Find("lcl translation"), nullptr);
     EXPECT_EQ(PropertyNamePool::Intern(nullptr), nullptr);
+    // By bytes that run on past the name: the same pooled text, new texts ending where asked.
+    EXPECT_EQ(PropertyNamePool::Intern(copy.data(), 3), PropertyNamePool::Intern("Lcl"));
+    EXPECT_EQ(PropertyNamePool::Intern(copy.data(), copy.size()), a);
+    PooledName part = PropertyNamePool::Intern(copy.data() + 4, 5);
+    ASSERT_NE(part, nullptr);
+    EXPECT_STREQ(part, "Trans");
+    EXPECT_EQ(PropertyNamePool::Find("Trans"), part);
+    EXPECT_STREQ(PropertyNamePool::Intern(copy.data(), 0), "");
     // Enough texts to grow the table and the text blocks.
     for (int i = 0; i < 5000; ++i)
         ASSERT_NE(PropertyNamePool::Intern(std::to_string(i).c_str()), nullptr);
