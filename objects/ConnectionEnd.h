@@ -80,6 +80,8 @@ public:
     void RemoveAt(int index);
     // Frees the storage.
     void Clear();
+    // Whether the list has storage, even if no link is left in it.
+    bool HoldsStorage() const { return items_ != nullptr; }
 
 private:
     bool MakeRoom(int firstRoom);
@@ -165,6 +167,12 @@ public:
     int32_t FlagsWord() const { return flags_; }
     void SetFlags(int32_t flags) { flags_ = flags; }
     ConnectionEnd* Parent() const { return viewPart_ ? viewPart_->parent : nullptr; }
+    // Whether the end has no links, no storage for them and no view part: destroying it then
+    // changes nothing and frees nothing.
+    bool HoldsNothing() const
+    {
+        return !viewPart_ && !sources_.HoldsStorage() && !destinations_.HoldsStorage();
+    }
     ConnectionFilter* Filter() const { return viewPart_ ? viewPart_->filter : nullptr; }
     bool IsView() const { return (flags_ & kView) != 0; }
 

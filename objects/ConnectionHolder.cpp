@@ -68,13 +68,18 @@ void ConnectionHolder::Release(ConnectionHolder* holder)
 {
     if (!holder || --holder->references_ > 0)
         return;
-    // The links go while the holder is whole: the partners' filters and hooks may still ask
-    // which holder the end is, which the end's own destructor could no longer answer.
-    if (gTearDownSwitch)
-        holder->DropLinks();
-    else
-        holder->UnlinkAll();
-    holder->~ConnectionHolder();
+    // An end left with nothing (the last manager drops every link at once) has no one to tell
+    // and nothing to free: its destruction would only walk its empty lists twice.
+    if (!holder->HoldsNothing())
+    {
+        // The links go while the holder is whole: the partners' filters and hooks may still
+        // ask which holder the end is, which the end's own destructor could no longer answer.
+        if (gTearDownSwitch)
+            holder->DropLinks();
+        else
+            holder->UnlinkAll();
+        holder->~ConnectionHolder();
+    }
     SmallBlockPool::Give(holder, sizeof(ConnectionHolder), SmallBlockPool::Arena::Objects);
 }
 

@@ -173,10 +173,11 @@ void FbxObject::TearDown(bool recursive)
         // Destroying an owned source removes its link, so the index stays; a source whose link
         // stayed in place is passed over rather than visited again. The root's end lives as
         // long as its page, which goes after this. An owner that owns nothing leaves its
-        // sources unvisited: at a large scene's end each is a cold object away.
-        const ConnectionEnd* end = root_.End();
-        if (end && end->SourceCount() > 0 && !MayOwnForDestroy(this, recursive))
-            end = nullptr;
+        // sources unvisited: at a large scene's end each is a cold object away. An end left
+        // without links (the last manager drops them all at once) has nothing to unlink.
+        const ConnectionEnd* root = root_.End();
+        const ConnectionEnd* end =
+            root && root->SourceCount() > 0 && MayOwnForDestroy(this, recursive) ? root : nullptr;
         int index = 0;
         while (end && index < end->SourceCount())
         {
@@ -190,7 +191,8 @@ void FbxObject::TearDown(bool recursive)
             }
             ++index;
         }
-        UnlinkRoot();
+        if (root && (root->SourceCount() > 0 || root->DestinationCount() > 0))
+            UnlinkRoot();
     }
     KitFree(userData_);
     userData_ = nullptr;
