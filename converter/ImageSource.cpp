@@ -80,12 +80,14 @@ bool IsImageFileName(const String& name)
 bool ImageSource::Find(const String& path, ImageSource& found, String& reason)
 {
     reason.clear();
+    // A name that leads to nothing, as most missing textures' do, is told by one call, without
+    // resolving it (the working directory, each link read).
+    struct stat info;
     char resolved[PATH_MAX];
-    if (path.empty() || !realpath(path.c_str(), resolved))
+    if (path.empty() || stat(path.c_str(), &info) != 0 || !realpath(path.c_str(), resolved))
         return false;
     found.resolved_ = resolved;
     // Decided before the file is opened at all: opening a device may do something.
-    struct stat info;
     if (!IsCopyablePath(found.resolved_) || stat(resolved, &info) != 0 || !S_ISREG(info.st_mode))
         return false;
     found.identity_ = IdentityOf(info);

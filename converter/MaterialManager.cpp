@@ -3,6 +3,7 @@
 #include "converter/FbxImporterException.h"
 #include "converter/MaterialTextures.h"
 #include "converter/PropertyFloats.h"
+#include "converter/ResourceFolder.h"
 #include "converter/RunDirectories.h"
 #include "converter/SystemReason.h"
 #include "engine/File.h"
@@ -286,13 +287,12 @@ void MaterialManager::SaveMaterials()
 {
     if (materials_.empty())
         return;
-    MakeDirectoriesBelow(sceneDirectory_, subdirectory_);
+    const ResourceFolder folder(sceneDirectory_, subdirectory_);
     for (const SharedPtr<Material>& material : materials_)
     {
         const String& name = material->GetName();
         File file(context_);
-        if (!file.Open(JoinPath(sceneDirectory_, name), FILE_WRITE) || !material->Save(file) ||
-            !file.Close())
+        if (!folder.OpenForWriting(file, name) || !material->Save(file) || !file.Close())
             throw FbxImporterException(WithSystemReason(
                 "Failed to write material " + shownDirectory_ + name, file.GetError()));
     }

@@ -152,7 +152,7 @@ ModelManager::Saving::Saving(ModelManager& manager) : manager_(manager)
 {
     if (manager_.models_.empty())
         return;
-    MakeDirectoriesBelow(manager_.sceneDirectory_, manager_.subdirectory_);
+    folder_.emplace(manager_.sceneDirectory_, manager_.subdirectory_);
     for (const ModelEntry& entry : manager_.models_)
     {
         const PODVector<std::size_t>& entries = manager_.entriesByMesh_.at(entry.mesh);
@@ -304,7 +304,7 @@ void ModelManager::Saving::WriteAll()
             for (const std::size_t index : *groups_[group])
             {
                 bytes += files_[index].GetSize();
-                manager_.WriteModelFile(manager_.models_[index], files_[index]);
+                manager_.WriteModelFile(*folder_, manager_.models_[index], files_[index]);
                 files_[index] = VectorBuffer();
             }
         }
@@ -346,12 +346,13 @@ void ModelManager::BuildModelFile(const ModelEntry& entry, VectorBuffer& bytes) 
     entry.indices->SetSize(0, true, false);
 }
 
-void ModelManager::WriteModelFile(const ModelEntry& entry, const VectorBuffer& bytes) const
+void ModelManager::WriteModelFile(const ResourceFolder& folder, const ModelEntry& entry,
+                                  const VectorBuffer& bytes) const
 {
     const String& name = entry.model->GetName();
     File file(context_);
     // A file that loses bytes fails like one that cannot be opened.
-    if (!file.Open(JoinPath(sceneDirectory_, name), FILE_WRITE) ||
+    if (!folder.OpenForWriting(file, name) ||
         file.Write(bytes.GetData(), bytes.GetSize()) != bytes.GetSize() || !file.Close())
         throw FbxImporterException(
             WithSystemReason("Failed to write model " + shownDirectory_ + name, file.GetError()));

@@ -5,6 +5,7 @@
 // resource directory's "Models", named after the first node that asked for it, and is written
 // there at the end of the run.
 
+#include "converter/ResourceFolder.h"
 #include "converter/ResourceNames.h"
 #include "engine/Context.h"
 #include "engine/Model.h"
@@ -17,6 +18,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -107,6 +109,8 @@ public:
         void Stop();
 
         ModelManager& manager_;
+        // The models' folder, open while they are written; none when there are no models.
+        std::optional<ResourceFolder> folder_;
         // Per mesh, its models: the models of a mesh are built on one thread, as its layer
         // arrays take read locks that threads do not share.
         std::vector<const Urho3D::PODVector<std::size_t>*> groups_;
@@ -150,8 +154,9 @@ private:
     // mesh's arrays mostly waits for the first touch of their pages, which threads wait for
     // side by side, and the memory a thread gives back serves its next model.
     void BuildModelFile(const ModelEntry& entry, Urho3D::VectorBuffer& bytes) const;
-    // Writes a model's file; throws FbxImporterException when it cannot.
-    void WriteModelFile(const ModelEntry& entry, const Urho3D::VectorBuffer& bytes) const;
+    // Writes a model's file in the models' folder; throws FbxImporterException when it cannot.
+    void WriteModelFile(const ResourceFolder& folder, const ModelEntry& entry,
+                        const Urho3D::VectorBuffer& bytes) const;
 
     Urho3D::SharedPtr<Urho3D::Context> context_;
     Urho3D::String sceneDirectory_;

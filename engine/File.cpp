@@ -22,6 +22,11 @@ File::~File()
 
 bool File::Open(const String& fileName, FileMode mode)
 {
+    return OpenInDirectory(AT_FDCWD, fileName, mode);
+}
+
+bool File::OpenInDirectory(int directory, const String& fileName, FileMode mode)
+{
     Close();
     error_ = 0;
     if (fileName.empty())
@@ -29,20 +34,35 @@ bool File::Open(const String& fileName, FileMode mode)
         error_ = ENOENT;
         return false;
     }
-    std::FILE* handle = mode == FILE_READ ? OpenForReading(fileName) : OpenForWriting(fileName);
-    if (!handle)
-        return false;
-    handle_ = handle;
+    if (mode == FILE_READ)
+    {
+        handle_ = OpenForReading(directory, fileName);
+        if (!handle_)
+            return false;
+    }
+    else
+    {
+        // No check of its kind, nor its size: a file written is opened with one call ("e":
+        // closed on exec).
+        descriptor_ =
+            ::openat(directory, fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (descriptor_ < 0)
+        {
+            error_ = errno;
+            return false;
+        }
+        size_ = 0;
+    }
     fileName_ = fileName;
     mode_ = mode;
     position_ = 0;
     return true;
 }
 
-std::FILE* File::OpenForReading(const String& fileName)
+std::FILE* File::OpenForReading(int directory, const String& fileName)
 {
     // Non-blocking open, so that naming a FIFO cannot hang the reader before the type check.
-    const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::openat(directory, fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
     {
         error_ = errno;
@@ -70,17 +90,6 @@ std::FILE* File::OpenForReading(const String& fileName)
     return handle;
 }
 
-std::FILE* File::OpenForWriting(const String& fileName)
-{
-    // A written file needs no check of its kind, nor its size: the stream opens it at once
-    // ("e": closed on exec), a system call or two fewer for each of a run's many small files.
-    std::FILE* handle = std::fopen(fileName.c_str(), "wbe");
-    if (!handle)
-        error_ = errno;
-    size_ = 0;
-    return handle;
-}
-
 bool File::Close()
 {
     bool flushed = true;
@@ -91,18 +100,68 @@ bool File::Close()
             error_ = errno;
         handle_ = nullptr;
     }
+    if (descriptor_ >= 0)
+    {
+        flushed = Flush();
+        if (::close(descriptor_) != 0 && flushed)
+        {
+            flushed = false;
+            if (!error_)
+                error_ = errno;
+        }
+        descriptor_ = -1;
+        buffer_ = PODVector<unsigned char>();
+    }
     position_ = 0;
     size_ = 0;
     return flushed;
 }
 
+bool File::Flush()
+{
+    const std::size_t pending = buffer_.size();
+    const bool flushed = pending == 0 || WriteThrough(buffer_.data(), pending) == pending;
+    buffer_.clear();
+    return flushed;
+}
+
+std::size_t File::WriteThrough(const unsigned char* data, std::size_t size)
+{
+    std::size_t written = 0;
+    while (written < size)
+    {
+        const ssize_t part = ::write(descriptor_, data + written, size - written);
+        if (part < 0 && errno == EINTR)
+            continue;
+        if (part <= 0)
+        {
+            if (!error_)
+                error_ = part < 0 ? errno : ENOSPC;
+            break;
+        }
+        written += std::size_t(part);
+    }
+    return written;
+}
+
 std::size_t File::Write(const void* data, std::size_t size)
 {
-    if (!handle_ || mode_ != FILE_WRITE || !size)
+    if (descriptor_ < 0 || !size)
         return 0;
-    const std::size_t written = std::fwrite(data, 1, size, handle_);
-    if (written < size && !error_)
-        error_ = errno;
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    std::size_t written = 0;
+    if (buffer_.size() + size <= writeBufferSize || Flush())
+    {
+        if (size >= writeBufferSize)
+            written = WriteThrough(bytes, size);
+        else
+        {
+            if (buffer_.capacity() < writeBufferSize)
+                buffer_.reserve(writeBufferSize);
+            buffer_.insert(buffer_.end(), bytes, bytes + size);
+            written = size;
+        }
+    }
     position_ += written;
     if (position_ > size_)
         size_ = position_;
@@ -123,11 +182,15 @@ std::size_t File::Read(void* dest, std::size_t size)
 
 std::size_t File::Seek(std::size_t position)
 {
-    if (!handle_)
-        return 0;
-    if (mode_ == FILE_READ && position > size_)
-        position = size_;
-    if (std::fseek(handle_, static_cast<long>(position), SEEK_SET) == 0)
+    if (handle_)
+    {
+        if (mode_ == FILE_READ && position > size_)
+            position = size_;
+        if (std::fseek(handle_, static_cast<long>(position), SEEK_SET) == 0)
+            position_ = position;
+    }
+    else if (descriptor_ >= 0 && Flush() &&
+             ::lseek(descriptor_, static_cast<off_t>(position), SEEK_SET) >= 0)
         position_ = position;
     return position_;
 }

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -11,9 +12,12 @@ namespace Urho3D
 
 String FloatToText(float value)
 {
+    // What "%g" writes (six significant digits, ties to even), without the cost of printf:
+    // writing a scene or a material formats a float for every value it holds.
     char text[32];
-    std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
-    return text;
+    const auto end = std::to_chars(text, text + sizeof text, static_cast<double>(value),
+                                   std::chars_format::general, 6);
+    return String(text, end.ptr);
 }
 
 String DoubleToText(double value)
@@ -26,15 +30,13 @@ String DoubleToText(double value)
 String IntToText(int value)
 {
     char text[16];
-    std::snprintf(text, sizeof text, "%d", value);
-    return text;
+    return String(text, std::to_chars(text, text + sizeof text, value).ptr);
 }
 
 String UIntToText(unsigned value)
 {
     char text[16];
-    std::snprintf(text, sizeof text, "%u", value);
-    return text;
+    return String(text, std::to_chars(text, text + sizeof text, value).ptr);
 }
 
 String BoolToText(bool value)

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
@@ -181,4 +183,42 @@ TEST_F(FileSystemTest, CloseReportsBytesThatCouldNotBeWritten)
     EXPECT_EQ(out.Write(&byte, 1), 1u);
     EXPECT_TRUE(out.Close());
     EXPECT_EQ(ReadText(root_ + "/ok.bin"), "x");
+}
+
+// A file opened in a directory held open lands there by its name alone, even once the path that
+// directory was opened by names another one; its bytes come out in the order written, whatever
+// mix of small (gathered) and large (passed straight on) writes made them.
+TEST_F(FileSystemTest, FileOpenedInADirectoryKeepsWritesInOrder)
+{
+    ASSERT_TRUE(fs_->CreateDir(root_ + "/held"));
+    const int directory = open((root_ + "/held").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(directory, 0);
+    ASSERT_TRUE(fs_->Rename(root_ + "/held", root_ + "/moved"));
+    ASSERT_TRUE(fs_->CreateDir(root_ + "/held"));
+
+    std::string expected;
+    File file(context_);
+    ASSERT_TRUE(file.OpenInDirectory(directory, "out.bin", FILE_WRITE));
+    for (const std::size_t size : {3u, 20000u, 5u, 8000u, 8192u, 1u, 70000u, 2u})
+    {
+        const std::string part(size, char('a' + expected.size() % 26));
+        EXPECT_EQ(file.Write(part.data(), part.size()), size);
+        expected += part;
+        EXPECT_EQ(file.GetPosition(), expected.size());
+    }
+    EXPECT_TRUE(file.Close());
+    close(directory);
+    EXPECT_EQ(ReadText(root_ + "/moved/out.bin"), expected);
+    EXPECT_FALSE(fs_->FileExists(root_ + "/held/out.bin"));
+
+    // Read back the same way; a name that leaves nothing to open fails with the reason.
+    const int moved = open((root_ + "/moved").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(moved, 0);
+    ASSERT_TRUE(file.OpenInDirectory(moved, "out.bin"));
+    EXPECT_EQ(file.GetSize(), expected.size());
+    EXPECT_FALSE(file.OpenInDirectory(moved, "missing.bin"));
+    EXPECT_EQ(file.GetError(), ENOENT);
+    EXPECT_FALSE(file.OpenInDirectory(moved, "no/dir/out", FILE_WRITE));
+    EXPECT_EQ(file.GetError(), ENOENT);
+    close(moved);
 }

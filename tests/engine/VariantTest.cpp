@@ -1,9 +1,11 @@
 #include "engine/Variant.h"
+#include "engine/StringUtils.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 using namespace Urho3D;
@@ -30,4 +32,47 @@ TEST(Variant, FloatsOutsideTheIntRangeSaturate)
         EXPECT_EQ(c.value.GetUInt(), static_cast<unsigned>(c.expected));
         EXPECT_EQ(c.value.GetBool(), c.expected != 0);
     }
+}
+
+// Values are written as C's "%g" (floats), "%d" and "%u" write them: six significant digits,
+// ties to even, the exponent from 1e-05 down and from 1e+06 up, and the words for infinities
+// and NaN.
+TEST(Variant, NumbersAreWrittenAsPrintfWritesThem)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct
+    {
+        float value;
+        const char* expected;
+    } floats[] = {
+        {0.0f, "0"},
+        {-0.0f, "-0"},
+        {0.1f, "0.1"},
+        {-2.5f, "-2.5"},
+        {1e-5f, "1e-05"},
+        {0.0001f, "0.0001"},
+        {100000.0f, "100000"},
+        {1e6f, "1e+06"},
+        {12345.25f, "12345.2"},
+        {12345.75f, "12345.8"},
+        {1234565.0f, "1.23456e+06"},
+        {123456789.0f, "1.23457e+08"},
+        {std::numeric_limits<float>::max(), "3.40282e+38"},
+        {std::numeric_limits<float>::denorm_min(), "1.4013e-45"},
+        {inf, "inf"},
+        {-inf, "-inf"},
+        {nan, "nan"},
+    };
+    for (const auto& c : floats)
+    {
+        char printed[32];
+        std::snprintf(printed, sizeof printed, "%g", double(c.value));
+        EXPECT_EQ(FloatToText(c.value), c.expected) << printed;
+        EXPECT_EQ(FloatToText(c.value), printed);
+    }
+    EXPECT_EQ(Variant(Vector3(1.5f, -0.25f, 1e7f)).ToString(), "1.5 -0.25 1e+07");
+    EXPECT_EQ(IntToText(INT_MIN), "-2147483648");
+    EXPECT_EQ(IntToText(0), "0");
+    EXPECT_EQ(UIntToText(UINT_MAX), "4294967295");
 }
