@@ -42,8 +42,8 @@ bool File::OpenInDirectory(int directory, const String& fileName, FileMode mode)
     }
     else
     {
-        // No check of its kind, nor its size: a file written is opened with one call ("e":
-        // closed on exec).
+        // No check of its kind, nor its size: a file written is opened with one call, closed on
+        // exec.
         descriptor_ =
             ::openat(directory, fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
         if (descriptor_ < 0)
@@ -150,14 +150,14 @@ std::size_t File::Write(const void* data, std::size_t size)
         return 0;
     const auto* bytes = static_cast<const unsigned char*>(data);
     std::size_t written = 0;
-    if (buffer_.size() + size <= writeBufferSize || Flush())
+    if (buffer_.size() + size <= WRITE_BUFFER_SIZE || Flush())
     {
-        if (size >= writeBufferSize)
+        if (size >= WRITE_BUFFER_SIZE)
             written = WriteThrough(bytes, size);
         else
         {
-            if (buffer_.capacity() < writeBufferSize)
-                buffer_.reserve(writeBufferSize);
+            if (buffer_.capacity() < WRITE_BUFFER_SIZE)
+                buffer_.reserve(WRITE_BUFFER_SIZE);
             buffer_.insert(buffer_.end(), bytes, bytes + size);
             written = size;
         }

@@ -50,7 +50,7 @@ public:
 
 private:
     // Writes smaller than this gather in a buffer; larger ones go to the file at once.
-    static constexpr std::size_t writeBufferSize = 8 * 1024;
+    static constexpr std::size_t WRITE_BUFFER_SIZE = 8 * 1024;
 
     // A stream on the file to read, or null with the reason in error_.
     std::FILE* OpenForReading(int directory, const String& fileName);
