@@ -210,10 +210,15 @@ public:
     // The selected record will not be read again: in a level released as read its values and
     // nested records count as read; elsewhere as ForgetChildren.
     void ForgetRecord();
-    // Starts loading the selected name's record `ahead` records on (its first maxLines cache
-    // lines), for a walk over the records of one name that lie far apart in the file: they
-    // arrive while this one is read.
-    void PrefetchRecordAhead(int ahead, int maxLines);
+    // For a walk over the records of the selected name that lie far apart in the file, or that
+    // name things far apart in memory: starts loading what the records ahead will be read for,
+    // a stage per record, each stage reading only what the one before had loaded a record
+    // earlier: the record `ahead + 3` on, the first value of the one `ahead + 2` on, the first
+    // `lines` cache lines of the bytes of the one `ahead + 1` on. Then reads the values
+    // [first, first + count) of the record `ahead` on as NextInt64 would (0 when there is no
+    // such record or value), without moving the cursor: their bytes have arrived by now, and
+    // the walk can start loading what they name.
+    void LookAhead(int ahead, int lines, int first, int count, int64_t* values);
     // Has the nested records of the selected name's record `ahead` records on touched in the
     // background while this one is read, when they are large enough to be worth it (see
     // FieldBytes::Warm): their first reading then finds them resident.
@@ -224,10 +229,6 @@ public:
     void WarmChildrenOf(const char* name);
     // The walk that called WarmRecordAhead ends: what it named is not touched any more.
     void StopWarming();
-    // A value of the selected name's record `ahead` records on, read as NextInt64 would (0 when
-    // there is no such record or value), without moving the cursor: a walk over many records
-    // starts loading what a later record names while it reads this one.
-    int64_t Int64Ahead(int ahead, int valueIndex);
     // Every record of the current level can be selected again.
     void RewindScope();
 

@@ -257,11 +257,20 @@ void FieldFile::DropGatheredRuns()
     gatheredRuns_.RemoveRange(0, gatheredRuns_.Count());
 }
 
-void FieldFile::PrefetchRecordAhead(int ahead, int maxLines)
+void FieldFile::LookAhead(int ahead, int lines, int first, int count, int64_t* values)
 {
     FieldEntry* entry = current_ ? current_->CurrentEntry() : nullptr;
-    if (entry && ahead > 0 && entry->readCursor < INT32_MAX - ahead)
-        current_->PrefetchRecord(*entry, entry->readCursor + ahead, maxLines);
+    FieldRecord* record = nullptr;
+    if (entry && ahead > 0 && entry->readCursor < INT32_MAX - 3 - ahead)
+    {
+        const int index = entry->readCursor + ahead;
+        current_->PrefetchRecordOf(*entry, index + 3);
+        current_->PrefetchFirstValueOf(*entry, index + 2);
+        current_->PrefetchBytesOf(*entry, index + 1, lines);
+        record = current_->RecordOf(*entry, index);
+    }
+    for (int value = 0; value < count; ++value)
+        values[value] = record ? ValuesOf(*record).Int64At(first + value) : 0;
 }
 
 namespace
@@ -291,12 +300,6 @@ void FieldFile::WarmChildrenOf(const char* name)
 void FieldFile::StopWarming()
 {
     bytes_.StopWarming();
-}
-
-int64_t FieldFile::Int64Ahead(int ahead, int valueIndex)
-{
-    FieldRecord* record = RecordAhead(ahead);
-    return record ? ValuesOf(*record).Int64At(valueIndex) : 0;
 }
 
 FieldRecord* FieldFile::RecordAhead(int ahead)

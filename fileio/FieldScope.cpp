@@ -205,40 +205,6 @@ void FieldScope::PassRecord()
     currentRecord_ = &records_[contiguous_ ? record : grouped_[record]];
 }
 
-void FieldScope::PrefetchRecord(const FieldEntry& entry, int index, int maxLines)
-{
-    constexpr uint64_t kLine = 64;
-    // A walk does much work per record, which pushes the level's own arrays out of the caches:
-    // their entries are fetched this many records ahead, so that the file's bytes can be.
-    constexpr int kArraysAhead = 4;
-    const FieldRecord* record = RecordOf(entry, index);
-    if (!record || !bytes_ || !bytes_->IsLoaded())
-        return;
-    // The record entry first, its value entries once it has arrived.
-    if (const FieldRecord* later = RecordOf(entry, index + 2 * kArraysAhead))
-        __builtin_prefetch(later);
-    if (const FieldRecord* later = RecordOf(entry, index + kArraysAhead); later && later->valueCount)
-        __builtin_prefetch(&values_[int(later->firstValue)]);
-    // The values, then the nested records: what a reader touches, in that order.
-    uint64_t start = record->nestedOffset;
-    uint64_t end = record->nestedEnd;
-    if (record->valueCount)
-    {
-        const FieldValue& first = values_[int(record->firstValue)];
-        const FieldValue& last = values_[int(record->firstValue + record->valueCount - 1)];
-        start = first.offset;
-        if (record->nestedOffset == 0)
-            end = last.offset + last.length;
-    }
-    if (start == 0 || end <= start || maxLines <= 0)
-        return;
-    end = std::min(end, start + uint64_t(maxLines) * kLine);
-    if (!bytes_->Holds(start, end - start))
-        return;
-    for (uint64_t line = start & ~(kLine - 1); line < end; line += kLine)
-        __builtin_prefetch(bytes_->At(std::max(line, start)));
-}
-
 FieldValues FieldScope::ValuesOf(FieldRecord& record)
 {
     return FieldValues(*this, record);

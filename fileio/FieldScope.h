@@ -15,12 +15,14 @@
 #pragma once
 
 #include "fileio/AsciiScanner.h"
+#include "fileio/FieldBytes.h"
 #include "fileio/FieldNameKey.h"
 #include "fileio/FieldRecord.h"
 #include "fileio/LevelArray.h"
 #include "foundation/BlockArena.h"
 #include "foundation/KitArray.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -28,7 +30,6 @@
 namespace kit
 {
 
-class FieldBytes;
 class FieldValues;
 
 class FieldScope
@@ -104,9 +105,40 @@ public:
         return &records_[contiguous_ ? record : grouped_[record]];
     }
     int RecordCount() const { return records_.Count(); }
-    // Asks the processor to load an entry's index-th record, if there is one: the cache lines
-    // of its values and nested records, at most maxLines of them.
-    void PrefetchRecord(const FieldEntry& entry, int index, int maxLines);
+    // The stages of a look-ahead over an entry's records (see FieldFile::LookAhead): each asks
+    // the processor to load one thing of the entry's index-th record, if there is one, and
+    // reads only what the stage before loaded. Always inline: a function that only prefetches
+    // looks free of effects to the compiler, which drops its calls unless they are inlined
+    // first.
+    // The record itself.
+    [[gnu::always_inline]] void PrefetchRecordOf(const FieldEntry& entry, int index)
+    {
+        if (const FieldRecord* record = RecordOf(entry, index))
+            __builtin_prefetch(record);
+    }
+    // Its first value.
+    [[gnu::always_inline]] void PrefetchFirstValueOf(const FieldEntry& entry, int index)
+    {
+        const FieldRecord* record = RecordOf(entry, index);
+        if (record && record->valueCount != 0)
+            __builtin_prefetch(&values_[int(record->firstValue)]);
+    }
+    // The file's bytes from its first value on (or its nested records, without values): their
+    // first `lines` cache lines, as far as the bytes go.
+    [[gnu::always_inline]] void PrefetchBytesOf(const FieldEntry& entry, int index, int lines)
+    {
+        constexpr uint64_t kLine = 64;
+        const FieldRecord* record = RecordOf(entry, index);
+        if (!record || !bytes_)
+            return;
+        const uint64_t start = record->valueCount != 0 ? values_[int(record->firstValue)].offset
+                                                       : record->nestedOffset;
+        if (!bytes_->Holds(start, 1))
+            return;
+        const uint64_t end = std::min(start + uint64_t(lines) * kLine, bytes_->End());
+        for (uint64_t at = start; at < end; at += kLine)
+            __builtin_prefetch(bytes_->At(at));
+    }
     // The values of a record of this level.
     FieldValues ValuesOf(FieldRecord& record);
     // The bytes [begin, end) that a record's values and nested records lie in (its header

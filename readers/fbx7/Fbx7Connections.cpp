@@ -101,12 +101,16 @@ bool Fbx7ReaderImpl::ReadConnections(FbxDocument* document)
         if (!end.property.Exists())
             end.object = nullptr;
     };
+    // The records lie in file order: what they are read from arrives without being asked for.
+    constexpr int kRecordLines = 0;
     for (int record = 0; file.SelectField("C"); record = (record + 1) % kIdsAhead)
     {
+        int64_t later[kIdValues];
+        file.LookAhead(kIdsAhead, kRecordLines, 1, kIdValues, later);
         for (int value = 0; value < kIdValues; ++value)
         {
             current[value] = ahead[record][value];
-            ahead[record][value] = HashedIdOf(file.Int64Ahead(kIdsAhead, value + 1));
+            ahead[record][value] = HashedIdOf(later[value]);
             PrefetchId(ahead[record][value]);
         }
         nextValue = 0;

@@ -99,24 +99,21 @@ void Fbx7ReaderImpl::ReadObjectRecords(FbxDocument* document, const char* typeNa
     const Fbx7ObjectRow* row = nullptr;
     const char* rowSubType = nullptr;
     FbxDocument* rowTarget = nullptr;
-    constexpr int kIdsAhead = 4;
-    // Object records are mostly under 4 KiB; the id is among a record's first bytes.
-    constexpr int kRecordLines = 64;
-    constexpr int kIdLines = 1;
+    // What the parse of a record's own level reads first: its values and first nested records.
+    constexpr int kRecordLines = 4;
     // The records of the type are selected by one prepared name.
     const FieldNameKey typeKey = FieldNameKey::Of(type.ConstChars());
     // The texts read here stay in the "Objects" level while the record's own level is read.
     while (!cancelled_ && file.SelectField(typeKey))
     {
-        // The records of a type lie among those of the other types, so each is a run of cache
-        // misses: the next one is loaded whole (up to kRecordLines) while this one is read. The
-        // id map's entries for later records are a miss each too, and so are the ids
-        // themselves unless their bytes were asked for before.
-        file.PrefetchRecordAhead(1, kRecordLines);
-        file.PrefetchRecordAhead(2 * kIdsAhead, kIdLines);
+        // The records of a type lie among those of the other types, so each record, its
+        // values, its bytes and the id map's entry for its id would be a cache miss each: they
+        // load records ahead, the id map's entry for the next record's id last.
+        int64_t nextId;
+        file.LookAhead(1, kRecordLines, 0, 1, &nextId);
+        PrefetchId(nextId);
         // The next record's pages, when it is large, are touched while this one is read.
         file.WarmRecordAhead(1);
-        PrefetchId(file.Int64Ahead(kIdsAhead, 0));
         int64_t id = file.NextInt64();
         const char* name = ObjectNameOf(file.NextString());
         const char* subType = file.NextString();

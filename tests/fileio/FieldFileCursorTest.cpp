@@ -102,18 +102,33 @@ TEST(FieldFileCursor, ValuesOfLaterRecordsWithoutMovingTheCursor)
         f.Begin("C").String("PO").Long(31).String("Size").Long(32).End();
     }));
     ASSERT_TRUE(file->SelectField("C"));
-    EXPECT_EQ(file->Int64Ahead(1, 1), 21);
-    EXPECT_EQ(file->Int64Ahead(2, 3), 32);
-    // Records of other names, values and records past the end, and no step at all read as 0.
-    EXPECT_EQ(file->Int64Ahead(2, 4), 0);
-    EXPECT_EQ(file->Int64Ahead(3, 1), 0);
-    EXPECT_EQ(file->Int64Ahead(0, 1), 0);
-    EXPECT_EQ(file->Int64Ahead(INT32_MAX, 1), 0);
+    // Records of other names, values and records past the end, and no step at all read as 0,
+    // however many lines are asked to load.
+    struct Case
+    {
+        int ahead;
+        int lines;
+        int first;
+        int64_t expected[2];
+    };
+    const Case cases[] = {
+        {1, 4, 1, {21, 22}}, {1, 0, 1, {21, 22}}, {2, 4, 3, {32, 0}}, {2, 1000, 4, {0, 0}},
+        {3, 4, 1, {0, 0}},   {0, 4, 1, {0, 0}},   {-1, 4, 1, {0, 0}}, {INT32_MAX, 4, 1, {0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        int64_t values[2] = {-1, -1};
+        file->LookAhead(c.ahead, c.lines, c.first, 2, values);
+        EXPECT_EQ(values[0], c.expected[0]) << c.ahead << " " << c.first;
+        EXPECT_EQ(values[1], c.expected[1]) << c.ahead << " " << c.first;
+    }
     EXPECT_EQ(file->NextString(), std::string("OO"));
     EXPECT_EQ(file->NextInt64(), 11);
     file->ReleaseField();
     ASSERT_TRUE(file->SelectField("C"));
-    EXPECT_EQ(file->Int64Ahead(1, 1), 31);
+    int64_t next = 0;
+    file->LookAhead(1, 4, 1, 1, &next);
+    EXPECT_EQ(next, 31);
     EXPECT_EQ(file->NextString(), std::string("OP"));
 }
 
