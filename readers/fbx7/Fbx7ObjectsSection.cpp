@@ -99,8 +99,9 @@ void Fbx7ReaderImpl::ReadObjectRecords(FbxDocument* document, const char* typeNa
     const Fbx7ObjectRow* row = nullptr;
     const char* rowSubType = nullptr;
     FbxDocument* rowTarget = nullptr;
-    // What the parse of a record's own level reads first: its values and first nested records.
-    constexpr int kRecordLines = 4;
+    // What the parse of a record's own level reads: most object records (curves, models,
+    // materials, textures) are whole in this many cache lines from their values on.
+    constexpr int kRecordLines = 12;
     // The records of the type are selected by one prepared name.
     const FieldNameKey typeKey = FieldNameKey::Of(type.ConstChars());
     // The texts read here stay in the "Objects" level while the record's own level is read.
