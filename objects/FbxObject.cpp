@@ -45,10 +45,11 @@ int32_t EntriesWithLinks(const PropertyStore& page)
     return page.HeldHolderBelowRoot() ? page.OwnEntryCount() : std::min(page.OwnEntryCount(), 1);
 }
 
-// This file's connection hook, which passes every event to the owner's OnConnectionEvent.
+// This file's connection hook, which passes the owner's OnConnectionEvent the kinds it may act
+// on: every link tells both owners three times, and most hooks look at one kind only.
 bool OwnConnectionHook(FbxObject* owner, const ConnectionEvent& event)
 {
-    return owner->OnConnectionEvent(event);
+    return !owner->HookSeesKind(event.kind) || owner->OnConnectionEvent(event);
 }
 
 void InstallOwnerHooks()
@@ -226,7 +227,7 @@ bool FbxObject::SeesUnlinkEvents(const ConnectionEnd* end)
 void FbxObject::UnlinkRoot()
 {
     ConnectionEnd* end = root_.End();
-    if (!end || !hookIgnoresUnlinks_ ||
+    if (!end || !HookIgnoresUnlinks() ||
         CurrentPropertyOwnerHooks().onConnectionEvent != &OwnConnectionHook)
     {
         root_.UnlinkAllSources();
