@@ -501,13 +501,13 @@ ContentLoader* FbxObject::ContentPeripheral() const
     return document && document != this ? document->ContentPeripheral() : nullptr;
 }
 
-template <class Fn> void FbxObject::ForEachSourceObject(Fn&& fn) const
+template <class Fn> bool FbxObject::ForEachSourceObject(Fn&& fn) const
 {
     // Only the entries that may hold links are visited, in id order (the root first), instead
     // of every property.
     const PropertyStore* page = root_.Page();
     if (!page)
-        return;
+        return true;
     for (int32_t i = 0, entries = EntriesWithLinks(*page); i < entries; ++i)
     {
         const PropertyEntry* entry = page->OwnEntryAt(i);
@@ -515,9 +515,10 @@ template <class Fn> void FbxObject::ForEachSourceObject(Fn&& fn) const
             continue;
         const ConnectionEnd& end = entry->holder->End();
         for (int source = 0; source < end.SourceCount(); ++source)
-            if (FbxObject* object = ObjectOfEnd(end.SourceAt(source)))
-                fn(object);
+            if (FbxObject* object = ObjectOfEnd(end.SourceAt(source)); object && !fn(object))
+                return false;
     }
+    return true;
 }
 
 void FbxObject::AttachToDocument(FbxObject* document)
@@ -530,6 +531,11 @@ void FbxObject::AttachToDocument(FbxObject* document)
         return;
     }
     if (current && current != document)
+        return;
+    // Already in the document, the object changes nothing when no object lies below it or a walk
+    // that links those is on: most links of a read reach such an object.
+    if (current &&
+        (gAttachWalkActive || ForEachSourceObject([](const FbxObject*) { return false; })))
         return;
     const bool outermost = !gAttachWalkActive;
     gAttachWalkActive = true;
@@ -553,7 +559,12 @@ void FbxObject::AttachSourcesToDocument(FbxObject* document)
     auto pushSourcesOf = [&](const FbxObject* object)
     {
         below.Clear();
-        object->ForEachSourceObject([&below](FbxObject* source) { below.Append(source); });
+        object->ForEachSourceObject(
+            [&below](FbxObject* source)
+            {
+                below.Append(source);
+                return true;
+            });
         for (int i = below.Count() - 1; i >= 0; --i)
             pending.Append(below[i]);
     };

@@ -285,8 +285,9 @@ private:
 
     // Links the unattached objects below this one into the document, depth first.
     void AttachSourcesToDocument(FbxObject* document);
-    // Objects linked as sources of the root property and of every property, in order.
-    template <class Fn> void ForEachSourceObject(Fn&& fn) const;
+    // Passes the objects linked as sources of the root property and of every property, in
+    // order, to fn, which answers false to stop; false when it stopped.
+    template <class Fn> bool ForEachSourceObject(Fn&& fn) const;
 
     EventEmitter emitter_;
     PropertyRef root_;

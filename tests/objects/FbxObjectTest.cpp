@@ -487,6 +487,26 @@ TEST_F(FbxObjectTest, HooksOfTheirOwnHearEveryLinkEventBesidePlainObjects)
         object->DropObject(false);
 }
 
+TEST_F(FbxObjectTest, LinkingAnObjectOfADocumentPullsBackWhatLeftItBelow)
+{
+    FbxObject* document = Make(Document::ClassId, "doc");
+    FbxObject* a = Make(Widget::ClassId, "a");
+    FbxObject* b = Make(Widget::ClassId, "b");
+    FbxObject* c = Make(Widget::ClassId, "c");
+    document->RootProperty().LinkSourceObject(a, 0);
+    document->RootProperty().LinkSourceObject(c, 0);
+    a->RootProperty().LinkSourceObject(b, 0);
+    b->AttachToDocument(nullptr); // still below a, out of the document
+    ASSERT_EQ(b->DirectDocument(), nullptr);
+
+    // a is in the document already; linking it below c walks what lies below it again.
+    c->RootProperty().LinkSourceObject(a, 0);
+    EXPECT_EQ(a->DirectDocument(), document);
+    EXPECT_EQ(b->DirectDocument(), document);
+    for (FbxObject* object : {a, b, c, document})
+        object->DropObject(false);
+}
+
 TEST_F(FbxObjectTest, DocumentsPullInWhatLiesBelow)
 {
     FbxObject* document = Make(Document::ClassId, "doc");
