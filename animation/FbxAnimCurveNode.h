@@ -216,6 +216,13 @@ private:
     uint8_t channelCountAtCreation_ = 0;
 };
 
+// The curve node's hook only looks at links made and removed.
+template <> struct ConnectionHookKinds<bool (FbxAnimCurveNode::*)(const ConnectionEvent&)>
+{
+    static constexpr uint32_t value = ConnectionEvent::Bit(ConnectionEvent::kLinkAttempted) |
+                                      ConnectionEvent::Bit(ConnectionEvent::kUnlinkAttempted);
+};
+
 // The curve node's hook only marks the animation graph changed and drops an evaluator's record
 // of the property it animated, which goes with the same manager.
 template <>

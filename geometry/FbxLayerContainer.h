@@ -133,11 +133,10 @@ private:
     KitArray<LayerElement*> elements_;
 };
 
-// The container's hook only answers links.
-template <>
-struct ConnectionHookQuietInBulkTeardown<bool (FbxLayerContainer::*)(const ConnectionEvent&)>
+// The container's hook only looks at links made.
+template <> struct ConnectionHookKinds<bool (FbxLayerContainer::*)(const ConnectionEvent&)>
 {
-    static constexpr bool value = true;
+    static constexpr uint32_t value = ConnectionEvent::Bit(ConnectionEvent::kLinkAttempted);
 };
 
 } // namespace kit

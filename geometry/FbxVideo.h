@@ -113,10 +113,10 @@ private:
     KitString relativeFileName_;
 };
 
-// The video's hook only answers links.
-template <> struct ConnectionHookQuietInBulkTeardown<bool (FbxVideo::*)(const ConnectionEvent&)>
+// The video's hook only looks at links made.
+template <> struct ConnectionHookKinds<bool (FbxVideo::*)(const ConnectionEvent&)>
 {
-    static constexpr bool value = true;
+    static constexpr uint32_t value = ConnectionEvent::Bit(ConnectionEvent::kLinkAttempted);
 };
 
 } // namespace kit

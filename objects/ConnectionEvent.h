@@ -20,6 +20,10 @@ struct ConnectionEvent
         kUnlinking = 4,
         kUnlinkAttempted = 5,
     };
+    // Masks of kinds, one bit per kind: what an owner's hook acts on.
+    static constexpr uint32_t Bit(Kind kind) { return uint32_t(1) << kind; }
+    static constexpr uint32_t kAllKinds = 0x3F;
+    static constexpr uint32_t kUnlinkKinds = 0x38;
     // Which side the operation was asked on.
     enum Side : int32_t
     {

@@ -128,9 +128,11 @@ bool ConnectionHolder::UnlinkEnds(const PropertyHandle& destination, const Prope
 
 bool ConnectionHolder::EndsLinked(const PropertyHandle& destination, const PropertyHandle& source)
 {
-    ConnectionEnd* destinationEnd = EndOf(destination);
+    // The source first: a document asks before each link whether an object that was never
+    // linked is its member, and then the document's end need not be looked up.
     ConnectionEnd* sourceEnd = EndOf(source);
-    return destinationEnd && sourceEnd && destinationEnd->HasSource(sourceEnd);
+    ConnectionEnd* destinationEnd = sourceEnd ? EndOf(destination) : nullptr;
+    return destinationEnd && destinationEnd->HasSource(sourceEnd);
 }
 
 } // namespace kit

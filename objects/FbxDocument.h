@@ -121,10 +121,11 @@ private:
     FbxDocumentInfo* info_ = nullptr;
 };
 
-// The document's hook only answers link requests.
-template <> struct ConnectionHookIgnoresUnlinks<bool (FbxDocument::*)(const ConnectionEvent&)>
+// The document's hook answers link requests; the object's looks at links made.
+template <> struct ConnectionHookKinds<bool (FbxDocument::*)(const ConnectionEvent&)>
 {
-    static constexpr bool value = true;
+    static constexpr uint32_t value = ConnectionEvent::Bit(ConnectionEvent::kMayLink) |
+                                      ConnectionEvent::Bit(ConnectionEvent::kLinkAttempted);
 };
 
 } // namespace kit

@@ -45,10 +45,11 @@ int32_t EntriesWithLinks(const PropertyStore& page)
     return page.HeldHolderBelowRoot() ? page.OwnEntryCount() : std::min(page.OwnEntryCount(), 1);
 }
 
-// This file's connection hook, which passes every event to the owner's OnConnectionEvent.
+// This file's connection hook, which passes the owner's OnConnectionEvent the kinds it may act
+// on: every link tells both owners three times, and most hooks look at one kind only.
 bool OwnConnectionHook(FbxObject* owner, const ConnectionEvent& event)
 {
-    return owner->OnConnectionEvent(event);
+    return !owner->HookSeesKind(event.kind) || owner->OnConnectionEvent(event);
 }
 
 void InstallOwnerHooks()
@@ -226,7 +227,7 @@ bool FbxObject::SeesUnlinkEvents(const ConnectionEnd* end)
 void FbxObject::UnlinkRoot()
 {
     ConnectionEnd* end = root_.End();
-    if (!end || !hookIgnoresUnlinks_ ||
+    if (!end || !HookIgnoresUnlinks() ||
         CurrentPropertyOwnerHooks().onConnectionEvent != &OwnConnectionHook)
     {
         root_.UnlinkAllSources();
@@ -500,13 +501,13 @@ ContentLoader* FbxObject::ContentPeripheral() const
     return document && document != this ? document->ContentPeripheral() : nullptr;
 }
 
-template <class Fn> void FbxObject::ForEachSourceObject(Fn&& fn) const
+template <class Fn> bool FbxObject::ForEachSourceObject(Fn&& fn) const
 {
     // Only the entries that may hold links are visited, in id order (the root first), instead
     // of every property.
     const PropertyStore* page = root_.Page();
     if (!page)
-        return;
+        return true;
     for (int32_t i = 0, entries = EntriesWithLinks(*page); i < entries; ++i)
     {
         const PropertyEntry* entry = page->OwnEntryAt(i);
@@ -514,9 +515,10 @@ template <class Fn> void FbxObject::ForEachSourceObject(Fn&& fn) const
             continue;
         const ConnectionEnd& end = entry->holder->End();
         for (int source = 0; source < end.SourceCount(); ++source)
-            if (FbxObject* object = ObjectOfEnd(end.SourceAt(source)))
-                fn(object);
+            if (FbxObject* object = ObjectOfEnd(end.SourceAt(source)); object && !fn(object))
+                return false;
     }
+    return true;
 }
 
 void FbxObject::AttachToDocument(FbxObject* document)
@@ -529,6 +531,11 @@ void FbxObject::AttachToDocument(FbxObject* document)
         return;
     }
     if (current && current != document)
+        return;
+    // Already in the document, the object changes nothing when no object lies below it or a walk
+    // that links those is on: most links of a read reach such an object.
+    if (current &&
+        (gAttachWalkActive || ForEachSourceObject([](const FbxObject*) { return false; })))
         return;
     const bool outermost = !gAttachWalkActive;
     gAttachWalkActive = true;
@@ -552,7 +559,12 @@ void FbxObject::AttachSourcesToDocument(FbxObject* document)
     auto pushSourcesOf = [&](const FbxObject* object)
     {
         below.Clear();
-        object->ForEachSourceObject([&below](FbxObject* source) { below.Append(source); });
+        object->ForEachSourceObject(
+            [&below](FbxObject* source)
+            {
+                below.Append(source);
+                return true;
+            });
         for (int i = below.Count() - 1; i >= 0; --i)
             pending.Append(below[i]);
     };

@@ -14,6 +14,7 @@
 #include "foundation/SmallBlockPool.h"
 #include "objects/ClassInfo.h"
 #include "objects/CloneSetEntry.h"
+#include "objects/ConnectionEvent.h"
 #include "objects/EventEmitter.h"
 #include "objects/PropertyRef.h"
 
@@ -26,19 +27,26 @@ namespace kit
 class ContentLoader;
 class FbxObject;
 class FbxObjectManager;
-struct ConnectionEvent;
 
-// Whether the connection hook a class inherits (named by its member pointer type) does nothing
-// on the unlink kinds of ConnectionEvent: the teardown then unlinks the class's objects without
-// building or sending those events. A class that declares its own hook sees unlinks unless its
-// header says otherwise beside the class, as FbxObject and FbxDocument do.
+// The ConnectionEvent kinds on which the connection hook a class inherits (named by its member
+// pointer type) may act, as a mask of ConnectionEvent::Bit: the owner's hook is called for these
+// only, and a hook without unlink kinds lets the teardown unlink the class's objects without
+// building those events. A class that declares its own hook sees every kind unless its header
+// says otherwise beside the class, as FbxObject and FbxDocument do.
+template <class Hook> struct ConnectionHookKinds
+{
+    static constexpr uint32_t value = ConnectionEvent::kAllKinds;
+};
+template <> struct ConnectionHookKinds<bool (FbxObject::*)(const ConnectionEvent&)>
+{
+    static constexpr uint32_t value = ConnectionEvent::Bit(ConnectionEvent::kLinkAttempted);
+};
+
+// Whether the hook does nothing on the unlink kinds.
 template <class Hook> struct ConnectionHookIgnoresUnlinks
 {
-    static constexpr bool value = false;
-};
-template <> struct ConnectionHookIgnoresUnlinks<bool (FbxObject::*)(const ConnectionEvent&)>
-{
-    static constexpr bool value = true;
+    static constexpr bool value =
+        (ConnectionHookKinds<Hook>::value & ConnectionEvent::kUnlinkKinds) == 0;
 };
 
 // Whether the hook reacts to unlinks only to keep state that goes with the objects around it
@@ -81,8 +89,7 @@ public:
             return nullptr;
         T* object = ::new (block) T(manager, name);
         object->blockBytes_ = sizeof(T);
-        object->hookIgnoresUnlinks_ =
-            ConnectionHookIgnoresUnlinks<decltype(&T::OnConnectionEvent)>::value;
+        object->hookKinds_ = ConnectionHookKinds<decltype(&T::OnConnectionEvent)>::value;
         object->NoteUnlinkWatching(
             !ConnectionHookQuietInBulkTeardown<decltype(&T::OnConnectionEvent)>::value);
         object->InitProperties(source);
@@ -261,7 +268,9 @@ public:
 
     EventEmitter& Emitter() { return emitter_; }
     // Whether the class's connection hook passes unlink events over (ConnectionHookIgnoresUnlinks).
-    bool HookIgnoresUnlinks() const { return hookIgnoresUnlinks_; }
+    bool HookIgnoresUnlinks() const { return (hookKinds_ & ConnectionEvent::kUnlinkKinds) == 0; }
+    // Whether the class's connection hook may act on the kind (ConnectionHookKinds).
+    bool HookSeesKind(int32_t kind) const { return (hookKinds_ >> kind) & 1; }
 
 private:
     // Marks an object whose hook watches unlinks even in a bulk teardown, and counts it in its
@@ -276,8 +285,9 @@ private:
 
     // Links the unattached objects below this one into the document, depth first.
     void AttachSourcesToDocument(FbxObject* document);
-    // Objects linked as sources of the root property and of every property, in order.
-    template <class Fn> void ForEachSourceObject(Fn&& fn) const;
+    // Passes the objects linked as sources of the root property and of every property, in
+    // order, to fn, which answers false to stop; false when it stopped.
+    template <class Fn> bool ForEachSourceObject(Fn&& fn) const;
 
     EventEmitter emitter_;
     PropertyRef root_;
@@ -306,8 +316,8 @@ private:
     int32_t trackedSlot_ = -1;
     // The size of the block the allocator made the object in.
     uint32_t blockBytes_ = 0;
-    // Set by the allocator from the class's connection hook (ConnectionHookIgnoresUnlinks).
-    bool hookIgnoresUnlinks_ = false;
+    // Set by the allocator from the class's connection hook (ConnectionHookKinds).
+    uint8_t hookKinds_ = ConnectionEvent::kAllKinds;
     // Set by the allocator: the class's hook is not quiet in a bulk teardown.
     bool watchesBulkUnlinks_ = false;
     bool reportsTearDown_ = false;

@@ -49,11 +49,32 @@ public:
 using Widget = Probe<0>;
 using Document = Probe<1>;
 
+// A class with a connection hook of its own, which records each event it is told of.
+class Recorder : public Probe<2>
+{
+public:
+    static inline std::vector<std::string> sSeen;
+
+    static FbxObject* NewInstance(FbxObjectManager* manager, const char* name, FbxObject* source)
+    {
+        return Instantiate<Recorder>(manager, name, source);
+    }
+
+    using Probe<2>::Probe;
+    bool OnConnectionEvent(const ConnectionEvent& event) override
+    {
+        sSeen.push_back(std::string(ReadName()) + " " + std::to_string(event.kind));
+        return Probe<2>::OnConnectionEvent(event);
+    }
+};
+
 const ClassTableRow kTestClasses[] = {
     {"Widget", &Widget::ClassId, &FbxObject::ClassId, Widget::NewInstance, "Widget", "",
      "Widget::"},
     {"ProbeDocument", &Document::ClassId, &FbxDocument::ClassId, Document::NewInstance,
      "ProbeDocument", "", nullptr},
+    {"Recorder", &Recorder::ClassId, &FbxObject::ClassId, Recorder::NewInstance, "Recorder", "",
+     nullptr},
 };
 
 class FbxObjectTest : public ::testing::Test
@@ -449,6 +470,41 @@ TEST_F(FbxObjectTest, PropertyChangesReachTheObjectsOwnListeners)
     EXPECT_TRUE(seenByOther.empty());
     widget->DropObject(false); // frees both listeners
     other->DropObject(false);
+}
+
+TEST_F(FbxObjectTest, HooksOfTheirOwnHearEveryLinkEventBesidePlainObjects)
+{
+    FbxObject* widget = Make(Widget::ClassId, "w");
+    FbxObject* first = Make(Recorder::ClassId, "r1");
+    FbxObject* second = Make(Recorder::ClassId, "r2");
+    Recorder::sSeen.clear();
+    first->RootProperty().LinkSourceObject(widget, 0);
+    widget->RootProperty().LinkSourceObject(second, 0);
+    widget->RootProperty().UnlinkSourceObject(second);
+    EXPECT_EQ(Recorder::sSeen, (std::vector<std::string>{"r1 0", "r1 1", "r1 2", "r2 0", "r2 1",
+                                                         "r2 2", "r2 3", "r2 4", "r2 5"}));
+    for (FbxObject* object : {widget, first, second})
+        object->DropObject(false);
+}
+
+TEST_F(FbxObjectTest, LinkingAnObjectOfADocumentPullsBackWhatLeftItBelow)
+{
+    FbxObject* document = Make(Document::ClassId, "doc");
+    FbxObject* a = Make(Widget::ClassId, "a");
+    FbxObject* b = Make(Widget::ClassId, "b");
+    FbxObject* c = Make(Widget::ClassId, "c");
+    document->RootProperty().LinkSourceObject(a, 0);
+    document->RootProperty().LinkSourceObject(c, 0);
+    a->RootProperty().LinkSourceObject(b, 0);
+    b->AttachToDocument(nullptr); // still below a, out of the document
+    ASSERT_EQ(b->DirectDocument(), nullptr);
+
+    // a is in the document already; linking it below c walks what lies below it again.
+    c->RootProperty().LinkSourceObject(a, 0);
+    EXPECT_EQ(a->DirectDocument(), document);
+    EXPECT_EQ(b->DirectDocument(), document);
+    for (FbxObject* object : {a, b, c, document})
+        object->DropObject(false);
 }
 
 TEST_F(FbxObjectTest, DocumentsPullInWhatLiesBelow)

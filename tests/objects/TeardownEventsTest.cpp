@@ -59,6 +59,9 @@ protected:
 } // namespace
 
 static_assert(ConnectionHookIgnoresUnlinks<decltype(&FbxDocument::OnConnectionEvent)>::value);
+// A hook of its own is told of every kind.
+static_assert(ConnectionHookKinds<decltype(&Watcher::OnConnectionEvent)>::value ==
+              ConnectionEvent::kAllKinds);
 static_assert(!ConnectionHookIgnoresUnlinks<decltype(&Watcher::OnConnectionEvent)>::value);
 // A live watcher keeps the last manager from forgetting its objects' links unheard.
 static_assert(!ConnectionHookQuietInBulkTeardown<decltype(&Watcher::OnConnectionEvent)>::value);
