@@ -643,20 +643,26 @@ void MeshRecordReader::CheckIndices()
     FbxMesh& mesh = *mesh_;
     // Counts and arrays are taken once: noting a bad entry changes none of them, and an index
     // is in range when, unsigned, it is below the count.
+    // The polygons lie on the corners: when every corner is inside the points, so is every
+    // polygon, and only a mesh with a bad corner has its polygons looked at one by one. Edges
+    // likewise.
     const uint32_t points = uint32_t(mesh.ControlPointCount());
     const int32_t* corners = mesh.CornerControlPoints();
-    const PolygonRecord* polygons = mesh.PolygonArray();
-    const int32_t polygonCount = mesh.PolygonCount();
     KitArray<int32_t> badPolygons;
-    for (int32_t p = 0; p < polygonCount; ++p)
+    if (!ValuesWithin(corners, mesh.CornerCount(), 0, int32_t(points)))
     {
-        const int32_t* first = corners + polygons[p].start;
-        const int32_t size = polygons[p].size;
-        bool bad = false;
-        for (int32_t k = 0; k < size; ++k)
-            bad |= uint32_t(first[k]) >= points;
-        if (bad)
-            badPolygons.Append(p);
+        const PolygonRecord* polygons = mesh.PolygonArray();
+        const int32_t polygonCount = mesh.PolygonCount();
+        for (int32_t p = 0; p < polygonCount; ++p)
+        {
+            const int32_t* first = corners + polygons[p].start;
+            const int32_t size = polygons[p].size;
+            bool bad = false;
+            for (int32_t k = 0; k < size; ++k)
+                bad |= uint32_t(first[k]) >= points;
+            if (bad)
+                badPolygons.Append(p);
+        }
     }
     if (!badPolygons.IsEmpty())
     {
@@ -668,9 +674,10 @@ void MeshRecordReader::CheckIndices()
     const int32_t* edges = mesh.EdgeArray();
     const int32_t edgeCount = mesh.EdgeCount();
     const uint32_t cornerCount = uint32_t(mesh.CornerCount());
-    for (int32_t e = 0; e < edgeCount; ++e)
-        if (uint32_t(edges[e]) >= cornerCount)
-            badEdges.Append(e);
+    if (!ValuesWithin(edges, edgeCount, 0, int32_t(cornerCount)))
+        for (int32_t e = 0; e < edgeCount; ++e)
+            if (uint32_t(edges[e]) >= cornerCount)
+                badEdges.Append(e);
     if (!badEdges.IsEmpty())
     {
         mesh.DeleteEdges(badEdges.Items(), badEdges.Count());
