@@ -25,12 +25,20 @@ bool IndicesWithin(LayerDataArray& indices, int32_t low, int32_t limit)
     void* block = indices.LockData(kReadAccess, TypeCode::Integer);
     if (!block)
         return false;
-    const int32_t* values = static_cast<const int32_t*>(block);
-    bool within = true;
-    for (int32_t i = 0; i < count && within; ++i)
-        within = values[i] >= low && values[i] < limit;
+    const bool within = ValuesWithin(static_cast<const int32_t*>(block), count, low, limit);
     indices.ReleaseData(block, TypeCode::Integer);
     return within;
+}
+
+bool ValuesWithin(const int32_t* values, int32_t count, int32_t low, int32_t limit)
+{
+    // One branch-free pass, which the compiler vectorises: a value lies inside when its
+    // distance above low, taken unsigned, is below the width of the range.
+    const uint32_t width = limit > low ? uint32_t(int64_t(limit) - low) : 0;
+    uint32_t outside = 0;
+    for (int32_t i = 0; i < count; ++i)
+        outside |= uint32_t(values[i]) - uint32_t(low) >= width;
+    return outside == 0;
 }
 
 int32_t KeepIndicesWithin(int32_t* indices, double* weights, int32_t count, int32_t limit)

@@ -15,6 +15,8 @@ class LayerDataArray;
 
 // Whether every value of the int array lies in [low, limit).
 bool IndicesWithin(LayerDataArray& indices, int32_t low, int32_t limit);
+// Whether every one of the count values lies in [low, limit).
+bool ValuesWithin(const int32_t* values, int32_t count, int32_t low, int32_t limit);
 
 // Keeps, in order, the (index, weight) pairs whose index lies in [0, limit); the number kept.
 int32_t KeepIndicesWithin(int32_t* indices, double* weights, int32_t count, int32_t limit);

@@ -2,6 +2,7 @@
 
 #include "fileio/FieldArray.h"
 #include "fileio/FieldFile.h"
+#include "fileio/FieldNameKey.h"
 #include "fileio/FieldRecord.h"
 #include "fileio/IndexRangeChecks.h"
 #include "fileio/LayerArrayReading.h"
@@ -19,6 +20,7 @@
 #include "objects/ObjectCast.h"
 
 #include <cstring>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -87,6 +89,33 @@ const ElementRow kElementRows[] = {
 const ElementRow kUVRow = {0,    nullptr, ElementData::UVs, "UV", nullptr, "UVIndex", false,
                            true, true};
 
+// The look-up keys of the element records' names, worked out once: a mesh asks for some thirty
+// names, most of which it lacks.
+struct ElementRecordKeys
+{
+    // By list kind: the plain kinds' records, then the channels' UV records.
+    FieldNameKey elements[LayerKind::LastChannel + 1];
+    FieldNameKey textures[LayerKind::LastChannel + 1];
+};
+
+const ElementRecordKeys& RecordKeys()
+{
+    static const ElementRecordKeys keys = []
+    {
+        ElementRecordKeys made{};
+        for (const ElementRow& row : kElementRows)
+            made.elements[row.kind] = FieldNameKey::Of(row.record);
+        for (int32_t channel = LayerKind::FirstChannel; channel <= LayerKind::LastChannel;
+             ++channel)
+        {
+            made.elements[channel] = FieldNameKey::Of(LayerUVFileName(channel));
+            made.textures[channel] = FieldNameKey::Of(LayerTextureFileName(channel));
+        }
+        return made;
+    }();
+    return keys;
+}
+
 const MeshElementRow& RowOfKind(int32_t kind)
 {
     for (const MeshElementRow& row : kElementRows)
@@ -123,6 +152,17 @@ LayerElement* CreateElement(FbxGeometry& mesh, int32_t kind)
     default:
         return LayerElementUV::Create(&mesh, "");
     }
+}
+
+// The text of the record's first value as StringOf reads it (up to its first NUL), left in place
+// rather than copied: for words that are only compared.
+[[gnu::always_inline]] inline std::string_view WordOf(FieldFile& file, const char* name)
+{
+    if (!file.SelectField(name))
+        return {};
+    const std::string_view text = file.NextStringView();
+    file.ReleaseField();
+    return text.substr(0, text.find('\0'));
 }
 
 const char* AfterFirstColons(const char* text)
@@ -204,9 +244,9 @@ void MeshRecordReader::Append(ElementList& list, LayerElement* element)
         ++list.count;
 }
 
-template <class Read> void MeshRecordReader::ForEachRecord(const char* name, Read&& read)
+template <class Read> void MeshRecordReader::ForEachRecord(const FieldNameKey& name, Read&& read)
 {
-    // The name is looked up once: a mesh asks for some thirty names, most of which it lacks.
+    // The name is looked up once for all its records.
     FieldEntry* entry = file_.EntryOf(name);
     const int count = entry ? entry->recordCount : 0;
     for (int i = 0; i < count; ++i)
@@ -302,9 +342,9 @@ int32_t MeshRecordReader::ReadElementHeader(LayerElement& element, const MeshEle
     {
         element.SetName(AfterFirstColons(file_.StringOf("Name", "")));
     }
-    element.SetMappingMode(LayerMappingModeFromName(file_.StringOf("MappingInformationType", "")));
+    element.SetMappingMode(LayerMappingModeFromName(WordOf(file_, "MappingInformationType")));
     const LayerReferenceMode reference =
-        LayerReferenceModeFromName(file_.StringOf("ReferenceInformationType", ""));
+        LayerReferenceModeFromName(WordOf(file_, "ReferenceInformationType"));
     if (row.setsReference)
         element.SetReferenceMode(reference);
     return version;
@@ -402,10 +442,9 @@ void MeshRecordReader::ReadElementData(LayerElement& element, const MeshElementR
 
 void MeshRecordReader::ReadElements(const MeshElementRow& row, int32_t listKind)
 {
-    const char* record = LayerKind::IsChannel(listKind) ? LayerUVFileName(listKind) : row.record;
     ElementList& list = ofKind_[listKind];
     OpenList(list);
-    ForEachRecord(record,
+    ForEachRecord(RecordKeys().elements[listKind],
                   [&]
                   {
                       LayerElement* element = nullptr;
@@ -442,32 +481,32 @@ void MeshRecordReader::ReadTextureElements(int32_t channel)
 {
     ElementList& list = texturesOf_[channel];
     OpenList(list);
-    ForEachRecord(
-        LayerTextureFileName(channel),
-        [&]
-        {
-            LayerElementTexture* element = LayerElementTexture::Create(&geometry_, "");
-            if (!element || !file_.EnterChildren())
-                return;
-            const int32_t version = file_.IntOf("Version", 0);
-            if (version > 100)
-                element->SetName(AfterFirstColons(file_.StringOf("Name", "")));
-            element->SetMappingMode(
-                LayerMappingModeFromName(file_.StringOf("MappingInformationType", "")));
-            const LayerReferenceMode reference =
-                LayerReferenceModeFromName(file_.StringOf("ReferenceInformationType", ""));
-            element->SetReferenceMode(reference);
-            element->SetBlendMode(TextureBlendModeFromName(file_.StringOf("BlendMode", "")));
-            element->SetAlpha(ClampedAlpha(file_.DoubleOf("TextureAlpha", 0.0)));
-            if (reference != LayerReferenceMode::Direct && file_.SelectField("TextureId"))
-            {
-                ReadIntsInto(file_, *element->IndexArray());
-                file_.ReleaseField();
-            }
-            file_.LeaveChildren();
-            if (element->IndexArray()->Count() > 0)
-                Append(list, element);
-        });
+    ForEachRecord(RecordKeys().textures[channel],
+                  [&]
+                  {
+                      LayerElementTexture* element = LayerElementTexture::Create(&geometry_, "");
+                      if (!element || !file_.EnterChildren())
+                          return;
+                      const int32_t version = file_.IntOf("Version", 0);
+                      if (version > 100)
+                          element->SetName(AfterFirstColons(file_.StringOf("Name", "")));
+                      element->SetMappingMode(
+                          LayerMappingModeFromName(WordOf(file_, "MappingInformationType")));
+                      const LayerReferenceMode reference =
+                          LayerReferenceModeFromName(WordOf(file_, "ReferenceInformationType"));
+                      element->SetReferenceMode(reference);
+                      element->SetBlendMode(
+                          TextureBlendModeFromName(file_.StringOf("BlendMode", "")));
+                      element->SetAlpha(ClampedAlpha(file_.DoubleOf("TextureAlpha", 0.0)));
+                      if (reference != LayerReferenceMode::Direct && file_.SelectField("TextureId"))
+                      {
+                          ReadIntsInto(file_, *element->IndexArray());
+                          file_.ReleaseField();
+                      }
+                      file_.LeaveChildren();
+                      if (element->IndexArray()->Count() > 0)
+                          Append(list, element);
+                  });
 }
 
 // Inside a "LayerElementUserData" block: the fields' names and types, then the element with
@@ -479,7 +518,7 @@ LayerElementUserData* MeshRecordReader::ReadUserDataFields()
     const int32_t id = file_.IntOf("UserDataId", 0);
     KitArray<DataTypeRef> types;
     std::vector<KitString> names;
-    ForEachRecord("UserDataArray",
+    ForEachRecord(FieldNameKey::Of("UserDataArray"),
                   [&]
                   {
                       if (!file_.EnterChildren())
@@ -507,7 +546,7 @@ LayerElementUserData* MeshRecordReader::ReadUserDataFields()
     ReadElementHeader(*element, row);
     file_.RewindScope();
     int32_t field = 0;
-    ForEachRecord("UserDataArray",
+    ForEachRecord(FieldNameKey::Of("UserDataArray"),
                   [&]
                   {
                       if (!file_.EnterChildren())
@@ -534,13 +573,13 @@ void MeshRecordReader::PlaceLayerEntry(int32_t layerNumber)
     MeshLayer* layer = geometry_.LayerAt(layerNumber);
     if (!layer)
         return;
-    const char* type = file_.StringOf("Type", "");
+    const std::string_view type = WordOf(file_, "Type");
     const int32_t index = file_.IntOf("TypedIndex", 0);
     if (index < 0)
         return;
     const auto listed = [&](int32_t kind) { return ListedAt(ofKind_[kind], index); };
 
-    if (std::strcmp(type, "LayerElementMaterial") == 0)
+    if (type == "LayerElementMaterial")
     {
         LayerElement* element = listed(LayerKind::Material);
         if (!element && index == 0 && ofKind_[LayerKind::Material].count == 0)
@@ -554,7 +593,7 @@ void MeshRecordReader::PlaceLayerEntry(int32_t layerNumber)
         return;
     }
     for (const MeshElementRow& row : kElementRows)
-        if (row.kind != LayerKind::Material && std::strcmp(type, row.record) == 0)
+        if (row.kind != LayerKind::Material && type == row.record)
         {
             if (LayerElement* element = listed(row.kind))
                 layer->AssignElementOfKind(element, row.kind, false);
@@ -562,12 +601,12 @@ void MeshRecordReader::PlaceLayerEntry(int32_t layerNumber)
         }
     for (int32_t channel = LayerKind::FirstChannel; channel <= LayerKind::LastChannel; ++channel)
     {
-        if (std::strcmp(type, LayerTextureFileName(channel)) == 0)
+        if (type == LayerTextureFileName(channel))
         {
             PlaceTextures(channel, index, *layer);
             return;
         }
-        if (std::strcmp(type, LayerUVFileName(channel)) == 0)
+        if (type == LayerUVFileName(channel))
         {
             if (LayerElement* element = listed(channel))
                 layer->AssignUVs(static_cast<LayerElementUV*>(element), channel);
@@ -607,13 +646,13 @@ void MeshRecordReader::ReadLayers()
             ReadTextureElements(channel);
         ReadElements(kUVRow, channel);
     }
-    ForEachRecord("Layer",
+    ForEachRecord(FieldNameKey::Of("Layer"),
                   [&]
                   {
                       const int32_t layerNumber = file_.NextInt();
                       if (!file_.EnterChildren())
                           return;
-                      ForEachRecord("LayerElement",
+                      ForEachRecord(FieldNameKey::Of("LayerElement"),
                                     [&]
                                     {
                                         if (!file_.EnterChildren())
@@ -643,20 +682,26 @@ void MeshRecordReader::CheckIndices()
     FbxMesh& mesh = *mesh_;
     // Counts and arrays are taken once: noting a bad entry changes none of them, and an index
     // is in range when, unsigned, it is below the count.
+    // The polygons lie on the corners: when every corner is inside the points, so is every
+    // polygon, and only a mesh with a bad corner has its polygons looked at one by one. Edges
+    // likewise.
     const uint32_t points = uint32_t(mesh.ControlPointCount());
     const int32_t* corners = mesh.CornerControlPoints();
-    const PolygonRecord* polygons = mesh.PolygonArray();
-    const int32_t polygonCount = mesh.PolygonCount();
     KitArray<int32_t> badPolygons;
-    for (int32_t p = 0; p < polygonCount; ++p)
+    if (!ValuesWithin(corners, mesh.CornerCount(), 0, int32_t(points)))
     {
-        const int32_t* first = corners + polygons[p].start;
-        const int32_t size = polygons[p].size;
-        bool bad = false;
-        for (int32_t k = 0; k < size; ++k)
-            bad |= uint32_t(first[k]) >= points;
-        if (bad)
-            badPolygons.Append(p);
+        const PolygonRecord* polygons = mesh.PolygonArray();
+        const int32_t polygonCount = mesh.PolygonCount();
+        for (int32_t p = 0; p < polygonCount; ++p)
+        {
+            const int32_t* first = corners + polygons[p].start;
+            const int32_t size = polygons[p].size;
+            bool bad = false;
+            for (int32_t k = 0; k < size; ++k)
+                bad |= uint32_t(first[k]) >= points;
+            if (bad)
+                badPolygons.Append(p);
+        }
     }
     if (!badPolygons.IsEmpty())
     {
@@ -668,9 +713,10 @@ void MeshRecordReader::CheckIndices()
     const int32_t* edges = mesh.EdgeArray();
     const int32_t edgeCount = mesh.EdgeCount();
     const uint32_t cornerCount = uint32_t(mesh.CornerCount());
-    for (int32_t e = 0; e < edgeCount; ++e)
-        if (uint32_t(edges[e]) >= cornerCount)
-            badEdges.Append(e);
+    if (!ValuesWithin(edges, edgeCount, 0, int32_t(cornerCount)))
+        for (int32_t e = 0; e < edgeCount; ++e)
+            if (uint32_t(edges[e]) >= cornerCount)
+                badEdges.Append(e);
     if (!badEdges.IsEmpty())
     {
         mesh.DeleteEdges(badEdges.Items(), badEdges.Count());

@@ -21,6 +21,7 @@ namespace kit
 class FbxGeometry;
 class FbxMesh;
 class FieldFile;
+struct FieldNameKey;
 class KitStatus;
 class LayerDataArray;
 class LayerElement;
@@ -71,7 +72,7 @@ public:
 
 private:
     // Calls read () for each record of the name at this level, the record selected.
-    template <class Read> void ForEachRecord(const char* name, Read&& read);
+    template <class Read> void ForEachRecord(const FieldNameKey& name, Read&& read);
     // The selected record's values into a layer array of bools, ints, floats or doubles,
     // converted to its type.
     void ReadValues(LayerDataArray& target);

@@ -1,6 +1,6 @@
 #include "geometry/LayerElementNames.h"
 
-#include <cstring>
+#include <string_view>
 
 namespace kit
 {
@@ -62,14 +62,17 @@ template <size_t N> const char* NameAt(const char* const (&names)[N], int32_t in
     return index >= 0 && size_t(index) < N ? names[index] : nullptr;
 }
 
-template <size_t N> int32_t IndexOfName(const char* const (&names)[N], const char* name)
+template <size_t N> int32_t IndexOfName(const char* const (&names)[N], std::string_view name)
 {
-    if (!name)
-        return -1;
     for (size_t i = 0; i < N; ++i)
-        if (std::strcmp(names[i], name) == 0)
+        if (name == names[i])
             return int32_t(i);
     return -1;
+}
+
+template <size_t N> int32_t IndexOfName(const char* const (&names)[N], const char* name)
+{
+    return name ? IndexOfName(names, std::string_view(name)) : -1;
 }
 
 } // namespace
@@ -91,6 +94,18 @@ LayerMappingMode LayerMappingModeFromName(const char* name)
 }
 
 LayerReferenceMode LayerReferenceModeFromName(const char* name)
+{
+    const int32_t index = IndexOfName(kReferenceNames, name);
+    return index < 0 ? LayerReferenceMode::Direct : LayerReferenceMode(index);
+}
+
+LayerMappingMode LayerMappingModeFromName(std::string_view name)
+{
+    const int32_t index = IndexOfName(kMappingNames, name);
+    return index < 0 ? LayerMappingMode::NoMappingInformation : LayerMappingMode(index);
+}
+
+LayerReferenceMode LayerReferenceModeFromName(std::string_view name)
 {
     const int32_t index = IndexOfName(kReferenceNames, name);
     return index < 0 ? LayerReferenceMode::Direct : LayerReferenceMode(index);

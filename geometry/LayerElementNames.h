@@ -4,6 +4,8 @@
 
 #include "geometry/LayerElementKind.h"
 
+#include <string_view>
+
 namespace kit
 {
 
@@ -13,6 +15,9 @@ const char* LayerReferenceModeName(LayerReferenceMode mode);
 // Exact comparison; any other word (and null) gives NoMappingInformation, resp. Direct.
 LayerMappingMode LayerMappingModeFromName(const char* name);
 LayerReferenceMode LayerReferenceModeFromName(const char* name);
+// The same for a word given by its letters, as it stands in a file.
+LayerMappingMode LayerMappingModeFromName(std::string_view name);
+LayerReferenceMode LayerReferenceModeFromName(std::string_view name);
 
 // The record name of a plain kind (1 to 13: "LayerElementNormal" ... "LayerElementVisibility");
 // null for other kinds.

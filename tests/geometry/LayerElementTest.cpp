@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 using namespace kit;
@@ -72,6 +73,17 @@ TEST(LayerElementNames, ModesAndKindsUseTheFileWords)
     EXPECT_EQ(LayerReferenceModeFromName("Index"), LayerReferenceMode::Index);
     EXPECT_EQ(LayerReferenceModeFromName("Other"), LayerReferenceMode::Direct);
     EXPECT_STREQ(LayerReferenceModeName(LayerReferenceMode::Direct), "Direct");
+
+    // Words as they stand in a file, without a NUL: the letters count, whole and exact.
+    const std::string_view record = "ByPolygonVertexIndexToDirect";
+    EXPECT_EQ(LayerMappingModeFromName(record.substr(0, 15)), LayerMappingMode::ByPolygonVertex);
+    EXPECT_EQ(LayerMappingModeFromName(record.substr(0, 9)), LayerMappingMode::ByPolygon);
+    EXPECT_EQ(LayerMappingModeFromName(record.substr(0, 8)),
+              LayerMappingMode::NoMappingInformation);
+    EXPECT_EQ(LayerMappingModeFromName(std::string_view()), LayerMappingMode::NoMappingInformation);
+    EXPECT_EQ(LayerReferenceModeFromName(record.substr(15)), LayerReferenceMode::IndexToDirect);
+    EXPECT_EQ(LayerReferenceModeFromName(record.substr(15, 5)), LayerReferenceMode::Index);
+    EXPECT_EQ(LayerReferenceModeFromName(record.substr(15, 4)), LayerReferenceMode::Direct);
 
     EXPECT_STREQ(LayerKindFileName(LayerKind::VertexColor), "LayerElementColor");
     EXPECT_STREQ(LayerKindFileName(LayerKind::Visibility), "LayerElementVisibility");
