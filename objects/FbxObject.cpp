@@ -378,39 +378,14 @@ void FbxObject::ReleaseRootConnectionStorage()
         end->DropLinks();
 }
 
-void FbxObject::MarkHoldersGoingWithAll()
+bool FbxObject::AppendLinkHolders(KitArray<ConnectionHolder*>& holders) const
 {
     if (const PropertyStore* page = root_.Page())
         for (int32_t i = 0, entries = EntriesWithLinks(*page); i < entries; ++i)
-            if (ConnectionHolder* holder = page->OwnEntryAt(i)->holder)
-                holder->MarkGoingWithAll();
-}
-
-bool FbxObject::LinksOnlyPartnersGoingWithAll() const
-{
-    const PropertyStore* page = root_.Page();
-    if (!page)
-        return true;
-    const auto goes = [](const ConnectionLink& link)
-    {
-        const ConnectionHolder* holder = ConnectionHolder::Of(link.end);
-        return holder && holder->GoesWithAll();
-    };
-    for (int32_t i = 0, entries = EntriesWithLinks(*page); i < entries; ++i)
-    {
-        const ConnectionHolder* holder = page->OwnEntryAt(i)->holder;
-        if (holder && !const_cast<ConnectionHolder*>(holder)->End().EveryLink(goes))
-            return false;
-    }
+            if (ConnectionHolder* holder = page->OwnEntryAt(i)->holder;
+                holder && holders.Append(holder) < 0)
+                return false;
     return true;
-}
-
-void FbxObject::DropAllLinks()
-{
-    if (const PropertyStore* page = root_.Page())
-        for (int32_t i = 0, entries = EntriesWithLinks(*page); i < entries; ++i)
-            if (ConnectionHolder* holder = page->OwnEntryAt(i)->holder)
-                holder->End().DropLinks();
 }
 
 // --- Owners and documents ---

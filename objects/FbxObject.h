@@ -8,6 +8,7 @@
 // and end in the base's.
 #pragma once
 
+#include "foundation/KitArray.h"
 #include "foundation/KitString.h"
 #include "foundation/KitStringList.h"
 #include "foundation/ObjectContentStore.h"
@@ -24,6 +25,7 @@
 namespace kit
 {
 
+class ConnectionHolder;
 class ContentLoader;
 class FbxObject;
 class FbxObjectManager;
@@ -234,13 +236,9 @@ public:
     // Empties the root property's link lists without telling the partners; only for a group
     // destroyed together under the tear-down switch.
     void ReleaseRootConnectionStorage();
-    // For a manager about to destroy all its objects: marks the link holders of the object's
-    // properties, then tells whether each link of them joins two marked holders.
-    void MarkHoldersGoingWithAll();
-    bool LinksOnlyPartnersGoingWithAll() const;
-    // Forgets every link of the object's properties without telling anyone or touching the
-    // partners: only for a manager destroying all its objects, each with all its partners.
-    void DropAllLinks();
+    // For a manager about to destroy all its objects: appends the link holders of the object's
+    // properties, the root's first; false when the array cannot grow.
+    bool AppendLinkHolders(KitArray<ConnectionHolder*>& holders) const;
 
     // --- Instancing (through page links) ---
     bool IsInstance() const { return root_.Handle().IsInstance(); }

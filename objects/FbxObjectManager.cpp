@@ -6,6 +6,7 @@
 #include "foundation/TimeMode.h"
 #include "foundation/UserNotification.h"
 #include "objects/ClassRegistry.h"
+#include "objects/ConnectionHolder.h"
 #include "objects/DataTypeRegistry.h"
 #include "objects/FbxDocument.h"
 #include "objects/FbxLibrary.h"
@@ -133,12 +134,8 @@ FbxObjectManager::~FbxObjectManager()
     // every link joins two of them, the links are forgotten all at once: one by one, each
     // unlink would search and update its partner's lists and tell hooks of objects that go
     // too. The objects then go in list order, with nothing left to unlink or own.
-    if (last && unlinkWatchers_ == 0 && LinksOnlyAmongObjects())
-    {
-        for (TrackedObjectList* list : {&documents_, &objects_})
-            for (int i = 0; i < list->Count(); ++i)
-                list->At(i)->DropAllLinks();
-    }
+    if (last && unlinkWatchers_ == 0)
+        DropLinksIfOnlyAmongObjects();
     // Each destruction takes its object (and whatever it owned) out of the lists.
     while (!documents_.IsEmpty())
         documents_.First()->DropObject(false);
@@ -174,16 +171,29 @@ FbxObjectManager::~FbxObjectManager()
     --gLiveManagers;
 }
 
-bool FbxObjectManager::LinksOnlyAmongObjects()
+void FbxObjectManager::DropLinksIfOnlyAmongObjects()
 {
-    for (TrackedObjectList* list : {&documents_, &objects_})
-        for (int i = 0; i < list->Count(); ++i)
-            list->At(i)->MarkHoldersGoingWithAll();
-    for (TrackedObjectList* list : {&documents_, &objects_})
-        for (int i = 0; i < list->Count(); ++i)
-            if (!list->At(i)->LinksOnlyPartnersGoingWithAll())
-                return false;
-    return true;
+    // The objects, their pages and entries are cold by now: they are walked once, to gather the
+    // link holders, and the steps that follow visit the holders from the array.
+    KitArray<ConnectionHolder*> holders;
+    if (!holders.ReserveCapacity(documents_.Count() + objects_.Count()))
+        return;
+    for (const TrackedObjectList* list : {&documents_, &objects_})
+        if (!list->ForEach([&holders](const FbxObject* object)
+                           { return object->AppendLinkHolders(holders); }))
+            return;
+    for (ConnectionHolder* holder : holders)
+        holder->MarkGoingWithAll();
+    const auto goes = [](const ConnectionLink& link)
+    {
+        const ConnectionHolder* holder = ConnectionHolder::Of(link.end);
+        return holder && holder->GoesWithAll();
+    };
+    for (ConnectionHolder* holder : holders)
+        if (!holder->End().EveryLink(goes))
+            return;
+    for (ConnectionHolder* holder : holders)
+        holder->End().DropLinks();
 }
 
 void FbxObjectManager::UnloadHandlers()

@@ -161,9 +161,10 @@ private:
     void Init();
     void MakeLibraries();
     void UnloadHandlers();
-    // Whether every link of the tracked objects' properties joins two of them (marking their
-    // link holders, which are all to go).
-    bool LinksOnlyAmongObjects();
+    // Forgets every link of the tracked objects' properties at once, without telling anyone,
+    // when each joins two of them (marking their link holders, which are all to go); else
+    // leaves the links.
+    void DropLinksIfOnlyAmongObjects();
 
     // Reading by index closes the lists' holes, which changes no order.
     mutable TrackedObjectList objects_;

@@ -28,6 +28,15 @@ public:
     FbxObject* First() const { return items_[head_]; }
     // Null outside 0 to count - 1.
     FbxObject* At(int index);
+    // Passes each object in order to take, which answers false to stop; false when it stopped.
+    // Unlike reading by index, it leaves the holes, so it touches no object but those it passes.
+    template <typename TakeFn> bool ForEach(TakeFn take) const
+    {
+        for (int i = head_; i < items_.Count(); ++i)
+            if (items_[i] && !take(items_[i]))
+                return false;
+        return true;
+    }
 
     // False when the list cannot grow.
     bool Append(FbxObject* object);

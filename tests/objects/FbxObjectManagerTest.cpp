@@ -7,6 +7,7 @@
 #include "objects/FbxLibrary.h"
 #include "objects/ObjectFilterFactory.h"
 #include "objects/PropertyNamePool.h"
+#include "objects/TrackedObjectList.h"
 #include "objects/XRefManager.h"
 
 #include <algorithm>
@@ -189,6 +190,45 @@ TEST_F(ObjectManagerTest, RemovalsInAnyOrderKeepTheOrderOfTheRest)
     manager->UntrackObject(objects[0]);
     objects.erase(objects.begin());
     expectRemaining();
+}
+
+TEST_F(ObjectManagerTest, ListWalkPassesTheObjectsInOrderOverHolesAndStopsWhenAsked)
+{
+    std::vector<FbxObject*> objects;
+    TrackedObjectList list;
+    for (int i = 0; i < 40; ++i)
+    {
+        FbxObject* object = Make(FbxObject::ClassId, "object");
+        ASSERT_NE(object, nullptr);
+        manager->UntrackObject(object);
+        ASSERT_TRUE(list.Append(object));
+        objects.push_back(object);
+    }
+    // Holes at the front and inside, too few to be closed.
+    std::vector<FbxObject*> expected = objects;
+    for (size_t index : {20u, 6u, 5u, 0u})
+    {
+        ASSERT_TRUE(list.Remove(objects[index]));
+        expected.erase(expected.begin() + long(index));
+    }
+    std::vector<FbxObject*> seen;
+    EXPECT_TRUE(list.ForEach(
+        [&seen](FbxObject* object)
+        {
+            seen.push_back(object);
+            return true;
+        }));
+    EXPECT_EQ(seen, expected);
+    seen.clear();
+    EXPECT_FALSE(list.ForEach(
+        [&seen](FbxObject* object)
+        {
+            seen.push_back(object);
+            return seen.size() < 3;
+        }));
+    EXPECT_EQ(seen, std::vector<FbxObject*>(expected.begin(), expected.begin() + 3));
+    for (FbxObject* object : objects)
+        object->DropObject(false);
 }
 
 TEST_F(ObjectManagerTest, RecursiveDestructionFollowsTheOwnershipRule)
