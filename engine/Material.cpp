@@ -3,7 +3,7 @@
 #include "engine/Context.h"
 #include "engine/ResourceCache.h"
 #include "engine/StringUtils.h"
-#include "engine/XMLFile.h"
+#include "engine/XMLTextWriter.h"
 
 namespace Urho3D
 {
@@ -34,6 +34,89 @@ const char* CullModeName(CullMode mode)
 bool IsNumericParameter(VariantType type)
 {
     return type == VAR_FLOAT || type == VAR_VECTOR2 || type == VAR_VECTOR3 || type == VAR_VECTOR4;
+}
+
+const String& TypeNameOf(const Context* context, StringHash type)
+{
+    static const String empty;
+    return context ? context->GetTypeName(type) : empty;
+}
+
+// An element with one "value" attribute, complete.
+void PutValueElement(XMLTextWriter& xml, const char* element, const char* value)
+{
+    xml.StartTag(element);
+    xml.Attribute("value", value);
+    xml.EndEmptyElement();
+}
+
+// The rest of an element whose tag is started: the value's type and its value in the form
+// XMLElement::SetVariant gives, a "value" attribute or child elements, then the element's end.
+void PutVariant(XMLTextWriter& xml, const char* element, const Variant& value,
+                const Context* context)
+{
+    xml.Attribute("type", value.GetTypeName());
+    switch (value.GetType())
+    {
+    case VAR_RESOURCEREF:
+    {
+        const ResourceRef& ref = value.GetResourceRef();
+        xml.Attribute("value", TypeNameOf(context, ref.type_) + ";" + ref.name_);
+        break;
+    }
+    case VAR_RESOURCEREFLIST:
+    {
+        const ResourceRefList& refs = value.GetResourceRefList();
+        String text = TypeNameOf(context, refs.type_);
+        for (const String& name : refs.names_)
+            text += ";" + name;
+        xml.Attribute("value", text);
+        break;
+    }
+    case VAR_STRINGVECTOR:
+    {
+        const StringVector& strings = value.GetStringVector();
+        if (strings.empty())
+            break;
+        xml.OpenContent();
+        for (const String& text : strings)
+            PutValueElement(xml, "string", text.c_str());
+        xml.EndTag(element);
+        return;
+    }
+    case VAR_VARIANTVECTOR:
+    {
+        const VariantVector& elements = value.GetVariantVector();
+        if (elements.empty())
+            break;
+        xml.OpenContent();
+        for (const Variant& child : elements)
+        {
+            xml.StartTag("variant");
+            PutVariant(xml, "variant", child, context);
+        }
+        xml.EndTag(element);
+        return;
+    }
+    case VAR_VARIANTMAP:
+    {
+        const VariantMap& entries = value.GetVariantMap();
+        if (entries.empty())
+            break;
+        xml.OpenContent();
+        for (const auto& [key, child] : entries)
+        {
+            xml.StartTag("variant");
+            xml.Attribute("hash", UIntToText(key.Value()));
+            PutVariant(xml, "variant", child, context);
+        }
+        xml.EndTag(element);
+        return;
+    }
+    default:
+        xml.Attribute("value", value.ToString());
+    }
+    xml.EndEmptyElement();
 }
 
 } // namespace
@@ -113,55 +196,71 @@ const char* Material::GetTextureUnitName(TextureUnit unit)
 
 bool Material::Save(Serializer& dest) const
 {
-    SharedPtr<XMLFile> xml(new XMLFile(context_));
-    XMLElement root = xml->CreateRoot("material");
-
+    // Written straight from the values: a document per material would cost more than the
+    // text itself.
+    XMLTextWriter xml(dest, "\t");
+    xml.StartTag("material");
+    xml.OpenContent();
     for (const TechniqueEntry& entry : techniques_)
     {
         if (!entry.technique_)
             continue;
-        XMLElement element = root.CreateChild("technique");
-        element.SetAttribute("name", entry.technique_->GetName());
-        element.SetInt("quality", entry.qualityLevel_);
-        element.SetFloat("loddistance", entry.lodDistance_);
+        xml.StartTag("technique");
+        xml.Attribute("name", entry.technique_->GetName());
+        xml.Attribute("quality", IntToText(entry.qualityLevel_));
+        xml.Attribute("loddistance", FloatToText(entry.lodDistance_));
+        xml.EndEmptyElement();
     }
     for (int unit = 0; unit < MAX_TEXTURE_UNITS; ++unit)
     {
         if (!textures_[unit])
             continue;
-        XMLElement element = root.CreateChild("texture");
-        element.SetAttribute("unit", textureUnitNames[unit]);
-        element.SetAttribute("name", textures_[unit]->GetName());
+        xml.StartTag("texture");
+        xml.Attribute("unit", textureUnitNames[unit]);
+        xml.Attribute("name", textures_[unit]->GetName());
+        xml.EndEmptyElement();
     }
     if (!vertexShaderDefines_.empty() || !pixelShaderDefines_.empty())
     {
-        XMLElement element = root.CreateChild("shader");
+        xml.StartTag("shader");
         if (!vertexShaderDefines_.empty())
-            element.SetAttribute("vsdefines", vertexShaderDefines_);
+            xml.Attribute("vsdefines", vertexShaderDefines_);
         if (!pixelShaderDefines_.empty())
-            element.SetAttribute("psdefines", pixelShaderDefines_);
+            xml.Attribute("psdefines", pixelShaderDefines_);
+        xml.EndEmptyElement();
     }
     for (const MaterialShaderParameter& parameter : parameters_)
     {
-        XMLElement element = root.CreateChild("parameter");
-        element.SetAttribute("name", parameter.name_);
+        xml.StartTag("parameter");
+        xml.Attribute("name", parameter.name_);
         if (IsNumericParameter(parameter.value_.GetType()))
-            element.SetAttribute("value", parameter.value_.ToString());
+        {
+            xml.Attribute("value", parameter.value_.ToString());
+            xml.EndEmptyElement();
+        }
         else
-            element.SetVariant(parameter.value_);
+            PutVariant(xml, "parameter", parameter.value_, context_);
     }
-    root.CreateChild("cull").SetAttribute("value", CullModeName(cullMode_));
-    root.CreateChild("shadowcull").SetAttribute("value", CullModeName(shadowCullMode_));
+    PutValueElement(xml, "cull", CullModeName(cullMode_));
+    PutValueElement(xml, "shadowcull", CullModeName(shadowCullMode_));
     // Render states the converter never changes: the engine's defaults.
-    root.CreateChild("fill").SetAttribute("value", "solid");
-    XMLElement depthBias = root.CreateChild("depthbias");
-    depthBias.SetFloat("constant", 0.0f);
-    depthBias.SetFloat("slopescaled", 0.0f);
-    root.CreateChild("alphatocoverage").SetBool("enable", false);
-    root.CreateChild("lineantialias").SetBool("enable", false);
-    root.CreateChild("renderorder").SetUInt("value", 128);
-    root.CreateChild("occlusion").SetBool("enable", true);
-    return xml->Save(dest, "\t");
+    PutValueElement(xml, "fill", "solid");
+    xml.StartTag("depthbias");
+    xml.Attribute("constant", "0");
+    xml.Attribute("slopescaled", "0");
+    xml.EndEmptyElement();
+    xml.StartTag("alphatocoverage");
+    xml.Attribute("enable", "false");
+    xml.EndEmptyElement();
+    xml.StartTag("lineantialias");
+    xml.Attribute("enable", "false");
+    xml.EndEmptyElement();
+    PutValueElement(xml, "renderorder", "128");
+    xml.StartTag("occlusion");
+    xml.Attribute("enable", "true");
+    xml.EndEmptyElement();
+    xml.EndTag("material");
+    return xml.Finish();
 }
 
 } // namespace Urho3D

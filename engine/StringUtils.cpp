@@ -4,17 +4,58 @@
 #include <cerrno>
 #include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 namespace Urho3D
 {
 
+namespace
+{
+
+// "%g" of a value that is an integer below 1e6, or such an integer over a power of ten up to
+// 1e5 (0.5, 0.25, 81.25): its digits as they are, without exponent or rounding; null for any
+// other value. Most values a scene or material holds are such. The test is exact, since a
+// float times at most 1e5 is exact in double.
+char* ShortDecimalText(char* text, float value)
+{
+    constexpr long powers[] = {1, 10, 100, 1000, 10000, 100000};
+    const double magnitude = std::fabs(static_cast<double>(value));
+    for (int places = 0; places < 6; ++places)
+    {
+        const double scaled = magnitude * static_cast<double>(powers[places]);
+        if (!(scaled < 1e6))
+            return nullptr;
+        if (scaled != std::floor(scaled))
+            continue;
+        const long digits = static_cast<long>(scaled);
+        if (std::signbit(value))
+            *text++ = '-';
+        text = std::to_chars(text, text + 8, digits / powers[places]).ptr;
+        if (places)
+        {
+            // The fewest places: the last digit is not 0.
+            *text++ = '.';
+            long fraction = digits % powers[places];
+            for (int i = places - 1; i >= 0; --i, fraction /= 10)
+                text[i] = static_cast<char>('0' + fraction % 10);
+            text += places;
+        }
+        return text;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 String FloatToText(float value)
 {
     // What "%g" writes (six significant digits, ties to even), without the cost of printf:
     // writing a scene or a material formats a float for every value it holds.
     char text[32];
+    if (char* end = ShortDecimalText(text, value))
+        return String(text, end);
     const auto end = std::to_chars(text, text + sizeof text, static_cast<double>(value),
                                    std::chars_format::general, 6);
     return String(text, end.ptr);

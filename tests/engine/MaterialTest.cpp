@@ -4,6 +4,7 @@
 #include "engine/ResourceCache.h"
 #include "engine/Texture2D.h"
 #include "engine/VectorBuffer.h"
+#include "engine/XMLFile.h"
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,100 @@ TEST_F(MaterialTest, EveryUnitAndParameterKindMatchesGolden)
 
     EXPECT_EQ(SavedText(*material),
               ReadText(std::string(KESTROVA_TEST_DATA) + "/engine/material_all.xml"));
+}
+
+// A material of every kind of value, with texts that need escaping, replacing or cutting short,
+// saves as the text of the same material made as a document, element by element.
+TEST_F(MaterialTest, SavedTextIsThatOfItsDocument)
+{
+    context_->RegisterFactory<Texture2D>();
+    const std::string odd = std::string("a&b<c>d\"e'f\tg\nh\ri\x01j\xc3\xa9k\xff l") + '\0' + "cut";
+    SharedPtr<Technique> technique(new Technique(context_));
+    technique->SetName("Techniques/" + odd + ".xml");
+    SharedPtr<Material> material(new Material(context_));
+    material->SetNumTechniques(3);
+    material->SetTechnique(0, technique, -3, 1e-7f);
+    material->SetTechnique(2, cache_->GetResource<Technique>("Techniques/NoTexture.xml"), 2, 250.0f);
+    material->SetTexture(TU_DIFFUSE, MakeTexture("Textures/" + odd + ".png"));
+    material->SetTexture(TU_ZONE, MakeTexture(""));
+    material->SetPixelShaderDefines(odd);
+
+    const StringHash texture2D = Texture2D::GetTypeStatic();
+    const StringHash unknownType("NoSuchType");
+    const VariantMap map{{StringHash(7u), Variant(odd)},
+                         {StringHash(0xFFFFFFFFu), Variant(VariantVector{Variant(1.5f)})}};
+    const std::vector<std::pair<String, Variant>> parameters = {
+        {"MatDiffColor", Vector4(0.1f, -0.0f, 1e-7f, 3e38f)},
+        {"None", Variant()},
+        {"Int", -2147483647 - 1},
+        {"Bool", false},
+        {"Float", 0.1f},
+        {"Double", 0.1},
+        {"Int64", -9000000000000000000LL},
+        {"Vector2", Vector2(1e-05f, 1000001.0f)},
+        {"Quaternion", Quaternion(1.0f, 0.5f, -0.25f, 0.125f)},
+        {"Color", Color(0.25f, 0.5f, 0.75f, 1.0f)},
+        {"IntVector2", IntVector2(-1, 2)},
+        {odd, Variant(odd)},
+        {"Buffer", Variant(Buffer{1, 2, 3})},
+        {"ResourceRef", ResourceRef(texture2D, odd)},
+        {"UnknownRef", ResourceRef(unknownType, "a.png")},
+        {"EmptyRefList", ResourceRefList(texture2D)},
+        {"RefList", ResourceRefList(texture2D, {"a.png", "", odd})},
+        {"EmptyStrings", StringVector()},
+        {"Strings", StringVector{"", odd, "plain"}},
+        {"EmptyVector", VariantVector()},
+        {"Vector", VariantVector{Variant(), Variant(VariantVector()), Variant(map), Variant(2)}},
+        {"EmptyMap", VariantMap()},
+        {"Map", map},
+    };
+    for (const auto& [name, value] : parameters)
+        material->SetShaderParameter(name, value);
+    material->SetCullMode(CULL_NONE);
+    material->SetShadowCullMode(CULL_CW);
+
+    SharedPtr<XMLFile> xml(new XMLFile(context_));
+    XMLElement root = xml->CreateRoot("material");
+    XMLElement element = root.CreateChild("technique");
+    element.SetAttribute("name", technique->GetName());
+    element.SetInt("quality", -3);
+    element.SetFloat("loddistance", 1e-7f);
+    element = root.CreateChild("technique");
+    element.SetAttribute("name", "Techniques/NoTexture.xml");
+    element.SetInt("quality", 2);
+    element.SetFloat("loddistance", 250.0f);
+    element = root.CreateChild("texture");
+    element.SetAttribute("unit", "diffuse");
+    element.SetAttribute("name", "Textures/" + odd + ".png");
+    element = root.CreateChild("texture");
+    element.SetAttribute("unit", "zone");
+    element.SetAttribute("name", "");
+    root.CreateChild("shader").SetAttribute("psdefines", odd);
+    for (const MaterialShaderParameter& parameter : material->GetShaderParameters())
+    {
+        element = root.CreateChild("parameter");
+        element.SetAttribute("name", parameter.name_);
+        const VariantType type = parameter.value_.GetType();
+        if (type == VAR_FLOAT || type == VAR_VECTOR2 || type == VAR_VECTOR3 || type == VAR_VECTOR4)
+            element.SetAttribute("value", parameter.value_.ToString());
+        else
+            element.SetVariant(parameter.value_);
+    }
+    root.CreateChild("cull").SetAttribute("value", "none");
+    root.CreateChild("shadowcull").SetAttribute("value", "cw");
+    root.CreateChild("fill").SetAttribute("value", "solid");
+    element = root.CreateChild("depthbias");
+    element.SetFloat("constant", 0.0f);
+    element.SetFloat("slopescaled", 0.0f);
+    root.CreateChild("alphatocoverage").SetBool("enable", false);
+    root.CreateChild("lineantialias").SetBool("enable", false);
+    root.CreateChild("renderorder").SetUInt("value", 128);
+    root.CreateChild("occlusion").SetBool("enable", true);
+
+    const std::string document = xml->ToString();
+    ASSERT_NE(document.find("<variant hash=\"4294967295\" type=\"VariantVector\">"),
+              std::string::npos);
+    EXPECT_EQ(SavedText(*material), document);
 }
 
 TEST_F(MaterialTest, DefaultsWithoutCacheOrTechniqueFile)

@@ -5,8 +5,11 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 using namespace Urho3D;
 
@@ -37,6 +40,34 @@ TEST(Variant, FloatsOutsideTheIntRangeSaturate)
 // Values are written as C's "%g" (floats), "%d" and "%u" write them: six significant digits,
 // ties to even, the exponent from 1e-05 down and from 1e+06 up, and the words for infinities
 // and NaN.
+// Every kind of value: integers and short decimals near the limits of six digits, values
+// printf rounds, and a spread of bit patterns.
+TEST(Variant, FloatTextIsPrintfsOverManyValues)
+{
+    std::vector<float> values = {0.5f,      0.03125f,  -81.25f,  999999.0f, 999999.5f,
+                                 123456.5f, 999999.9f, 0.0625f,  -0.0625f,  1e-4f,
+                                 65536.5f,  4096.125f, 1.00001f, 0.999999f, 1e6f - 0.0625f};
+    for (int i = -20000; i <= 20000; ++i)
+    {
+        values.push_back(static_cast<float>(i) / 32.0f);
+        values.push_back(static_cast<float>(i) * 0.001f);
+        values.push_back(static_cast<float>(i) * 49.999f);
+    }
+    for (std::uint32_t i = 0; i < 50000; ++i)
+    {
+        const std::uint32_t bits = i * 85899u;
+        float value;
+        std::memcpy(&value, &bits, sizeof value);
+        values.push_back(value);
+    }
+    for (const float value : values)
+    {
+        char printed[32];
+        std::snprintf(printed, sizeof printed, "%g", double(value));
+        ASSERT_EQ(FloatToText(value), printed) << value;
+    }
+}
+
 TEST(Variant, NumbersAreWrittenAsPrintfWritesThem)
 {
     const float inf = std::numeric_limits<float>::infinity();
