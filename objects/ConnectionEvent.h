@@ -22,8 +22,10 @@ struct ConnectionEvent
     };
     // Masks of kinds, one bit per kind: what an owner's hook acts on.
     static constexpr uint32_t Bit(Kind kind) { return uint32_t(1) << kind; }
-    static constexpr uint32_t kAllKinds = 0x3F;
-    static constexpr uint32_t kUnlinkKinds = 0x38;
+    static constexpr uint32_t kAllKinds = (uint32_t(1) << (kUnlinkAttempted + 1)) - 1;
+    static constexpr uint32_t kUnlinkKinds =
+        (uint32_t(1) << kMayUnlink) | (uint32_t(1) << kUnlinking) |
+        (uint32_t(1) << kUnlinkAttempted);
     // Which side the operation was asked on.
     enum Side : int32_t
     {
