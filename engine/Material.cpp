@@ -36,12 +36,6 @@ bool IsNumericParameter(VariantType type)
     return type == VAR_FLOAT || type == VAR_VECTOR2 || type == VAR_VECTOR3 || type == VAR_VECTOR4;
 }
 
-const String& TypeNameOf(const Context* context, StringHash type)
-{
-    static const String empty;
-    return context ? context->GetTypeName(type) : empty;
-}
-
 // An element with one "value" attribute, complete.
 void PutValueElement(XMLTextWriter& xml, const char* element, const char* value)
 {
@@ -59,20 +53,11 @@ void PutVariant(XMLTextWriter& xml, const char* element, const Variant& value,
     switch (value.GetType())
     {
     case VAR_RESOURCEREF:
-    {
-        const ResourceRef& ref = value.GetResourceRef();
-        xml.Attribute("value", TypeNameOf(context, ref.type_) + ";" + ref.name_);
+        xml.Attribute("value", ResourceRefText(context, value.GetResourceRef()));
         break;
-    }
     case VAR_RESOURCEREFLIST:
-    {
-        const ResourceRefList& refs = value.GetResourceRefList();
-        String text = TypeNameOf(context, refs.type_);
-        for (const String& name : refs.names_)
-            text += ";" + name;
-        xml.Attribute("value", text);
+        xml.Attribute("value", ResourceRefListText(context, value.GetResourceRefList()));
         break;
-    }
     case VAR_STRINGVECTOR:
     {
         const StringVector& strings = value.GetStringVector();

@@ -9,6 +9,8 @@
 namespace Urho3D
 {
 
+class Context;
+
 struct ResourceRef
 {
     StringHash type_;
@@ -39,5 +41,10 @@ struct ResourceRefList
         return type_ == rhs.type_ && names_ == rhs.names_;
     }
 };
+
+// The text an attribute holds for a reference: the resource type's name (empty without a
+// context), then ";" and the name, or each name of a list.
+String ResourceRefText(const Context* context, const ResourceRef& ref);
+String ResourceRefListText(const Context* context, const ResourceRefList& refs);
 
 } // namespace Urho3D

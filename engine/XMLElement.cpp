@@ -34,10 +34,9 @@ StringVector SplitKeepEmpty(const String& text, char separator)
     }
 }
 
-const String& TypeNameOf(const XMLFile* file, StringHash type)
+const Context* ContextOf(const XMLFile* file)
 {
-    static const String empty;
-    return file && file->GetContext() ? file->GetContext()->GetTypeName(type) : empty;
+    return file ? file->GetContext() : nullptr;
 }
 
 } // namespace
@@ -202,15 +201,12 @@ bool XMLElement::SetVariantValue(const Variant& value)
 
 bool XMLElement::SetResourceRef(const ResourceRef& value)
 {
-    return SetAttribute("value", TypeNameOf(GetFile(), value.type_) + ";" + value.name_);
+    return SetAttribute("value", ResourceRefText(ContextOf(GetFile()), value));
 }
 
 bool XMLElement::SetResourceRefList(const ResourceRefList& value)
 {
-    String text = TypeNameOf(GetFile(), value.type_);
-    for (const String& name : value.names_)
-        text += ";" + name;
-    return SetAttribute("value", text);
+    return SetAttribute("value", ResourceRefListText(ContextOf(GetFile()), value));
 }
 
 bool XMLElement::SetStringVector(const StringVector& value)
