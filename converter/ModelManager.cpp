@@ -171,15 +171,15 @@ ModelManager::Saving::Saving(ModelManager& manager) : manager_(manager)
         return;
     const std::size_t builders = std::min(groups_.size() - 1, cores - 2);
     window_ = kGroupsAheadPerBuilder * std::max<std::size_t>(builders, 1);
+    builders_.reserve(builders);
+    builderLimit_ = builders;
     try
     {
-        threads_.emplace_back([this] { WriteAll(); });
-        for (std::size_t b = 0; b < builders; ++b)
-            threads_.emplace_back([this] { BuildAhead(); });
+        writer_ = std::thread([this] { WriteAll(); });
     }
     catch (const std::system_error&)
     {
-        // Fewer threads do the same work; without a writer, Finish writes.
+        // Finish writes.
     }
 }
 
@@ -188,8 +188,8 @@ ModelManager::Saving::~Saving()
     if (finished_)
         return;
     Stop();
-    for (std::thread& thread : threads_)
-        thread.join();
+    if (writer_.joinable())
+        writer_.join();
 }
 
 void ModelManager::Saving::Finish()
@@ -197,11 +197,10 @@ void ModelManager::Saving::Finish()
     if (finished_)
         return;
     finished_ = true;
-    if (threads_.empty())
+    if (writer_.joinable())
+        writer_.join();
+    else
         WriteAll();
-    for (std::thread& thread : threads_)
-        thread.join();
-    threads_.clear();
     if (failure_)
         std::rethrow_exception(failure_);
 }
@@ -244,6 +243,7 @@ std::size_t ModelManager::Saving::Build(std::size_t group)
 void ModelManager::Saving::BuildAhead()
 {
     std::unique_lock<std::mutex> guard(lock_);
+    --startingBuilders_;
     for (;;)
     {
         while (nextToBuild_ < groups_.size() &&
@@ -272,13 +272,50 @@ void ModelManager::Saving::BuildAhead()
     }
 }
 
+void ModelManager::Saving::AddBuilder()
+{
+    if (builders_.size() >= builderLimit_)
+        return;
+    {
+        // One that has not begun yet, or waits for room, would be as good as a new one.
+        const std::lock_guard<std::mutex> guard(lock_);
+        if (startingBuilders_ > 0 || idleBuilders_ > 0)
+            return;
+        ++startingBuilders_;
+    }
+    try
+    {
+        builders_.emplace_back([this] { BuildAhead(); });
+    }
+    catch (const std::system_error&)
+    {
+        // Those that run do the same work.
+        builderLimit_ = builders_.size();
+        const std::lock_guard<std::mutex> guard(lock_);
+        --startingBuilders_;
+    }
+}
+
 void ModelManager::Saving::WriteAll()
+{
+    WriteInOrder();
+    // Told to stop, or done once every group is taken.
+    for (std::thread& builder : builders_)
+        builder.join();
+}
+
+void ModelManager::Saving::WriteInOrder()
 {
     for (std::size_t group = 0; group < groups_.size(); ++group)
     {
-        // A group no builder has begun the writer builds itself, and counts none of its bytes
-        // as built ahead.
-        const bool ownBuild = Claim(group);
+        // The builders are behind (or none runs yet): one more joins them. A group no builder
+        // has begun the writer builds itself, and counts none of its bytes as built ahead.
+        bool ownBuild = false;
+        if (states_[group].load(std::memory_order_acquire) != State::Built)
+        {
+            AddBuilder();
+            ownBuild = Claim(group);
+        }
         if (ownBuild)
             Build(group);
         else if (states_[group].load(std::memory_order_acquire) != State::Built)

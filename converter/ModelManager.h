@@ -73,7 +73,10 @@ public:
     // the caller can write other folders meanwhile. Builder threads make the files' bytes,
     // several models at a time, while one writer creates the files in the order the models
     // were made: threads that create files in one folder at once wait for each other on its
-    // lock, so more than one writer costs time instead of saving it. Destroyed unfinished (the
+    // lock, so more than one writer costs time instead of saving it. The writer starts a
+    // builder each time it finds the next model not built, up to one per spare core: where
+    // creating the files takes longer than building them one or two builders keep ahead, and
+    // the others would only burn processor time waking and waiting. Destroyed unfinished (the
     // caller failed meanwhile), it stops the writing and waits for its threads.
     class Saving
     {
@@ -105,7 +108,11 @@ public:
         // Makes the files' bytes of the group's models, or keeps what that threw; their size.
         std::size_t Build(std::size_t group);
         void BuildAhead();
+        // Starts one more builder unless as many run as may, or one of them is not building.
+        void AddBuilder();
+        // Writes the groups in order, then waits for the builders it started.
         void WriteAll();
+        void WriteInOrder();
         void Stop();
 
         ModelManager& manager_;
@@ -129,8 +136,13 @@ public:
         std::size_t bytesAhead_ = 0;
         std::size_t awaited_ = kNone;
         int idleBuilders_ = 0;
+        int startingBuilders_ = 0;
         bool stopping_ = false;
-        std::vector<std::thread> threads_;
+        // The writer, without which Finish writes; the builders, which only the writer starts
+        // and joins.
+        std::thread writer_;
+        std::size_t builderLimit_ = 0;
+        std::vector<std::thread> builders_;
         bool finished_ = false;
     };
 

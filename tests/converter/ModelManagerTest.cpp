@@ -1,4 +1,5 @@
 #include "ConverterFixture.h"
+#include "ModelFile.h"
 
 #include "converter/FbxImporterException.h"
 #include "geometry/FbxFileTexture.h"
@@ -7,6 +8,7 @@
 #include "geometry/NodeMaterials.h"
 #include "objects/DataTypeRegistry.h"
 
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +17,7 @@
 using namespace kit;
 using namespace Urho3D;
 using converter_test::ConverterTest;
+using converter_test::TriangleCountOf;
 
 namespace
 {
@@ -40,6 +43,25 @@ protected:
     {
         return MakeMesh({{x, 0, 0}, {x + 1, 0, 0}, {x, 1, 0}, {x + 1, 1, 0}},
                         {{0, 1, 2}, {1, 3, 2}});
+    }
+    // A strip of quads (two triangles each) from x on: a large mesh takes far longer to build than to write.
+    FbxMesh* StripAt(double x, int quads)
+    {
+        FbxMesh* mesh = FbxMesh::MakeInContainer(scene, "strip");
+        for (int i = 0; i <= quads; ++i)
+        {
+            mesh->StoreControlPoint({x + i, 0, 0}, 2 * i);
+            mesh->StoreControlPoint({x + i, 1, 0}, 2 * i + 1);
+        }
+        for (int i = 0; i < quads; ++i)
+            for (const auto& triangle : {std::array{2 * i, 2 * i + 2, 2 * i + 1},
+                                         std::array{2 * i + 2, 2 * i + 3, 2 * i + 1}})
+            {
+                mesh->StartPolygon(-1, -1, -1, false);
+                for (const int corner : triangle)
+                    mesh->AppendPolygonCorner(corner, -1);
+            }
+        return mesh;
     }
     static int FilesIn(const std::filesystem::path& directory)
     {
@@ -205,6 +227,24 @@ TEST_F(ModelManagerTest, ManySmallModelsSaveOnSeveralThreads)
         ++files;
     }
     EXPECT_EQ(files, kModels);
+}
+
+// Runs of large meshes, which the builders fall behind on, between runs of small ones, which
+// they keep ahead of: every model is built once and written whole, whichever thread built it.
+TEST_F(ModelManagerTest, LargeAndSmallModelsAreAllWrittenWhole)
+{
+    constexpr int kMeshes = 120;
+    const auto quadsOf = [](int m) { return (m / 10) % 2 ? 4000 : 1; };
+    for (int m = 0; m < kMeshes; ++m)
+        Models().GetModel("Strip", StripAt(m, quadsOf(m)), Key());
+    Models().SaveModels();
+    EXPECT_EQ(FilesIn(folder / "scene_Data/Models"), kMeshes);
+    for (int m = 0; m < kMeshes; ++m)
+    {
+        const std::string name = "Strip" + (m ? "_" + std::to_string(m) : "") + ".mdl";
+        EXPECT_EQ(TriangleCountOf(folder / ("scene_Data/Models/" + name)), 2 * quadsOf(m))
+            << name;
+    }
 }
 
 TEST_F(ModelManagerTest, SavedModelsLetGoOfTheirData)
