@@ -34,11 +34,16 @@ namespace fs = std::filesystem;
 
 constexpr double kMiB = 1024.0 * 1024.0;
 
+std::string Yardstick(const char* variable, const char* name)
+{
+    if (const char* path = std::getenv(variable))
+        return path;
+    return (fs::path(KESTROVA_SOURCE_DIR) / "../bigfiles" / name).string();
+}
+
 std::string BigFile()
 {
-    if (const char* path = std::getenv("KESTROVA_BIG_FBX"))
-        return path;
-    return (fs::path(KESTROVA_SOURCE_DIR) / "../bigfiles/big.fbx").string();
+    return Yardstick("KESTROVA_BIG_FBX", "big.fbx");
 }
 
 // "VmHWM" of /proc/self/status in bytes: the peak resident memory since the last reset.
@@ -68,12 +73,17 @@ struct OutputFolder
     fs::path path;
 };
 
+bool HaveFile(benchmark::State& state, const std::string& path)
+{
+    if (fs::exists(path))
+        return true;
+    state.SkipWithError(("missing " + path).c_str());
+    return false;
+}
+
 bool HaveBigFile(benchmark::State& state)
 {
-    if (fs::exists(BigFile()))
-        return true;
-    state.SkipWithError(("missing " + BigFile()).c_str());
-    return false;
+    return HaveFile(state, BigFile());
 }
 
 void BM_ImportAlone(benchmark::State& state)
@@ -124,9 +134,9 @@ void BM_WholeConversion(benchmark::State& state)
 }
 BENCHMARK(BM_WholeConversion)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-void BM_ModelExport(benchmark::State& state)
+void ModelExportRounds(benchmark::State& state, const std::string& path, const char* outputName)
 {
-    if (!HaveBigFile(state))
+    if (!HaveFile(state, path))
         return;
     double triangles = 0;
     double peak = 0;
@@ -136,10 +146,10 @@ void BM_ModelExport(benchmark::State& state)
         const OutputFolder output;
         RunGlobals& globals = Globals();
         globals.context = new Urho3D::Context();
-        globals.modelManager = new ModelManager(globals.context, output.path.string(), "big_Data");
+        globals.modelManager = new ModelManager(globals.context, output.path.string(), outputName);
         globals.kitManager = FbxObjectManager::MakeManager();
         ConversionOptions options;
-        options.inputName = BigFile();
+        options.inputName = path;
         InitEngineSubsystems(options);
         FbxScene* scene = OpenInputFile(options);
         std::vector<FbxNode*> meshNodes;
@@ -170,7 +180,25 @@ void BM_ModelExport(benchmark::State& state)
     state.counters["triangles"] = triangles;
     state.counters["peak_MiB"] = peak / kMiB;
 }
+
+void BM_ModelExport(benchmark::State& state)
+{
+    ModelExportRounds(state, BigFile(), "big_Data");
+}
 BENCHMARK(BM_ModelExport)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The same for the object-heavy yardstick (KESTROVA_OBJECTS_FBX, see Fbx7ImportBench.cpp): tens
+// of thousands of small models, whose files take longer to make than their bytes. Its CPU time
+// is the whole process's, so that it counts what the saving's threads burn beside the wall time.
+void BM_ManyModelsExport(benchmark::State& state)
+{
+    ModelExportRounds(state, Yardstick("KESTROVA_OBJECTS_FBX", "objects.fbx"), "objects_Data");
+}
+BENCHMARK(BM_ManyModelsExport)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 // The vertex extraction and merging alone, of every mesh of the tenth-size yardstick
 // (big10.fbx; KESTROVA_BIG10_FBX names another), imported and normalised outside the timing.
