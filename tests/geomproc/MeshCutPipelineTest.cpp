@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 using namespace kit;
@@ -66,6 +67,60 @@ TEST(MeshCutPipelineTest, EachMeshIsCutOnceBeforeItIsTaken)
         // kBatchWork meshes (each counts one polygon at least).
         const int64_t window = (2 * std::max(test.workers, 1) + 1) * MeshCutPipeline::kBatchWork;
         EXPECT_LE(furthestAhead.load(), window) << count << " meshes";
+    }
+}
+
+// With a seed function, every mesh is seeded once, on the taking thread, before any thread cuts
+// it, and no further ahead of the meshes released than the window reaches.
+TEST(MeshCutPipelineTest, SeedsEachMeshOnTheTakingThreadBeforeItIsCut)
+{
+    const struct
+    {
+        std::vector<int64_t> polygons;
+        int32_t workers;
+    } cases[] = {
+        {std::vector<int64_t>(3000, 20), 4},
+        {{5, 70000, 3, 3, 90000, 2, 1}, 3},
+        {std::vector<int64_t>(700, 20), 0},
+    };
+    for (const auto& test : cases)
+    {
+        const size_t count = test.polygons.size();
+        const std::thread::id taking = std::this_thread::get_id();
+        auto seeds = std::make_unique<std::atomic<int>[]>(count);
+        std::atomic<int> unseededCuts{0};
+        std::atomic<int> seedsElsewhere{0};
+        int64_t released = 0;
+        int64_t furthestSeeded = 0;
+        {
+            MeshCutPipeline pipeline(
+                test.polygons, test.workers,
+                [&](GeometryProcessor&, int32_t k)
+                {
+                    if (seeds[size_t(k)].load() != 1)
+                        unseededCuts.fetch_add(1);
+                },
+                [&](int32_t k)
+                {
+                    seeds[size_t(k)].fetch_add(1);
+                    if (std::this_thread::get_id() != taking)
+                        seedsElsewhere.fetch_add(1);
+                    furthestSeeded = std::max(furthestSeeded, k - released);
+                });
+            GeometryProcessor caller(nullptr);
+            for (size_t k = 0; k < count; ++k)
+            {
+                pipeline.Await(int32_t(k), caller);
+                released = int64_t(k) + 1;
+                pipeline.Release(int32_t(k));
+            }
+        }
+        for (size_t k = 0; k < count; ++k)
+            EXPECT_EQ(seeds[k].load(), 1) << "mesh " << k << " of " << count;
+        EXPECT_EQ(unseededCuts.load(), 0) << count << " meshes";
+        EXPECT_EQ(seedsElsewhere.load(), 0) << count << " meshes";
+        const int64_t window = (2 * std::max(test.workers, 1) + 1) * MeshCutPipeline::kBatchWork;
+        EXPECT_LE(furthestSeeded, window) << count << " meshes";
     }
 }
 
