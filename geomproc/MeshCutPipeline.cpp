@@ -15,7 +15,7 @@ namespace kit
 MeshCutPipeline::MeshCutPipeline(const std::vector<int64_t>& meshPolygons, int32_t workers,
                                  CutFunction cut, SeedFunction seed)
     : cut_(std::move(cut)), seed_(std::move(seed)), batchOfMesh_(meshPolygons.size()),
-      window_(2 * std::max(workers, 1))
+      window_(2 * std::max(workers, 1)), maxWorkers_(workers)
 {
     int64_t gathered = 0;
     for (size_t k = 0; k < meshPolygons.size(); ++k)
@@ -33,15 +33,7 @@ MeshCutPipeline::MeshCutPipeline(const std::vector<int64_t>& meshPolygons, int32
     for (size_t b = 0; b < batches; ++b)
         states_[b].store(State::Waiting, std::memory_order_relaxed);
     SeedUpTo(window_);
-    try
-    {
-        for (int32_t w = 0; w < workers; ++w)
-            workers_.emplace_back([this] { Work(); });
-    }
-    catch (const std::system_error&)
-    {
-        // Fewer threads do the same work.
-    }
+    StartWorker();
 }
 
 MeshCutPipeline::~MeshCutPipeline()
@@ -73,6 +65,21 @@ void MeshCutPipeline::SeedUpTo(int32_t end)
     seeded_ = end;
 }
 
+void MeshCutPipeline::StartWorker()
+{
+    if (refused_ || int32_t(workers_.size()) >= maxWorkers_)
+        return;
+    try
+    {
+        workers_.emplace_back([this] { Work(); });
+    }
+    catch (const std::system_error&)
+    {
+        // Fewer threads do the same work.
+        refused_ = true;
+    }
+}
+
 void MeshCutPipeline::CutBatch(GeometryProcessor& processor, int32_t batch)
 {
     for (int32_t k = batchStarts_[size_t(batch)]; k < batchStarts_[size_t(batch) + 1]; ++k)
@@ -85,6 +92,10 @@ void MeshCutPipeline::Await(int32_t k, GeometryProcessor& caller)
     std::atomic<State>& state = states_[size_t(batch)];
     if (state.load(std::memory_order_acquire) == State::Cut)
         return;
+    // The workers running do not keep ahead: one more joins them, and takes the batches after
+    // this one while the caller cuts or waits. The first batch has had no time to be cut.
+    if (batch > 0)
+        StartWorker();
     if (Claim(batch))
     {
         CutBatch(caller, batch);

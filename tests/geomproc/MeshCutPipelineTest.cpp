@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -122,6 +125,72 @@ TEST(MeshCutPipelineTest, SeedsEachMeshOnTheTakingThreadBeforeItIsCut)
         const int64_t window = (2 * std::max(test.workers, 1) + 1) * MeshCutPipeline::kBatchWork;
         EXPECT_LE(furthestSeeded, window) << count << " meshes";
     }
+}
+
+// Where one worker keeps ahead of the taking thread, it stays the only one: the taking thread
+// here takes a mesh only once the worker has begun the next (one mesh a batch, cut in order),
+// and so never finds its batch not cut, but for the last, when no batch is left to cut.
+TEST(MeshCutPipelineTest, CutsThatKeepAheadUseOneWorker)
+{
+    const std::vector<int64_t> polygons(200, MeshCutPipeline::kBatchWork);
+    auto cut = std::make_unique<std::atomic<bool>[]>(polygons.size());
+    std::mutex lock;
+    std::set<std::thread::id> threads;
+    {
+        MeshCutPipeline pipeline(polygons, 8,
+                                 [&](GeometryProcessor&, int32_t k)
+                                 {
+                                     {
+                                         const std::lock_guard<std::mutex> guard(lock);
+                                         threads.insert(std::this_thread::get_id());
+                                     }
+                                     cut[size_t(k)].store(true);
+                                 });
+        GeometryProcessor caller(nullptr);
+        for (size_t k = 0; k < polygons.size(); ++k)
+        {
+            while (!cut[std::min(k + 1, polygons.size() - 1)].load())
+                std::this_thread::yield();
+            pipeline.Await(int32_t(k), caller);
+            pipeline.Release(int32_t(k));
+        }
+    }
+    ASSERT_EQ(threads.size(), size_t(1));
+    EXPECT_NE(*threads.begin(), std::this_thread::get_id());
+}
+
+// Where the workers fall behind, every batch the taking thread finds not cut starts one more,
+// up to all: here no thread finishes the k-th mesh before k + 1 workers have cut, which only
+// the taking thread's misses can bring about.
+TEST(MeshCutPipelineTest, CutsThatFallBehindStartEveryWorker)
+{
+    const int32_t workers = 4;
+    // One mesh a batch; enough that a new worker always finds one waiting in the window.
+    const std::vector<int64_t> polygons(16, MeshCutPipeline::kBatchWork);
+    const std::thread::id taking = std::this_thread::get_id();
+    std::mutex lock;
+    std::condition_variable joined;
+    std::set<std::thread::id> threads;
+    {
+        MeshCutPipeline pipeline(
+            polygons, workers,
+            [&](GeometryProcessor&, int32_t k)
+            {
+                std::unique_lock<std::mutex> guard(lock);
+                if (std::this_thread::get_id() != taking)
+                    threads.insert(std::this_thread::get_id());
+                joined.notify_all();
+                joined.wait(guard,
+                            [&] { return threads.size() >= size_t(std::min(k + 1, workers)); });
+            });
+        GeometryProcessor caller(nullptr);
+        for (size_t k = 0; k < polygons.size(); ++k)
+        {
+            pipeline.Await(int32_t(k), caller);
+            pipeline.Release(int32_t(k));
+        }
+    }
+    EXPECT_EQ(threads.size(), size_t(workers));
 }
 
 // Destroyed before the taking thread got every mesh, the pipeline stops its workers: the meshes
