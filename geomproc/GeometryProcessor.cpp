@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <optional>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace kit
@@ -123,18 +124,23 @@ bool GeometryProcessor::TriangulateScene(FbxScene* scene, bool replace, bool leg
     if (workers > 1)
     {
         cuts.resize(meshes.size());
+        MeshCutPipeline::SeedFunction seed;
         if (!legacy)
-            for (size_t k = 0; k < meshes.size(); ++k)
-                SeedTriangleMesh(*meshes[k], cuts[k].origins, cuts[k].prepared);
-        pipeline.emplace(meshPolygons, workers,
-                         [&](GeometryProcessor& processor, int32_t k)
-                         {
-                             MeshCut& cut = cuts[size_t(k)];
-                             processor.CutPolygons(*meshes[size_t(k)], legacy, cut.origins,
-                                                   cut.complete);
-                             if (!legacy)
-                                 PrepareTriangleMesh(*meshes[size_t(k)], cut.origins, cut.prepared);
-                         });
+            seed = [&](int32_t k)
+            {
+                MeshCut& cut = cuts[size_t(k)];
+                SeedTriangleMesh(*meshes[size_t(k)], cut.origins, cut.prepared);
+            };
+        pipeline.emplace(
+            meshPolygons, workers,
+            [&](GeometryProcessor& processor, int32_t k)
+            {
+                MeshCut& cut = cuts[size_t(k)];
+                processor.CutPolygons(*meshes[size_t(k)], legacy, cut.origins, cut.complete);
+                if (!legacy)
+                    PrepareTriangleMesh(*meshes[size_t(k)], cut.origins, cut.prepared);
+            },
+            std::move(seed));
     }
 
     bool succeeded = true;

@@ -111,8 +111,9 @@ public:
                                    const TriangleOrigins& origins,
                                    const PreparedTriangleMesh* prepared = nullptr);
     // Lists every plain, unlocked array of the source that RemapLayerElements remaps, with a
-    // seed for its values (see SeedTriangleMesh)...
-    static void SeedRemappedValues(const FbxMesh& source, PreparedTriangleMesh& prepared);
+    // seed for its values sized for that many new corners, unwritten (see SeedTriangleMesh)...
+    static void SeedRemappedValues(const FbxMesh& source, int32_t corners,
+                                   PreparedTriangleMesh& prepared);
     // ...and writes there the values RemapLayerElements would write into the copy's array,
     // made apart from the copy; reads the source alone. An entry it cannot fill loses its
     // buffer.
@@ -167,9 +168,10 @@ private:
     // when that is ready, else built here.
     FbxMesh* MakeTriangleMesh(FbxMesh* source, bool legacy, const TriangleOrigins& origins,
                               PreparedTriangleMesh* prepared = nullptr);
-    // Gives the cut's and the prepared arrays small blocks of their own, on the thread that
-    // will free the source, before a worker takes the mesh: grown there, they draw on the heap
-    // of that thread, where the replaced meshes' memory returns, rather than on the worker's.
+    // Gives the cut's and the prepared arrays blocks of their own, sized for the usual cut (n - 2
+    // triangles a polygon), on the thread that will free the source, shortly before a worker
+    // takes the mesh: the arrays then draw on the heap of that thread, where the replaced
+    // meshes' memory returns, and the worker, finding them sized, takes no lock of that heap.
     static void SeedTriangleMesh(const FbxMesh& source, TriangleOrigins& origins,
                                  PreparedTriangleMesh& prepared);
     // Makes the arrays of the source's triangle mesh (not legacy) from its cut, taking the new

@@ -238,7 +238,8 @@ void GeometryProcessor::RemapLayerElements(FbxMesh* mesh, const FbxMesh* source,
     }
 }
 
-void GeometryProcessor::SeedRemappedValues(const FbxMesh& source, PreparedTriangleMesh& prepared)
+void GeometryProcessor::SeedRemappedValues(const FbxMesh& source, int32_t corners,
+                                           PreparedTriangleMesh& prepared)
 {
     for (int32_t l = 0; l < source.LayerCount(); ++l)
     {
@@ -255,9 +256,11 @@ void GeometryProcessor::SeedRemappedValues(const FbxMesh& source, PreparedTriang
                         : nullptr;
                 if (!array || !IsPlainAndUnlocked(*array))
                     return;
+                const bool byCorner = element->MappingMode() == LayerMappingMode::ByPolygonVertex;
                 PreparedTriangleMesh::BufferPointer buffer(
                     KitNew<LayerElementBuffer>(array->ElementSize()));
-                if (buffer && buffer->ResizeExact(0))
+                // Not zeroed: PrepareRemappedValues writes every value.
+                if (buffer && buffer->ResizeForOverwrite(byCorner ? corners : corners / 3))
                     prepared.values.push_back({l, kind, uv, element->MappingMode(),
                                                element->ReferenceMode(), std::move(buffer)});
             });
@@ -277,7 +280,7 @@ void GeometryProcessor::PrepareRemappedValues(const FbxMesh& source, const Trian
                                     : nullptr;
         const bool byCorner = entry.mapping == LayerMappingMode::ByPolygonVertex;
         const int32_t count = RemappedCount(byCorner, origins);
-        // Grown from its seed, not made anew (see SeedTriangleMesh).
+        // Its seed has the size in the usual case, else it is resized (see SeedTriangleMesh).
         if (!array || !IsPlainAndUnlocked(*array) || count == 0 ||
             array->ElementSize() != entry.buffer->ElementSize() ||
             !entry.buffer->ResizeExact(count))

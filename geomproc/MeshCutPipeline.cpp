@@ -13,9 +13,9 @@ namespace kit
 {
 
 MeshCutPipeline::MeshCutPipeline(const std::vector<int64_t>& meshPolygons, int32_t workers,
-                                 CutFunction cut)
-    : cut_(std::move(cut)), batchOfMesh_(meshPolygons.size()),
-      window_(2 * std::max(workers, 1))
+                                 CutFunction cut, SeedFunction seed)
+    : cut_(std::move(cut)), seed_(std::move(seed)), batchOfMesh_(meshPolygons.size()),
+      window_(2 * std::max(workers, 1)), maxWorkers_(workers)
 {
     int64_t gathered = 0;
     for (size_t k = 0; k < meshPolygons.size(); ++k)
@@ -32,15 +32,8 @@ MeshCutPipeline::MeshCutPipeline(const std::vector<int64_t>& meshPolygons, int32
     states_ = std::make_unique<std::atomic<State>[]>(batches);
     for (size_t b = 0; b < batches; ++b)
         states_[b].store(State::Waiting, std::memory_order_relaxed);
-    try
-    {
-        for (int32_t w = 0; w < workers; ++w)
-            workers_.emplace_back([this] { Work(); });
-    }
-    catch (const std::system_error&)
-    {
-        // Fewer threads do the same work.
-    }
+    SeedUpTo(window_);
+    StartWorker();
 }
 
 MeshCutPipeline::~MeshCutPipeline()
@@ -61,6 +54,32 @@ bool MeshCutPipeline::Claim(int32_t batch)
                                                           std::memory_order_acq_rel);
 }
 
+void MeshCutPipeline::SeedUpTo(int32_t end)
+{
+    end = std::min(end, int32_t(batchStarts_.size() - 1));
+    if (end <= seeded_)
+        return;
+    if (seed_)
+        for (int32_t k = batchStarts_[size_t(seeded_)]; k < batchStarts_[size_t(end)]; ++k)
+            seed_(k);
+    seeded_ = end;
+}
+
+void MeshCutPipeline::StartWorker()
+{
+    if (refused_ || int32_t(workers_.size()) >= maxWorkers_)
+        return;
+    try
+    {
+        workers_.emplace_back([this] { Work(); });
+    }
+    catch (const std::system_error&)
+    {
+        // Fewer threads do the same work.
+        refused_ = true;
+    }
+}
+
 void MeshCutPipeline::CutBatch(GeometryProcessor& processor, int32_t batch)
 {
     for (int32_t k = batchStarts_[size_t(batch)]; k < batchStarts_[size_t(batch) + 1]; ++k)
@@ -73,6 +92,10 @@ void MeshCutPipeline::Await(int32_t k, GeometryProcessor& caller)
     std::atomic<State>& state = states_[size_t(batch)];
     if (state.load(std::memory_order_acquire) == State::Cut)
         return;
+    // The workers running do not keep ahead: one more joins them, and takes the batches after
+    // this one while the caller cuts or waits. The first batch has had no time to be cut.
+    if (batch > 0)
+        StartWorker();
     if (Claim(batch))
     {
         CutBatch(caller, batch);
@@ -88,13 +111,14 @@ void MeshCutPipeline::Await(int32_t k, GeometryProcessor& caller)
 void MeshCutPipeline::Release(int32_t k)
 {
     const int32_t batch = batchOfMesh_[size_t(k)];
-    // Only a batch's last mesh moves the window.
-    if (k + 1 != batchStarts_[size_t(batch) + 1])
-        return;
-    const std::lock_guard<std::mutex> guard(lock_);
+    // Only a batch's last mesh moves the window. released_ changes on this thread alone, which
+    // reads it without the lock.
     const int32_t opened = batch + 1 - released_;
-    if (opened <= 0)
+    if (k + 1 != batchStarts_[size_t(batch) + 1] || opened <= 0)
         return;
+    // Seeded before a worker may see them.
+    SeedUpTo(batch + 1 + window_);
+    const std::lock_guard<std::mutex> guard(lock_);
     released_ = batch + 1;
     // One more batch may be cut for each one released.
     if (idleWorkers_ > 0 && opened == 1)

@@ -141,10 +141,7 @@ private:
 class NewCorners
 {
 public:
-    NewCorners(TriangleOrigins& origins, int64_t expected) : origins_(origins)
-    {
-        Size(int32_t(expected));
-    }
+    NewCorners(TriangleOrigins& origins, int32_t expected) : origins_(origins) { Size(expected); }
 
     // Whether there is room for count more corners (not when memory ran out).
     bool Room(int32_t count) const
@@ -201,6 +198,35 @@ void CutProjected(const Vec4d* positions, int32_t n, Vec2d* plane, PolygonCutter
     cutter.Cut(std::span<Vec2d>(plane, size_t(n)), triangles);
 }
 
+// The new corners of the source's cut when every polygon of n >= 3 corners gives n - 2
+// triangles, as nearly all do and none gives more; clipped to the largest array.
+int32_t CutCorners(const FbxMesh& source)
+{
+    const PolygonRecord* polygons = source.PolygonArray();
+    int64_t corners = 0;
+    for (int32_t i = 0; i < source.PolygonCount(); ++i)
+        corners += 3 * std::max(polygons[i].size - 2, 0);
+    return int32_t(std::min<int64_t>(corners, INT32_MAX));
+}
+
+// Whether PrepareTriangleMesh makes the arrays of the source's triangle mesh: not without
+// layers, where the triangles would make layer 0, nor where smoothing by edge becomes groups on
+// the copy, building its edges; those meshes are built as they are made.
+bool PreparesArrays(const FbxMesh& source)
+{
+    if (source.LayerCount() == 0)
+        return false;
+    for (int32_t l = 0; l < source.LayerCount(); ++l)
+    {
+        const MeshLayer* layer = source.LayerAt(l);
+        const LayerElement* smoothing =
+            layer ? layer->ElementOfKind(LayerKind::Smoothing, false) : nullptr;
+        if (smoothing && smoothing->MappingMode() == LayerMappingMode::ByEdge)
+            return false;
+    }
+    return true;
+}
+
 // Polygons that give no triangle: fewer than three corners, or one on no control point before
 // the last (as the file marks none). A corner used twice is cut like any other.
 bool GivesNoTriangle(const int32_t* corners, int32_t n)
@@ -232,28 +258,22 @@ FbxMesh* GeometryProcessor::Triangulate(FbxMesh* source, bool legacy, bool& comp
 void GeometryProcessor::SeedTriangleMesh(const FbxMesh& source, TriangleOrigins& origins,
                                          PreparedTriangleMesh& prepared)
 {
-    origins.controlPoints.SetSize(1);
-    origins.sourceCorners.SetSize(1);
-    prepared.polygons.SetSize(1);
-    SeedRemappedValues(source, prepared);
+    const int32_t corners = CutCorners(source);
+    origins.firstTriangle.SetSize(source.PolygonCount() + 1);
+    origins.controlPoints.SetSize(corners);
+    origins.sourceCorners.SetSize(corners);
+    if (corners == 0 || !PreparesArrays(source))
+        return;
+    prepared.polygons.SetSize(corners / 3);
+    SeedRemappedValues(source, corners, prepared);
 }
 
 void GeometryProcessor::PrepareTriangleMesh(const FbxMesh& source, TriangleOrigins& origins,
                                             PreparedTriangleMesh& prepared)
 {
-    // Without layers the triangles would make layer 0; without triangles nothing is built; and
-    // smoothing by edge becomes groups on the copy, building its edges: those stay with the
-    // mesh as it is made.
-    if (source.LayerCount() == 0 || origins.TriangleCount() == 0)
+    // Without triangles nothing is built.
+    if (origins.TriangleCount() == 0 || !PreparesArrays(source))
         return;
-    for (int32_t l = 0; l < source.LayerCount(); ++l)
-    {
-        const MeshLayer* layer = source.LayerAt(l);
-        const LayerElement* smoothing =
-            layer ? layer->ElementOfKind(LayerKind::Smoothing, false) : nullptr;
-        if (smoothing && smoothing->MappingMode() == LayerMappingMode::ByEdge)
-            return;
-    }
     // The triangles as AppendUniformPolygons makes them.
     const int32_t triangles = origins.TriangleCount();
     if (!prepared.polygons.SetSize(triangles))
@@ -366,12 +386,9 @@ void GeometryProcessor::CutPolygons(const FbxMesh& source, bool legacy, Triangle
             unmapped.Append(c);
 
     origins.firstTriangle.SetSize(polygonCount + 1);
-    int64_t expected = 0;
-    for (int32_t i = 0; i < polygonCount; ++i)
-        expected += 3 * std::max(polygons[i].size - 2, 0);
     // Sized once for n - 2 triangles a polygon, which no cut exceeds, written through raw
     // pointers.
-    NewCorners out(origins, std::min<int64_t>(expected, INT32_MAX));
+    NewCorners out(origins, CutCorners(source));
 
     const int32_t* nextUnmapped = unmapped.begin();
     int32_t triangles = 0;

@@ -109,7 +109,8 @@ protected:
     static constexpr int32_t kMeshes = 40;
 
     // Mesh m: seven points around a centre, in a plane tilted by m, and polygons chosen by m
-    // among quads, concave pentagons, triangles and degenerate ones; normals by corner, UVs by
+    // among quads, concave pentagons, triangles and degenerate ones (one a quad on a line,
+    // which gives fewer triangles than its corners); normals by corner, UVs by
     // corner through an index, materials by polygon; edges on every other mesh. Some meshes
     // have no layer, and some vertex colours by corner, polygon groups by polygon through an
     // index, smoothing by polygon or by edge, or a second layer of direct materials.
@@ -127,7 +128,7 @@ protected:
         static const std::vector<std::vector<int32_t>> shapes[] = {
             {{1, 2, 3, 4}, {0, 4, 5, 6}, {0, 6, 7}},
             {{1, 2, 3, 4, 5}, {0, 5, 6, 7}, {2, 3}},
-            {{0, 1, 2}, {0, 2, 3}},
+            {{0, 1, 2}, {0, 2, 3}, {0, 1, 0, 1}},
             {{1, 2, 3, 4, 5, 6, 7}, {0, 1, 1, 2}},
             {{7, 6, 5, 4}, {4, 3, 2, 1, 0}},
         };
