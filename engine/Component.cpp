@@ -2,7 +2,9 @@
 
 #include "engine/Node.h"
 #include "engine/Serializer.h"
+#include "engine/StringUtils.h"
 #include "engine/XMLElement.h"
+#include "engine/XMLTextWriter.h"
 
 namespace Urho3D
 {
@@ -21,6 +23,19 @@ bool Component::SaveXML(XMLElement& dest) const
 {
     return dest.SetAttribute("type", GetTypeName()) && dest.SetUInt("id", id_) &&
            Serializable::SaveXML(dest);
+}
+
+void Component::WriteXML(XMLTextWriter& xml) const
+{
+    xml.StartTag("component");
+    xml.Attribute("type", GetTypeName());
+    xml.Attribute("id", UIntToText(id_));
+    bool contentOpen = false;
+    WriteXMLAttributes(xml, contentOpen);
+    if (contentOpen)
+        xml.EndTag("component");
+    else
+        xml.EndEmptyElement();
 }
 
 void Component::OnNodeSet(Node*) {}

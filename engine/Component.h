@@ -21,6 +21,8 @@ public:
 
     bool Save(Serializer& dest) const override;
     bool SaveXML(XMLElement& dest) const override;
+    // The whole "component" element SaveXML(XMLElement&) fills, written through the writer.
+    void WriteXML(XMLTextWriter& xml) const;
 
     unsigned GetID() const { return id_; }
     Node* GetNode() const { return node_; }

@@ -4,6 +4,7 @@
 #include "engine/ResourceCache.h"
 #include "engine/StringUtils.h"
 #include "engine/XMLTextWriter.h"
+#include "engine/XMLVariantWriter.h"
 
 namespace Urho3D
 {
@@ -41,66 +42,6 @@ void PutValueElement(XMLTextWriter& xml, const char* element, const char* value)
 {
     xml.StartTag(element);
     xml.Attribute("value", value);
-    xml.EndEmptyElement();
-}
-
-// The rest of an element whose tag is started: the value's type and its value in the form
-// XMLElement::SetVariant gives, a "value" attribute or child elements, then the element's end.
-void PutVariant(XMLTextWriter& xml, const char* element, const Variant& value,
-                const Context* context)
-{
-    xml.Attribute("type", value.GetTypeName());
-    switch (value.GetType())
-    {
-    case VAR_RESOURCEREF:
-        xml.Attribute("value", ResourceRefText(context, value.GetResourceRef()));
-        break;
-    case VAR_RESOURCEREFLIST:
-        xml.Attribute("value", ResourceRefListText(context, value.GetResourceRefList()));
-        break;
-    case VAR_STRINGVECTOR:
-    {
-        const StringVector& strings = value.GetStringVector();
-        if (strings.empty())
-            break;
-        xml.OpenContent();
-        for (const String& text : strings)
-            PutValueElement(xml, "string", text.c_str());
-        xml.EndTag(element);
-        return;
-    }
-    case VAR_VARIANTVECTOR:
-    {
-        const VariantVector& elements = value.GetVariantVector();
-        if (elements.empty())
-            break;
-        xml.OpenContent();
-        for (const Variant& child : elements)
-        {
-            xml.StartTag("variant");
-            PutVariant(xml, "variant", child, context);
-        }
-        xml.EndTag(element);
-        return;
-    }
-    case VAR_VARIANTMAP:
-    {
-        const VariantMap& entries = value.GetVariantMap();
-        if (entries.empty())
-            break;
-        xml.OpenContent();
-        for (const auto& [key, child] : entries)
-        {
-            xml.StartTag("variant");
-            xml.Attribute("hash", UIntToText(key.Value()));
-            PutVariant(xml, "variant", child, context);
-        }
-        xml.EndTag(element);
-        return;
-    }
-    default:
-        xml.Attribute("value", value.ToString());
-    }
     xml.EndEmptyElement();
 }
 
@@ -224,7 +165,7 @@ bool Material::Save(Serializer& dest) const
             xml.EndEmptyElement();
         }
         else
-            PutVariant(xml, "parameter", parameter.value_, context_);
+            WriteXMLVariant(xml, "parameter", parameter.value_, context_);
     }
     PutValueElement(xml, "cull", CullModeName(cullMode_));
     PutValueElement(xml, "shadowcull", CullModeName(shadowCullMode_));

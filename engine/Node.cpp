@@ -4,7 +4,8 @@
 #include "engine/Scene.h"
 #include "engine/StringUtils.h"
 #include "engine/VectorBuffer.h"
-#include "engine/XMLFile.h"
+#include "engine/XMLElement.h"
+#include "engine/XMLTextWriter.h"
 
 #include <algorithm>
 #include <cctype>
@@ -299,12 +300,56 @@ bool Node::SaveXML(Serializer& dest, const String& indentation) const
     return SaveXMLDocument(dest, "node", indentation);
 }
 
+bool Node::WriteXMLHead(XMLTextWriter& xml, const char* name) const
+{
+    xml.StartTag(name);
+    xml.Attribute("id", UIntToText(id_));
+    bool contentOpen = false;
+    WriteXMLAttributes(xml, contentOpen);
+    for (const SharedPtr<Component>& component : components_)
+    {
+        if (!contentOpen)
+        {
+            xml.OpenContent();
+            contentOpen = true;
+        }
+        component->WriteXML(xml);
+    }
+    return contentOpen;
+}
+
 bool Node::SaveXMLDocument(Serializer& dest, const String& rootName,
                            const String& indentation) const
 {
-    SharedPtr<XMLFile> xml(new XMLFile(context_));
-    XMLElement root = xml->CreateRoot(rootName);
-    return SaveXML(root) && xml->Save(dest, indentation);
+    // Written as the nodes are walked: a document of a whole scene costs far more than its text.
+    XMLTextWriter xml(dest, indentation);
+    // The nodes whose elements are open, each with the index of its next child to write.
+    Vector<std::pair<const Node*, std::size_t>> open;
+    const auto elementName = [&] { return open.empty() ? rootName.c_str() : "node"; };
+    const Node* node = this;
+    for (;;)
+    {
+        const bool contentOpen = node->WriteXMLHead(xml, elementName());
+        if (!node->children_.empty())
+        {
+            if (!contentOpen)
+                xml.OpenContent();
+            open.emplace_back(node, 0);
+        }
+        else if (contentOpen)
+            xml.EndTag(elementName());
+        else
+            xml.EndEmptyElement();
+        while (!open.empty() && open.back().second == open.back().first->children_.size())
+        {
+            open.pop_back();
+            xml.EndTag(elementName());
+        }
+        if (open.empty())
+            return xml.Finish();
+        auto& [parent, next] = open.back();
+        node = parent->children_[next++];
+    }
 }
 
 } // namespace Urho3D

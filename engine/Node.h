@@ -36,7 +36,9 @@ public:
     bool Save(Serializer& dest) const override;
     // Fills the element: "id", attributes, then "component" and "node" children.
     bool SaveXML(XMLElement& dest) const override;
-    // The node as an XML document with root element "node", indented per level.
+    // The node as an XML document with root element "node", indented per level: the text
+    // SaveXML(XMLElement&) and XMLFile::Save give, written while walking the nodes. False when
+    // any part did not reach the destination.
     bool SaveXML(Serializer& dest, const String& indentation = "\t") const;
 
     void SetName(const String& name) { name_ = name; }
@@ -109,6 +111,9 @@ private:
     bool SaveRecordHead(Serializer& dest) const;
     // Fills one element with the node's id, attributes and components.
     bool SaveXMLHead(XMLElement& dest) const;
+    // The same as text: the start tag, then attributes and components as its content; returns
+    // whether the content was opened.
+    bool WriteXMLHead(XMLTextWriter& xml, const char* name) const;
 
     String name_;
     StringVector tags_;

@@ -4,9 +4,41 @@
 #include "engine/Serializer.h"
 #include "engine/StringUtils.h"
 #include "engine/XMLElement.h"
+#include "engine/XMLTextWriter.h"
+#include "engine/XMLVariantWriter.h"
 
 namespace Urho3D
 {
+
+namespace
+{
+
+// Calls save(attribute, value) for every file attribute that XML keeps, in table order.
+template <class Save> void ForEachXMLAttribute(const Serializable& object, Save save)
+{
+    const bool saveDefaults = object.SaveDefaultAttributes();
+    for (const AttributeInfo& attribute : object.GetAttributes())
+    {
+        if (!(attribute.mode_ & AM_FILE))
+            continue;
+        const Variant value = attribute.getter_(object);
+        if (!saveDefaults && value == attribute.defaultValue_)
+            continue;
+        save(attribute, value);
+    }
+}
+
+// The enum name XML writes for the value, or null: only an int value names an enum entry;
+// other values are written as they are.
+const String* EnumName(const AttributeInfo& attribute, const Variant& value)
+{
+    const bool named = !attribute.enumNames_.empty() && value.GetType() == VAR_INT &&
+                       value.GetInt() >= 0 &&
+                       static_cast<std::size_t>(value.GetInt()) < attribute.enumNames_.size();
+    return named ? &attribute.enumNames_[value.GetInt()] : nullptr;
+}
+
+} // namespace
 
 const Vector<AttributeInfo>& Serializable::GetAttributes() const
 {
@@ -73,25 +105,39 @@ bool Serializable::SaveXML(XMLElement& dest) const
     if (dest.IsNull())
         return false;
     bool ok = true;
-    for (const AttributeInfo& attribute : GetAttributes())
-    {
-        if (!(attribute.mode_ & AM_FILE))
-            continue;
-        const Variant value = attribute.getter_(*this);
-        if (!SaveDefaultAttributes() && value == attribute.defaultValue_)
-            continue;
-        XMLElement element = dest.CreateChild("attribute");
-        ok &= element.SetAttribute("name", attribute.name_);
-        // Only an int value names an enum entry; other values are written as they are.
-        const bool named = !attribute.enumNames_.empty() && value.GetType() == VAR_INT &&
-                           value.GetInt() >= 0 &&
-                           static_cast<std::size_t>(value.GetInt()) < attribute.enumNames_.size();
-        if (named)
-            ok &= element.SetAttribute("value", attribute.enumNames_[value.GetInt()]);
-        else
-            ok &= element.SetVariantValue(value);
-    }
+    ForEachXMLAttribute(*this,
+                        [&](const AttributeInfo& attribute, const Variant& value)
+                        {
+                            XMLElement element = dest.CreateChild("attribute");
+                            ok &= element.SetAttribute("name", attribute.name_);
+                            if (const String* name = EnumName(attribute, value))
+                                ok &= element.SetAttribute("value", *name);
+                            else
+                                ok &= element.SetVariantValue(value);
+                        });
     return ok;
+}
+
+void Serializable::WriteXMLAttributes(XMLTextWriter& xml, bool& contentOpen) const
+{
+    ForEachXMLAttribute(*this,
+                        [&](const AttributeInfo& attribute, const Variant& value)
+                        {
+                            if (!contentOpen)
+                            {
+                                xml.OpenContent();
+                                contentOpen = true;
+                            }
+                            xml.StartTag("attribute");
+                            xml.Attribute("name", attribute.name_);
+                            if (const String* name = EnumName(attribute, value))
+                            {
+                                xml.Attribute("value", *name);
+                                xml.EndEmptyElement();
+                            }
+                            else
+                                WriteXMLVariantValue(xml, "attribute", value, context_);
+                        });
 }
 
 bool Serializable::LoadXML(const XMLElement& source)

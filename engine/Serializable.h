@@ -12,6 +12,7 @@ namespace Urho3D
 
 class Serializer;
 class XMLElement;
+class XMLTextWriter;
 
 class Serializable : public Object
 {
@@ -33,6 +34,10 @@ public:
     virtual bool SaveDefaultAttributes() const { return false; }
     virtual bool Save(Serializer& dest) const;
     virtual bool SaveXML(XMLElement& dest) const;
+    // The "attribute" elements SaveXML(XMLElement&) of this class adds, written as children of
+    // the element whose start tag the writer holds open. contentOpen tells whether that
+    // element's content is open; the first element written opens it and sets the flag.
+    void WriteXMLAttributes(XMLTextWriter& xml, bool& contentOpen) const;
     // Reads the "attribute" children of the element: names and enum names match
     // case-insensitively; unknown names and unknown enum names are skipped; attributes not
     // named keep their values. False only for a null element.

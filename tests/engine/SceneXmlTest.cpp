@@ -8,6 +8,7 @@
 #include "engine/XMLFile.h"
 #include "engine/Zone.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -29,6 +30,71 @@ SharedPtr<Resource> Named(Context* context, const char* name)
     SharedPtr<Resource> resource(new Resource(context));
     resource->SetName(name);
     return resource;
+}
+
+// A component whose attributes are the values it is given, one of each kind a file may hold,
+// each with a default that the values may or may not equal.
+class ValueHolder : public Component
+{
+    URHO3D_OBJECT(ValueHolder, Component)
+
+public:
+    explicit ValueHolder(Context* context) : Component(context) {}
+
+    struct Slot
+    {
+        const char* name;
+        Variant defaultValue;
+        StringVector enumNames;
+        unsigned mode = AM_DEFAULT;
+    };
+
+    template <class T> static void Register(Context* context, const std::vector<Slot>& slots)
+    {
+        context->RegisterFactory<T>();
+        for (std::size_t i = 0; i < slots.size(); ++i)
+        {
+            AttributeInfo info;
+            info.type_ = slots[i].defaultValue.GetType();
+            info.name_ = slots[i].name;
+            info.defaultValue_ = slots[i].defaultValue;
+            info.enumNames_ = slots[i].enumNames;
+            info.mode_ = slots[i].mode;
+            info.getter_ = [i](const Serializable& object)
+            {
+                const VariantVector& values = static_cast<const ValueHolder&>(object).values_;
+                return i < values.size() ? values[i] : Variant();
+            };
+            info.setter_ = [i](Serializable& object, const Variant& value)
+            {
+                VariantVector& values = static_cast<ValueHolder&>(object).values_;
+                values.resize(std::max(values.size(), i + 1));
+                values[i] = value;
+            };
+            context->RegisterAttribute<T>(info);
+        }
+    }
+
+    VariantVector values_;
+};
+
+// The same values, written even where they equal their defaults.
+class DefaultKeepingHolder : public ValueHolder
+{
+    URHO3D_OBJECT(DefaultKeepingHolder, ValueHolder)
+
+public:
+    explicit DefaultKeepingHolder(Context* context) : ValueHolder(context) {}
+    bool SaveDefaultAttributes() const override { return true; }
+};
+
+// The text of the node's document: its element filled by the node, then saved.
+std::string DocumentText(const Node& node, const String& rootName, const String& indentation)
+{
+    SharedPtr<XMLFile> xml(new XMLFile(node.GetContext()));
+    XMLElement root = xml->CreateRoot(rootName);
+    EXPECT_TRUE(node.SaveXML(root));
+    return xml->ToString(indentation);
 }
 
 } // namespace
@@ -209,4 +275,130 @@ TEST_F(SceneXmlTest, VariantValuesRoundTripThroughXml)
         EXPECT_EQ(element.GetVariant(), value);
         element = element.GetNext("variant");
     }
+}
+
+// Scenes and nodes of every shape save as the text of the same tree made as a document: nested
+// nodes with components, every kind of attribute value (enum names, defaults left out and kept,
+// attributes files do not hold), texts that need escaping, replacing or cutting short, a chain
+// deeper than the indentation goes, and elements with no content at all.
+TEST_F(SceneXmlTest, SavedTextIsThatOfItsDocument)
+{
+    const std::string odd = std::string("a&b<c>d\"e'f\tg\nh\ri\x01j\xc3\xa9k\xff l") + '\0' + "cut";
+    const StringHash texture2D("Texture2D");
+    const VariantMap map{{StringHash(7u), Variant(odd)},
+                         {StringHash(0xFFFFFFFFu), Variant(VariantVector{Variant(1.5f)})},
+                         {StringHash(3u), Variant(StringVector{"", odd})}};
+    // Each attribute's default, then the value the full holders get.
+    const std::vector<std::pair<ValueHolder::Slot, Variant>> table = {
+        {{"Enum", 1, {"Zero", "One", odd}}, 2},
+        {{"Enum Beyond", 0, {"Zero", "One"}}, 5},
+        {{"Enum Negative", 0, {"Zero"}}, -1},
+        {{"Int", 0, {}}, -2147483647 - 1},
+        {{"Bool", true, {}}, false},
+        {{"Float", 0.0f, {}}, 0.1f},
+        {{"Double", 0.0, {}}, 0.1},
+        {{"Int64", 0LL, {}}, -9000000000000000000LL},
+        {{"Vector2", Vector2(), {}}, Vector2(1e-05f, 1000001.0f)},
+        {{"Vector3", Vector3(), {}}, Vector3(-0.0f, 3e38f, 1.0f)},
+        {{"Vector4", Vector4(), {}}, Vector4(0.1f, -0.0f, 1e-7f, 3e38f)},
+        {{"Quaternion", Quaternion(), {}}, Quaternion(1.0f, 0.5f, -0.25f, 0.125f)},
+        {{"Color", Color(), {}}, Color(0.25f, 0.5f, 0.75f, 1.0f)},
+        {{"IntVector2", IntVector2(), {}}, IntVector2(-1, 2)},
+        {{"String", String(), {}}, Variant(odd)},
+        {{"Buffer", Variant(Buffer()), {}}, Variant(Buffer{1, 2, 3})},
+        {{"ResourceRef", ResourceRef(texture2D), {}}, ResourceRef(texture2D, odd)},
+        {{"UnknownRef", ResourceRef(StringHash("NoSuchType")), {}},
+         ResourceRef(StringHash("NoSuchType"), "a.png")},
+        {{"RefList", ResourceRefList(texture2D), {}}, ResourceRefList(texture2D, {"a.png", "", odd})},
+        {{"Strings", StringVector(), {}}, StringVector{"", odd, "plain"}},
+        {{"Vector", VariantVector(), {}},
+         VariantVector{Variant(), Variant(VariantVector()), Variant(map), Variant(2)}},
+        {{"Map", VariantMap(), {}}, map},
+        {{"Empty Map", VariantMap{{StringHash(1u), Variant(1)}}, {}}, VariantMap()},
+        {{"Net Only", 0, {}, AM_NET}, 9},
+        {{odd.c_str(), String(), {}}, Variant(String("x"))},
+    };
+    std::vector<ValueHolder::Slot> slots;
+    for (const auto& row : table)
+        slots.push_back(row.first);
+    ValueHolder::Register<ValueHolder>(context_, slots);
+    ValueHolder::Register<DefaultKeepingHolder>(context_, slots);
+    const auto fill = [&](ValueHolder* holder, bool defaults)
+    {
+        for (unsigned i = 0; i < table.size(); ++i)
+            holder->SetAttribute(i, defaults ? table[i].first.defaultValue : table[i].second);
+    };
+
+    SharedPtr<Scene> scene(new Scene(context_));
+    scene->CreateComponent<Octree>();
+    fill(scene->CreateComponent<ValueHolder>(), false);
+    Node* box = scene->CreateChild(odd);
+    box->SetTags({"", odd});
+    box->SetVars(map);
+    fill(box->CreateComponent<ValueHolder>(), true);
+    fill(box->CreateComponent<DefaultKeepingHolder>(), true);
+    fill(box->CreateComponent<DefaultKeepingHolder>(), false);
+    box->CreateComponent<StaticModel>()->SetModel(Named(context_, "Models/Box.mdl"), 1);
+    box->CreateChild("Leaf");
+    Node* branch = box->CreateChild("Branch");
+    branch->CreateChild("Inner")->CreateComponent<Light>()->SetLightType(LIGHT_SPOT);
+    branch->CreateChild("Last");
+    scene->CreateChild("Second")->CreateComponent<ValueHolder>();
+    Node* link = scene->CreateChild("Chain");
+    for (int i = 0; i < 100; ++i)
+        link = link->CreateChild("Link" + std::to_string(i));
+    link->CreateComponent<Octree>();
+
+    // Nodes of a context without the node's attributes: only the id, and content only from
+    // children.
+    SharedPtr<Context> bare(new Context());
+    SharedPtr<Node> bareRoot(new Node(bare));
+    bareRoot->CreateChild("a")->CreateChild("b");
+    bareRoot->CreateChild("c");
+    SharedPtr<Node> lone(new Node(bare));
+
+    // The document shows the shapes the comparison is for.
+    const std::string document = DocumentText(*scene, "scene", "\t");
+    for (const char* part : {"<component type=\"ValueHolder\" id=\"3\" />",
+                             "<attribute name=\"Enum\" value=\"One\" />",
+                             "<attribute name=\"Enum Beyond\" value=\"5\" />",
+                             "<attribute name=\"Empty Map\" />", "\t\t\t<variant hash=\"3\" type",
+                             "<scene id=\"1\">"})
+        EXPECT_NE(document.find(part), std::string::npos) << part;
+
+    const struct
+    {
+        const Node* node;
+        bool asScene;
+    } cases[] = {{scene, true}, {scene, false}, {box, false},     {link, false},
+                 {bareRoot, false}, {lone, false}, {scene->GetChild("Second"), false}};
+    for (const String& indentation : {String("\t"), String("  "), String()})
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(c.node->GetName() + (c.asScene ? " as scene" : "") + " '" + indentation +
+                         "'");
+            VectorBuffer out;
+            if (c.asScene)
+                ASSERT_TRUE(static_cast<const Scene*>(c.node)->SaveXML(out, indentation));
+            else
+                ASSERT_TRUE(c.node->SaveXML(out, indentation));
+            EXPECT_EQ(Text(out), DocumentText(*c.node, c.asScene ? "scene" : "node", indentation));
+        }
+    }
+    VectorBuffer out;
+    ASSERT_TRUE(lone->SaveXML(out, "\t"));
+    EXPECT_EQ(Text(out), "<?xml version=\"1.0\"?>\n<node id=\"0\" />\n");
+}
+
+// A destination that takes nothing fails the save, however far the text got.
+TEST_F(SceneXmlTest, SaveReportsAFailedWrite)
+{
+    struct Refusing : Serializer
+    {
+        std::size_t Write(const void*, std::size_t) override { return 0; }
+    } refusing;
+    SharedPtr<Scene> scene = MakeScene();
+    EXPECT_FALSE(scene->SaveXML(refusing));
+    EXPECT_FALSE(scene->Node::SaveXML(refusing));
 }
