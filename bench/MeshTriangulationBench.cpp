@@ -2,12 +2,14 @@
 // not legacy) turns the meshes of the yardstick files into triangle meshes in place: big.fbx
 // holds 500 meshes of about 4000 polygons (nearly all quads, with per-corner normals and UVs
 // and a material element), 2.0 * 10^6 polygons becoming 4.0 * 10^6 triangles; big10.fbx is its
-// tenth. Each round imports the file outside the timing. Items count source polygons. The
-// pass cuts polygons on worker threads; the OneThread variants run it on the calling thread
-// alone. Wall time counts.
+// tenth; objects.fbx holds 20 000 meshes of 20 polygons, whose cuts are light beside the
+// building of the triangle meshes. Each round imports the file outside the timing. Items count
+// source polygons. The pass cuts polygons on worker threads; the OneThread variants run it on
+// the calling thread alone. Wall time counts; the object-heavy runs also give the CPU time of
+// the whole process, which shows what the workers cost for the time they gain.
 //
 // Make the files with ../shared/tools/gen_fbx.py into ../bigfiles/ (see Fbx7ImportBench.cpp),
-// or name them with KESTROVA_BIG_FBX and KESTROVA_BIG10_FBX.
+// or name them with KESTROVA_BIG_FBX, KESTROVA_BIG10_FBX and KESTROVA_OBJECTS_FBX.
 #include "fileio/FbxImporter.h"
 #include "geometry/FbxMesh.h"
 #include "geometry/ObjectLinks.h"
@@ -84,6 +86,17 @@ BENCHMARK_CAPTURE(BM_TriangulateScene, ArrayHeavyFile, "KESTROVA_BIG_FBX", "big.
 BENCHMARK_CAPTURE(BM_TriangulateScene, ArrayHeavyFileOneThread, "KESTROVA_BIG_FBX", "big.fbx", 1)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_TriangulateScene, ObjectHeavyFile, "KESTROVA_OBJECTS_FBX", "objects.fbx", 0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_TriangulateScene, ObjectHeavyFileOneThread, "KESTROVA_OBJECTS_FBX",
+                  "objects.fbx", 1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->MeasureProcessCPUTime()
     ->UseRealTime();
 BENCHMARK_CAPTURE(BM_TriangulateScene, ArrayHeavyTenth, "KESTROVA_BIG10_FBX", "big10.fbx", 0)
     ->Unit(benchmark::kMillisecond)
