@@ -2,6 +2,7 @@
 
 #include "engine/GraphicsDefs.h"
 #include "foundation/FlatHashTable.h"
+#include "foundation/PrefetchBytes.h"
 #include "foundation/ProcessHashKey.h"
 #include "geometry/FbxMesh.h"
 #include "geometry/LayerCornerValues.h"
@@ -277,6 +278,15 @@ bool MeshData::Build(const FbxMesh& mesh, const AffineMatrix& geometricTransform
     const int32_t* cornerPoints = mesh.CornerControlPoints();
     const Vec4d* points = mesh.ControlPointArray();
     const int32_t pointCount = mesh.ControlPointCount();
+    // The mesh's arrays were filled by other threads long ago; their loads overlap only when
+    // asked for up front, since each corner's point number leads to its position.
+    PrefetchBytes(polygons, size_t(polygonCount) * sizeof(PolygonRecord));
+    PrefetchBytes(cornerPoints, size_t(mesh.CornerCount()) * sizeof(int32_t));
+    PrefetchBytes(points, size_t(pointCount) * sizeof(Vec4d));
+    normals.Prefetch();
+    uvs1.Prefetch();
+    uvs2.Prefetch();
+    tangents.Prefetch();
 
     boundingBox_ = Urho3D::BoundingBox(Vector3(FLT_MAX, FLT_MAX, FLT_MAX),
                                        Vector3(-FLT_MAX, -FLT_MAX, -FLT_MAX));
