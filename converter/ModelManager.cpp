@@ -22,6 +22,11 @@ using kit::FbxNode;
 namespace
 {
 
+// A model file's bytes besides its vertices and indices: its header, counts and bounding box,
+// and per geometry a range and a centre.
+constexpr std::size_t kModelFileFrame = 128;
+constexpr std::size_t kModelFileBytesPerGeometry = 48;
+
 // The index range of a group's run of triangles, or false when it lies beyond what the engine
 // can count.
 bool GroupIndexRange(const MeshGeometryGroup& group, unsigned& start, unsigned& count)
@@ -377,6 +382,11 @@ void ModelManager::BuildModelFile(const ModelEntry& entry, VectorBuffer& bytes) 
         for (std::size_t i = 0; i < data.GroupCount(); ++i)
             SetFilledRange(*entry.model->GetGeometry(unsigned(i), 0), data.GroupAt(i));
     }
+    // The file is its vertices and indices and some hundred bytes of counts and ranges: room
+    // for them at once spares the growing buffer's copies.
+    bytes.Reserve(entry.vertices->GetVertexCount() * std::size_t(entry.vertices->GetVertexSize()) +
+                  entry.indices->GetIndexCount() * std::size_t(entry.indices->GetIndexSize()) +
+                  kModelFileFrame + kModelFileBytesPerGeometry * entry.model->GetNumGeometries());
     entry.model->Save(bytes);
     // Made: the buffers' bytes go back to this thread's heap for the next model.
     entry.vertices->SetSize(0, entry.vertices->GetElementMask(), false);
