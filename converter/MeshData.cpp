@@ -1,8 +1,7 @@
 #include "converter/MeshData.h"
 
 #include "engine/GraphicsDefs.h"
-#include "foundation/FlatHashTable.h"
-#include "foundation/ProcessHashKey.h"
+#include "foundation/PrefetchBytes.h"
 #include "geometry/FbxMesh.h"
 #include "geometry/LayerCornerValues.h"
 
@@ -10,7 +9,6 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
-#include <new>
 
 using namespace kit;
 using namespace Urho3D;
@@ -40,121 +38,6 @@ struct VertexLayout
     unsigned uv2;
     unsigned tangent;
     unsigned floats;
-};
-
-// A float's bits with -0 made +0, so that values equal as floats hash alike.
-inline uint64_t CanonicalBits(float value)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits == 0x80000000u ? 0 : bits;
-}
-
-// Finds among the vertices kept so far the one equal (as floats, element by element) to a
-// candidate, or keeps the candidate as the next vertex. A hash of the canonical floats leads
-// to the equal ones, so the work is linear in the corners; the hash is keyed per process,
-// since a file chooses the values. The corners of one control point mostly repeat its vertex:
-// the last vertex made at each point is compared first, which spares the hash.
-class VertexMerger
-{
-public:
-    VertexMerger(unsigned floatsPerVertex, int32_t pointCount, size_t expectedVertices,
-                 PODVector<float>& vertices, BoundingBox& box)
-        : floats_(floatsPerVertex), vertices_(vertices), box_(box),
-          lastVertexAt_(size_t(pointCount), -1)
-    {
-        vertices_.reserve(expectedVertices * floats_);
-        if (!table_.Reserve(int32_t(std::min<size_t>(expectedVertices, INT32_MAX / 4))))
-            throw std::bad_alloc();
-    }
-
-    // The vertex of a corner at the point (a control point index, or -1 for none).
-    int32_t Merge(const float* candidate, int32_t point)
-    {
-        if (point >= 0)
-        {
-            const int32_t last = lastVertexAt_[size_t(point)];
-            if (last >= 0 && Equal(last, candidate))
-                return last;
-        }
-        const int32_t vertex = Find(candidate);
-        if (point >= 0)
-            lastVertexAt_[size_t(point)] = vertex;
-        return vertex;
-    }
-
-private:
-    struct Slot
-    {
-        uint32_t hash;
-        uint32_t vertex;
-    };
-    struct SlotTraits
-    {
-        static bool IsEmpty(const Slot& slot) { return slot.vertex == UINT32_MAX; }
-        static Slot Empty() { return Slot{0, UINT32_MAX}; }
-        static uint64_t HashOf(const Slot& slot) { return slot.hash; }
-    };
-
-    bool Equal(int32_t vertex, const float* candidate) const
-    {
-        const float* kept = &vertices_[size_t(vertex) * floats_];
-        for (unsigned i = 0; i < floats_; ++i)
-            if (!(kept[i] == candidate[i]))
-                return false;
-        return true;
-    }
-
-    int32_t Find(const float* candidate)
-    {
-        const uint64_t hash = HashOf(candidate);
-        const auto equal = [&](const Slot& slot)
-        { return uint32_t(slot.hash) == uint32_t(hash) && Equal(int32_t(slot.vertex), candidate); };
-        if (const Slot* found = table_.Find(hash, equal))
-            return int32_t(found->vertex);
-
-        const uint32_t vertex = uint32_t(table_.Count());
-        if (!table_.Insert(hash, Slot{uint32_t(hash), vertex}))
-            throw std::bad_alloc();
-        vertices_.insert(vertices_.end(), candidate, candidate + floats_);
-        Enclose(candidate);
-        return int32_t(vertex);
-    }
-
-    uint64_t HashOf(const float* values) const
-    {
-        return SipHashWords<1, 3>(ProcessSipKey(), floats_ * sizeof(float),
-                                  [values](size_t word, size_t bytes)
-                                  {
-                                      const uint64_t low = CanonicalBits(values[2 * word]);
-                                      return bytes == 8
-                                                 ? low | CanonicalBits(values[2 * word + 1]) << 32
-                                                 : low;
-                                  });
-    }
-
-    void Enclose(const float* position)
-    {
-        Vector3& min = box_.min_;
-        Vector3& max = box_.max_;
-        const float values[3] = {position[0], position[1], position[2]};
-        float* mins[3] = {&min.x_, &min.y_, &min.z_};
-        float* maxs[3] = {&max.x_, &max.y_, &max.z_};
-        for (int axis = 0; axis < 3; ++axis)
-        {
-            if (values[axis] < *mins[axis])
-                *mins[axis] = values[axis];
-            if (values[axis] > *maxs[axis])
-                *maxs[axis] = values[axis];
-        }
-    }
-
-    unsigned floats_;
-    PODVector<float>& vertices_;
-    BoundingBox& box_;
-    // Models are saved on several threads at once, and the pool is not for them.
-    FlatHashTable<Slot, SlotTraits, SmallBlockPool::Arena::Heap> table_;
-    PODVector<int32_t> lastVertexAt_;
 };
 
 // The rotation of the transform alone: normals and tangents take neither its scale, shear nor
@@ -228,7 +111,12 @@ int32_t WholeMeshMaterial(const LayerElement* materials)
 
 MeshData::MeshData(const FbxMesh& mesh, const AffineMatrix& geometricTransform,
                    int32_t requestedMask)
-    : boundingBox_(Vector3(INFINITY, INFINITY, INFINITY), Vector3(-INFINITY, -INFINITY, -INFINITY))
+{
+    Make(mesh, geometricTransform, requestedMask);
+}
+
+void MeshData::Make(const FbxMesh& mesh, const AffineMatrix& geometricTransform,
+                    int32_t requestedMask)
 {
     // Values that are not finite are rare: only a mesh that has them is built again, leaving
     // out the triangles with such a position and storing 0 for any other such value.
@@ -277,14 +165,22 @@ bool MeshData::Build(const FbxMesh& mesh, const AffineMatrix& geometricTransform
     const int32_t* cornerPoints = mesh.CornerControlPoints();
     const Vec4d* points = mesh.ControlPointArray();
     const int32_t pointCount = mesh.ControlPointCount();
+    // The mesh's arrays were filled by other threads long ago; their loads overlap only when
+    // asked for up front, since each corner's point number leads to its position.
+    PrefetchBytes(polygons, size_t(polygonCount) * sizeof(PolygonRecord));
+    PrefetchBytes(cornerPoints, size_t(mesh.CornerCount()) * sizeof(int32_t));
+    PrefetchBytes(points, size_t(pointCount) * sizeof(Vec4d));
+    normals.Prefetch();
+    uvs1.Prefetch();
+    uvs2.Prefetch();
+    tangents.Prefetch();
 
     boundingBox_ = Urho3D::BoundingBox(Vector3(FLT_MAX, FLT_MAX, FLT_MAX),
                                        Vector3(-FLT_MAX, -FLT_MAX, -FLT_MAX));
     // A mesh has about as many vertices as control points.
     const size_t corners = size_t(polygonCount) * 3;
-    vertexFloats_.clear();
-    VertexMerger merger(layout.floats, pointCount, std::min<size_t>(size_t(pointCount), corners),
-                        vertexFloats_, boundingBox_);
+    merger_.Begin(layout.floats, pointCount, std::min<size_t>(size_t(pointCount), corners),
+                  vertexFloats_, boundingBox_);
     indices_.resize(corners);
     int32_t* index = indices_.data();
     // The control point a corner names, -1 for none or one that does not exist; its position
@@ -354,7 +250,7 @@ bool MeshData::Build(const FbxMesh& mesh, const AffineMatrix& geometricTransform
                 storeDirection(tangents, vertex + layout.tangent);
                 vertex[layout.tangent + 3] = 1.0f;
             }
-            *index++ = merger.Merge(vertex, existing);
+            *index++ = merger_.Merge(vertex, existing);
         }
     }
     indices_.resize(size_t(index - indices_.data()));

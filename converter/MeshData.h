@@ -14,6 +14,7 @@
 // finite as a single float is left out (the runs close up over it, and a run may be left with
 // no triangle), and any other such value is stored as 0 once the corners have merged.
 
+#include "converter/VertexMerger.h"
 #include "engine/BoundingBox.h"
 #include "engine/Containers.h"
 #include "foundation/AffineMatrix.h"
@@ -44,6 +45,13 @@ public:
     // normals and tangents its rotation only.
     MeshData(const kit::FbxMesh& mesh, const kit::AffineMatrix& geometricTransform,
              int32_t requestedMask);
+    // Empty, to be made with Make.
+    MeshData() = default;
+
+    // The data of a mesh, in place of what was there. The arrays keep their room: a thread
+    // that makes model after model in one MeshData seldom allocates.
+    void Make(const kit::FbxMesh& mesh, const kit::AffineMatrix& geometricTransform,
+              int32_t requestedMask);
 
     // Bytes of one vertex with the mask's elements.
     static unsigned VertexSize(int32_t mask);
@@ -75,4 +83,5 @@ private:
     int32_t vertexCount_ = 0;
     int32_t elementMask_ = 0;
     Urho3D::BoundingBox boundingBox_;
+    VertexMerger merger_;
 };

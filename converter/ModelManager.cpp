@@ -22,6 +22,11 @@ using kit::FbxNode;
 namespace
 {
 
+// A model file's bytes besides its vertices and indices: its header, counts and bounding box,
+// and per geometry a range and a centre.
+constexpr std::size_t kModelFileFrame = 128;
+constexpr std::size_t kModelFileBytesPerGeometry = 48;
+
 // The index range of a group's run of triangles, or false when it lies beyond what the engine
 // can count.
 bool GroupIndexRange(const MeshGeometryGroup& group, unsigned& start, unsigned& count)
@@ -222,14 +227,14 @@ bool ModelManager::Saving::Claim(std::size_t group)
                                                   std::memory_order_acq_rel);
 }
 
-std::size_t ModelManager::Saving::Build(std::size_t group)
+std::size_t ModelManager::Saving::Build(std::size_t group, MeshData& data)
 {
     std::size_t bytes = 0;
     try
     {
         for (const std::size_t index : *groups_[group])
         {
-            manager_.BuildModelFile(manager_.models_[index], files_[index]);
+            manager_.BuildModelFile(manager_.models_[index], files_[index], data);
             bytes += files_[index].GetSize();
         }
     }
@@ -242,6 +247,7 @@ std::size_t ModelManager::Saving::Build(std::size_t group)
 
 void ModelManager::Saving::BuildAhead()
 {
+    MeshData data;
     std::unique_lock<std::mutex> guard(lock_);
     --startingBuilders_;
     for (;;)
@@ -263,7 +269,7 @@ void ModelManager::Saving::BuildAhead()
         if (!Claim(group))
             continue;
         guard.unlock();
-        const std::size_t bytes = Build(group);
+        const std::size_t bytes = Build(group, data);
         guard.lock();
         bytesAhead_ += bytes;
         states_[group].store(State::Built, std::memory_order_release);
@@ -306,6 +312,7 @@ void ModelManager::Saving::WriteAll()
 
 void ModelManager::Saving::WriteInOrder()
 {
+    MeshData data;
     for (std::size_t group = 0; group < groups_.size(); ++group)
     {
         // The builders are behind (or none runs yet): one more joins them. A group no builder
@@ -317,7 +324,7 @@ void ModelManager::Saving::WriteInOrder()
             ownBuild = Claim(group);
         }
         if (ownBuild)
-            Build(group);
+            Build(group, data);
         else if (states_[group].load(std::memory_order_acquire) != State::Built)
         {
             std::unique_lock<std::mutex> guard(lock_);
@@ -363,20 +370,24 @@ void ModelManager::Saving::WriteInOrder()
     }
 }
 
-void ModelManager::BuildModelFile(const ModelEntry& entry, VectorBuffer& bytes) const
+void ModelManager::BuildModelFile(const ModelEntry& entry, VectorBuffer& bytes,
+                                  MeshData& data) const
 {
-    {
-        const MeshData data(*entry.mesh, entry.key.geometricTransform, entry.key.elementMask);
-        entry.vertices->SetSize(unsigned(data.VertexCount()), unsigned(data.ElementMask()), false);
-        if (data.VertexCount() != 0)
-            entry.vertices->SetData(data.VertexBytes());
-        entry.indices->SetSize(unsigned(data.IndexCount()), true, false);
-        if (data.IndexCount() != 0)
-            entry.indices->SetData(data.Indices());
-        entry.model->SetBoundingBox(data.BoundingBox());
-        for (std::size_t i = 0; i < data.GroupCount(); ++i)
-            SetFilledRange(*entry.model->GetGeometry(unsigned(i), 0), data.GroupAt(i));
-    }
+    data.Make(*entry.mesh, entry.key.geometricTransform, entry.key.elementMask);
+    entry.vertices->SetSize(unsigned(data.VertexCount()), unsigned(data.ElementMask()), false);
+    if (data.VertexCount() != 0)
+        entry.vertices->SetData(data.VertexBytes());
+    entry.indices->SetSize(unsigned(data.IndexCount()), true, false);
+    if (data.IndexCount() != 0)
+        entry.indices->SetData(data.Indices());
+    entry.model->SetBoundingBox(data.BoundingBox());
+    for (std::size_t i = 0; i < data.GroupCount(); ++i)
+        SetFilledRange(*entry.model->GetGeometry(unsigned(i), 0), data.GroupAt(i));
+    // The file is its vertices and indices and some hundred bytes of counts and ranges: room
+    // for them at once spares the growing buffer's copies.
+    bytes.Reserve(entry.vertices->GetVertexCount() * std::size_t(entry.vertices->GetVertexSize()) +
+                  entry.indices->GetIndexCount() * std::size_t(entry.indices->GetIndexSize()) +
+                  kModelFileFrame + kModelFileBytesPerGeometry * entry.model->GetNumGeometries());
     entry.model->Save(bytes);
     // Made: the buffers' bytes go back to this thread's heap for the next model.
     entry.vertices->SetSize(0, entry.vertices->GetElementMask(), false);

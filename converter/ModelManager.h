@@ -29,6 +29,8 @@ class FbxMesh;
 class FbxNode;
 } // namespace kit
 
+class MeshData;
+
 // What decides, besides the mesh, whether two nodes can share a model.
 struct ModelKey
 {
@@ -105,8 +107,9 @@ public:
 
         // Takes a group no thread has begun for the calling thread.
         bool Claim(std::size_t group);
-        // Makes the files' bytes of the group's models, or keeps what that threw; their size.
-        std::size_t Build(std::size_t group);
+        // Makes the files' bytes of the group's models in the calling thread's data, or keeps
+        // what that threw; their size.
+        std::size_t Build(std::size_t group, MeshData& data);
         void BuildAhead();
         // Starts one more builder unless as many run as may, or one of them is not building.
         void AddBuilder();
@@ -164,8 +167,9 @@ private:
     // Fills a model's vertices, indices and bounding box, writes the model file's bytes and
     // empties its buffers again. Saving does it on several threads, one mesh each: reading a
     // mesh's arrays mostly waits for the first touch of their pages, which threads wait for
-    // side by side, and the memory a thread gives back serves its next model.
-    void BuildModelFile(const ModelEntry& entry, Urho3D::VectorBuffer& bytes) const;
+    // side by side, and the memory a thread gives back serves its next model. The vertices are
+    // made in data, the calling thread's, which keeps its room from one model to the next.
+    void BuildModelFile(const ModelEntry& entry, Urho3D::VectorBuffer& bytes, MeshData& data) const;
     // Writes a model's file in the models' folder; throws FbxImporterException when it cannot.
     void WriteModelFile(const ResourceFolder& folder, const ModelEntry& entry,
                         const Urho3D::VectorBuffer& bytes) const;

@@ -21,6 +21,8 @@ public:
     const PODVector<unsigned char>& GetBuffer() const { return buffer_; }
     const unsigned char* GetData() const { return buffer_.data(); }
     void Clear();
+    // Room for bytes in all, so that writing up to that many moves the bytes no more.
+    void Reserve(std::size_t bytes) { buffer_.reserve(bytes); }
 
 private:
     PODVector<unsigned char> buffer_;

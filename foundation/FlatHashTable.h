@@ -113,6 +113,20 @@ public:
         --count_;
     }
 
+    // Removes every slot and makes room for count: the block stays unless it is more than four
+    // times what count needs (then it is given back), so that emptying a table costs no more
+    // than filling it again. False when it cannot grow.
+    bool ClearFor(int32_t count)
+    {
+        const uint32_t needed = uint32_t(count > int32_t(kFirstCapacity) ? count : kFirstCapacity);
+        if (slots_ && mask_ / 8 >= needed)
+            Clear();
+        for (uint32_t i = 0; slots_ && i <= mask_; ++i)
+            slots_[i] = Traits::Empty();
+        count_ = 0;
+        return Reserve(count);
+    }
+
     void Clear()
     {
         if (slots_)

@@ -4,6 +4,7 @@
 // bulk readers (the converter's mesh extraction, the normal passes).
 #pragma once
 
+#include "foundation/PrefetchBytes.h"
 #include "geometry/LayerDataArray.h"
 #include "geometry/LayerElement.h"
 
@@ -43,6 +44,11 @@ public:
             return false;
         value = Data()[index];
         return true;
+    }
+    // Starts loading every value (see PrefetchBytes).
+    [[gnu::always_inline]] void Prefetch() const
+    {
+        PrefetchBytes(block_, size_t(count_) * sizeof(T));
     }
 
 private:
@@ -99,6 +105,12 @@ public:
         if (usesIndices_ && !indices_.At(item, item))
             return false;
         return values_.At(item, value);
+    }
+    // Starts loading the values and indices that At reads (see PrefetchBytes).
+    [[gnu::always_inline]] void Prefetch() const
+    {
+        values_.Prefetch();
+        indices_.Prefetch();
     }
 
 private:

@@ -320,3 +320,58 @@ TEST_F(MeshDataTest, NonFiniteValuesNeverReachTheModel)
     EXPECT_EQ(scaled.IndexCount(), 3u);
     EXPECT_EQ(Groups(scaled), (std::vector<std::vector<int32_t>>{{0, 1, 0}}));
 }
+
+TEST_F(MeshDataTest, ValuesByControlPointMergeByPointUnlessNotFinite)
+{
+    // Two triangles sharing points 1 and 2, normals by control point: a corner repeats its
+    // point's vertex, except at a point whose normal is NaN (stored as 0, its corners apart).
+    FbxMesh* mesh = MakeMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {{0, 1, 2}, {2, 1, 3}});
+    LayerElementNormal* element = mesh->AddNormalElement();
+    element->SetMappingMode(LayerMappingMode::ByVertice);
+    const std::vector<Vec4d> normals = {{0, 0, 1}, {NAN, 0, 1}, {0, 0, 1}, {1, 0, 0}};
+    element->DirectArray()->AssignDoubleTuples(&normals[0].x, normals.size() * 4, 4);
+
+    const MeshData data(*mesh, AffineMatrix(), kPosition | kNormal);
+    EXPECT_EQ(Indices(data), (std::vector<int32_t>{0, 1, 2, 3, 4, 0}));
+    const std::vector<std::vector<float>> expected = {{0, 0, 1, 0, 1, 0},
+                                                      {1, 0, 0, 0, 1, 0},
+                                                      {0, 0, 0, 0, 1, 0},
+                                                      {1, 0, 1, 1, 0, 0},
+                                                      {1, 0, 0, 0, 1, 0}};
+    EXPECT_EQ(Vertices(data), expected);
+
+    // With every normal finite, each point is one vertex.
+    const std::vector<Vec4d> finite = {{0, 0, 1}, {0, 1, 0}, {0, 0, 1}, {1, 0, 0}};
+    element->DirectArray()->AssignDoubleTuples(&finite[0].x, finite.size() * 4, 4);
+    const MeshData merged(*mesh, AffineMatrix(), kPosition | kNormal);
+    EXPECT_EQ(Indices(merged), (std::vector<int32_t>{0, 1, 2, 3, 1, 0}));
+    EXPECT_EQ(merged.VertexCount(), 4);
+}
+
+TEST_F(MeshDataTest, MadeAgainItEqualsOneMadeAfresh)
+{
+    // One MeshData made for mesh after mesh, larger and smaller, with and without values that
+    // are not finite, holds each time what a new one holds.
+    FbxMesh* withNaN =
+        MakeMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {NAN, 0, 0}}, {{0, 1, 2}, {0, 3, 1}});
+    const std::pair<FbxMesh*, int32_t> meshes[] = {
+        {Cube(true), kPosition | kNormal | kTexcoord},
+        {Triangle({{0, 0, 1}, {0, 0, 1}, {0, 0, 1}}), kPosition | kNormal},
+        {withNaN, kPosition},
+        {Cube(false), kPosition | kNormal},
+        {MakeMesh({}, {}), kPosition},
+        {Cube(true), kPosition | kNormal | kTexcoord | kTangent},
+    };
+    MeshData reused;
+    for (const auto& [mesh, mask] : meshes)
+    {
+        reused.Make(*mesh, AffineMatrix(), mask);
+        const MeshData fresh(*mesh, AffineMatrix(), mask);
+        EXPECT_EQ(reused.ElementMask(), fresh.ElementMask());
+        EXPECT_EQ(Vertices(reused), Vertices(fresh));
+        EXPECT_EQ(Indices(reused), Indices(fresh));
+        EXPECT_EQ(Groups(reused), Groups(fresh));
+        EXPECT_EQ(reused.BoundingBox().min_, fresh.BoundingBox().min_);
+        EXPECT_EQ(reused.BoundingBox().max_, fresh.BoundingBox().max_);
+    }
+}

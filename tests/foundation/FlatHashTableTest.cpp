@@ -84,3 +84,36 @@ TEST(FlatHashTable, FindOrInsertAfterEraseStoresAgain)
     EXPECT_EQ(FindOrInsert(table, 6, 60)->value, 60);
     EXPECT_EQ(table.Count(), 12);
 }
+
+TEST(FlatHashTable, ClearForEmptiesAndGivesBackOnlyAFarLargerBlock)
+{
+    // Slots of 16 bytes: up to 64 slots sit in a pooled block, a larger table's comes from the
+    // heap.
+    struct Case
+    {
+        int32_t keys;
+        int32_t clearedFor;
+        bool pooledAfter;
+    };
+    const Case cases[] = {
+        {20, 20, true},    // 64 slots, kept
+        {200, 100, false}, // 512 slots, kept for 100 (200 needed)
+        {200, 10, true},   // 512 slots, more than four times what 10 need: given back
+    };
+    for (const Case& c : cases)
+    {
+        Table table;
+        for (int32_t key = 1; key <= c.keys; ++key)
+            FindOrInsert(table, uint64_t(key), key);
+        ASSERT_TRUE(table.ClearFor(c.clearedFor));
+        EXPECT_EQ(table.Count(), 0);
+        EXPECT_EQ(table.InPooledBlock(), c.pooledAfter)
+            << c.keys << " cleared for " << c.clearedFor;
+        for (int32_t key = 1; key <= c.keys; ++key)
+            EXPECT_EQ(Find(table, uint64_t(key)), nullptr);
+        for (int32_t key = 1; key <= c.clearedFor; ++key)
+            FindOrInsert(table, uint64_t(key), -key);
+        EXPECT_EQ(table.Count(), c.clearedFor);
+        EXPECT_EQ(Find(table, uint64_t(c.clearedFor))->value, -c.clearedFor);
+    }
+}
