@@ -1,4 +1,3 @@
-#pragma once
 // Merges the corners of a mesh into vertices: finds among the vertices kept so far the one
 // equal (as floats, element by element; +0 equals -0, a NaN equals nothing) to a candidate, or
 // keeps the candidate as the next vertex. A hash of the canonical floats leads to the equal
@@ -8,6 +7,7 @@
 //
 // One merger serves mesh after mesh (Begin starts each): its look-ups keep their room, so that
 // a thread making many small models does not allocate them for every one.
+#pragma once
 
 #include "engine/BoundingBox.h"
 #include "engine/Containers.h"
