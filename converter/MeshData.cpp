@@ -1,5 +1,6 @@
 #include "converter/MeshData.h"
 
+#include "converter/ScratchRoom.h"
 #include "engine/GraphicsDefs.h"
 #include "foundation/PrefetchBytes.h"
 #include "geometry/FbxMesh.h"
@@ -181,6 +182,7 @@ bool MeshData::Build(const FbxMesh& mesh, const AffineMatrix& geometricTransform
     const size_t corners = size_t(polygonCount) * 3;
     merger_.Begin(layout.floats, pointCount, std::min<size_t>(size_t(pointCount), corners),
                   vertexFloats_, boundingBox_);
+    FitScratchRoom(indices_, corners);
     indices_.resize(corners);
     int32_t* index = indices_.data();
     // The control point a corner names, -1 for none or one that does not exist; its position

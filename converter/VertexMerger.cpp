@@ -1,5 +1,6 @@
 #include "converter/VertexMerger.h"
 
+#include "converter/ScratchRoom.h"
 #include "foundation/ProcessHashKey.h"
 
 #include <algorithm>
@@ -29,9 +30,11 @@ void VertexMerger::Begin(unsigned floatsPerVertex, int32_t pointCount, std::size
     vertices_ = &vertices;
     box_ = &box;
     vertices.clear();
+    FitScratchRoom(vertices, expectedVertices * floats_);
     vertices.reserve(expectedVertices * floats_);
     if (!table_.ClearFor(int32_t(std::min<std::size_t>(expectedVertices, INT32_MAX / 4))))
         throw std::bad_alloc();
+    FitScratchRoom(lastVertexAt_, std::size_t(pointCount));
     lastVertexAt_.assign(std::size_t(pointCount), -1);
 }
 
