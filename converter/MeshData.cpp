@@ -178,11 +178,13 @@ bool MeshData::Build(const FbxMesh& mesh, const AffineMatrix& geometricTransform
 
     boundingBox_ = Urho3D::BoundingBox(Vector3(FLT_MAX, FLT_MAX, FLT_MAX),
                                        Vector3(-FLT_MAX, -FLT_MAX, -FLT_MAX));
-    // A mesh has about as many vertices as control points.
     const size_t corners = size_t(polygonCount) * 3;
+    // Every corner may be a vertex of its own: only room beyond that is far too much.
+    FitScratchRoom(vertexFloats_, corners * layout.floats);
+    FitScratchRoom(indices_, corners);
+    // A mesh has about as many vertices as control points.
     merger_.Begin(layout.floats, pointCount, std::min<size_t>(size_t(pointCount), corners),
                   vertexFloats_, boundingBox_);
-    FitScratchRoom(indices_, corners);
     indices_.resize(corners);
     int32_t* index = indices_.data();
     // The control point a corner names, -1 for none or one that does not exist; its position

@@ -30,7 +30,6 @@ void VertexMerger::Begin(unsigned floatsPerVertex, int32_t pointCount, std::size
     vertices_ = &vertices;
     box_ = &box;
     vertices.clear();
-    FitScratchRoom(vertices, expectedVertices * floats_);
     vertices.reserve(expectedVertices * floats_);
     if (!table_.ClearFor(int32_t(std::min<std::size_t>(expectedVertices, INT32_MAX / 4))))
         throw std::bad_alloc();
