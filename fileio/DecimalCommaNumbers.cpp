@@ -42,6 +42,60 @@ bool IsFractionPart(std::string_view text)
     return SkipDigits(text, i) && i == text.size();
 }
 
+// The values a record of the kind holds after its flags.
+size_t ValueCountOf(PropertyTypeCode base)
+{
+    switch (base)
+    {
+    case TypeCode::Double2:
+        return 2;
+    case TypeCode::Double3:
+        return 3;
+    case TypeCode::Double4:
+        return 4;
+    case TypeCode::Matrix:
+        return 16;
+    // A magnitude and its unit.
+    case TypeCode::Distance:
+        return 2;
+    // The string-list enum, whose code lies below the others, holds its index; a reference
+    // holds nothing.
+    case TypeCode::StringList:
+        return 1;
+    case TypeCode::Reference:
+        return 0;
+    default:
+        return base >= TypeCode::Byte && base <= TypeCode::DateTime ? 1 : 0;
+    }
+}
+
+// What a user-defined record may hold after its value: the bounds of a number or vector (a
+// reader takes them after a number only), the label text of an enum.
+size_t LimitCountOf(PropertyTypeCode base)
+{
+    if (base == TypeCode::Enum || base == TypeCode::StringList)
+        return 1;
+    return base >= TypeCode::Byte && base <= TypeCode::Matrix ? 2 : 0;
+}
+
+// The kinds whose values a writer prints with a decimal separator.
+bool HoldsFractions(PropertyTypeCode base)
+{
+    switch (base)
+    {
+    case TypeCode::Half:
+    case TypeCode::Float:
+    case TypeCode::Double:
+    case TypeCode::Double2:
+    case TypeCode::Double3:
+    case TypeCode::Double4:
+    case TypeCode::Matrix:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 bool PairUp(const std::string_view* tokens, size_t tokenCount, size_t count)
@@ -70,20 +124,42 @@ bool PairUp(const std::string_view* tokens, size_t tokenCount, size_t count)
     return numbers[tokenCount * width + count] != 0;
 }
 
-bool RecordHolds(FieldFile& file, int firstValue)
+bool RecordHolds(FieldFile& file, int firstValue, std::span<const PropertyTypeCode> declared,
+                 bool userDefined)
 {
-    if (file.IsBinaryFile() || firstValue < 0)
+    if (file.IsBinaryFile() || firstValue < 0 || firstValue >= file.ValueCount())
         return false;
-    const int values = file.ValueCount();
-    const int taken = values - file.ValuesLeft() - firstValue;
-    const int held = values - firstValue;
-    if (taken <= 0 || held <= taken || held > 2 * taken)
-        return false;
+    const size_t held = size_t(file.ValueCount() - firstValue);
+    for (const PropertyTypeCode base : declared)
+    {
+        const size_t value = ValueCountOf(base);
+        if (held == value || (userDefined && held == value + LimitCountOf(base)))
+            return false;
+    }
     std::vector<std::string_view> tokens;
-    tokens.reserve(size_t(held));
-    for (int i = firstValue; i < values; ++i)
-        tokens.push_back(file.ValueTextAt(i));
-    return PairUp(tokens.data(), tokens.size(), size_t(taken));
+    // Whether the values pair up into count numbers; the texts are taken once, and only for a
+    // record that could.
+    auto pairsUpInto = [&](size_t count)
+    {
+        if (held <= count || held > 2 * count)
+            return false;
+        if (tokens.empty())
+        {
+            tokens.reserve(held);
+            for (int i = firstValue; i < file.ValueCount(); ++i)
+                tokens.push_back(file.ValueTextAt(i));
+        }
+        return PairUp(tokens.data(), tokens.size(), count);
+    };
+    for (const PropertyTypeCode base : declared)
+    {
+        if (!HoldsFractions(base))
+            continue;
+        const size_t value = ValueCountOf(base);
+        if (pairsUpInto(value) || (userDefined && pairsUpInto(value + LimitCountOf(base))))
+            return true;
+    }
+    return false;
 }
 
 } // namespace kit::DecimalCommaNumbers

@@ -112,22 +112,6 @@ void ReadLimits(FieldFile& file, const PropertyRef& property, PropertyTypeCode b
     }
 }
 
-// The kinds whose values a writer prints with a decimal separator.
-bool HoldsFractions(PropertyTypeCode base)
-{
-    switch (base)
-    {
-    case TypeCode::Half:
-    case TypeCode::Float:
-    case TypeCode::Double:
-    case TypeCode::Double2:
-    case TypeCode::Double3:
-    case TypeCode::Double4:
-    case TypeCode::Matrix: return true;
-    default: return false;
-    }
-}
-
 // A blob's bytes come in "BinaryData" chunks nested in the record, after its byte size.
 void ReadBlob(FieldFile& file, const PropertyRef& property, KitStatus& status)
 {
@@ -174,9 +158,9 @@ bool Fbx6Reader::ReadPropertyBlock(FbxObject* object, bool readNRecords)
             const char* label = labelled ? file.NextString() : "";
             const char* flagText = file.NextString();
             bool attributeOnly = std::strchr(flagText, 'N') != nullptr;
-            DataTypeRef type = *label ? dataTypes_.Find(label) : DataTypeRef();
-            if (type.IsNull())
-                type = dataTypes_.Find(typeName);
+            const DataTypeRef labelType = *label ? dataTypes_.Find(label) : DataTypeRef();
+            const DataTypeRef namedType = dataTypes_.Find(typeName);
+            const DataTypeRef type = labelType.IsNull() ? namedType : labelType;
             if ((attributeOnly && !readNRecords) || type.IsNull())
             {
                 file.ReleaseField();
@@ -202,8 +186,12 @@ bool Fbx6Reader::ReadPropertyBlock(FbxObject* object, bool readNRecords)
                     ReadPropertyRecordValue(file, property, base);
                 if (flags.userDefined)
                     ReadLimits(file, property, base);
-                if (valued && HoldsFractions(base) &&
-                    DecimalCommaNumbers::RecordHolds(file, firstValue))
+                // How many values the record holds is what its own types say, whatever the
+                // property it lands on holds: a four-component colour into a colour is sound.
+                // A name that gives no type declares nothing (base type 0, no values).
+                const PropertyTypeCode declared[] = {namedType.BaseType(), labelType.BaseType()};
+                if (valued &&
+                    DecimalCommaNumbers::RecordHolds(file, firstValue, declared, flags.userDefined))
                     RefuseDecimalCommas(name);
             }
             file.ReleaseField();

@@ -1,13 +1,16 @@
 #include "ModelFile.h"
+#include "ProgramRunFixture.h"
 
 #include "converter/ConversionDriver.h"
 #include "converter/FbxImporterException.h"
 #include "foundation/ScratchFolder.h"
+#include "support/AsciiFbxWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -60,6 +63,17 @@ TEST(FixtureConversion, EveryListedFileConverts)
 {
     const std::vector<Fixture> fixtures = ListedFixtures();
     ASSERT_GT(fixtures.size(), 25u);
+    // A file of the folder that the listing leaves out would escape the conversion.
+    std::set<std::string> listed;
+    for (const Fixture& fixture : fixtures)
+        listed.insert(fixture.file);
+    for (const auto& entry : fs::directory_iterator(KESTROVA_FIXTURES))
+    {
+        if (entry.path().extension() == ".fbx")
+        {
+            EXPECT_EQ(listed.count(entry.path().filename()), 1u) << entry.path();
+        }
+    }
     for (const Fixture& fixture : fixtures)
     {
         SCOPED_TRACE(fixture.file);
@@ -94,4 +108,63 @@ TEST(FixtureConversion, EveryListedFileConverts)
                 triangles += converter_test::TriangleCountOf(model.path());
         EXPECT_EQ(triangles, ConvertedTriangles(fixture));
     }
+}
+
+namespace
+{
+
+// A 6.1 ASCII scene as an older Blender exporter wrote its default lamp: integer values printed
+// bare, and a shadow colour with alpha into the light's three-number "ShadowColor".
+std::string OlderExportersLamp()
+{
+    kit_test::AsciiFbxWriter w("6.1.0");
+    w.HeaderExtension(6100);
+    w.Begin("Definitions");
+    w.Begin("Version").Int(100).End();
+    w.Begin("ObjectType").String("Model").Begin("Count").Int(1).End().End();
+    w.End();
+    w.Begin("Objects");
+    w.Begin("Model").String("Model::Lamp").String("Light");
+    w.Begin("Version").Int(232).End();
+    w.Begin("Properties60");
+    const std::vector<std::vector<std::string>> records = {
+        {"Visibility", "Visibility", "A+", "1"},
+        {"Lcl Translation", "Lcl Translation", "A+", "4.076245", "1.005454", "5.903862"},
+        {"Lcl Rotation", "Lcl Rotation", "A+", "-3.055421", "-1.208625", "-6.385281"},
+        {"Lcl Scaling", "Lcl Scaling", "A+", "1", "1", "1"},
+        {"LightType", "enum", "", "0"},
+        {"Color", "Color", "A+", "1", "1", "1"},
+        {"Intensity", "Intensity", "A+", "100"},
+        {"Cone angle", "Cone angle", "A+", "45"},
+        {"CastShadows", "bool", "", "1"},
+        {"ShadowColor", "ColorRGBA", "", "0", "0", "0", "1"},
+    };
+    for (const std::vector<std::string>& record : records)
+    {
+        w.Begin("Property").String(record[0]).String(record[1]).String(record[2]);
+        for (size_t i = 3; i < record.size(); ++i)
+            w.Token(record[i]);
+        w.End();
+    }
+    w.End();
+    w.Begin("TypeFlags").String("Light").End();
+    w.End();
+    w.End();
+    w.Begin("Connections");
+    w.Begin("Connect").String("OO").String("Model::Lamp").String("Model::Scene").End();
+    w.End();
+    return w.Text();
+}
+
+} // namespace
+
+using FixtureProgramRun = converter_test::ProgramRunFixture;
+
+TEST_F(FixtureProgramRun, AnOlderExportersLampConverts)
+{
+    work.Write("lamp.fbx", OlderExportersLamp());
+    const converter_test::ProgramEnd run = Run({"lamp.fbx", "lamp.xml"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(converter_test::ReadWhole(work / "lamp.xml").find("<component type=\"Light\""),
+              std::string::npos);
 }

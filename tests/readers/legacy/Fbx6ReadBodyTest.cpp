@@ -9,10 +9,14 @@
 #include "foundation/ProgressReport.h"
 #include "geometry/FbxGeometry.h"
 #include "geometry/FbxSurfacePhong.h"
+#include "objects/DataTypeRegistry.h"
 #include "objects/EventEmitter.h"
 #include "objects/ImportEvents.h"
 #include "objects/PropertyOnlyObjects.h"
+#include "scene/FbxLight.h"
+#include "scene/FbxNode.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -345,52 +349,191 @@ using Fbx6DecimalCommaTest = Fbx6ReadTest;
 INSTANTIATE_TEST_SUITE_P(Ascii, Fbx6DecimalCommaTest, ::testing::Values(Encoding::Ascii),
                          [](const auto& info) { return EncodingName(info.param); });
 
+namespace
+{
+
+// One record of a lamp's property block, its values written as they stand.
+struct LampRecord
+{
+    const char* name;
+    const char* type;
+    // Null in a "Properties60" block.
+    const char* label;
+    const char* flags;
+    std::vector<std::string> values;
+};
+
+// A 6.1 ASCII file with one lamp whose block holds the record.
+std::string LampFile(const LampRecord& record)
+{
+    AsciiFbxWriter w("6.1.0");
+    w.HeaderExtension(6100);
+    WriteDefinitions(w, {"Model"});
+    w.Begin("Objects");
+    BeginObject(w, "Model", "Lamp", "Light");
+    w.Begin("Version").Int(232).End();
+    w.Begin(record.label ? "Properties70" : "Properties60");
+    BeginProperty(w, record.name, record.type, record.label, record.flags);
+    for (const std::string& value : record.values)
+        w.Token(value);
+    w.End();
+    w.End();
+    w.End();
+    w.End();
+    return w.Text();
+}
+
+} // namespace
+
 TEST_P(Fbx6DecimalCommaTest, NumbersSplitByDecimalCommasRefuseTheFile)
 {
     const struct
     {
-        const char* name;
-        const char* type;
-        const char* flags;
-        std::vector<std::string> values;
+        LampRecord record;
         bool refused;
     } kCases[] = {
-        {"Lcl Translation", "Lcl Translation", "A+", {"-1,95948377523791e-008", "0", "0"}, true},
-        {"Lcl Translation", "Lcl Translation", "A+", {"12,5", "3,25", "0,75"}, true},
+        {{"Lcl Translation",
+          "Lcl Translation",
+          nullptr,
+          "A+",
+          {"-1,95948377523791e-008", "0", "0"}},
+         true},
+        {{"Color", "Color", nullptr, "A", {"0,8", "0,8", "0,8"}}, true},
+        {{"Color", "ColorRGB", "Color", "A", {"0,8", "0,8", "0,8"}}, true},
         // A user number's bounds are numbers it holds as well.
-        {"Weight", "double", "U", {"0,5", "0", "1"}, true},
-        {"Lcl Translation", "Lcl Translation", "A+", {"-1.95948377523791e-008", "0", "0"}, false},
-        {"Weight", "double", "U", {"0.5", "0", "1"}, false},
+        {{"Weight", "double", nullptr, "U", {"0,5", "0", "1"}}, true},
+        {{"Lcl Translation",
+          "Lcl Translation",
+          nullptr,
+          "A+",
+          {"-1.95948377523791e-008", "0", "0"}},
+         false},
+        {{"Weight", "double", nullptr, "U", {"0.5", "0", "1"}}, false},
         // More numbers than the type, but not as decimal commas split them: read as before.
-        {"Lcl Translation", "Lcl Translation", "A+", {"1.5", "2", "3", "4"}, false},
+        {{"Lcl Translation", "Lcl Translation", nullptr, "A+", {"1.5", "2", "3", "4"}}, false},
+        // The record's own type counts, not the property's: four numbers of a colour with alpha.
+        {{"ShadowColor", "ColorRGBA", nullptr, "", {"0", "0", "0", "1"}}, false},
+        {{"ShadowColor", "Vector", "ColorAndAlpha", "", {"0", "0", "0", "1"}}, false},
     };
     for (const auto& c : kCases)
     {
-        SCOPED_TRACE(c.values.front());
+        SCOPED_TRACE(std::string(c.record.type) + " " + c.record.values.front());
         scene = FbxScene::MakeInManager(manager, "scene");
         document = scene;
         status.Reset();
-        AsciiFbxWriter w("6.1.0");
-        w.HeaderExtension(6100);
-        WriteDefinitions(w, {"Model"});
-        w.Begin("Objects");
-        BeginObject(w, "Model", "Bone", "Limb");
-        w.Begin("Version").Int(232).End();
-        w.Begin("Properties60");
-        BeginProperty(w, c.name, c.type, nullptr, c.flags);
-        for (const std::string& value : c.values)
-            w.Token(value);
-        w.End();
-        w.End();
-        w.End();
-        w.End();
-        EXPECT_EQ(Read(w.Text()), !c.refused) << status.MessageText();
+        EXPECT_EQ(Read(LampFile(c.record)), !c.refused) << status.MessageText();
         if (c.refused)
         {
             EXPECT_EQ(status.Code(), KitStatus::InvalidFile);
             EXPECT_EQ(std::string(status.MessageText()),
                       "Numbers written with decimal commas are unreadable (property \"" +
-                          std::string(c.name) + "\")");
+                          std::string(c.record.name) + "\")");
         }
     }
+}
+
+TEST_P(Fbx6DecimalCommaTest, EveryTypeNameHoldsItsOwnCountOfNumbers)
+{
+    // Every type name a block accepts (the registered names, then those of older files), by
+    // the count of values its records hold.
+    const struct
+    {
+        size_t count;
+        std::vector<std::string> types;
+    } kNamesByCount[] = {
+        {0,
+         {"Reference", "Action", "event", "Compound", "object", "ReferenceProperty",
+          "LayerElementUndefined", "LayerElementMaterial", "LayerElementTexture",
+          "LayerElementUserData"}},
+        {1,
+         {"Byte", "UByte", "Short", "UShort", "UInteger", "LongLong", "ULongLong", "Bool",
+          "Integer", "Enum", "stringlist", "Presets", "Alias", "Camera Index",
+          "LayerElementPolygonGroup", "LayerElementSmoothing", "LayerElementHole",
+          "LayerElementVisibility", "Visibility Inheritance"}},
+        {1,
+         {"HalfFloat", "Float", "Number", "Real", "EmissiveFactor", "AmbientFactor",
+          "DiffuseFactor", "Bump", "TransparencyFactor", "SpecularFactor", "Shininess",
+          "ReflectionFactor", "Unknown Factor", "LayerElementCrease", "Intensity", "Cone angle",
+          "Fog", "Shape"}},
+        {1,
+         {"FieldOfView", "FieldOfViewX", "FieldOfViewY", "OpticalCenterX", "OpticalCenterY", "Roll",
+          "TimeWarp", "Visibility", "Occlusion", "Weight", "IK Reach Translation",
+          "IK Reach Rotation"}},
+        {1,
+         {"Time", "KString", "charptr", "Blob", "DateTime", "Url", "XRefUrl", "Statistics", "Units",
+          "Warning", "Web", "TextLine"}},
+        {1, {"bool", "int", "KTime", "enum", "double", "float"}},
+        {2, {"Vector2", "Distance", "LayerElementUV", "Vector2D"}},
+        {3,
+         {"Vector", "TimeCode", "Translation", "Rotation", "Scaling", "Lcl Translation",
+          "Lcl Rotation", "Lcl Scaling", "Translation UV", "Scaling UV", "TextureRotation", "HSB",
+          "Orientation", "Look at", "KTimeCode", "Vector3D"}},
+        {3,
+         {"Color", "Emissive", "Ambient", "Diffuse", "NormalMap", "Transparent", "Specular",
+          "Reflection", "Displacement", "VectorDisplacement", "Unknown texture", "ColorRGB"}},
+        {4,
+         {"Vector4", "ColorAndAlpha", "Quaternion", "Lcl Quaternion", "LayerElementNormal",
+          "LayerElementBinormal", "LayerElementTangent", "LayerElementVertexColor", "ColorRGBA",
+          "Vector4D"}},
+        {16,
+         {"Matrix", "Matrix Transformation", "Matrix Translation", "Matrix Rotation",
+          "Matrix Scaling", "matrix4x4"}},
+    };
+    // A user-defined record (a number with or without its bounds, a vector or colour with
+    // them, an enum with its labels) and a labelled one (its label or its type name).
+    struct Record
+    {
+        std::string type;
+        size_t count;
+        const char* flags;
+        const char* label;
+    };
+    std::vector<Record> records = {
+        {"double", 3, "U", nullptr},         {"Number", 1, "U", nullptr},
+        {"Vector", 5, "U", nullptr},         {"ColorRGBA", 6, "U", nullptr},
+        {"enum", 2, "U", nullptr},           {"ColorRGB", 3, "A", "Color"},
+        {"Vector", 4, "A", "ColorAndAlpha"}, {"Vector4D", 4, "A", ""},
+    };
+    std::set<std::string> listed;
+    for (const auto& group : kNamesByCount)
+    {
+        for (const std::string& type : group.types)
+        {
+            EXPECT_FALSE(DataTypeRegistry::FindByName(type.c_str()).IsNull()) << type;
+            EXPECT_TRUE(listed.insert(type).second) << type;
+            records.push_back({type, group.count, "", nullptr});
+        }
+    }
+    for (int32_t i = 0; i < int32_t(StandardDataType::Count); ++i)
+    {
+        const char* name = DataTypeOf(StandardDataType(i)).Name();
+        EXPECT_EQ(listed.count(name), 1u) << name;
+    }
+
+    // Every value is an integer, so that any surplus would pair up as decimal commas split
+    // numbers; each record goes to the lamp's three-number "ShadowColor".
+    for (const Record& record : records)
+    {
+        SCOPED_TRACE(record.type + " " + record.flags + " " + std::to_string(record.count));
+        scene = FbxScene::MakeInManager(manager, "scene");
+        document = scene;
+        status.Reset();
+        std::vector<std::string> values;
+        for (size_t i = 0; i < record.count; ++i)
+            values.push_back(i % 2 ? "5" : "1");
+        EXPECT_TRUE(Read(
+            LampFile({"ShadowColor", record.type.c_str(), record.label, record.flags, values})))
+            << status.MessageText();
+        EXPECT_EQ(status.Code(), KitStatus::Success) << status.MessageText();
+    }
+}
+
+TEST_P(Fbx6DecimalCommaTest, AColourWithAlphaGivesAColourItsFirstThreeNumbers)
+{
+    ASSERT_TRUE(Read(LampFile({"ShadowColor", "ColorRGBA", nullptr, "", {"1", "0", "0", "1"}})))
+        << status.MessageText();
+    FbxNode* lamp = scene->FindNodeNamed("Lamp");
+    ASSERT_TRUE(lamp && lamp->LightAttribute());
+    const double3 shadow = lamp->LightAttribute()->shadowColor.ValueAsDouble3();
+    EXPECT_EQ(std::vector<double>(shadow.v, shadow.v + 3), (std::vector<double>{1, 0, 0}));
 }
