@@ -212,7 +212,10 @@ void Fbx5Reader::ReadGeometryUVInfo(FbxMesh& mesh)
     FieldFile& file = *file_;
     const bool block = file.SelectField("GeometryUVInfo");
     const bool entered = block && file.EnterChildren();
-    if (!geometryTextures_.IsEmpty())
+    const bool holdsUVs = file.EntryOf("TextureUV") || file.EntryOf("TexturePUV");
+    // The UVs the file holds belong to the mesh, textured or not; a texture has its UVs made
+    // (zero) even where the file holds none.
+    if (holdsUVs || !geometryTextures_.IsEmpty())
     {
         const KitString mapping(file.StringOf("MappingInformationType", ""));
         const int32_t mode = Is(mapping.ConstChars(), "ByVertice")   ? 1

@@ -1,5 +1,7 @@
 // Small scenes written by the fixture writers and converted in process: the vertex elements of
 // the models, the colours and culling of the materials, and which material each geometry shows.
+#include "ModelFile.h"
+
 #include "converter/ConversionDriver.h"
 #include "converter/RunGlobals.h"
 #include "engine/GraphicsDefs.h"
@@ -7,12 +9,17 @@
 #include "engine/StaticModel.h"
 #include "engine/VertexBuffer.h"
 #include "foundation/ScratchFolder.h"
+#include "readers/legacy/Fbx5ReadFixture.h"
 #include "support/AsciiFbxWriter.h"
 #include "support/SampleScene.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Urho3D;
@@ -137,6 +144,17 @@ protected:
         const Node* found = Globals().sceneRoot->GetChild(node, true);
         return found ? found->GetComponent<StaticModel>() : nullptr;
     }
+    // The first UV of every vertex of the node's written model, sorted; empty without UVs.
+    std::vector<std::pair<float, float>> UVsOf(const char* node) const
+    {
+        const StaticModel* shown = ShownBy(node);
+        if (!shown || !ModelOf(shown))
+            return {};
+        std::vector<std::pair<float, float>> uvs =
+            converter_test::ReadModelFile(folder / ModelOf(shown)->GetName()).uvs;
+        std::sort(uvs.begin(), uvs.end());
+        return uvs;
+    }
     static const Material* MaterialOf(const char* node, unsigned geometry = 0)
     {
         const StaticModel* model = ShownBy(node);
@@ -155,6 +173,54 @@ TEST_F(ConvertedSurfacesTest, ModelsKeepNormalsAndUVsWithoutAMaterial)
     ASSERT_TRUE(shown && ModelOf(shown));
     EXPECT_EQ(ModelOf(shown)->GetVertexBuffers()[0]->GetElementMask(),
               unsigned(MASK_POSITION | MASK_NORMAL | MASK_TEXCOORD1));
+}
+
+// An older model keeps the UVs its geometry holds though no texture is linked to it.
+TEST_F(ConvertedSurfacesTest, AnOlderModelKeepsItsUVsWithoutATexture)
+{
+    for (kit_test::Encoding encoding : {kit_test::Encoding::Binary, kit_test::Encoding::Ascii})
+    {
+        SCOPED_TRACE(kit_test::EncodingName(encoding));
+        Convert(kit_test::Fbx5File(
+            encoding, 5000,
+            [](auto& w)
+            {
+                kit_test::BeginModel(w, "Square");
+                kit_test::Doubles(w, "Vertices", {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0});
+                kit_test::Ints(w, "PolygonVertexIndex", {0, 1, 2, -4});
+                w.Begin("GeometryUVInfo");
+                kit_test::Field(w, "MappingInformationType", "ByPolygon");
+                kit_test::Doubles(w, "TextureUV", {0.25, 0.5, 0.75, 0.5, 0.75, 1, 0.25, 1});
+                kit_test::Ints(w, "TextureVertexIndex", {3, 2, 1, 0});
+                w.End();
+                w.End();
+            }));
+        const StaticModel* shown = ShownBy("Square");
+        ASSERT_TRUE(shown && ModelOf(shown));
+        EXPECT_TRUE(ModelOf(shown)->GetVertexBuffers()[0]->GetElementMask() & MASK_TEXCOORD1);
+        // V turns upside down in the engine.
+        const std::vector<std::pair<float, float>> expected = {
+            {0.25f, 0.0f}, {0.25f, 0.5f}, {0.75f, 0.0f}, {0.75f, 0.5f}};
+        EXPECT_EQ(UVsOf("Square"), expected);
+        ReleaseRunGlobals();
+    }
+}
+
+// Older files whose boxes hold UVs and no texture: the models keep them.
+TEST_F(ConvertedSurfacesTest, OlderFilesWithoutTexturesKeepTheirUVs)
+{
+    for (const char* name : {"cube_5000_binary.fbx", "skin_anim_5000_binary.fbx",
+                             "cube_anim_5800_ascii.fbx", "cube_texture_5800_binary.fbx"})
+    {
+        SCOPED_TRACE(name);
+        std::ifstream fixture(std::string(KESTROVA_FIXTURES) + "/" + name, std::ios::binary);
+        Convert(std::string(std::istreambuf_iterator<char>(fixture), {}), name);
+        const StaticModel* shown = ShownBy("Box01");
+        ASSERT_TRUE(shown && ModelOf(shown));
+        EXPECT_EQ(ModelOf(shown)->GetVertexBuffers()[0]->GetElementMask(),
+                  unsigned(MASK_POSITION | MASK_NORMAL | MASK_TEXCOORD1));
+        ReleaseRunGlobals();
+    }
 }
 
 TEST_F(ConvertedSurfacesTest, ColoursTakeTheirFactorsWhateverTheShadingModel)

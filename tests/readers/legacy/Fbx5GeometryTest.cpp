@@ -21,6 +21,7 @@
 #include "scene/FbxNode.h"
 
 #include <climits>
+#include <string>
 
 using namespace kit;
 using namespace kit_test;
@@ -521,52 +522,96 @@ TEST_P(Fbx5GeometryTest, OldUVBlocksGiveTheDiffuseUVsTheirMappingValuesAndIndice
         {"other", true, "Planar", "TextureUV", {0.1, 0.2}, nullptr, {},
          LayerMappingMode::AllSame, LayerReferenceMode::Direct, 4, {}},
     };
+    // The same with or without a texture in the geometry: the UVs belong to the mesh.
     for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.label);
-        ASSERT_TRUE(ReadFile(5000, OldModel(
-                                       [&](auto& w)
-                                       {
-                                           Square(w, {0, 1, 2, -4});
-                                           OldTexture(w, "Wood");
-                                           if (c.inBlock)
-                                               w.Begin("GeometryUVInfo");
-                                           Field(w, "MappingInformationType", c.mapping);
-                                           Doubles(w, c.uvRecord, c.uvs);
-                                           if (c.indexRecord)
-                                               Ints(w, c.indexRecord, c.indices);
-                                           if (c.inBlock)
-                                               w.End();
-                                       })))
-            << status.MessageText();
-        FbxMesh* mesh = Node("Mesh")->MeshAttribute();
-        ASSERT_NE(mesh, nullptr);
-        LayerElementUV* uvs = mesh->LayerAt(0)->UVs(kDiffuse);
-        ASSERT_NE(uvs, nullptr);
-        EXPECT_EQ(uvs->MappingMode(), c.expectedMapping);
-        EXPECT_EQ(uvs->ReferenceMode(), c.expectedReference);
-        ASSERT_EQ(uvs->DirectArray()->Count(), c.expectedUVs);
-        EXPECT_EQ(uvs->DirectArray()->GetVector2At(0).x, 0.1);
-        EXPECT_EQ(uvs->DirectArray()->GetVector2At(0).y, 0.2);
-        if (c.uvs.size() == 2)
-            EXPECT_EQ(uvs->DirectArray()->GetVector2At(3).x, 0.0);
-        else
-            EXPECT_EQ(uvs->DirectArray()->GetVector2At(1).x, 0.3);
-        EXPECT_EQ(IntsOf(*uvs->IndexArray()), c.expectedIndices);
-    }
-    // Without a texture in the geometry the UV records are not read.
+        for (bool textured : {true, false})
+        {
+            SCOPED_TRACE(std::string(c.label) + (textured ? ", textured" : ", untextured"));
+            ASSERT_TRUE(ReadFile(5000, OldModel(
+                                           [&](auto& w)
+                                           {
+                                               Square(w, {0, 1, 2, -4});
+                                               if (textured)
+                                                   OldTexture(w, "Wood");
+                                               if (c.inBlock)
+                                                   w.Begin("GeometryUVInfo");
+                                               Field(w, "MappingInformationType", c.mapping);
+                                               Doubles(w, c.uvRecord, c.uvs);
+                                               if (c.indexRecord)
+                                                   Ints(w, c.indexRecord, c.indices);
+                                               if (c.inBlock)
+                                                   w.End();
+                                           })))
+                << status.MessageText();
+            FbxMesh* mesh = Node("Mesh")->MeshAttribute();
+            ASSERT_NE(mesh, nullptr);
+            ASSERT_GE(mesh->LayerCount(), 1);
+            LayerElementUV* uvs = mesh->LayerAt(0)->UVs(kDiffuse);
+            ASSERT_NE(uvs, nullptr);
+            EXPECT_EQ(uvs->MappingMode(), c.expectedMapping);
+            EXPECT_EQ(uvs->ReferenceMode(), c.expectedReference);
+            ASSERT_EQ(uvs->DirectArray()->Count(), c.expectedUVs);
+            EXPECT_EQ(uvs->DirectArray()->GetVector2At(0).x, 0.1);
+            EXPECT_EQ(uvs->DirectArray()->GetVector2At(0).y, 0.2);
+            if (c.uvs.size() == 2)
+                EXPECT_EQ(uvs->DirectArray()->GetVector2At(3).x, 0.0);
+            else
+                EXPECT_EQ(uvs->DirectArray()->GetVector2At(1).x, 0.3);
+            EXPECT_EQ(IntsOf(*uvs->IndexArray()), c.expectedIndices);
+        }
+    // Without a texture, a block without UVs makes no UV layer.
     ASSERT_TRUE(ReadFile(5000, OldModel(
                                    [](auto& w)
                                    {
                                        Square(w, {0, 1, 2, -4});
                                        w.Begin("GeometryUVInfo");
-                                       Field(w, "MappingInformationType", "ByVertice");
-                                       Doubles(w, "TextureUV", {0, 0, 1, 0, 1, 1, 0, 1});
+                                       Field(w, "MappingInformationType", "ByPolygon");
+                                       Ints(w, "TextureVertexIndex", {0, 0, 0, 0});
                                        w.End();
                                    })));
     FbxMesh* mesh = Node("Mesh")->MeshAttribute();
     ASSERT_NE(mesh, nullptr);
     EXPECT_TRUE(mesh->LayerCount() == 0 || mesh->LayerAt(0)->UVs(kDiffuse) == nullptr);
+}
+
+TEST_P(Fbx5GeometryTest, OldUVsWhoseIndicesDoNotFitTheirValuesAreDropped)
+{
+    const struct
+    {
+        const char* label;
+        std::vector<double> uvs;
+        std::vector<int32_t> indices;
+    } cases[] = {
+        {"index past the UVs", {0, 0, 1, 1}, {0, 1, 2, 1}},
+        {"negative index", {0, 0, 1, 1}, {0, 1, -2, 1}},
+        {"fewer indices than corners", {0, 0, 1, 1}, {0, 1}},
+        {"no UVs for the indices", {}, {0, 0, 0, 0}},
+        // Without indices each corner takes its own position: three UVs for four corners.
+        {"fewer UVs than corners", {0, 0, 1, 0, 1, 1}, {}},
+    };
+    for (const auto& c : cases)
+        for (bool textured : {true, false})
+        {
+            SCOPED_TRACE(std::string(c.label) + (textured ? ", textured" : ", untextured"));
+            status.Reset();
+            ASSERT_TRUE(ReadFile(5000, OldModel(
+                                           [&](auto& w)
+                                           {
+                                               Square(w, {0, 1, 2, -4});
+                                               if (textured)
+                                                   OldTexture(w, "Wood");
+                                               w.Begin("GeometryUVInfo");
+                                               Field(w, "MappingInformationType", "ByPolygon");
+                                               Doubles(w, "TextureUV", c.uvs);
+                                               if (!c.indices.empty())
+                                                   Ints(w, "TextureVertexIndex", c.indices);
+                                               w.End();
+                                           })));
+            FbxMesh* mesh = Node("Mesh")->MeshAttribute();
+            ASSERT_NE(mesh, nullptr);
+            EXPECT_TRUE(mesh->LayerCount() == 0 || mesh->LayerAt(0)->UVs(kDiffuse) == nullptr);
+            EXPECT_EQ(status.Code(), KitStatus::InvalidParameter);
+        }
 }
 
 TEST_P(Fbx5GeometryTest, OldAssignationsGiveEachPolygonItsMaterialAndTexture)
