@@ -2,6 +2,7 @@
 
 #include "converter/FbxImporterException.h"
 #include "engine/SafeText.h"
+#include "foundation/SystemRoots.h"
 
 #include <cerrno>
 #include <climits>
@@ -77,18 +78,33 @@ void CheckOutputSparesInputs(const ConversionOptions& options, const RunDirector
 
 void CheckOutputKinds(const String& sceneFile, const RunDirectories& directories)
 {
+    const String shownResource = directories.shownScene + directories.relativeResource;
+    // The system's state, never a user's file: /dev/stdout, or a link to /proc/self/fd/1, is
+    // refused even where it leads to a regular file (the standard output redirected to one).
+    const auto refuseSystemRoot = [](const String& name, const String& failure)
+    {
+        const std::string_view root = kit::SystemRootOnTheWay(name);
+        if (!root.empty())
+            throw FbxImporterException(failure + ": Leads into system folder " + String(root));
+    };
     struct stat info;
-    // A link is judged by what it leads to (/dev/stdout leads to a terminal or a pipe); one that
-    // leads nowhere is replaced as a file is.
-    if (!sceneFile.empty() && lstat(sceneFile.c_str(), &info) == 0 &&
-        (!S_ISLNK(info.st_mode) || stat(sceneFile.c_str(), &info) == 0) && !S_ISREG(info.st_mode))
-        throw FbxImporterException(
-            "Failed to open file " + sceneFile + ": " +
-            (S_ISDIR(info.st_mode) ? "Is a directory" : "Not a regular file"));
+    if (!sceneFile.empty())
+    {
+        refuseSystemRoot(sceneFile, "Failed to open file " + sceneFile);
+        // A link is judged by what it leads to (a pipe, say); one that leads nowhere is
+        // replaced as a file is.
+        if (lstat(sceneFile.c_str(), &info) == 0 &&
+            (!S_ISLNK(info.st_mode) || stat(sceneFile.c_str(), &info) == 0) &&
+            !S_ISREG(info.st_mode))
+            throw FbxImporterException(
+                "Failed to open file " + sceneFile + ": " +
+                (S_ISDIR(info.st_mode) ? "Is a directory" : "Not a regular file"));
+    }
+    refuseSystemRoot(directories.resource, "Failed create resource directory " + shownResource);
     if (lstat(directories.resource.c_str(), &info) == 0 && !S_ISDIR(info.st_mode) &&
         !S_ISLNK(info.st_mode))
-        throw FbxImporterException("Failed create resource directory " + directories.shownScene +
-                                   directories.relativeResource + ": Not a directory");
+        throw FbxImporterException("Failed create resource directory " + shownResource +
+                                   ": Not a directory");
 }
 
 void CheckOutputNameCarried(const ConversionOptions& options, const RunDirectories& directories)

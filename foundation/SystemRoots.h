@@ -4,6 +4,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace kit
@@ -14,6 +15,16 @@ std::span<const std::string_view> SystemRoots();
 // Whether a path with no link left in it lies in one of the roots, or is one.
 bool LiesInSystemRoot(std::string_view resolved,
                       std::span<const std::string_view> roots = SystemRoots());
+
+// The root that the path (a system path, as given; a relative one from the working folder) meets
+// on its way, walked as the system walks it: name by name, each link one hop at a time (up to
+// the system's limit of 40 hops), every place reached judged, a link's own place and those its
+// target passes through included. A name that is missing stands for what a run would make
+// there. Empty when the whole way stays outside the roots. So `/dev/stdout` meets /dev, a link
+// to /proc/self/fd/1 meets /proc whatever the standard output is, and a name in a folder that is
+// a link to /dev meets /dev.
+std::string_view SystemRootOnTheWay(const std::string& path,
+                                    std::span<const std::string_view> roots = SystemRoots());
 
 // Whether a folder may be made beside the file at the path (a system path, as given): the path
 // leads to a regular file, and neither that file nor the folder the path names it in lies in one

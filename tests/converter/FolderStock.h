@@ -27,7 +27,7 @@ inline std::map<std::string, std::string> StockOf(const std::string& folder,
     for (auto entry = fs::recursive_directory_iterator(folder);
          entry != fs::recursive_directory_iterator(); ++entry)
     {
-        const std::string name = fs::relative(entry->path(), folder).string();
+        const std::string name = entry->path().lexically_relative(folder).string();
         struct stat info;
         lstat(entry->path().c_str(), &info);
         std::string& kind = stock[name];

@@ -1,17 +1,22 @@
 // What a run may replace and copy, tried with the program itself: the output never replaces
-// the input, the settings file or anything that is no file or folder, and texture names copy
-// only image files, judged by the file they lead to.
+// the input, the settings file, anything of the running system's or anything that is no file
+// or folder, and texture names copy only image files, judged by the file they lead to.
 #include "FolderStock.h"
 #include "OutputScenes.h"
 #include "ProgramRunFixture.h"
 
+#include "converter/FbxImporterException.h"
 #include "converter/ImageSource.h"
+#include "converter/OutputChecks.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -39,6 +44,24 @@ bool MakeSocket(const std::string& path)
     const bool made = bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
     close(fd);
     return made;
+}
+
+// The terminal side of a new pseudo-terminal, its other side open in the descriptor; empty
+// where the system has none to give.
+std::string OpenTerminal(int& controller)
+{
+    controller = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    const char* terminal = controller >= 0 && grantpt(controller) == 0 && unlockpt(controller) == 0
+                               ? ptsname(controller)
+                               : nullptr;
+    return terminal ? terminal : "";
+}
+
+// Whether nothing waits to be read at the descriptor (an end of file, or nothing yet).
+bool NothingToRead(int fd)
+{
+    char byte;
+    return read(fd, &byte, 1) <= 0;
 }
 
 } // namespace
@@ -156,7 +179,7 @@ TEST_F(OutputSafetyTest, NamesOfSpecialFilesAreNeverReplaced)
         {"to-folder.xml", "folder.xml", "Is a directory"},
         {"to-pipe.xml", "pipe.xml", "Not a regular file"},
         {"to-socket.xml", "socket.xml", "Not a regular file"},
-        {"to-null.xml", "/dev/null", "Not a regular file"},
+        {"to-null.xml", "/dev/null", "Leads into system folder /dev"},
         {"chain.xml", "to-pipe.xml", "Not a regular file"},
     };
     for (const auto& link : links)
@@ -175,15 +198,107 @@ TEST_F(OutputSafetyTest, NamesOfSpecialFilesAreNeverReplaced)
     }
 }
 
-// A scene name that is a link to a regular file, or a link that leads nowhere, is replaced by
-// the new scene file as before; what the link led to stays as it was.
+// A link to the standard output (as /dev/stdout is) is refused with one line whatever the
+// standard output is, a file included, and nothing is touched: the link stays, no resource
+// folder is made beside it, and nothing reaches the standard output.
+TEST_F(OutputSafetyTest, ALinkToTheStandardOutputIsRefusedWhateverItLeadsTo)
+{
+    work.Write("in.fbx", SampleFbx());
+    fs::create_symlink("/proc/self/fd/1", work / "stdout.xml");
+    const auto before = StockOf(work.Path());
+    const std::string redirected = capture.Write("redirected.txt", "kept");
+    ASSERT_EQ(mkfifo((capture / "pipe").c_str(), 0600), 0);
+    // Open for reading first, so that the program's open for writing does not wait.
+    const int pipeReader = open((capture / "pipe").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(pipeReader, 0);
+    int controller = -1;
+    const std::string terminal = OpenTerminal(controller);
+    struct Output
+    {
+        std::string path;
+        // Where what reached it could be read, or -1.
+        int reader;
+    };
+    std::vector<Output> outputs = {{capture / "pipe", pipeReader}};
+    if (fs::is_character_file("/dev/null"))
+        outputs.push_back({"/dev/null", -1});
+    if (!terminal.empty())
+        outputs.push_back({terminal, controller});
+    // Last: were it replaced, the link would be gone for the others.
+    outputs.push_back({redirected, -1});
+    for (const Output& output : outputs)
+    {
+        converter_test::ProgramStart start;
+        start.standardOutput = output.path;
+        converter_test::ProgramProcess run({"in.fbx", "stdout.xml"}, work.Path(), capture.Path(),
+                                           start);
+        const ProgramEnd& end = run.Finish();
+        EXPECT_EQ(end.exitCode, 1) << output.path;
+        EXPECT_EQ(end.err, "Failed to open file stdout.xml: Leads into system folder /proc\n")
+            << output.path;
+        EXPECT_EQ(StockOf(work.Path()), before) << output.path;
+        EXPECT_TRUE(output.reader < 0 || NothingToRead(output.reader)) << output.path;
+    }
+    EXPECT_EQ(ReadWhole(redirected), "kept");
+    close(pipeReader);
+    if (controller >= 0)
+        close(controller);
+}
+
+// A scene name in /dev, or in a folder that leads there, and a resource folder name that leads
+// into /proc, are refused with one line before anything is touched. The names do not exist in
+// /dev: where the refusal failed, a run as root would make them, so each is first seen refused
+// by the check itself, and the program runs only then.
+TEST_F(OutputSafetyTest, NamesLeadingIntoSystemFoldersAreRefused)
+{
+    if (!fs::is_directory("/dev"))
+        GTEST_SKIP() << "no /dev to name";
+    const std::string leaf = "kestrova-test-" + std::to_string(getpid());
+    work.Write("in.fbx", SampleFbx());
+    fs::create_directory_symlink("/dev", work / "devices");
+    fs::create_symlink("/proc/self/fd", work / "fd_Data");
+    fs::create_symlink("fd_Data", work / "hop_Data");
+    const auto before = StockOf(work.Path());
+    const struct
+    {
+        std::string output;
+        std::string message;
+    } cases[] = {
+        {"/dev/" + leaf + ".xml",
+         "Failed to open file /dev/" + leaf + ".xml: Leads into system folder /dev"},
+        {"devices/" + leaf + ".xml",
+         "Failed to open file devices/" + leaf + ".xml: Leads into system folder /dev"},
+        {"fd.xml", "Failed create resource directory fd_Data: Leads into system folder /proc"},
+        {"hop.xml", "Failed create resource directory hop_Data: Leads into system folder /proc"},
+    };
+    for (const auto& c : cases)
+    {
+        ConversionOptions options;
+        options.outputName = (fs::path(work.Path()) / c.output).string();
+        ASSERT_THROW(CheckOutputKinds(options.outputName, ResolveRunDirectories(options)),
+                     FbxImporterException)
+            << c.output;
+        const ProgramEnd end = Run({"in.fbx", c.output});
+        EXPECT_EQ(end.exitCode, 1) << c.output;
+        EXPECT_EQ(end.err, c.message + "\n");
+        EXPECT_EQ(StockOf(work.Path()), before) << c.output;
+    }
+    for (const auto& entry : fs::directory_iterator("/dev"))
+        EXPECT_EQ(entry.path().filename().string().find(leaf), std::string::npos) << entry.path();
+}
+
+// A scene name that is a link to a regular file, here or elsewhere, or a link that leads
+// nowhere, is replaced by the new scene file as before; what the link led to stays as it was.
 TEST_F(OutputSafetyTest, LinksToFilesOrToNothingAreReplaced)
 {
     work.Write("in.fbx", SampleFbx());
     work.Write("old.txt", "old scene");
+    fs::create_directory(work / "elsewhere");
+    work.Write("elsewhere/old.txt", "old scene elsewhere");
     fs::create_symlink("old.txt", work / "to-file.xml");
+    fs::create_symlink(work / "elsewhere/old.txt", work / "far.xml");
     fs::create_symlink("missing.txt", work / "dangling.xml");
-    for (const char* output : {"to-file.xml", "dangling.xml"})
+    for (const char* output : {"to-file.xml", "far.xml", "dangling.xml"})
     {
         const ProgramEnd end = Run({"in.fbx", output});
         EXPECT_EQ(end.exitCode, 0) << end.err;
@@ -191,6 +306,7 @@ TEST_F(OutputSafetyTest, LinksToFilesOrToNothingAreReplaced)
         EXPECT_NE(ReadWhole(work / output).find("<node"), std::string::npos) << output;
     }
     EXPECT_EQ(ReadWhole(work / "old.txt"), "old scene");
+    EXPECT_EQ(ReadWhole(work / "elsewhere/old.txt"), "old scene elsewhere");
     EXPECT_FALSE(fs::exists(work / "missing.txt"));
 }
 

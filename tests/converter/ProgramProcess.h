@@ -41,6 +41,9 @@ struct ProgramStart
     // "resources-in-place" in the commit): WaitUntilStopped returns then. Continued (SIGCONT),
     // it stays held until Resume, so that a signal sent meanwhile finds it there.
     std::string holdAt;
+    // Where standard output goes instead of the capture folder: a file, FIFO or device opened
+    // for writing as it is (never made nor cut). ProgramEnd::out is empty then.
+    std::string standardOutput;
 };
 
 class ProgramProcess
@@ -50,7 +53,7 @@ public:
     // files of the capture folder, which holds nothing else of it.
     ProgramProcess(const std::vector<std::string>& arguments, const std::string& workingFolder,
                    const std::string& captureFolder, const ProgramStart& start = {})
-        : capture_(captureFolder)
+        : capture_(captureFolder), capturedOutput_(start.standardOutput.empty())
     {
         std::vector<std::string> words{KESTROVA_PROGRAM};
         words.insert(words.end(), arguments.begin(), arguments.end());
@@ -83,14 +86,16 @@ public:
         for (std::string& variable : variables)
             envp.push_back(variable.data());
         envp.push_back(nullptr);
-        const std::string outPath = captureFolder + "/out.txt";
+        const std::string outPath =
+            capturedOutput_ ? captureFolder + "/out.txt" : start.standardOutput;
+        const int outFlags = capturedOutput_ ? O_WRONLY | O_CREAT | O_TRUNC : O_WRONLY | O_NOCTTY;
         const std::string errPath = captureFolder + "/err.txt";
 
         pid_ = fork();
         if (pid_ != 0)
             return;
         // The child: only calls that are safe after a fork.
-        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int out = open(outPath.c_str(), outFlags, 0644);
         const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
             chdir(workingFolder.c_str()) != 0)
@@ -179,11 +184,12 @@ private:
         ended_ = true;
         end_.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         end_.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-        end_.out = kit_test::FileContents(capture_ + "/out.txt");
+        end_.out = capturedOutput_ ? kit_test::FileContents(capture_ + "/out.txt") : "";
         end_.err = kit_test::FileContents(capture_ + "/err.txt");
     }
 
     std::string capture_;
+    bool capturedOutput_;
     pid_t pid_ = -1;
     bool ended_ = false;
     ProgramEnd end_;
