@@ -6,15 +6,20 @@
 #include "converter/RunGlobals.h"
 #include "engine/Camera.h"
 #include "engine/Light.h"
+#include "objects/FbxDocumentInfo.h"
 #include "scene/FbxCamera.h"
 #include "scene/FbxLight.h"
+#include "scene/FbxScene.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 using namespace Urho3D;
 using kit::FbxCamera;
+using kit::FbxDocumentInfo;
 using kit::FbxLight;
+using kit::FbxScene;
 
 namespace
 {
@@ -30,30 +35,74 @@ bool IsUsable(double ratio)
     return std::isfinite(ratio) && ratio > 0.0;
 }
 
+// The film's height over its width; NaN where it has no shape.
+double FilmHeightToWidth(const FbxCamera& camera)
+{
+    const double film = camera.filmHeight.ValueAsDouble() / camera.filmWidth.ValueAsDouble();
+    return IsUsable(film) ? film : std::numeric_limits<double>::quiet_NaN();
+}
+
 // The render size's height over its width; where that gives no shape (files that store a
 // render size of 0 by 0), the film's; NaN (no angle) where neither has one.
 double HeightToWidth(const FbxCamera& camera)
 {
     const double render = camera.aspectHeight.ValueAsDouble() / camera.aspectWidth.ValueAsDouble();
-    if (IsUsable(render))
-        return render;
-    const double film = camera.filmHeight.ValueAsDouble() / camera.filmWidth.ValueAsDouble();
-    return IsUsable(film) ? film : std::numeric_limits<double>::quiet_NaN();
+    return IsUsable(render) ? render : FilmHeightToWidth(camera);
 }
 
-// "OrthoZoom" times the extent it scales, where the camera has a usable one; else the size its
-// field of view spans at the distance it looks at. A size of 0 (a camera standing on the point
-// it looks at) becomes the extent of the tools' default zoom.
+// Blender's binary exporter writes its orthographic scale, the extent in scene units, as
+// "OrthoZoom", and names itself as its header's creator; other writers, Blender's older ASCII
+// exporter among them, write a zoom.
+bool ZoomIsExtentInUnits(const FbxCamera& camera)
+{
+    const FbxScene* scene = FbxScene::SceneOf(&camera);
+    const FbxDocumentInfo* info = scene ? scene->InfoObject() : nullptr;
+    return info && info->binaryFile &&
+           std::strncmp(info->fileCreator.ConstChars(), "Blender", 7) == 0;
+}
+
+// Whether an orthographic extent spans the view's width: the gate fit says which side of the
+// render frame it fits. A fill fit makes the film cover the frame, which takes the frame's width
+// where the frame is wider than the film; an overscan fit shows the whole film, which takes the
+// frame's width where the frame is narrower. Equal shapes, a film without shape, no fit and a
+// stretch fit keep the extent as the height.
+bool ExtentSpansWidth(const FbxCamera& camera, double heightToWidth)
+{
+    switch (camera.gateFit.ValueAsInteger())
+    {
+    case FbxCamera::kHorizontalFit:
+        return true;
+    case FbxCamera::kFillFit:
+        return heightToWidth < FilmHeightToWidth(camera);
+    case FbxCamera::kOverscanFit:
+        return heightToWidth > FilmHeightToWidth(camera);
+    default:
+        return false;
+    }
+}
+
+// The height of the orthographic view of the extent, which the engine's size is.
+double OrthoHeightOf(const FbxCamera& camera, double extent)
+{
+    const double heightToWidth = HeightToWidth(camera);
+    return IsUsable(heightToWidth) && ExtentSpansWidth(camera, heightToWidth)
+               ? extent * heightToWidth
+               : extent;
+}
+
+// The height of the extent "OrthoZoom" gives, where the camera has a usable one; else the size
+// its field of view spans at the distance it looks at. A size of 0 (a camera standing on the
+// point it looks at) becomes the height of the tools' default zoom.
 double OrthoSizeOf(const FbxCamera& camera, double fov)
 {
     const double zoom = camera.orthoZoom.ValueAsDouble();
     if (IsUsable(zoom))
-        return zoom * kOrthoZoomUnits;
+        return OrthoHeightOf(camera, ZoomIsExtentInUnits(camera) ? zoom : zoom * kOrthoZoomUnits);
     const kit::double3 position = camera.position.ValueAsDouble3();
     const double distance = kit::LookAtPositionAt(camera, kit::TimeValue(0))
                                 .DistanceTo(kit::Vec4d(position[0], position[1], position[2]));
     const double size = 2.0 * distance * std::tan(fov * kDegreesToRadians * 0.5);
-    return std::isfinite(size) && size <= 0.0 ? kOrthoZoomUnits : size;
+    return std::isfinite(size) && size <= 0.0 ? OrthoHeightOf(camera, kOrthoZoomUnits) : size;
 }
 
 // Area and volume lights shine from a shape the engine does not have: a point light comes

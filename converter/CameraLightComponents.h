@@ -19,8 +19,11 @@ double VerticalFovOf(double horizontalFov, double heightToWidth);
 double CameraFovOf(const kit::FbxCamera& camera);
 
 // Adds a Camera: clip planes, and either the field of view or, for an orthographic camera,
-// the size: "OrthoZoom" × 30 units, the extent the tools show for it; only without a usable
-// zoom the size that shows at the distance it looks at what the field of view shows, and 30
+// the size, which is the view's height. The extent the tools show is "OrthoZoom" × 30 units (a
+// Blender binary file's "OrthoZoom" is the extent itself); it spans the side of the render size
+// that "GateFit" fits, so a horizontal fit (or a fill or overscan fit that comes to one) turns
+// it into the height by the render size's shape. Only without a usable zoom the size is what
+// the field of view shows at the distance the camera looks at, and the default zoom's height
 // where that is 0. A field of view or size that is not finite is left at the engine's default.
 void CreateCameraFromFbx(Urho3D::Node* node, const kit::FbxCamera& camera);
 

@@ -350,10 +350,15 @@ bool FbxImporter::ReadDocument(FbxDocument* document)
             document->ReplaceInfoObject(MakeOwnedInfo(OwnerManager()));
         CopySceneInfoTo(document);
     }
-    if (document && document->InfoObject())
+    if (FbxDocumentInfo* info = document ? document->InfoObject() : nullptr)
     {
         KitString path = KitPath::Normalize(FileName());
-        document->InfoObject()->sourceDocumentUrl.AssignAsString(path);
+        info->sourceDocumentUrl.AssignAsString(path);
+        if (headerInfo_)
+        {
+            info->fileCreator = headerInfo_->creator;
+            info->binaryFile = headerInfo_->binary;
+        }
     }
     // The reader reports into this importer's status, so a failed read has left its reason here.
     progress_.Finish("");

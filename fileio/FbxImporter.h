@@ -1,12 +1,12 @@
 // Reads one file into a document. PrepareFile picks the reader through the format registry (an
 // unknown or missing extension gives the native FBX reader), opens the file and learns its
 // version and facts; RunImport has the reader load its read options and read the file into the
-// document, then records the file's path in the document's "SrcDocumentUrl". The importer owns
-// its reader and, unless the caller gives one, its own default settings "IOSRoot". Every failure
-// is a false result with the reason in Status(); a file that changes while it is read (cut
-// short, written over, replaced: see FileChangeWatch), checked after each step whether the step
-// succeeded or not, fails it with "File changed while it was read". Imports run on the caller's
-// thread.
+// document, then records in the document's information the file's path ("SrcDocumentUrl") and
+// the creator and encoding its header told. The importer owns its reader and, unless the caller
+// gives one, its own default settings "IOSRoot". Every failure is a false result with the reason
+// in Status(); a file that changes while it is read (cut short, written over, replaced: see
+// FileChangeWatch), checked after each step whether the step succeeded or not, fails it with
+// "File changed while it was read". Imports run on the caller's thread.
 // Embedded media that could be extracted nowhere else (no folder beside the file could be made)
 // go to private temporary folders, which the importer owns and removes when it is destroyed,
 // unless the caller takes them over first (TakeTempFolders).

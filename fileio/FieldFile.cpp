@@ -327,6 +327,8 @@ bool FieldFile::ReadHeader(bool strict, bool crcCheck, bool openSection0, FileHe
         }
         binary_ = false;
     }
+    if (info)
+        info->binary = binary_;
     // The record width must fit the version; a caller may retry with the other width.
     auto wrongWidth = [this] {
         return (version_ <= kLastNarrowVersion && wide_) ||

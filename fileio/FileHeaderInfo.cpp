@@ -14,6 +14,7 @@ void CameraResolutionInfo::Reset()
 
 void FileHeaderInfo::Reset()
 {
+    binary = false;
     cameraResolution.Reset();
     fileVersion = 0;
     timeStampPresent = false;

@@ -1,5 +1,6 @@
-// The facts of an FBX file's header extension that an open hands to its caller: the file
-// version, the creation time stamp, the creator, the current camera resolution and two flags.
+// The facts of an FBX file's header that an open hands to its caller: its encoding, and from
+// its extension the file version, the creation time stamp, the creator, the current camera
+// resolution and two flags.
 // A caller may derive from it to veto an open (Accept).
 #pragma once
 
@@ -35,6 +36,8 @@ public:
     // Receives the file once its header extension was read; false stops the open.
     virtual bool Accept(FieldFile& file);
 
+    // Binary records, or ASCII text.
+    bool binary = false;
     CameraResolutionInfo cameraResolution;
     // The "FBXVersion" of the header extension.
     int32_t fileVersion = 0;

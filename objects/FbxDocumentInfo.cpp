@@ -125,6 +125,8 @@ void FbxDocumentInfo::Clear()
 {
     for (KitString* text : {&title, &subject, &author, &keywords, &revision, &comment})
         *text = "";
+    fileCreator = "";
+    binaryFile = false;
     ReplaceThumbnail(nullptr);
     WriteText(originalApplicationName, kEmptyText, true);
     WriteText(originalApplicationVendor, kEmptyText, true);
@@ -150,6 +152,8 @@ FbxObject* FbxDocumentInfo::CopyFrom(const FbxObject& other)
     keywords = info->keywords;
     revision = info->revision;
     comment = info->comment;
+    fileCreator = info->fileCreator;
+    binaryFile = info->binaryFile;
     return this;
 }
 

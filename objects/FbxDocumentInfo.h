@@ -1,7 +1,8 @@
 // Where a document comes from and what it is: its URLs ("DocumentUrl", "SrcDocumentUrl",
 // "DocumentEmbeddedUrl"), the application and time of its origin and last save, six metadata
-// texts and a thumbnail. Every document owns one, untracked by the manager; the importer writes
-// the input's path into "SrcDocumentUrl", against whose folder relative texture names resolve.
+// texts, a thumbnail, and what wrote the file it was read from. Every document owns one,
+// untracked by the manager; the importer writes the input's path into "SrcDocumentUrl" (relative
+// texture names resolve against its folder) and the file's creator and encoding.
 #pragma once
 
 #include "foundation/KitString.h"
@@ -16,15 +17,16 @@ enum class StandardDataType : int32_t;
 class FbxDocumentInfo : public ObjectClass<FbxDocumentInfo, FbxObject>
 {
 public:
-    // Copies the properties and the six texts of another information object; not the thumbnail.
+    // Copies the properties, the six texts and the file's creator and encoding of another
+    // information object; not the thumbnail.
     FbxObject* CopyFrom(const FbxObject& other) override;
 
     // The first source of "SceneThumbnail" when it is an FbxThumbnail; null otherwise.
     FbxObject* ThumbnailObject() const;
     // Replaces every source of "SceneThumbnail" with the object (none for null).
     void ReplaceThumbnail(FbxObject* thumbnail);
-    // Empties the texts, the thumbnail and every origin and last-save value; the two document
-    // URLs keep their values.
+    // Empties the texts, the thumbnail, the file's creator and encoding and every origin and
+    // last-save value; the two document URLs keep their values.
     void Clear();
 
     PropertyRef documentUrl;
@@ -51,6 +53,12 @@ public:
     KitString comment;
 
     PropertyRef sceneThumbnail;
+
+    // The "Creator" of the header of the file the document was read from, which names the
+    // exporter, and whether that file was binary; empty and false where no file told them.
+    // Exporters differ in what some values mean (a camera's "OrthoZoom", for one).
+    KitString fileCreator;
+    bool binaryFile = false;
 
     // Only for allocators.
     FbxDocumentInfo(FbxObjectManager* manager, const char* name) : ObjectClass(manager, name) {}

@@ -38,6 +38,16 @@ public:
         kVertical = 2,
         kFocalLength = 3,
     };
+    // "GateFit" values: how the render size's frame lies on the film's.
+    enum GateFit : int32_t
+    {
+        kNoFit = 0,
+        kVerticalFit = 1,
+        kHorizontalFit = 2,
+        kFillFit = 3,
+        kOverscanFit = 4,
+        kStretchFit = 5,
+    };
     // "CameraProjectionType" values.
     enum ProjectionType : int32_t
     {

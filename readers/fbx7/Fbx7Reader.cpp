@@ -107,6 +107,7 @@ template <class Open> bool Fbx7Reader::OpenWith(Open open)
 
     if (FileHeaderInfo* facts = state.importer_ ? state.importer_->HeaderInfo() : nullptr)
     {
+        facts->binary = info.binary;
         facts->cameraResolution.present = state.cameraResolutionPresent_;
         facts->cameraResolution.cameraName = state.cameraName_;
         facts->cameraResolution.resolutionMode = state.cameraResolutionMode_;

@@ -10,6 +10,9 @@
 #include "readers/legacy/Fbx5ReadFixture.h"
 #include "scene/FbxCamera.h"
 #include "scene/FbxLight.h"
+#include "support/AsciiFbxWriter.h"
+#include "support/BinaryFbxWriter.h"
+#include "support/SampleScene.h"
 
 #include <cmath>
 #include <limits>
@@ -19,6 +22,7 @@ using namespace kit;
 using namespace Urho3D;
 using converter_test::ConverterTest;
 using kit_test::Encoding;
+namespace sample = kit_test::sample_scene;
 
 class CameraLightTest : public ConverterTest
 {
@@ -157,6 +161,65 @@ TEST_F(CameraLightTest, AnOrthographicCameraShowsTheExtentItWasGiven)
         const Camera* converted = Converted<Camera>(camera);
         EXPECT_TRUE(converted->IsOrthographic());
         EXPECT_FLOAT_EQ(converted->GetOrthoSize(), c.size);
+    }
+}
+
+// The engine's size is the view's height, while the extent spans the side of the render size
+// that the gate fit fits: on a 16:9 render 60 units across are 33.75 high, 10 are 5.625. A fill
+// fit covers the render with the film, so a film narrower than the render fits the width; an
+// overscan fit shows the whole film, so a film wider than the render fits the width.
+TEST_F(CameraLightTest, AnOrthographicExtentAcrossTheWidthGivesItsHeight)
+{
+    const struct
+    {
+        int32_t fit;
+        double zoom;
+        double renderWidth;
+        double renderHeight;
+        double filmWidth;
+        double filmHeight;
+        double lookAtDistance;
+        float size;
+    } cases[] = {
+        {FbxCamera::kHorizontalFit, 2, 1920, 1080, 0.816, 0.612, 5, 33.75f},
+        {FbxCamera::kHorizontalFit, 1.0 / 3.0, 1920, 1080, 0.816, 0.612, 5, 5.625f},
+        {FbxCamera::kVerticalFit, 2, 1920, 1080, 0.816, 0.612, 5, 60},
+        {FbxCamera::kNoFit, 2, 1920, 1080, 0.816, 0.612, 5, 60},
+        {FbxCamera::kStretchFit, 2, 1920, 1080, 0.816, 0.612, 5, 60},
+        // A 4:3 film is narrower than the render, a 2:1 film wider.
+        {FbxCamera::kFillFit, 2, 1920, 1080, 0.816, 0.612, 5, 33.75f},
+        {FbxCamera::kOverscanFit, 2, 1920, 1080, 0.816, 0.612, 5, 60},
+        {FbxCamera::kFillFit, 2, 1920, 1080, 2, 1, 5, 60},
+        {FbxCamera::kOverscanFit, 2, 1920, 1080, 2, 1, 5, 33.75f},
+        // A film of the render's shape, or of none, leaves the extent the height.
+        {FbxCamera::kFillFit, 2, 1920, 1080, 1, 0.5625, 5, 60},
+        {FbxCamera::kOverscanFit, 2, 1920, 1080, 1, 0.5625, 5, 60},
+        {FbxCamera::kFillFit, 2, 1920, 1080, 0, 0.612, 5, 60},
+        // A render size without shape takes the film's; with neither, the extent stays.
+        {FbxCamera::kHorizontalFit, 2, 0, 0, 0.816, 0.612, 5, 45},
+        {FbxCamera::kHorizontalFit, 2, 0, 0, 0, 0, 5, 60},
+        // Without a usable zoom the vertical field of view's span is a height already (90
+        // degrees at 5 units: 10); the default zoom's extent stands in for a span of 0.
+        {FbxCamera::kHorizontalFit, 0, 1920, 1080, 0.816, 0.612, 5, 10},
+        {FbxCamera::kHorizontalFit, 0, 1920, 1080, 0.816, 0.612, 0, 16.875f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.fit << " " << c.zoom << " " << c.renderWidth << " "
+                                        << c.filmWidth << " " << c.lookAtDistance);
+        FbxCamera* camera = MakeCamera(FbxCamera::kVertical);
+        camera->cameraProjectionType.AssignAsInteger(FbxCamera::kOrthogonal);
+        camera->gateFit.AssignAsInteger(c.fit);
+        camera->orthoZoom.AssignAsDouble(c.zoom);
+        camera->aspectWidth.AssignAsDouble(c.renderWidth);
+        camera->aspectHeight.AssignAsDouble(c.renderHeight);
+        camera->filmWidth.AssignAsDouble(c.filmWidth);
+        camera->filmHeight.AssignAsDouble(c.filmHeight);
+        camera->position.AssignAsDouble3({{1, 2, 3}});
+        camera->interestPosition.AssignAsDouble3({{1, 2, 3 + c.lookAtDistance}});
+        const Camera* converted = Converted<Camera>(camera);
+        EXPECT_TRUE(converted->IsOrthographic());
+        EXPECT_NEAR(converted->GetOrthoSize(), c.size, 1e-4f);
     }
 }
 
@@ -347,6 +410,84 @@ TEST_P(CameraLightFileTest, OrthographicCamerasShowTheExtentTheFileGives)
         ASSERT_NE(camera, nullptr);
         EXPECT_TRUE(camera->IsOrthographic());
         EXPECT_NEAR(camera->GetOrthoSize(), c.size, 1e-4f);
+    }
+}
+
+namespace
+{
+
+// A 7.4 file in the encoding whose header names the creator, holding the orthographic camera
+// "Top" with "OrthoZoom" 8 on a 16:9 render size, fitted horizontally.
+std::string OrthographicCameraFile(Encoding encoding, const std::string& creator)
+{
+    const auto header = [&](auto& w)
+    {
+        w.Begin("FBXHeaderExtension");
+        w.Begin("FBXHeaderVersion").Int(1003).End();
+        w.Begin("FBXVersion").Int(7400).End();
+        w.Begin("Creator").String(creator).End();
+        w.End();
+    };
+    const auto objects = [](auto& w)
+    {
+        kit_test::WriteDefinitions(w, {"NodeAttribute", "Model"});
+        w.Begin("Objects");
+        sample::BeginObject(w, "NodeAttribute", 1, "Top", "NodeAttribute", "Camera");
+        w.Begin("Properties70");
+        sample::P(w, "CameraProjectionType", "enum", "", "").Int(FbxCamera::kOrthogonal).End();
+        sample::P(w, "GateFit", "enum", "", "").Int(FbxCamera::kHorizontalFit).End();
+        sample::P(w, "AspectWidth", "double", "Number", "").Double(1920).End();
+        sample::P(w, "AspectHeight", "double", "Number", "").Double(1080).End();
+        sample::P(w, "OrthoZoom", "double", "Number", "").Double(8).End();
+        w.End();
+        w.End();
+        sample::Model(w, 2, "Top", "Camera", {{0, 0, 0}, {0, 0, 0}, {1, 1, 1}});
+        w.End();
+        w.Begin("Connections");
+        sample::Connect(w, "OO", 2, 0);
+        sample::Connect(w, "OO", 1, 2);
+        w.End();
+    };
+    if (encoding == Encoding::Ascii)
+    {
+        kit_test::AsciiFbxWriter w("7.4.0");
+        header(w);
+        objects(w);
+        return w.Text();
+    }
+    kit_test::BinaryFbxWriter w;
+    header(w);
+    w.MarkSectionStart();
+    w.Identity(kit_test::kFileId, kit_test::kCreationTime);
+    objects(w);
+    return w.Finish();
+}
+
+} // namespace
+
+// Blender's binary exporter writes the extent itself as "OrthoZoom" (8 units across, 4.5 high
+// on 16:9) and names itself in the header; every other file holds a zoom of 30 units (240
+// across, 135 high), an ASCII file naming Blender too.
+TEST_P(CameraLightFileTest, ABlenderBinaryFileGivesTheExtentInUnits)
+{
+    const struct
+    {
+        const char* creator;
+        bool blender;
+    } cases[] = {
+        {"Blender (stable FBX IO) - 2.79 (sub 0) - 3.7.13", true},
+        {"FBX SDK/FBX Plugins version 2020.3", false},
+        {"", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.creator);
+        const Camera* camera =
+            ConvertedFromFile<Camera>(OrthographicCameraFile(GetParam(), c.creator), "Top");
+        ASSERT_NE(camera, nullptr);
+        EXPECT_TRUE(camera->IsOrthographic());
+        const bool extentInUnits = c.blender && GetParam() == Encoding::Binary;
+        EXPECT_NEAR(camera->GetOrthoSize(), extentInUnits ? 4.5f : 135.0f, 1e-4f);
     }
 }
 

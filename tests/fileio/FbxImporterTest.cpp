@@ -3,6 +3,7 @@
 #include "FileIoManagerFixture.h"
 
 #include "fileio/FieldFile.h"
+#include "fileio/FileHeaderInfo.h"
 #include "fileio/FileReader.h"
 #include "fileio/FormatRegistry.h"
 #include "foundation/CallerStream.h"
@@ -294,6 +295,22 @@ TEST_F(ImporterTest, ImportRecordsTheSourceAndKeepsTheEmbeddedUrl)
     EXPECT_STREQ(importer->CurrentTakeName(), "Take 001");
     EXPECT_STREQ(importer->SceneInfo()->title, "From the header");
     EXPECT_EQ(importer->ProgressPercent(), 100.0f);
+}
+
+// What the file's header told the importer of its creator and encoding (the reader tells it
+// while opening) goes to the document with the source.
+TEST_F(ImporterTest, ImportRecordsTheCreatorAndEncodingOfTheFile)
+{
+    gScript.headerTitle = "From the header";
+    FbxDocument* document = FbxDocument::MakeInManager(manager, "doc");
+    ASSERT_TRUE(importer->PrepareFile("scene.fbx", -1, nullptr));
+    importer->HeaderInfo()->creator = "Tool 1.0";
+    importer->HeaderInfo()->binary = true;
+    EXPECT_TRUE(importer->RunImport(document));
+    FbxDocumentInfo* info = document->InfoObject();
+    EXPECT_STREQ(info->title, "From the header");
+    EXPECT_STREQ(info->fileCreator, "Tool 1.0");
+    EXPECT_TRUE(info->binaryFile);
 }
 
 TEST_F(ImporterTest, AFailedReadStillRecordsTheSource)

@@ -89,10 +89,14 @@ TEST_F(DocumentTest, InformationDefaults)
     info->sourceDocumentUrl.AssignAsString("/in/scene.fbx");
     info->originalFileName.AssignAsString("scene.fbx");
     info->title = "Title";
+    info->fileCreator = "Tool";
+    info->binaryFile = true;
     info->Clear();
     EXPECT_STREQ(info->sourceDocumentUrl.ValueAsString(), "/in/scene.fbx");
     EXPECT_STREQ(info->originalFileName.ValueAsString(), "");
     EXPECT_STREQ(info->title, "");
+    EXPECT_STREQ(info->fileCreator, "");
+    EXPECT_FALSE(info->binaryFile);
 
     // A thumbnail counts only when it is the first source and of the thumbnail class.
     FbxObject* other = Make(FbxObject::ClassId, "other");
@@ -385,10 +389,14 @@ TEST_F(DocumentTest, CopyTakesTheActiveStackNameAndTheInformation)
     other->ActiveAnimStackNameProperty().AssignAsString("Take 002");
     other->InfoObject()->title = "Title";
     other->InfoObject()->sourceDocumentUrl.AssignAsString("/in/other.fbx");
+    other->InfoObject()->fileCreator = "Tool";
+    other->InfoObject()->binaryFile = true;
     document->InfoObject()->author = "Author";
     document->CopyFrom(*other);
     EXPECT_STREQ(document->ActiveAnimStackNameProperty().ValueAsString(), "Take 002");
     EXPECT_STREQ(document->InfoObject()->title, "Title");
+    EXPECT_STREQ(document->InfoObject()->fileCreator, "Tool");
+    EXPECT_TRUE(document->InfoObject()->binaryFile);
     EXPECT_STREQ(document->InfoObject()->author, "");
     EXPECT_STREQ(document->InfoObject()->sourceDocumentUrl.ValueAsString(), "/in/other.fbx");
     // A plain object is not a document: nothing is copied.

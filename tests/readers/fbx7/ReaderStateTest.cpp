@@ -81,6 +81,7 @@ TEST_F(ReaderStateTest, AVersionProbeTellsTheVersionAndHeaderFactsButReadsNothin
         ASSERT_TRUE(reader->FileVersion(major, minor, revision));
         EXPECT_EQ(major * 1000 + minor * 100 + revision, int(version));
         EXPECT_EQ(importer->HeaderInfo()->fileVersion, int32_t(version));
+        EXPECT_TRUE(importer->HeaderInfo()->binary);
         ObjectTypeStatistics* statistics = ObjectTypeStatistics::Create();
         EXPECT_FALSE(reader->TypeStatistics(statistics));
         EXPECT_EQ(statistics->PairCount(), 0);
