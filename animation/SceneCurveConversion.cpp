@@ -153,7 +153,12 @@ void CollectCurveNodes(FbxNode* node, ConversionNodeSet& set)
         const FbxAnimLayer* layer = stack ? stack->LayerAt(0) : nullptr;
         if (!layer)
             continue;
-        AppendIfPresent(set.translationCurveNodes_, CurveNodeInLayer(node->lclTranslation, layer));
+        // Every blend mode mixes translations linearly, axis by axis, so the channels of every
+        // layer move and scale alike: a stack may key a node in later layers only. Scalings may
+        // multiply across layers and are taken from the first layer alone, as are rotations.
+        for (int j = 0; j < stack->LayerCount(); ++j)
+            AppendIfPresent(set.translationCurveNodes_,
+                            CurveNodeInLayer(node->lclTranslation, stack->LayerAt(j)));
         AppendIfPresent(set.rotationCurveNodes_, CurveNodeInLayer(node->lclRotation, layer));
         AppendIfPresent(set.scalingCurveNodes_, CurveNodeInLayer(node->lclScaling, layer));
     }

@@ -1,7 +1,8 @@
 // The animation half of the scene conversions (axis and unit): finding the curve nodes of a
-// node's transform in every animation stack, moving and negating translation channels, scaling
-// channels and a light's intensity animation. Installed into the scene layer's conversion hooks
-// when the animation layer starts.
+// node's transform in every animation stack (translations in every layer, rotations and
+// scalings in the first), moving and negating translation channels, scaling channels and a
+// light's intensity animation. Installed into the scene layer's conversion hooks when the
+// animation layer starts.
 #pragma once
 
 #include "foundation/KitArray.h"

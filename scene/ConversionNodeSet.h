@@ -1,8 +1,9 @@
 // The nodes a scene conversion rewrites, with the translation, rotation and scaling curve nodes
-// that animate them in every animation stack of their scene (a curve node shared by several
-// stacks or nodes is listed once per occurrence). Curve nodes are objects of the animation
-// layer; they are found and rewritten through the hooks of SceneConversionHooks.h and are held
-// here as plain objects. A set lives for one conversion call.
+// that animate them in every animation stack of their scene (translations in every layer,
+// rotations and scalings in the first; a curve node shared by several stacks or nodes is listed
+// once per occurrence). Curve nodes are objects of the animation layer; they are found and
+// rewritten through the hooks of SceneConversionHooks.h and are held here as plain objects. A
+// set lives for one conversion call.
 #pragma once
 
 #include "foundation/KitArray.h"

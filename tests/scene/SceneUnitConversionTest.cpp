@@ -174,3 +174,25 @@ TEST_F(SceneUnitConversionTest, LightShapesAndOptions)
                Vec4d(0, 1, 0));
     ExpectNearXyz(top->TransformData().ScalingLimits().MinOf(), Vec4d(100, 100, 100));
 }
+
+TEST_F(SceneUnitConversionTest, TranslationCurvesOfEveryLayerAreScaled)
+{
+    FbxNode* top = Child("top", scene->RootNodeOf());
+    FbxAnimStack* stack = FbxAnimStack::MakeInContainer(scene, "Take");
+    FbxAnimCurve* curves[2] = {};
+    for (FbxAnimCurve*& curve : curves)
+    {
+        FbxAnimLayer* layer = FbxAnimLayer::MakeInContainer(stack, "");
+        scene->RootProperty().LinkSourceObject(layer, 0);
+        FbxAnimCurveNode* curveNode = layer->NewCurveNodeForProperty(top->lclTranslation);
+        ASSERT_NE(curveNode, nullptr);
+        curve = curveNode->NewCurveOnChannel("T", 0);
+        ASSERT_NE(curve, nullptr);
+        curve->SetValueOfKey(curve->AddDefaultKeyAt(TimeValue::FromSeconds(1.0), nullptr), 250.0f);
+    }
+
+    SceneUnitConversion::ApplyToScene(kMetre, scene, UnitConversionOptions());
+
+    for (FbxAnimCurve* curve : curves)
+        EXPECT_FLOAT_EQ(curve->ValueOfKey(0), 2.5f);
+}
