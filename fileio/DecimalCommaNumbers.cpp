@@ -42,30 +42,21 @@ bool IsFractionPart(std::string_view text)
     return SkipDigits(text, i) && i == text.size();
 }
 
-// The values a record of the kind holds after its flags.
+// The values a record of the kind holds after its flags: a number's or vector's components, one
+// text, time or date, a magnitude and its unit, nothing for a reference.
 size_t ValueCountOf(PropertyTypeCode base)
 {
     switch (base)
     {
-    case TypeCode::Double2:
-        return 2;
-    case TypeCode::Double3:
-        return 3;
-    case TypeCode::Double4:
-        return 4;
-    case TypeCode::Matrix:
-        return 16;
-    // A magnitude and its unit.
+    case TypeCode::String:
+    case TypeCode::Time:
+    case TypeCode::Blob:
+    case TypeCode::DateTime:
+        return 1;
     case TypeCode::Distance:
         return 2;
-    // The string-list enum, whose code lies below the others, holds its index; a reference
-    // holds nothing.
-    case TypeCode::StringList:
-        return 1;
-    case TypeCode::Reference:
-        return 0;
     default:
-        return base >= TypeCode::Byte && base <= TypeCode::DateTime ? 1 : 0;
+        return size_t(DataTypeComponentCount(base));
     }
 }
 
