@@ -144,7 +144,12 @@ void Model(Writer& writer, int64_t id, const std::string& name, const std::strin
     writer.End();
 }
 
-template <class Writer> void Curve(Writer& writer, int64_t id, float first, float second)
+// Key flags of two keys: cubic with automatic tangents, or linear.
+inline constexpr int32_t kCubicAutoKeys = 24840;
+inline constexpr int32_t kLinearKeys = 4;
+
+template <class Writer>
+void Curve(Writer& writer, int64_t id, float first, float second, int32_t keyFlags = kCubicAutoKeys)
 {
     BeginObject(writer, "AnimationCurve", id, "", "AnimCurve", "");
     writer.Begin("Default").Double(first).End();
@@ -152,7 +157,7 @@ template <class Writer> void Curve(Writer& writer, int64_t id, float first, floa
     // Ticks of 0 and 1 second.
     writer.Begin("KeyTime").LongArray({0, 46186158000}).End();
     writer.Begin("KeyValueFloat").FloatArray({first, second}).End();
-    writer.Begin("KeyAttrFlags").IntArray({24840}).End();
+    writer.Begin("KeyAttrFlags").IntArray({keyFlags}).End();
     writer.Begin("KeyAttrDataFloat").FloatArray({0, 0, 0, 0}).End();
     writer.Begin("KeyAttrRefCount").IntArray({2}).End();
     writer.End();

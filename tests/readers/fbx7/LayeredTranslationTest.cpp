@@ -29,15 +29,7 @@ enum : int64_t
 // Linear keys at 0 s and 1 s.
 void LinearCurve(AsciiFbxWriter& file, int64_t id, float first, float second)
 {
-    BeginObject(file, "AnimationCurve", id, "", "AnimCurve", "");
-    file.Begin("Default").Double(first).End();
-    file.Begin("KeyVer").Int(4009).End();
-    file.Begin("KeyTime").LongArray({0, 46186158000}).End();
-    file.Begin("KeyValueFloat").FloatArray({first, second}).End();
-    file.Begin("KeyAttrFlags").IntArray({4}).End();
-    file.Begin("KeyAttrDataFloat").FloatArray({0, 0, 0, 0}).End();
-    file.Begin("KeyAttrRefCount").IntArray({2}).End();
-    file.End();
+    Curve(file, id, first, second, kLinearKeys);
 }
 
 void Layer(AsciiFbxWriter& file, int64_t id, const std::string& name, int blendMode)
