@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,16 @@ template <class Writer> void Vector3(Writer& writer, const std::string& name, do
                                      double z)
 {
     P(writer, name, name, "", "A").Double(x).Double(y).Double(z).End();
+}
+
+// "Definitions" counting one object of each type, without templates.
+template <class Writer> void Definitions(Writer& writer, std::initializer_list<const char*> types)
+{
+    writer.Begin("Definitions");
+    writer.Begin("Version").Int(100).End();
+    for (const char* type : types)
+        writer.Begin("ObjectType").String(type).Begin("Count").Int(1).End().End();
+    writer.End();
 }
 
 template <class Writer>
@@ -239,13 +250,9 @@ template <class Writer> void Connections(Writer& writer)
 // Writes the scene's top-level records after the header extension.
 template <class Writer> void WriteSampleScene(Writer& writer)
 {
-    writer.Begin("Definitions");
-    writer.Begin("Version").Int(100).End();
-    for (const char* type : {"Model", "NodeAttribute", "Geometry", "Material", "Texture",
-                             "AnimationStack", "AnimationLayer", "AnimationCurveNode",
-                             "AnimationCurve"})
-        writer.Begin("ObjectType").String(type).Begin("Count").Int(1).End().End();
-    writer.End();
+    sample_scene::Definitions(writer, {"Model", "NodeAttribute", "Geometry", "Material", "Texture",
+                                       "AnimationStack", "AnimationLayer", "AnimationCurveNode",
+                                       "AnimationCurve"});
     sample_scene::Objects(writer);
     sample_scene::Connections(writer);
 }

@@ -60,12 +60,8 @@ std::string LayeredFile()
 {
     AsciiFbxWriter file("7.5.0");
     file.HeaderExtension(7500);
-    file.Begin("Definitions");
-    file.Begin("Version").Int(100).End();
-    for (const char* type :
-         {"Model", "AnimationStack", "AnimationLayer", "AnimationCurveNode", "AnimationCurve"})
-        file.Begin("ObjectType").String(type).Begin("Count").Int(1).End().End();
-    file.End();
+    Definitions(file, {"Model", "AnimationStack", "AnimationLayer", "AnimationCurveNode",
+                       "AnimationCurve"});
 
     file.Begin("Objects");
     Model(file, kBoth, "Both", "Null", {{100, 200, 300}, {0, 0, 0}, {1, 1, 1}});
