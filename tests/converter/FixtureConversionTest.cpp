@@ -5,6 +5,7 @@
 #include "converter/FbxImporterException.h"
 #include "foundation/ScratchFolder.h"
 #include "support/AsciiFbxWriter.h"
+#include "support/FbxDefinitions.h"
 
 #include <gtest/gtest.h>
 
@@ -119,10 +120,7 @@ std::string OlderExportersLamp()
 {
     kit_test::AsciiFbxWriter w("6.1.0");
     w.HeaderExtension(6100);
-    w.Begin("Definitions");
-    w.Begin("Version").Int(100).End();
-    w.Begin("ObjectType").String("Model").Begin("Count").Int(1).End().End();
-    w.End();
+    kit_test::WriteDefinitions(w, {"Model"});
     w.Begin("Objects");
     w.Begin("Model").String("Model::Lamp").String("Light");
     w.Begin("Version").Int(232).End();

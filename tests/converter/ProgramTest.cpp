@@ -7,6 +7,7 @@
 #include "converter/RunGlobals.h"
 #include "foundation/ScratchFolder.h"
 #include "support/AsciiFbxWriter.h"
+#include "support/FbxDefinitions.h"
 #include "support/BinaryFbxWriter.h"
 #include "support/FailingHeap.h"
 #include "support/SampleScene.h"
@@ -574,10 +575,7 @@ std::string BoneFbx(const std::vector<std::string>& translation)
 {
     kit_test::AsciiFbxWriter w("6.1.0");
     w.HeaderExtension(6100);
-    w.Begin("Definitions");
-    w.Begin("Version").Int(100).End();
-    w.Begin("ObjectType").String("Model").Begin("Count").Int(1).End().End();
-    w.End();
+    kit_test::WriteDefinitions(w, {"Model"});
     w.Begin("Objects");
     w.Begin("Model").String("Model::Bone").String("Limb");
     w.Begin("Version").Int(232).End();

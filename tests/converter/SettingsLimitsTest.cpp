@@ -31,8 +31,8 @@ std::string RigFbx(int bones, const std::string& userText = "")
     const int64_t rig = 1000;
     kit_test::AsciiFbxWriter file("7.4.0");
     file.HeaderExtension(7400);
-    Definitions(file, {"Model", "AnimationStack", "AnimationLayer", "AnimationCurveNode",
-                       "AnimationCurve"});
+    kit_test::WriteDefinitions(file, {"Model", "AnimationStack", "AnimationLayer",
+                                      "AnimationCurveNode", "AnimationCurve"});
     file.Begin("Objects");
     BeginObject(file, "Model", rig, "Rig", "Model", "Null");
     file.Begin("Version").Int(232).End();

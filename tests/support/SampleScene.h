@@ -11,8 +11,9 @@
 // animation stack whose curves move the cube. It writes what follows the header extension.
 #pragma once
 
+#include "support/FbxDefinitions.h"
+
 #include <cstdint>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -50,16 +51,6 @@ template <class Writer> void Vector3(Writer& writer, const std::string& name, do
                                      double z)
 {
     P(writer, name, name, "", "A").Double(x).Double(y).Double(z).End();
-}
-
-// "Definitions" counting one object of each type, without templates.
-template <class Writer> void Definitions(Writer& writer, std::initializer_list<const char*> types)
-{
-    writer.Begin("Definitions");
-    writer.Begin("Version").Int(100).End();
-    for (const char* type : types)
-        writer.Begin("ObjectType").String(type).Begin("Count").Int(1).End().End();
-    writer.End();
 }
 
 template <class Writer>
@@ -250,9 +241,9 @@ template <class Writer> void Connections(Writer& writer)
 // Writes the scene's top-level records after the header extension.
 template <class Writer> void WriteSampleScene(Writer& writer)
 {
-    sample_scene::Definitions(writer, {"Model", "NodeAttribute", "Geometry", "Material", "Texture",
-                                       "AnimationStack", "AnimationLayer", "AnimationCurveNode",
-                                       "AnimationCurve"});
+    WriteDefinitions(writer, {"Model", "NodeAttribute", "Geometry", "Material", "Texture",
+                              "AnimationStack", "AnimationLayer", "AnimationCurveNode",
+                              "AnimationCurve"});
     sample_scene::Objects(writer);
     sample_scene::Connections(writer);
 }

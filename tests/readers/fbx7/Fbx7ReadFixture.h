@@ -13,6 +13,7 @@
 #include "readers/fbx7/Fbx7ReaderImpl.h"
 #include "scene/FbxScene.h"
 #include "support/BinaryFbxWriter.h"
+#include "support/FbxDefinitions.h"
 
 #include <gtest/gtest.h>
 
@@ -29,16 +30,6 @@ inline BinaryFbxWriter& BeginP(BinaryFbxWriter& writer, const std::string& name,
                                const std::string& flags)
 {
     return writer.Begin("P").String(name).String(type).String(label).String(flags);
-}
-
-// "Definitions" listing the types in order, without templates.
-inline void WriteDefinitions(BinaryFbxWriter& writer, const std::vector<std::string>& types)
-{
-    writer.Begin("Definitions");
-    writer.Begin("Version").Int(100).End();
-    for (const std::string& type : types)
-        writer.Begin("ObjectType").String(type).Begin("Count").Int(1).End().End();
-    writer.End();
 }
 
 // An object record's values: id, "Class::name" and subtype; its block is the caller's.

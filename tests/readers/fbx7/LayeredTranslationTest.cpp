@@ -60,8 +60,8 @@ std::string LayeredFile()
 {
     AsciiFbxWriter file("7.5.0");
     file.HeaderExtension(7500);
-    Definitions(file, {"Model", "AnimationStack", "AnimationLayer", "AnimationCurveNode",
-                       "AnimationCurve"});
+    kit_test::WriteDefinitions(file, {"Model", "AnimationStack", "AnimationLayer",
+                                      "AnimationCurveNode", "AnimationCurve"});
 
     file.Begin("Objects");
     Model(file, kBoth, "Both", "Null", {{100, 200, 300}, {0, 0, 0}, {1, 1, 1}});

@@ -10,6 +10,7 @@
 #include "readers/legacy/Fbx6Reader.h"
 #include "support/AsciiFbxWriter.h"
 #include "support/BinaryFbxWriter.h"
+#include "support/FbxDefinitions.h"
 
 #include <string>
 #include <vector>
@@ -35,16 +36,6 @@ template <class Fill> std::string Fbx6File(Encoding encoding, Fill fill)
     writer.Identity(kFileId, kCreationTime);
     fill(writer);
     return writer.Finish();
-}
-
-// "Definitions" listing the types in order, each with a count of 1.
-template <class Writer> void WriteDefinitions(Writer& writer, const std::vector<std::string>& types)
-{
-    writer.Begin("Definitions");
-    writer.Begin("Version").Int(100).End();
-    for (const std::string& type : types)
-        writer.Begin("ObjectType").String(type).Begin("Count").Int(1).End().End();
-    writer.End();
 }
 
 // An object record: full name and subtype; its block is the caller's.
